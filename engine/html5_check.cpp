@@ -927,7 +927,7 @@ class Checker {
     std::sort(begins.begin(), begins.end());
     for (const Made& m : made) {
       size_t x = m.from;
-      while (x < m.to && !sink_.full()) {
+      while (x < m.to) {
         auto it = std::lower_bound(begins.begin(), begins.end(), x);
         if (it != begins.end() && *it == x) {
           ++x;
@@ -981,7 +981,7 @@ class Checker {
               QStringLiteral("A reference to an element that is not there."));
       } else if (attributeName == u"headers") {
         const int32_t table = tableOf(k);
-        for (size_t p = 0; p < v.size() && !sink_.full();) {
+        for (size_t p = 0; p < v.size();) {
           while (p < v.size() && isHtmlSpace(v[p])) ++p;
           const size_t from = p;
           while (p < v.size() && !isHtmlSpace(v[p])) ++p;

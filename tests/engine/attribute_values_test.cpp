@@ -588,6 +588,47 @@ TEST(EngineAttributeValues, EachFaultGivesOneMessageOfNusKindAndItsValidTwinNone
   }
 }
 
+// Cells that span down many rows, wide cells and many references: every message is the right one, and
+// the work stays in proportion to the page (each spanning cell is put in and taken out of the table's
+// columns once; a row finds its first free column in one look).
+TEST(EngineAttributeValues, TablesAndReferencesOfAnySizeAreJudgedWhole) {
+  const auto repeat = [](std::u16string_view s, size_t n) {
+    std::u16string out;
+    for (size_t k = 0; k < n; ++k) out += s;
+    return out;
+  };
+  // 1,000 cells span down to the end of the rows, then 20,000 rows of one cell each: every column
+  // has a cell beginning in it.
+  EXPECT_EQ(texts(check(u"<table><tr>" + repeat(u"<td rowspan=\"0\">a</td>", 1000) + u"</tr>" + repeat(u"<tr><td>b</td></tr>", 20000) +
+                        u"</table>")),
+            "");
+  // Cells that end one row after another free their columns in turn: the cells of the rows below
+  // begin in the first column they leave; in the last row every column is free again, and its second
+  // cell makes a column (1,002) that no cell begins in.
+  std::u16string stair = u"<table><tr>";
+  for (int k = 2; k <= 1001; ++k) stair += u"<td rowspan=\"" + QString::number(k).toStdU16String() + u"\">a</td>";
+  stair += u"</tr>" + repeat(u"<tr><td>b</td></tr>", 1000) + u"<tr><td colspan=\"1000\">c</td><td colspan=\"2\">d</td></tr></table>";
+  const std::vector<Message> steps = check(stair);
+  ASSERT_EQ(steps.size(), 1u) << texts(steps);
+  EXPECT_EQ(steps[0].text.toStdString(), "Table column 1002 established by element \"td\" has no cells beginning in it.");
+  // 20,000 cells of 1,000 columns each: 20 million columns, a message for each cell's columns up to
+  // the bound of messages, and a note of how many more there were.
+  const std::vector<Message> wide = check(u"<table><tr>" + repeat(u"<td colspan=\"1000\">x</td>", 20000) + u"</tr></table>");
+  ASSERT_EQ(wide.size(), static_cast<size_t>(kMaxHtmlMessages) + 1);
+  EXPECT_EQ(wide[1].text.toStdString(), "Table columns in range 2\u20261000 established by element \"td\" have no cells beginning in them.");
+  EXPECT_EQ(wide.back().text.toStdString(), "Table columns in range 9999002\u202610000000 established by element \"td\" have no cells beginning in them.");
+  EXPECT_EQ(wide[0].text.toStdString(), "10000 further messages of the HTML checks were left out.");
+  // References to ids that are not there, forward and back, and many of them in one headers value.
+  const std::vector<Message> refs =
+      check(repeat(u"<label for=\"a\">x</label>", 5000) + u"<p id=\"a\">y</p><table><tr><th id=\"h\">h</th><td headers=\"" +
+            repeat(u"h g ", 5000) + u"\">c</td></tr></table>");
+  ASSERT_EQ(refs.size(), 10000u) << texts(std::vector<Message>(refs.begin(), refs.begin() + 3));
+  EXPECT_EQ(refs.front().text.toStdString(),
+            "The value of the \"for\" attribute of the \"label\" element must be the ID of a non-hidden form control.");
+  EXPECT_EQ(refs.back().text.toStdString(),
+            "The \"headers\" attribute on the element \"td\" refers to the ID \"g\", but there is no \"th\" element with that ID in the same table.");
+}
+
 // The element's other attributes, for the pure checks.
 struct Attributes {
   std::vector<std::pair<std::u16string_view, std::u16string_view>> list;
