@@ -958,6 +958,13 @@ class Checker {
 
   // The references by id and by map name, once every element is known (they may point forward).
   void references() {
+    if (references_.empty()) return;
+    // The element of each id (the first that has it), found only on pages that refer to ids.
+    for (size_t k = 0; k < tree_.nodes.size(); ++k) {
+      const HtmlTreeNode& n = tree_.nodes[k];
+      if (n.kind != HtmlTreeNode::Kind::Element || !n.written) continue;
+      if (const HtmlTreeAttribute* id = attribute(n, u"id")) idNodes_.emplace(valueOf(*id), static_cast<int32_t>(k));
+    }
     for (const auto& [k, a] : references_) {
       const HtmlTreeNode& n = node(k);
       const HtmlTreeAttribute& at = tree_.attributes[a];
@@ -1366,9 +1373,7 @@ class Checker {
               valueOf(at).empty() ? QStringLiteral("An id must not be empty.")
                                : QStringLiteral("The id \"%1\" holds white space, which an id must not.").arg(shown(valueOf(at))),
               QStringLiteral("A bad id."));
-        } else if (ids.emplace(valueOf(at), at.nameStart()).second) {
-          idNodes_.emplace(valueOf(at), static_cast<int32_t>(&n - tree_.nodes.data()));
-        } else {
+        } else if (!ids.emplace(valueOf(at), at.nameStart()).second) {
           add(kIdDuplicateId, at.nameStart(), name.size(),
               QStringLiteral("Duplicate id \"%1\": the id was already used on line %2.").arg(shown(valueOf(at))).arg(source_.lineOf(ids[valueOf(at)])),
               QStringLiteral("Duplicate id."));
