@@ -473,9 +473,10 @@ class Checker {
         case K::EndOfFileWithOpenElements:
           if (reportedOpenAtEnd_ || !anyUnclosed()) break;  // only elements whose end tags may be left out were open
           reportedOpenAtEnd_ = true;  // the parser tells it for each element open at the end; the document ends once
-          // Told where the input ends: after a final line break that is the start of the empty line
-          // that follows it, past any blank lines.
-          add(kIdEndOfFileOpenElements, text_.size(), 0, QStringLiteral("The document ends while elements are still open."));
+          // Told at the input's last character, past any blank lines: a final line break counts on
+          // the line it ends (as the Nu checker tells it), not on the empty line after it.
+          add(kIdEndOfFileOpenElements, text_.empty() ? 0 : text_.size() - 1, text_.empty() ? 0 : 1,
+              QStringLiteral("The document ends while elements are still open."));
           break;
       }
       // The first error of the tree builder in a document without doctype is the missing doctype.

@@ -236,17 +236,19 @@ TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
   // Without "</body></html>" the end of the text says so.
   const Found atEnd = found(check({u"<!DOCTYPE html>", kHead, u"<div>open"}));
   EXPECT_EQ(atEnd, (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
-  // It stands where the input ends: after the text of a last line without a line break, at the start
-  // of the empty line a final line break opens, past blank lines; the unclosed element stays where it opened.
+  // It stands at the input's last character, past blank lines: the last text of a line without a
+  // line break, or a final line break on the line it ends; the unclosed element stays where it opened.
+  // The Nu checker (vnu-jar 26.10.12) tells "End of file seen and there were open elements." at the
+  // same line and column of each of these pages.
   const struct {
     std::vector<std::u16string> lines;
     int32_t line;
     int32_t character;
   } ends[] = {
-      {{u"<!DOCTYPE html>", kHead, u"<div>open"}, 3, 10},
-      {{u"<!DOCTYPE html>", kHead, u"<div>open", u""}, 4, 1},
-      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}, 6, 1},
-      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"", u"  "}, 5, 3},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open"}, 3, 9},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u""}, 3, 10},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}, 5, 1},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"", u"  "}, 5, 2},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.lines.size());
