@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "url_values.h"
+
 namespace qelengine {
 
 namespace {
@@ -56,6 +58,32 @@ std::u16string context(View v) {
 }
 
 Fault bad(std::u16string text) { return {Fault::Kind::BadValue, std::move(text)}; }
+
+// Why a URL is not valid (url_values.h), or nothing.
+std::optional<std::u16string> urlFault(View v) {
+  const QString why = urlValueFault(v);
+  if (why.isEmpty()) return std::nullopt;
+  return why.toStdU16String();
+}
+
+// Whether a URL (valid as a URL) is absolute: it starts with a scheme.
+bool hasScheme(View v) {
+  v = trimmed(v);
+  const auto alpha = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  if (v.empty() || !alpha(v[0])) return false;
+  for (size_t k = 1; k < v.size(); ++k) {
+    if (v[k] == u':') return true;
+    if (!alpha(v[k]) && !isDigit(v[k]) && v[k] != u'+' && v[k] != u'-' && v[k] != u'.') return false;
+  }
+  return false;
+}
+
+// An absolute URL: valid, and with a scheme.
+std::optional<std::u16string> absoluteUrlFault(View v) {
+  if (auto f = urlFault(v)) return f;
+  if (!hasScheme(v)) return u"The string " + quoted(trimmed(v)) + u" is not an absolute URL.";
+  return std::nullopt;
+}
 
 // Splits on ASCII whitespace.
 template <typename F>
@@ -621,9 +649,10 @@ std::optional<Fault> srcsetFault(View element, View attribute, View v, const Oth
     View url = v.substr(urlStart, p - urlStart);
     Candidate c;
     bool described = false;
-    if (url.back() == u',') {
-      while (!url.empty() && url.back() == u',') url.remove_suffix(1);
-    } else {
+    const bool ended = url.back() == u',';
+    while (!url.empty() && url.back() == u',') url.remove_suffix(1);
+    if (auto f = urlFault(url)) return bad(u"Bad image-candidate URL: " + quoted(url) + u": " + *f);
+    if (!ended) {
       // Descriptors up to the next comma.
       while (true) {
         while (p < v.size() && isSpace(v[p])) ++p;
@@ -887,7 +916,7 @@ std::optional<std::u16string> refreshFault(View v) {
   ++p;
   if (p == v.size()) return u"Expected an IRI reference, but the literal ended.";
   if (v[p] == u'\'' || v[p] == u'"') return u"Expected an unquoted IRI reference, but saw " + quotedCharacter(v, p) + u" instead.";
-  return std::nullopt;
+  return urlFault(v.substr(p));
 }
 
 // ---- keyword lists -------------------------------------------------------------------------------
@@ -1021,12 +1050,117 @@ std::optional<Fault> autocompleteFault(View element, View v, const OtherAttribut
 
 // ---- values of form controls ---------------------------------------------------------------------
 
+// The day of the week of 1 January of a year of the proleptic Gregorian calendar, 0 for Monday.
+uint64_t weekdayOfNewYear(uint64_t y) {
+  const uint64_t p = y - 1;
+  return (p + p / 4 - p / 100 + p / 400) % 7;  // 1 January of year 1 was a Monday
+}
+
+// A year of the ISO week calendar has 53 weeks when it starts on a Thursday, or on a Wednesday in a
+// leap year.
+bool hasWeek53(uint64_t y) {
+  if (y < 1) return false;
+  const uint64_t first = weekdayOfNewYear(y);
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return first == 3 || (leap && first == 2);
+}
+
+// A colour well's value: "#" and six hexadecimal digits.
+std::optional<std::u16string> colorFault(View v) {
+  if (v.size() != 7) return u"Incorrect length for color string.";
+  if (v[0] != u'#') return u"Color starts with incorrect character " + quotedCharacter(v, 0) + u". Expected the number sign.";
+  for (size_t k = 1; k < 7; ++k) {
+    const char16_t c = v[k];
+    if (!isDigit(c) && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F'))
+      return quotedCharacter(v, k) + u" is not a valid hexadecimal digit.";
+  }
+  return std::nullopt;
+}
+
+// An e-mail address as the HTML standard's "valid e-mail address" gives it: a local part of the
+// characters it lists, "@", and labels of letters, digits and inner hyphens (at most 63) joined by dots.
+bool isEmailAddress(View v) {
+  const size_t at = v.find(u'@');
+  if (at == 0 || at == View::npos) return false;
+  static constexpr View kLocal = u".!#$%&'*+/=?^_`{|}~-";
+  const auto alnum = [](char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  for (size_t k = 0; k < at; ++k)
+    if (!alnum(v[k]) && kLocal.find(v[k]) == View::npos) return false;
+  size_t p = at + 1;
+  while (true) {
+    const size_t from = p;
+    while (p < v.size() && (alnum(v[p]) || v[p] == u'-')) ++p;
+    const View label = v.substr(from, p - from);
+    if (label.empty() || label.size() > 63 || label.front() == u'-' || label.back() == u'-') return false;
+    if (p == v.size()) return true;
+    if (v[p] != u'.') return false;
+    ++p;
+  }
+}
+
+// An e-mail control's value: one address, or with "multiple" a list of them separated by commas.
+std::optional<std::u16string> emailFault(View v, bool multiple) {
+  if (!multiple) {
+    if (isEmailAddress(trimmed(v))) return std::nullopt;
+    return u"The string " + quoted(trimmed(v)) + u" is not a valid email address.";
+  }
+  size_t p = 0;
+  while (true) {
+    const size_t comma = std::min(v.find(u',', p), v.size());
+    const View address = trimmed(v.substr(p, comma - p));
+    if (!isEmailAddress(address))
+      return address.empty() ? std::u16string(u"Expected an email address but found an empty list item.")
+                             : u"The string " + quoted(address) + u" is not a valid email address.";
+    if (comma == v.size()) return std::nullopt;
+    p = comma + 1;
+  }
+}
+
+// "accept" of a file upload control: a list of file extensions (".png") and MIME types ("image/png",
+// "image/*"), separated by commas.
+std::optional<std::u16string> acceptFault(View v) {
+  size_t p = 0;
+  const auto saw = [&](const char16_t* expected) { return u"Expected " + std::u16string(expected) + u" but saw " + quotedCharacter(v, p) + u" instead."; };
+  while (true) {
+    while (p < v.size() && isSpace(v[p])) ++p;
+    if (p == v.size()) return u"Expected a MIME type but the literal ended.";
+    if (v[p] == u'.') {
+      ++p;
+      const size_t from = p;
+      while (p < v.size() && !isSpace(v[p]) && v[p] != u',') ++p;
+      if (p == from) {
+        if (p == v.size()) return u"Expected a file extension but the literal ended.";
+        return saw(u"a file extension");
+      }
+    } else {
+      if (!isTokenCharacter(v[p])) return saw(u"whitespace, a token character or \"*\"");
+      while (p < v.size() && isTokenCharacter(v[p])) ++p;
+      if (p == v.size()) return u"Expected \"/\" but the literal ended.";
+      if (v[p] != u'/') return saw(u"a token character or \"/\"");
+      ++p;
+      if (p == v.size()) return u"Expected subtype but the literal ended.";
+      if (!isTokenCharacter(v[p])) return saw(u"subtype");
+      while (p < v.size() && isTokenCharacter(v[p])) ++p;
+      if (p < v.size() && !isSpace(v[p]) && v[p] != u',') return saw(u"a token character, whitespace or a comma");
+    }
+    while (p < v.size() && isSpace(v[p])) ++p;
+    if (p == v.size()) return std::nullopt;
+    if (v[p] != u',') return saw(u"whitespace or a comma");
+    ++p;
+  }
+}
+
 // "value", "min" and "max" of an input, by its type: a number, or a date or time of the type's form.
 std::optional<std::u16string> inputValueFault(View attribute, View v, const OtherAttributes& others) {
   const std::optional<View> t = others(u"type");
   const std::u16string type = t ? lowered(trimmed(*t)) : std::u16string(u"text");
   if (attribute == u"value" && v.empty()) return std::nullopt;  // an empty value is an empty control
   if (type == u"number" || type == u"range") return floatFault(v, FloatKind::Any);
+  if (attribute == u"value") {
+    if (type == u"color") return colorFault(v);
+    if (type == u"url") return absoluteUrlFault(v);
+    if (type == u"email") return emailFault(v, others(u"multiple").has_value());
+  }
   using Read = bool (*)(Reader&, Range&);
   Read read = nullptr;
   const char16_t* format = nullptr;
@@ -1045,7 +1179,7 @@ std::optional<std::u16string> inputValueFault(View attribute, View v, const Othe
       if (!r.digits(4, y, true) || !r.take(u'-') || !r.take(u'W') || !r.digits(2, w)) return false;
       if (!range && y < 1) range = u"Year cannot be less than 1.";
       if (!range && w < 1) range = u"Week cannot be less than 1.";
-      if (!range && w > 53) range = u"Week out of range.";
+      if (!range && (w > 53 || (w == 53 && !hasWeek53(y)))) range = u"Week out of range.";
       return true;
     };
     format = u"The literal did not satisfy the format for week.";
@@ -1190,7 +1324,7 @@ std::optional<std::u16string> languageTagFault(View v) {
 enum class Syntax : uint8_t {
   None, NonNegative, Positive, Integer, Float, NonNegativeFloat, PositiveFloat, Step, InputValue, HashName, AccessKey,
   Target, ContextName, IconSizes, Integrity, Charset, NotEmpty, Language, DateTime, Mime, ScriptType, Coords, Srcset, Sizes, Content, Rel, Sandbox,
-  Autocomplete, RowSpan, ColSpan, Shape,
+  Autocomplete, RowSpan, ColSpan, Shape, Accept, ItemType, ItemId, MapName,
 };
 
 bool in(View element, std::initializer_list<View> names) {
@@ -1217,7 +1351,10 @@ Syntax syntaxOf(View element, View attribute) {
   if (attribute == u"accesskey") return Syntax::AccessKey;
   if (attribute == u"target") return in(element, {u"a", u"area", u"base", u"form"}) ? Syntax::Target : Syntax::None;
   if (attribute == u"formtarget") return in(element, {u"input", u"button"}) ? Syntax::Target : Syntax::None;
-  if (attribute == u"name") return in(element, {u"iframe", u"object"}) ? Syntax::ContextName : Syntax::None;
+  if (attribute == u"name") return in(element, {u"iframe", u"object"}) ? Syntax::ContextName : element == u"map" ? Syntax::MapName : Syntax::None;
+  if (attribute == u"accept") return element == u"input" ? Syntax::Accept : Syntax::None;
+  if (attribute == u"itemtype") return Syntax::ItemType;
+  if (attribute == u"itemid") return Syntax::ItemId;
   if (attribute == u"integrity") return in(element, {u"link", u"script"}) ? Syntax::Integrity : Syntax::None;
   if (attribute == u"charset") return element == u"meta" ? Syntax::Charset : Syntax::None;
   if (attribute == u"accept-charset") return element == u"form" ? Syntax::Charset : Syntax::None;
@@ -1260,7 +1397,8 @@ bool hasValueSyntax(std::u16string_view attribute) {
       u"width", u"height", u"tabindex", u"value", u"start", u"colspan", u"rowspan", u"maxlength", u"minlength", u"size",
       u"cols", u"rows", u"span", u"datetime", u"type", u"coords", u"srcset", u"imagesrcset", u"sizes", u"imagesizes",
       u"content", u"rel", u"sandbox", u"autocomplete", u"shape", u"min", u"max", u"low", u"high", u"optimum", u"step",
-      u"usemap", u"accesskey", u"lang", u"xml:lang", u"hreflang", u"srclang", u"target", u"formtarget", u"name", u"integrity", u"charset", u"accept-charset", u"dirname"};
+      u"usemap", u"accesskey", u"lang", u"xml:lang", u"hreflang", u"srclang", u"target", u"formtarget", u"name", u"integrity", u"charset", u"accept-charset", u"dirname",
+      u"accept", u"itemtype", u"itemid"};
   return kNames.count(attribute) > 0;
 }
 
@@ -1344,6 +1482,10 @@ std::optional<AttributeValueFault> checkAttributeValue(std::u16string_view eleme
         alternate = alternate || equalsNoCase(t, u"alternate");
         stylesheet = stylesheet || equalsNoCase(t, u"stylesheet");
       });
+      bool preload = false;
+      forEachToken(value, [&](View t) { preload = preload || equalsNoCase(t, u"preload"); });
+      if (preload && !others(u"as"))
+        return Fault{Fault::Kind::Rule, u"A \"link\" element with a \"rel\" attribute that contains the value \"preload\" must have an \"as\" attribute."};
       if (alternate && stylesheet) {
         const std::optional<View> title = others(u"title");
         if (!title || title->empty())
@@ -1361,6 +1503,26 @@ std::optional<AttributeValueFault> checkAttributeValue(std::u16string_view eleme
       return fromReason(tokenListFault(value, &kKeywords, true));
     }
     case Syntax::Autocomplete: return autocompleteFault(element, value, others);
+    case Syntax::Accept: {
+      const std::optional<View> type = others(u"type");
+      if (!type || !equalsNoCase(trimmed(*type), u"file")) return std::nullopt;
+      return fromReason(acceptFault(value));
+    }
+    case Syntax::ItemType: {
+      // Absolute URLs separated by blanks, each judged apart.
+      if (trimmed(value).empty()) return bad(u"Must not be empty.");
+      std::optional<std::u16string> fault;
+      forEachToken(value, [&](View t) {
+        if (!fault) fault = absoluteUrlFault(t);
+      });
+      return fromReason(std::move(fault));
+    }
+    case Syntax::ItemId: return fromReason(urlFault(value));
+    case Syntax::MapName:
+      // A map's name is matched by "usemap" references as an id is: one word.
+      if (value.empty()) return bad(u"An ID must not be the empty string.");
+      if (std::any_of(value.begin(), value.end(), isSpace)) return bad(u"An ID must not contain whitespace.");
+      return std::nullopt;
   }
   return std::nullopt;
 }

@@ -6,11 +6,15 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <queue>
+#include <tuple>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "attr_values.h"
+#include "charrefs.h"
 #include "html_check.h"
 #include "syntax_checks.h"
 #include "url_values.h"
@@ -190,8 +194,12 @@ struct NameFacts {
   bool linkOrButton = false;     // a or button: interactive content must not nest in it
   bool head = false;
   bool valueSyntax = false;  // an attribute whose value has a microsyntax of its own (attr_values.h)
-  enum class Special : uint8_t { None, Url, Data, Role, Id, Ping };
-  Special special = Special::None;  // an attribute whose value is checked apart ("data" is a URL on object only)
+  enum class Special : uint8_t { None, Url, Data, Role, Id, Ping, Reference };
+  Special special = Special::None;  // an attribute whose value is checked apart ("data" is a URL on object only);
+                                    // a Reference names other elements by their ids or names
+  // An element with a check of its own: its text, its place, its table's columns, its name.
+  enum class Own : uint8_t { None, Time, Title, Link, Area, Table, Map };
+  Own own = Own::None;
 };
 
 // The formatting elements the parser reopens: a, b, big, code, em, font, i, nobr, s, small, strike,
@@ -213,8 +221,19 @@ bool isAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' &&
 QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A value shown in a message: at most 60 units.
+// A control character other than a tab or line break is shown by its code point ("<U+0001>"): as it
+// is it would be invisible, and U+0000 would end the message where a caller reads a C string.
 QString shown(std::u16string_view s) {
-  return s.size() > 60 ? qs(s.substr(0, 57)) + QStringLiteral("...") : qs(s);
+  QString out = s.size() > 60 ? qs(s.substr(0, 57)) + QStringLiteral("...") : qs(s);
+  const auto control = [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F);
+  };
+  if (std::none_of(out.begin(), out.end(), control)) return out;
+  QString escaped;
+  for (const QChar c : out)
+    escaped += control(c) ? QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))) : QString(c);
+  return escaped;
 }
 
 // What the rules say of a name.
@@ -239,6 +258,11 @@ NameFacts nameFacts(const Rules& rules, std::u16string_view n) {
     f.special = NameFacts::Special::Role;
   else if (n == u"id")
     f.special = NameFacts::Special::Id;
+  else if (n == u"list" || n == u"for" || n == u"headers" || n == u"usemap")
+    f.special = NameFacts::Special::Reference;
+  using Own = NameFacts::Own;
+  f.own = n == u"time" ? Own::Time : n == u"title" ? Own::Title : n == u"link" ? Own::Link : n == u"area" ? Own::Area
+        : n == u"table" ? Own::Table : n == u"map" ? Own::Map : Own::None;
   f.valueSyntax = hasValueSyntax(n);
   f.linkOrButton = n == u"a" || n == u"button";
   f.head = n == u"head";
@@ -417,6 +441,14 @@ class Checker {
         case K::BadDoctype:
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("The doctype is malformed; write \"<!DOCTYPE html>\"."));
           break;
+        case K::ForbiddenCodePoint: {
+          const size_t units = forbiddenCodePointAt(text_, at);
+          const char32_t c = units == 2 ? 0x10000 + ((char32_t(text_[at]) - 0xD800) << 10) + (char32_t(text_[at + 1]) - 0xDC00) : text_[at];
+          add(kIdForbiddenCodePoint, at, units,
+              QStringLiteral("Forbidden code point U+%1.").arg(QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, QLatin1Char('0'))),
+              QStringLiteral("A forbidden code point."));
+          break;
+        }
         case K::UnexpectedEndTag:
           parserEndTagErrors_.insert(at);
           endTagError(e);
@@ -441,9 +473,10 @@ class Checker {
         case K::EndOfFileWithOpenElements:
           if (reportedOpenAtEnd_ || !anyUnclosed()) break;  // only elements whose end tags may be left out were open
           reportedOpenAtEnd_ = true;  // the parser tells it for each element open at the end; the document ends once
-          // Told where the input ends: after a final line break that is the start of the empty line
-          // that follows it, past any blank lines.
-          add(kIdEndOfFileOpenElements, text_.size(), 0, QStringLiteral("The document ends while elements are still open."));
+          // Told at the input's last character, past any blank lines: a final line break counts on
+          // the line it ends (as the Nu checker tells it), not on the empty line after it.
+          add(kIdEndOfFileOpenElements, text_.empty() ? 0 : text_.size() - 1, text_.empty() ? 0 : 1,
+              QStringLiteral("The document ends while elements are still open."));
           break;
       }
       // The first error of the tree builder in a document without doctype is the missing doctype.
@@ -687,7 +720,296 @@ class Checker {
             QStringLiteral("\"/>\" does not close a non-void element."));
       if (needsEndTag(n)) unclosed(n);
       if (rule) attributes(n, *rule, ids);
+      if (rule && facts(n).own != NameFacts::Own::None) ownChecks(static_cast<int32_t>(k));
       headingLevel(static_cast<int32_t>(k));
+    }
+    references();
+  }
+
+  // The checks of a few elements of their own: a time's text, a title's text, where a link or an area
+  // stands, a table's columns, a map's name.
+  void ownChecks(int32_t k) {
+    const HtmlTreeNode& n = node(k);
+    using Own = NameFacts::Own;
+    switch (facts(n).own) {
+      case Own::None: break;
+      case Own::Time:
+        if (!attribute(n, u"datetime")) timeText(n);
+        break;
+      case Own::Title: {
+        std::optional<std::u16string> text = textContent(n, false);
+        if (text && trimHtmlSpace(*text).empty()) {
+          const size_t at = n.closedByEndTag && n.closedAt() != kNoOffset ? n.closedAt() : n.start();
+          add(kIdRequiredChild, at, tagLength(at), QStringLiteral("Element \"title\" must not be empty."),
+              QStringLiteral("An element must not be empty."));
+        }
+        break;
+      }
+      case Own::Link: linkInBody(n); break;
+      case Own::Area:
+        for (int32_t p = n.parent; p >= 0; p = node(p).parent)
+          if (nameOf(node(p)) == u"map" || nameOf(node(p)) == u"template") return;
+        add(kIdChildNotAllowed, n.start(), tagLength(n.start()), QStringLiteral("The \"area\" element must have a \"map\" ancestor."),
+            QStringLiteral("An element is not allowed as a child of its parent."));
+        break;
+      case Own::Table: tableColumns(k); break;
+      case Own::Map:
+        if (const HtmlTreeAttribute* name = attribute(n, u"name")) mapNames_.insert(valueOf(*name));
+        break;
+    }
+  }
+
+  // The text of an element that holds only text (comments left out, character references decoded),
+  // as it stands between its start and end tags; nothing when it holds an element or has no end tag.
+  std::optional<std::u16string> textContent(const HtmlTreeNode& n, bool comments) const {
+    int32_t first = -1;
+    for (int32_t c = n.firstChild; c >= 0; c = node(c).nextSibling) {
+      if (node(c).kind != HtmlTreeNode::Kind::Text) return std::nullopt;
+      if (first < 0) first = c;
+    }
+    if (first < 0) return std::u16string();
+    if (!n.closedByEndTag || n.closedAt() == kNoOffset || n.closedAt() > text_.size() || node(first).start() > n.closedAt())
+      return std::nullopt;
+    std::u16string_view raw = std::u16string_view(text_).substr(node(first).start(), n.closedAt() - node(first).start());
+    if (!comments || raw.find(u"<!--") == std::u16string_view::npos) return decodeCharacterReferences(raw, false);
+    std::u16string kept;
+    while (!raw.empty()) {
+      const size_t open = raw.find(u"<!--");
+      kept += raw.substr(0, open);
+      if (open == std::u16string_view::npos) break;
+      const size_t close = raw.find(u"-->", open + 4);
+      if (close == std::u16string_view::npos) break;
+      raw.remove_prefix(close + 3);
+    }
+    return decodeCharacterReferences(kept, false);
+  }
+
+  // A time without a datetime attribute gives its date or time in its text.
+  void timeText(const HtmlTreeNode& n) {
+    const std::optional<std::u16string> text = textContent(n, true);
+    if (!text) return;
+    const OtherAttributes none(nullptr, [](const void*, std::u16string_view) -> std::optional<std::u16string_view> { return std::nullopt; });
+    const std::optional<AttributeValueFault> fault = checkAttributeValue(u"time", u"datetime", *text, none);
+    if (!fault) return;
+    add(kIdBadAttributeValue, n.start(), tagLength(n.start()),
+        QStringLiteral("The text content of element \"time\" was not in the required format: %1").arg(qs(fault->text)),
+        QStringLiteral("A bad date or time."));
+  }
+
+  // In the body a link stands only as microdata's property or with a relation that may be there.
+  void linkInBody(const HtmlTreeNode& n) {
+    bool body = false;
+    for (int32_t p = n.parent; p >= 0 && !body; p = node(p).parent) body = node(p).space == HtmlTreeNode::Space::Html && nameOf(node(p)) == u"body";
+    if (!body || attribute(n, u"itemprop")) return;
+    if (const HtmlTreeAttribute* rel = attribute(n, u"rel")) {
+      static constexpr std::u16string_view kBodyOk[] = {u"dns-prefetch", u"modulepreload", u"pingback", u"preconnect",
+                                                         u"prefetch", u"preload", u"prerender", u"stylesheet"};
+      for (const std::u16string_view w : words(valueOf(*rel)))
+        for (const std::u16string_view ok : kBodyOk)
+          if (equalsIgnoringAsciiCase(trimHtmlSpace(w), ok)) return;
+    }
+    add(kIdChildNotAllowed, n.start(), tagLength(n.start()),
+        QStringLiteral("A \"link\" element must not appear as a descendant of a \"body\" element unless the \"link\" element has an "
+                       "\"itemprop\" attribute or has a \"rel\" attribute whose value contains \"dns-prefetch\", \"modulepreload\", "
+                       "\"pingback\", \"preconnect\", \"prefetch\", \"preload\", \"prerender\", or \"stylesheet\"."),
+        QStringLiteral("An element is not allowed as a child of its parent."));
+  }
+
+  // A span of a col, colgroup or cell: its value as browsers read it, within [low, high], else `fallback`.
+  size_t spanOf(const HtmlTreeNode& n, std::u16string_view name, size_t low, size_t high, size_t fallback) const {
+    const HtmlTreeAttribute* a = attribute(n, name);
+    if (!a) return fallback;
+    const std::u16string_view v = trimHtmlSpace(valueOf(*a));
+    size_t value = 0;
+    size_t k = 0;
+    for (; k < v.size() && v[k] >= u'0' && v[k] <= u'9'; ++k) value = std::min<size_t>(value * 10 + (v[k] - u'0'), high + 1);
+    if (k == 0) return fallback;
+    return std::clamp(value, low, high);
+  }
+
+  bool isHtmlNamed(int32_t k, std::u16string_view name) const {
+    const HtmlTreeNode& n = node(k);
+    return n.kind == HtmlTreeNode::Kind::Element && n.space == HtmlTreeNode::Space::Html && nameOf(n) == name;
+  }
+
+  // Each column of a table is begun by some cell: a column that a colspan (or column markup) makes and
+  // no cell begins in is reported at the element that made it. Columns are counted by the HTML
+  // standard's table model: a cell begins at the first column its row has free of cells spanning down
+  // from rows above (within the row group).
+  void tableColumns(int32_t table) {
+    struct Made {
+      size_t from, to;  // columns [from, to), counted from 0
+      int32_t by;
+    };
+    std::vector<Made> made;
+    std::vector<size_t> begins;
+    size_t width = 0;
+    const auto grow = [&](size_t to, int32_t by) {
+      if (to > width) {
+        made.push_back({width, to, by});
+        width = to;
+      }
+    };
+    for (int32_t c = node(table).firstChild; c >= 0; c = node(c).nextSibling) {
+      if (!isHtmlNamed(c, u"colgroup")) continue;
+      bool cols = false;
+      for (int32_t col = node(c).firstChild; col >= 0; col = node(col).nextSibling) {
+        if (!isHtmlNamed(col, u"col")) continue;
+        cols = true;
+        grow(width + spanOf(node(col), u"span", 1, 1000, 1), col);
+      }
+      if (!cols) grow(width + spanOf(node(c), u"span", 1, 1000, 1), c);
+    }
+    const auto rowGroup = [&](int32_t first, bool implicit) {
+      // The columns that cells of rows above span down into, as maximal runs [start, end) (no two
+      // touching), and when each such cell ends: a cell finds its first free column in one look, and
+      // each cell is put in and taken out once, so a table costs time in proportion to its cells.
+      std::map<size_t, size_t> runs;
+      using Ends = std::tuple<size_t, size_t, size_t>;  // the row it ends before, its columns [start, end)
+      std::priority_queue<Ends, std::vector<Ends>, std::greater<>> ends;
+      const auto occupy = [&](size_t from, size_t to) {
+        auto it = runs.upper_bound(from);
+        if (it != runs.begin() && std::prev(it)->second >= from) {
+          --it;
+          from = it->first;
+        }
+        while (it != runs.end() && it->first <= to) {
+          to = std::max(to, it->second);
+          it = runs.erase(it);
+        }
+        runs.emplace(from, to);
+      };
+      const auto release = [&](size_t from, size_t to) {
+        auto it = runs.upper_bound(from);
+        if (it == runs.begin()) return;
+        --it;
+        const auto [start, end] = *it;
+        if (end <= from) return;
+        runs.erase(it);
+        if (start < from) runs.emplace(start, from);
+        if (to < end) runs.emplace(to, end);
+      };
+      size_t row = 0;
+      for (int32_t r = first; r >= 0; r = node(r).nextSibling) {
+        if (!isHtmlNamed(r, u"tr")) {
+          if (implicit) break;
+          continue;
+        }
+        while (!ends.empty() && std::get<0>(ends.top()) <= row) {
+          release(std::get<1>(ends.top()), std::get<2>(ends.top()));
+          ends.pop();
+        }
+        size_t x = 0;
+        for (int32_t cell = node(r).firstChild; cell >= 0; cell = node(cell).nextSibling) {
+          if (!isHtmlNamed(cell, u"td") && !isHtmlNamed(cell, u"th")) continue;
+          if (auto it = runs.upper_bound(x); it != runs.begin() && std::prev(it)->second > x) x = std::prev(it)->second;
+          const size_t span = spanOf(node(cell), u"colspan", 1, 1000, 1);
+          const size_t rows = spanOf(node(cell), u"rowspan", 0, 65534, 1);
+          begins.push_back(x);
+          grow(x + span, cell);
+          if (rows != 1) {
+            occupy(x, x + span);
+            if (rows != 0) ends.emplace(row + rows, x, x + span);  // 0: to the end of the row group
+          }
+          x += span;
+        }
+        ++row;
+      }
+    };
+    for (int32_t c = node(table).firstChild; c >= 0; c = node(c).nextSibling) {
+      if (isHtmlNamed(c, u"thead") || isHtmlNamed(c, u"tbody") || isHtmlNamed(c, u"tfoot")) rowGroup(node(c).firstChild, false);
+      else if (isHtmlNamed(c, u"tr") && (c == node(table).firstChild || !isHtmlNamed(node(c).parent, u"tr"))) {
+        // Rows straight in the table (the parser puts them in a tbody; kept for trees that do not).
+        rowGroup(c, true);
+        while (node(c).nextSibling >= 0 && isHtmlNamed(node(c).nextSibling, u"tr")) c = node(c).nextSibling;
+      }
+    }
+    if (made.empty()) return;
+    std::sort(begins.begin(), begins.end());
+    for (const Made& m : made) {
+      size_t x = m.from;
+      while (x < m.to) {
+        auto it = std::lower_bound(begins.begin(), begins.end(), x);
+        if (it != begins.end() && *it == x) {
+          ++x;
+          continue;
+        }
+        const size_t gapEnd = std::min(it == begins.end() ? m.to : *it, m.to);
+        const HtmlTreeNode& by = node(m.by);
+        if (gapEnd == x + 1)
+          add(kIdRequiredChild, by.start(), tagLength(by.start()),
+              QStringLiteral("Table column %1 established by element \"%2\" has no cells beginning in it.").arg(x + 1).arg(qs(nameOf(by))),
+              QStringLiteral("A table column has no cells beginning in it."));
+        else
+          add(kIdRequiredChild, by.start(), tagLength(by.start()),
+              QStringLiteral("Table columns in range %1\u2026%2 established by element \"%3\" have no cells beginning in them.")
+                  .arg(x + 1).arg(gapEnd).arg(qs(nameOf(by))),
+              QStringLiteral("A table column has no cells beginning in it."));
+        x = gapEnd;
+      }
+    }
+  }
+
+  // The nearest table around a node, or -1.
+  int32_t tableOf(int32_t k) const {
+    for (int32_t p = node(k).parent; p >= 0; p = node(p).parent)
+      if (isHtmlNamed(p, u"table")) return p;
+    return -1;
+  }
+
+  // The references by id and by map name, once every element is known (they may point forward).
+  void references() {
+    if (references_.empty()) return;
+    // The element of each id (the first that has it), found only on pages that refer to ids.
+    for (size_t k = 0; k < tree_.nodes.size(); ++k) {
+      const HtmlTreeNode& n = tree_.nodes[k];
+      if (n.kind != HtmlTreeNode::Kind::Element || !n.written) continue;
+      if (const HtmlTreeAttribute* id = attribute(n, u"id")) idNodes_.emplace(valueOf(*id), static_cast<int32_t>(k));
+    }
+    for (const auto& [k, a] : references_) {
+      const HtmlTreeNode& n = node(k);
+      const HtmlTreeAttribute& at = tree_.attributes[a];
+      const std::u16string_view attributeName = nameOf(at);
+      const std::u16string_view v = valueOf(at);
+      const auto target = [&](std::u16string_view id) -> int32_t {
+        const auto it = idNodes_.find(id);
+        return it == idNodes_.end() ? -1 : it->second;
+      };
+      if (attributeName == u"list") {
+        const int32_t t = target(v);
+        if (t < 0 || !isHtmlNamed(t, u"datalist"))
+          add(kIdBadReference, at.nameStart(), attributeName.size(),
+              QStringLiteral("The \"list\" attribute of the \"input\" element must refer to a \"datalist\" element."),
+              QStringLiteral("A reference to an element that is not there."));
+      } else if (attributeName == u"for") {
+        const int32_t t = target(v);
+        if (t < 0 || node(t).space != HtmlTreeNode::Space::Html || !isLabelable(node(t)))
+          add(kIdBadReference, at.nameStart(), attributeName.size(),
+              QStringLiteral("The value of the \"for\" attribute of the \"label\" element must be the ID of a non-hidden form control."),
+              QStringLiteral("A reference to an element that is not there."));
+      } else if (attributeName == u"headers") {
+        const int32_t table = tableOf(k);
+        for (size_t p = 0; p < v.size();) {
+          while (p < v.size() && isHtmlSpace(v[p])) ++p;
+          const size_t from = p;
+          while (p < v.size() && !isHtmlSpace(v[p])) ++p;
+          if (p == from) break;
+          const std::u16string_view word = v.substr(from, p - from);
+          const int32_t t = target(word);
+          if (t >= 0 && isHtmlNamed(t, u"th") && tableOf(t) == table) continue;
+          add(kIdBadReference, at.nameStart(), attributeName.size(),
+              QStringLiteral("The \"headers\" attribute on the element \"%1\" refers to the ID \"%2\", but there is no \"th\" element with that ID in the same table.")
+                  .arg(qs(nameOf(n)), shown(word)),
+              QStringLiteral("A reference to an element that is not there."));
+        }
+      } else if (attributeName == u"usemap") {
+        if (v.size() < 2 || v[0] != u'#') continue;  // the value's own syntax is reported
+        if (mapNames_.count(v.substr(1))) continue;
+        add(kIdBadReference, at.nameStart(), attributeName.size(),
+            QStringLiteral("The hash-name reference in attribute \"usemap\" referred to \"%1\", but there is no \"map\" element with a \"name\" attribute with that value.")
+                .arg(shown(v.substr(1))),
+            QStringLiteral("A reference to an element that is not there."));
+      }
     }
   }
 
@@ -1040,6 +1362,12 @@ class Checker {
       if (f.special == Special::Url || (f.special == Special::Data && nameOf(n) == u"object")) urlValue(n, at);
       if (f.special == Special::Role) roleValue(n, at);
       if (f.special == Special::Ping) pingValue(n, at);
+      if (f.special == Special::Reference) {
+        const std::u16string_view owner = nameOf(n);
+        if ((name == u"list" && owner == u"input") || (name == u"for" && owner == u"label") ||
+            (name == u"headers" && (owner == u"td" || owner == u"th")) || (name == u"usemap" && owner == u"img"))
+          references_.emplace_back(static_cast<int32_t>(&n - tree_.nodes.data()), n.firstAttribute + a);
+      }
       if (f.special == Special::Id) {
         if (valueOf(at).empty() || std::any_of(valueOf(at).begin(), valueOf(at).end(), isHtmlSpace)) {
           add(kIdBadId, at.nameStart(), name.size(),
@@ -1167,6 +1495,9 @@ class Checker {
   std::unordered_set<size_t> parserEndTagErrors_;      // end tags the parser reported
   std::unordered_map<size_t, int32_t> fromEndTag_;     // elements the parser made of an end tag
   std::unordered_multimap<size_t, int32_t> closedBy_;  // written elements closed by something else, by where
+  std::unordered_map<std::u16string_view, int32_t> idNodes_;  // the element of each id (its first)
+  std::unordered_set<std::u16string_view> mapNames_;         // the names of the maps
+  std::vector<std::pair<int32_t, uint32_t>> references_;     // elements and their attributes that name others
   bool reportedOpenAtEnd_ = false;  // an end of body or html, or of the text, with elements open
   int leadLevel_ = 0;  // the level of the heading before
   std::u16string leadName_;
@@ -1251,6 +1582,8 @@ const char* html5Explanation(int32_t id) {
     case kIdRequiredChild: return "The HTML standard's content model asks for this child here; without it the element's meaning is incomplete.";
     case kIdBadUrl: return "Browsers may repair such an address in different ways, or not at all; write it as the URL standard defines it, and escape other characters with \"%\" and their code.";
     case kIdBadRole: return "Assistive technology takes the role as what the element is; a wrong role misleads it.";
+    case kIdForbiddenCodePoint: return "Browsers show a replacement character or nothing; remove it, or write the character it stands for.";
+    case kIdBadReference: return "The attribute names an element by its id or name; without that element it does nothing.";
     case kIdNestedLink: return "Browsers end the first link where the second starts; the text after the inner link is no link.";
     default: return "";
   }

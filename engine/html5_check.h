@@ -43,6 +43,8 @@ inline constexpr int32_t kIdSkippedHeadingLevel = 108029;
 inline constexpr int32_t kIdRequiredChild = 108031;
 inline constexpr int32_t kIdBadUrl = 108032;
 inline constexpr int32_t kIdBadRole = 108033;
+inline constexpr int32_t kIdBadReference = 108034;
+inline constexpr int32_t kIdForbiddenCodePoint = 108035;
 // Of the checks of HTML 4.01 and XHTML 1.x documents: an "a" inside an "a".
 inline constexpr int32_t kIdNestedLink = 108030;
 

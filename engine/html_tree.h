@@ -86,6 +86,7 @@ struct HtmlParseError {
     BogusComment,
     EndOfFileInComment,
     BadDoctype,
+    ForbiddenCodePoint,  // a control character other than white space, or a noncharacter
     // Errors of the tree builder: a token where the document's structure does not allow it.
     UnexpectedEndTag,
     UnexpectedStartTag,
@@ -130,6 +131,20 @@ struct HtmlTree {
     return text.substr(a.valueAt, a.valueLength);
   }
 };
+
+// The number of units (1 or 2) of the code point at `at` when the HTML syntax forbids it in a document
+// (a control character other than white space and NUL, or a noncharacter), else 0.
+inline size_t forbiddenCodePointAt(std::u16string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  const char16_t c = text[at];
+  if ((c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) ||
+      c == 0xFFFE || c == 0xFFFF)
+    return 1;
+  if (c >= 0xD800 && c < 0xDC00 && (c & 0x3F) == 0x3F && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000 &&
+      (text[at + 1] & 0x3FF) >= 0x3FE)
+    return 2;  // U+xFFFE and U+xFFFF of the other planes
+  return 0;
+}
 
 // The sizes a caller expects the tree's arrays to reach, as a scan of the tags foretells them: they
 // are taken at that size at once, so that a large page's arrays are not grown by doubling (up to

@@ -640,14 +640,41 @@ class TreeBuilder {
       }
     }
     widenUtf8(value, size, scratch_);
-    if (from != kNoOffset && static_cast<unsigned char>(value[k]) >= 0x80 && text_.compare(from, scratch_.size(), scratch_) == 0) {
-      attribute.valueAt = static_cast<uint32_t>(from);
-      attribute.valueLength = static_cast<uint32_t>(scratch_.size());
-      return;
+    if (from != kNoOffset && static_cast<unsigned char>(value[k]) >= 0x80) {
+      if (text_.compare(from, scratch_.size(), scratch_) == 0) {
+        attribute.valueAt = static_cast<uint32_t>(from);
+        attribute.valueLength = static_cast<uint32_t>(scratch_.size());
+        return;
+      }
+      // libgumbo hands out U+FFFD for a control character or noncharacter the text holds: such a value
+      // is the text as written, which the checks judge (a URL must not hold a control character).
+      if (const size_t length = writtenWithReplacements(from); length != kNoOffset) {
+        attribute.valueAt = static_cast<uint32_t>(from);
+        attribute.valueLength = static_cast<uint32_t>(length);
+        return;
+      }
     }
     attribute.valueAt = static_cast<uint32_t>(tree_.copies.size()) | HtmlTreeAttribute::kCopied;
     attribute.valueLength = static_cast<uint32_t>(scratch_.size());
     tree_.copies += scratch_;
+  }
+
+  // The length in the text from `from` of the value in scratch_ when it differs from the text only
+  // where libgumbo replaced a code point it does not pass on; else kNoOffset.
+  size_t writtenWithReplacements(size_t from) const {
+    size_t j = from;
+    for (const char16_t c : scratch_) {
+      if (j >= text_.size()) return kNoOffset;
+      if (text_[j] == c) {
+        ++j;
+        continue;
+      }
+      if (c != 0xFFFD) return kNoOffset;
+      const size_t units = forbiddenCodePointAt(text_, j);
+      if (units == 0) return kNoOffset;
+      j += units;
+    }
+    return j - from;
   }
 
   void readErrors(const GumboOutput& out) {
@@ -679,6 +706,11 @@ class TreeBuilder {
         case kSolidusInvalid: error.kind = K::StraySolidus; break;
         case kDashesOrDoctype: error.kind = K::BogusComment; break;
         case kCommentEof: case kCommentEndBangEof: error.kind = K::EndOfFileInComment; break;
+        case kUtf8Invalid:
+          // The text is encoded here, so this is a code point the HTML syntax forbids.
+          if (forbiddenCodePointAt(text_, error.offset) == 0) continue;
+          error.kind = K::ForbiddenCodePoint;
+          break;
         case kDoctypeEof: case kDoctypeInvalid: case kDoctypeSpace: case kDoctypeRightBracket:
         case kDoctypeSpaceOrRightBracket: case kDoctypeEnd:
           error.kind = K::BadDoctype;
@@ -699,7 +731,7 @@ class TreeBuilder {
           }
           break;
         default:
-          // invalid UTF-8 cannot occur (the text is encoded here); "--" inside a comment is no longer an
+          // truncated UTF-8 cannot occur (the text is encoded here); "--" inside a comment is no longer an
           // error; libgumbo's reports of "/>" are left to the checks, which know the element
           continue;
       }

@@ -200,6 +200,63 @@ QString fault(std::u16string_view v, std::u16string_view first, bool fatal) {
   return text + QLatin1Char('.');
 }
 
+bool isTokenCharacter(char16_t c) {
+  if (c <= 0x20 || c >= 0x7F) return false;
+  return std::u16string_view(u"()<>@,;:\\\"/[]?=").find(c) == std::u16string_view::npos;
+}
+
+QString quotedAt(std::u16string_view v, size_t k) {
+  const size_t n = isHigh(v[k]) && k + 1 < v.size() && isLow(v[k + 1]) ? 2 : 1;
+  return QStringLiteral("\"%1\"").arg(QString::fromUtf16(v.data() + k, static_cast<qsizetype>(n)));
+}
+
+// The media type of a "data:" URL, before its ",": empty, or a type "/" subtype, then parameters
+// (";name=value", a value a token or a quoted string) and ";base64". The reason, or empty.
+QString dataMediaTypeFault(std::u16string_view v) {
+  size_t p = 5;  // after "data:"
+  const auto saw = [&](const char* expected) {
+    return QStringLiteral("Expected %1 but saw %2 instead.").arg(QLatin1String(expected), quotedAt(v, p));
+  };
+  const QString ended = QStringLiteral("Premature end of URI.");
+  if (p == v.size()) return ended;
+  if (v[p] != u';' && v[p] != u',') {
+    if (!isTokenCharacter(v[p])) return saw("a token character or a semicolon");
+    while (p < v.size() && isTokenCharacter(v[p])) ++p;
+    if (p == v.size()) return ended;
+    if (v[p] != u'/') return saw("a token character or \"/\"");
+    ++p;
+    if (p == v.size()) return ended;
+    if (!isTokenCharacter(v[p])) return saw("a token character");
+    while (p < v.size() && isTokenCharacter(v[p])) ++p;
+    if (p == v.size()) return ended;
+    if (v[p] != u';' && v[p] != u',') return saw("a token character, a semicolon or a comma");
+  }
+  while (v[p] == u';') {
+    ++p;
+    const size_t name = p;
+    while (p < v.size() && isTokenCharacter(v[p])) ++p;
+    if (p == v.size()) return ended;
+    if (v[p] == u',' && equalsIgnoringAsciiCase(v.substr(name, p - name), u"base64")) break;
+    if (p == name) return saw("a token character");
+    if (v[p] != u'=') return saw("a double quote or a token character");
+    ++p;
+    if (p == v.size()) return ended;
+    if (v[p] == u'"') {
+      ++p;
+      while (p < v.size() && v[p] != u'"') p += v[p] == u'\\' ? 2 : 1;
+      if (p >= v.size()) return ended;
+      ++p;
+    } else {
+      const size_t from = p;
+      while (p < v.size() && isTokenCharacter(v[p])) ++p;
+      if (p == from) return saw("a double quote or a token character");
+    }
+    if (p == v.size()) return ended;
+    if (v[p] != u';' && v[p] != u',') return saw("a semicolon or a comma");
+  }
+  return {};
+}
+
 // The parser's records, kept by each thread that checks pages so that their storage is reused; relative
 // values are read against a web address, as a page on the web would read them.
 struct Parsing {
@@ -218,7 +275,8 @@ QString urlValueFault(std::u16string_view value) {
     // The parser takes the scheme of a data URL only: its data is judged as the scheme data it is.
     const size_t end = std::min(v.find(u'#'), v.size());
     const QString what = firstIllegal(v, 5, end);
-    return what.isEmpty() ? QString() : QStringLiteral("Illegal character in scheme data: %1.").arg(what);
+    if (!what.isEmpty()) return QStringLiteral("Illegal character in scheme data: %1.").arg(what);
+    return dataMediaTypeFault(v);
   }
   thread_local Parsing parsing;
   parsing.text.assign(v);

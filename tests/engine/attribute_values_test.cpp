@@ -1,6 +1,7 @@
 // Attribute values judged by their microsyntax: a table of small pages, each holding one fault in an
-// attribute's value and beside it its valid twin, with the message the engine gives and, as data, the
-// message the Nu HTML checker gives for the same page. Then the rules that hang on several attributes
+// attribute's value (or in a reference between elements, an element's text or place, a table's
+// columns) and beside it its valid twin, with the message the engine gives and, as data, the
+// message the Nu HTML checker (vnu-jar 26.10.12) gives for the same page. Then the rules that hang on several attributes
 // of one element, and values whose cost must stay linear in their length.
 #include <gtest/gtest.h>
 
@@ -21,13 +22,16 @@
 namespace qelengine {
 namespace {
 
-// A page as the table's lines go into it: "H:" puts the line into the head (line 3), else the line
-// is the body's only line (line 5).
+// A page as the table's lines go into it: "H:" puts the line into the head (line 3), "T:" makes it
+// the title's text (line 2), else the line is the body's only line (line 5).
 std::vector<std::u16string> page(std::u16string_view line) {
   const bool head = line.starts_with(u"H:");
-  return {u"<!DOCTYPE html>", u"<html lang=\"en\"><head><title>t</title>", head ? std::u16string(line.substr(2)) : u"",
-          u"</head><body>", head ? u"" : std::u16string(line), u"</body></html>"};
+  const bool title = line.starts_with(u"T:");
+  return {u"<!DOCTYPE html>", u"<html lang=\"en\"><head><title>" + std::u16string(title ? line.substr(2) : u"t") + u"</title>",
+          head ? std::u16string(line.substr(2)) : u"", u"</head><body>", head || title ? u"" : std::u16string(line), u"</body></html>"};
 }
+
+int lineOf(std::u16string_view row) { return row.starts_with(u"H:") ? 3 : row.starts_with(u"T:") ? 2 : 5; }
 
 std::vector<Message> check(std::u16string_view line) {
   const SourceText source(page(line));
@@ -374,7 +378,201 @@ const Row kRows[] = {
        u8"Bad value “en-US-x” for attribute “lang” on element “p”: No subtags in private use sequence."},
       {"language", u"<a href=\"a\" hreflang=\"en-\">x</a>", u"<a href=\"a\" hreflang=\"en\">x</a>",
        u"Bad value \"en-\" for attribute \"hreflang\" on element \"a\": Language tag must not end with HYPHEN-MINUS.",
-       u8"Bad value “en-” for attribute “hreflang” on element “a”: Language tag must not end with HYPHEN-MINUS."},
+       u8"Bad value “en-” for attribute “hreflang” on element “a”: Language tag must not end with HYPHEN-MINUS."},      {"colors", u"<input type=\"color\" value=\"red\">", u"<input type=\"color\" value=\"#ff0000\">",
+       u"Bad value \"red\" for attribute \"value\" on element \"input\": Incorrect length for color string.",
+       u8"Bad value “red” for attribute “value” on element “input”: Incorrect length for color string."},
+      {"colors", u"<input type=\"color\" value=\"ff00000\">", u"<input type=\"color\" value=\"#FFaa00\">",
+       u"Bad value \"ff00000\" for attribute \"value\" on element \"input\": Color starts with incorrect character \"f\". Expected the number sign.",
+       u8"Bad value “ff00000” for attribute “value” on element “input”: Color starts with incorrect character “f”. Expected the number sign."},
+      {"colors", u"<input type=\"color\" value=\"#gg0000\">", u"<input type=\"color\" value=\"\">",
+       u"Bad value \"#gg0000\" for attribute \"value\" on element \"input\": \"g\" is not a valid hexadecimal digit.",
+       u8"Bad value “#gg0000” for attribute “value” on element “input”: “g” is not a valid hexadecimal digit."},
+      {"time text", u"<time>next tuesday</time>", u"<time>2011-11-12</time>",
+       u"The text content of element \"time\" was not in the required format: The literal did not satisfy the time-datetime format.",
+       u8"The text content of element “time” was not in the required format: The literal did not satisfy the time-datetime format."},
+      {"time text", u"<time>2014-02-29</time>", u"<time> 2012-02-29 14:54Z <!-- noon --></time>",
+       u"The text content of element \"time\" was not in the required format: Day out of range.",
+       u8"The text content of element “time” was not in the required format: Day out of range."},
+      {"time text", u"<time></time>", u"<time datetime=\"2011-11-12\">next tuesday</time>",
+       u"The text content of element \"time\" was not in the required format: The literal did not satisfy the time-datetime format.",
+       u8"The text content of element “time” was not in the required format: The literal did not satisfy the time-datetime format."},
+      {"control urls", u"<input type=\"url\" value=\"http://a b/\">", u"<input type=\"url\" value=\"http://a.b/\">",
+       u"Bad value \"http://a b/\" for attribute \"value\" on element \"input\": Invalid host: Illegal character in domain: space is not allowed.",
+       u8"Bad value “http://a b/” for attribute “value” on element “input”: Invalid host: Illegal character in domain: space is not allowed."},
+      {"control urls", u"<input type=\"url\" value=\"a.html\">", u"<input type=\"url\" value=\" http://a.b/a.html \">",
+       u"Bad value \"a.html\" for attribute \"value\" on element \"input\": The string \"a.html\" is not an absolute URL.",
+       u8"Bad value “a.html” for attribute “value” on element “input”: The string “a.html” is not an absolute URL."},
+      {"control urls", u"<input type=\"url\" value=\"http:x\">", u"<input type=\"url\" value=\"javascript:x\">",
+       u"Bad value \"http:x\" for attribute \"value\" on element \"input\": Expected a slash (\"/\").",
+       u8"Bad value “http:x” for attribute “value” on element “input”: Expected a slash (\"/\")."},
+      {"e-mail", u"<input type=\"email\" value=\"foo\">", u"<input type=\"email\" value=\"foo@example.com\">",
+       u"Bad value \"foo\" for attribute \"value\" on element \"input\": The string \"foo\" is not a valid email address.",
+       u8"(none: the Nu checker 26.10.12 does not judge the value of an e-mail control)"},
+      {"e-mail", u"<input type=\"email\" multiple value=\"a@b.c, d\">", u"<input type=\"email\" multiple value=\"a@b.c, d@e-f.g\">",
+       u"Bad value \"a@b.c, d\" for attribute \"value\" on element \"input\": The string \"d\" is not a valid email address.",
+       u8"(none: the Nu checker 26.10.12 does not judge the value of an e-mail control)"},
+      {"e-mail", u"<input type=\"email\" value=\"a@b.c, d@e.f\">", u"<input type=\"email\" value=\"a.b+c@d\">",
+       u"Bad value \"a@b.c, d@e.f\" for attribute \"value\" on element \"input\": The string \"a@b.c, d@e.f\" is not a valid email address.",
+       u8"(none: the Nu checker 26.10.12 does not judge the value of an e-mail control)"},
+      {"microdata", u"<div itemscope itemtype=\"Person\">x</div>", u"<div itemscope itemtype=\"https://schema.org/Person\">x</div>",
+       u"Bad value \"Person\" for attribute \"itemtype\" on element \"div\": The string \"Person\" is not an absolute URL.",
+       u8"Bad value “Person” for attribute “itemtype” on element “div”: The string “Person” is not an absolute URL."},
+      {"microdata", u"<div itemscope itemtype=\"http://a:b/\">x</div>", u"<div itemscope itemtype=\"http://a.b/x http://a.b/y\">x</div>",
+       u"Bad value \"http://a:b/\" for attribute \"itemtype\" on element \"div\": Illegal character in port: \"b\" is not allowed.",
+       u8"Bad value “http://a:b/” for attribute “itemtype” on element “div”: Illegal character in port: “b” is not allowed."},
+      {"microdata", u"<div itemscope itemtype=\"http://a.b/t\" itemid=\"http://a:b/\">x</div>", u"<div itemscope itemtype=\"http://a.b/t\" itemid=\"urn:isbn:0-330-34032-8\">x</div>",
+       u"Bad value \"http://a:b/\" for attribute \"itemid\" on element \"div\": Illegal character in port: \"b\" is not allowed.",
+       u8"Bad value “http://a:b/” for attribute “itemid” on element “div”: Illegal character in port: “b” is not allowed."},
+      {"microdata", u"<div itemscope itemtype=\"http://a.b/t\" itemid=\"a b\">x</div>", u"<div itemscope itemtype=\"http://a.b/t\" itemid=\"x.html\">x</div>",
+       u"Bad value \"a b\" for attribute \"itemid\" on element \"div\": Illegal character in path segment: space is not allowed.",
+       u8"Bad value “a b” for attribute “itemid” on element “div”: Illegal character in path segment. Space is not allowed."},
+      {"accept", u"<input type=\"file\" accept=\"image/\">", u"<input type=\"file\" accept=\"image/*,.png, video/mp4\">",
+       u"Bad value \"image/\" for attribute \"accept\" on element \"input\": Expected subtype but the literal ended.",
+       u8"Bad value “image/” for attribute “accept” on element “input”: Expected subtype but the literal ended."},
+      {"accept", u"<input type=\"file\" accept=\"png\">", u"<input type=\"file\" accept=\".png\">",
+       u"Bad value \"png\" for attribute \"accept\" on element \"input\": Expected \"/\" but the literal ended.",
+       u8"Bad value “png” for attribute “accept” on element “input”: Expected “/” but the literal ended."},
+      {"accept", u"<input type=\"file\" accept=\"image/png;q=1\">", u"<input type=\"file\" accept=\"IMAGE/PNG\">",
+       u"Bad value \"image/png;q=1\" for attribute \"accept\" on element \"input\": Expected a token character, whitespace or a comma but saw \";\" instead.",
+       u8"Bad value “image/png;q=1” for attribute “accept” on element “input”: Expected a token character, whitespace or a comma but saw “;” instead."},
+      {"accept", u"<input type=\"file\" accept=\"image/*,\">", u"<input type=\"file\" accept=\"audio/*, video/*\">",
+       u"Bad value \"image/*,\" for attribute \"accept\" on element \"input\": Expected a MIME type but the literal ended.",
+       u8"Bad value “image/*,” for attribute “accept” on element “input”: Expected a MIME type but the literal ended."},
+      {"accept", u"<input type=\"file\" accept=\".a b\">", u"<input type=\"file\" accept=\".a,b/c\">",
+       u"Bad value \".a b\" for attribute \"accept\" on element \"input\": Expected whitespace or a comma but saw \"b\" instead.",
+       u8"Bad value “.a b” for attribute “accept” on element “input”: Expected whitespace or a comma but saw “b” instead."},
+      {"week", u"<input type=\"week\" value=\"2021-W53\">", u"<input type=\"week\" value=\"2020-W53\">",
+       u"Bad value \"2021-W53\" for attribute \"value\" on element \"input\": Week out of range.",
+       u8"Bad value “2021-W53” for attribute “value” on element “input”: Week out of range."},
+      {"week", u"<input type=\"week\" max=\"2019-W53\">", u"<input type=\"week\" max=\"2015-W53\">",
+       u"Bad value \"2019-W53\" for attribute \"max\" on element \"input\": Week out of range.",
+       u8"Bad value “2019-W53” for attribute “max” on element “input”: Week out of range."},
+      {"id references", u"<input list=\"l\">", u"<input list=\"l\"><datalist id=\"l\"></datalist>",
+       u"The \"list\" attribute of the \"input\" element must refer to a \"datalist\" element.",
+       u8"The “list” attribute of the “input” element must refer to a “datalist” element."},
+      {"id references", u"<input list=\"l\"><p id=\"l\">x</p>", u"<p>x</p><datalist id=\"l\"><option value=\"a\"></datalist><input list=\"l\">",
+       u"The \"list\" attribute of the \"input\" element must refer to a \"datalist\" element.",
+       u8"The “list” attribute of the “input” element must refer to a “datalist” element."},
+      {"id references", u"<label for=\"c\">x</label>", u"<label for=\"c\">x</label><input id=\"c\">",
+       u"The value of the \"for\" attribute of the \"label\" element must be the ID of a non-hidden form control.",
+       u8"The value of the “for” attribute of the “label” element must be the ID of a non-hidden form control."},
+      {"id references", u"<label for=\"c\">x</label><p id=\"c\">y</p>", u"<label for=\"c\">x</label><textarea id=\"c\"></textarea>",
+       u"The value of the \"for\" attribute of the \"label\" element must be the ID of a non-hidden form control.",
+       u8"The value of the “for” attribute of the “label” element must be the ID of a non-hidden form control."},
+      {"id references", u"<label for=\"c\">x</label><input id=\"c\" type=\"hidden\">", u"<label for=\"c\">x</label><output id=\"c\"></output>",
+       u"The value of the \"for\" attribute of the \"label\" element must be the ID of a non-hidden form control.",
+       u8"The value of the “for” attribute of the “label” element must be the ID of a non-hidden form control."},
+      {"id references", u"<table><tr><th id=\"h\">a</th><td headers=\"g\">b</td></tr></table>", u"<table><tr><th id=\"h\">a</th><td headers=\"h\">b</td></tr></table>",
+       u"The \"headers\" attribute on the element \"td\" refers to the ID \"g\", but there is no \"th\" element with that ID in the same table.",
+       u8"The “headers” attribute on the element “td” refers to the ID “g”, but there is no “th” element with that ID in the same table."},
+      {"id references", u"<table><tr><td id=\"h\">a</td><td headers=\"h\">b</td></tr></table>", u"<table><tr><th id=\"h\">a</th><th headers=\"h\">b</th></tr></table>",
+       u"The \"headers\" attribute on the element \"td\" refers to the ID \"h\", but there is no \"th\" element with that ID in the same table.",
+       u8"The “headers” attribute on the element “td” refers to the ID “h”, but there is no “th” element with that ID in the same table."},
+      {"id references", u"<table><tr><th id=\"h\">a</th></tr></table><table><tr><td headers=\"h\">b</td></tr></table>", u"<table><tr><td headers=\"h\">b</td><th id=\"h\">a</th></tr></table>",
+       u"The \"headers\" attribute on the element \"td\" refers to the ID \"h\", but there is no \"th\" element with that ID in the same table.",
+       u8"The “headers” attribute on the element “td” refers to the ID “h”, but there is no “th” element with that ID in the same table."},
+      {"id references", u"<img src=\"a.png\" alt=\"\" usemap=\"#m\">", u"<img src=\"a.png\" alt=\"\" usemap=\"#m\"><map name=\"m\"></map>",
+       u"The hash-name reference in attribute \"usemap\" referred to \"m\", but there is no \"map\" element with a \"name\" attribute with that value.",
+       u8"The hash-name reference in attribute “usemap” referred to “m”, but there is no “map” element with a “name” attribute with that value."},
+      {"id references", u"<img src=\"a.png\" alt=\"\" usemap=\"#M\"><map name=\"m\"></map>", u"<map name=\"m\"></map><img src=\"a.png\" alt=\"\" usemap=\"#m\">",
+       u"The hash-name reference in attribute \"usemap\" referred to \"M\", but there is no \"map\" element with a \"name\" attribute with that value.",
+       u8"The hash-name reference in attribute “usemap” referred to “M”, but there is no “map” element with a “name” attribute with that value."},
+      {"image-candidate urls", u"<img src=\"a.png\" alt=\"\" srcset=\"http://a:b/c.png 2x\">", u"<img src=\"a.png\" alt=\"\" srcset=\"http://a:8/c.png 2x\">",
+       u"Bad value \"http://a:b/c.png 2x\" for attribute \"srcset\" on element \"img\": Bad image-candidate URL: \"http://a:b/c.png\": Illegal character in port: \"b\" is not allowed.",
+       u8"Bad value “http://a:b/c.png 2x” for attribute “srcset” on element “img”: Bad image-candidate URL: “http://a:b/c.png”: Illegal character in port: “b” is not allowed."},
+      {"image-candidate urls", u"<img src=\"a.png\" alt=\"\" srcset=\"a.png 1x, b|c.png 2x\">", u"<img src=\"a.png\" alt=\"\" srcset=\"a.png 1x, b%7Cc.png 2x\">",
+       u"Bad value \"a.png 1x, b|c.png 2x\" for attribute \"srcset\" on element \"img\": Bad image-candidate URL: \"b|c.png\": Illegal character in path segment: \"|\" is not allowed.",
+       u8"Bad value “a.png 1x, b|c.png 2x” for attribute “srcset” on element “img”: Bad image-candidate URL: “b|c.png”: Illegal character in path segment. “|” is not allowed."},
+      {"image-candidate urls", u"H:<link rel=\"preload\" as=\"image\" href=\"a.png\" imagesrcset=\"http://[x/a.png 2x\">", u"H:<link rel=\"preload\" as=\"image\" href=\"a.png\" imagesrcset=\"http://[::1]/a.png 2x\">",
+       u"Bad value \"http://[x/a.png 2x\" for attribute \"imagesrcset\" on element \"link\": Bad image-candidate URL: \"http://[x/a.png\": Invalid host: unmatched \"[\".",
+       u8"Bad value “http://[x/a.png 2x” for attribute “imagesrcset” on element “link”: Bad image-candidate URL: “http://[x/a.png”: Invalid host: Unmatched '['."},
+      {"image-candidate urls", u"<picture><source srcset=\"http://a:b/x.png\"><img src=\"a.png\" alt=\"\"></picture>", u"<picture><source srcset=\"data:image/png;base64,eA== 2x\"><img src=\"a.png\" alt=\"\"></picture>",
+       u"Bad value \"http://a:b/x.png\" for attribute \"srcset\" on element \"source\": Bad image-candidate URL: \"http://a:b/x.png\": Illegal character in port: \"b\" is not allowed.",
+       u8"Bad value “http://a:b/x.png” for attribute “srcset” on element “source”: Bad image-candidate URL: “http://a:b/x.png”: Illegal character in port: “b” is not allowed."},
+      {"refresh", u"H:<meta http-equiv=\"refresh\" content=\"0; url=http://a:b/\">", u"H:<meta http-equiv=\"refresh\" content=\"0; url=http://a:8/\">",
+       u"Bad value \"0; url=http://a:b/\" for attribute \"content\" on element \"meta\": Illegal character in port: \"b\" is not allowed.",
+       u8"Bad value “0; url=http://a:b/” for attribute “content” on element “meta”: Illegal character in port: “b” is not allowed."},
+      {"refresh", u"H:<meta http-equiv=\"refresh\" content=\"0; url=a b\">", u"H:<meta http-equiv=\"refresh\" content=\"0; url=a%20b\">",
+       u"Bad value \"0; url=a b\" for attribute \"content\" on element \"meta\": Illegal character in path segment: space is not allowed.",
+       u8"Bad value “0; url=a b” for attribute “content” on element “meta”: Illegal character in path segment. Space is not allowed."},
+      {"map names", u"<map name=\"a b\"></map>", u"<map name=\"a-b\"></map>",
+       u"Bad value \"a b\" for attribute \"name\" on element \"map\": An ID must not contain whitespace.",
+       u8"Bad value “a b” for attribute “name” on element “map”: An ID must not contain whitespace."},
+      {"map names", u"<map name=\"\"></map>", u"<map name=\"x\" id=\"x\"></map>",
+       u"Bad value \"\" for attribute \"name\" on element \"map\": An ID must not be the empty string.",
+       u8"Bad value “” for attribute “name” on element “map”: An ID must not be the empty string."},
+      {"links in body", u"<link rel=\"icon\" href=\"a.png\">", u"<link rel=\"stylesheet\" href=\"a.css\">",
+       u"A \"link\" element must not appear as a descendant of a \"body\" element unless the \"link\" element has an \"itemprop\" attribute or has a \"rel\" attribute whose value contains \"dns-prefetch\", \"modulepreload\", \"pingback\", \"preconnect\", \"prefetch\", \"preload\", \"prerender\", or \"stylesheet\".",
+       u8"A “link” element must not appear as a descendant of a “body” element unless the “link” element has an “itemprop” attribute or has a “rel” attribute whose value contains “dns-prefetch”, “modulepreload”, “pingback”, “preconnect”, “prefetch”, “preload”, “prerender”, or “stylesheet”."},
+      {"links in body", u"<link rel=\"alternate\" href=\"a.xml\">", u"<link rel=\"PREFETCH\" href=\"a.html\">",
+       u"A \"link\" element must not appear as a descendant of a \"body\" element unless the \"link\" element has an \"itemprop\" attribute or has a \"rel\" attribute whose value contains \"dns-prefetch\", \"modulepreload\", \"pingback\", \"preconnect\", \"prefetch\", \"preload\", \"prerender\", or \"stylesheet\".",
+       u8"A “link” element must not appear as a descendant of a “body” element unless the “link” element has an “itemprop” attribute or has a “rel” attribute whose value contains “dns-prefetch”, “modulepreload”, “pingback”, “preconnect”, “prefetch”, “preload”, “prerender”, or “stylesheet”."},
+      {"links in body", u"<link rel=\"\" href=\"a.css\">", u"<link rel=\"icon stylesheet\" href=\"a.css\">",
+       u"A \"link\" element must not appear as a descendant of a \"body\" element unless the \"link\" element has an \"itemprop\" attribute or has a \"rel\" attribute whose value contains \"dns-prefetch\", \"modulepreload\", \"pingback\", \"preconnect\", \"prefetch\", \"preload\", \"prerender\", or \"stylesheet\".",
+       u8"A “link” element must not appear as a descendant of a “body” element unless the “link” element has an “itemprop” attribute or has a “rel” attribute whose value contains “dns-prefetch”, “modulepreload”, “pingback”, “preconnect”, “prefetch”, “preload”, “prerender”, or “stylesheet”."},
+      {"preload", u"H:<link rel=\"preload\" href=\"a.js\">", u"H:<link rel=\"preload\" href=\"a.js\" as=\"script\">",
+       u"A \"link\" element with a \"rel\" attribute that contains the value \"preload\" must have an \"as\" attribute.",
+       u8"A “link” element with a “rel” attribute that contains the value “preload” must have an “as” attribute."},
+      {"preload", u"H:<link rel=\"PRELOAD\" href=\"a.css\">", u"H:<link rel=\"modulepreload\" href=\"a.js\">",
+       u"A \"link\" element with a \"rel\" attribute that contains the value \"preload\" must have an \"as\" attribute.",
+       u8"A “link” element with a “rel” attribute that contains the value “preload” must have an “as” attribute."},
+      {"areas", u"<area href=\"a\" alt=\"a\">", u"<map name=\"m\"><area href=\"a\" alt=\"a\"></map>",
+       u"The \"area\" element must have a \"map\" ancestor.",
+       u8"The “area” element must have a “map” ancestor."},
+      {"areas", u"<p><area href=\"a\" alt=\"a\"></p>", u"<map name=\"m\"><p><area href=\"a\" alt=\"a\"></p></map>",
+       u"The \"area\" element must have a \"map\" ancestor.",
+       u8"The “area” element must have a “map” ancestor."},
+      {"titles", u"T:", u"T: x ",
+       u"Element \"title\" must not be empty.",
+       u8"Element “title” must not be empty."},
+      {"titles", u"T: \t ", u"T:\u00A0",
+       u"Element \"title\" must not be empty.",
+       u8"Element “title” must not be empty."},
+      {"titles", u"T:&#32;", u"T:&lt;!-- x --&gt;",
+       u"Element \"title\" must not be empty.",
+       u8"Element “title” must not be empty."},
+      {"data urls", u"<a href=\"data:/example.com/\">x</a>", u"<a href=\"data:text/plain,/example.com/\">x</a>",
+       u"Bad value \"data:/example.com/\" for attribute \"href\" on element \"a\": Expected a token character or a semicolon but saw \"/\" instead.",
+       u8"Bad value “data:/example.com/” for attribute “href” on element “a”: Expected a token character or a semicolon but saw “/” instead."},
+      {"data urls", u"<img src=\"data:image/png;base64\" alt=\"\">", u"<img src=\"data:,x\" alt=\"\">",
+       u"Bad value \"data:image/png;base64\" for attribute \"src\" on element \"img\": Premature end of URI.",
+       u8"Bad value “data:image/png;base64” for attribute “src” on element “img”: Premature end of URI."},
+      {"data urls", u"<a href=\"data:text,x\">x</a>", u"<a href=\"data:;base64,eA==\">x</a>",
+       u"Bad value \"data:text,x\" for attribute \"href\" on element \"a\": Expected a token character or \"/\" but saw \",\" instead.",
+       u8"Bad value “data:text,x” for attribute “href” on element “a”: Expected a token character or “/” but saw “,” instead."},
+      {"data urls", u"<a href=\"data:text/plain;charset,x\">x</a>", u"<a href=\"DATA:text/plain;charset=utf-8;a=b;base64,eA==\">x</a>",
+       u"Bad value \"data:text/plain;charset,x\" for attribute \"href\" on element \"a\": Expected a double quote or a token character but saw \",\" instead.",
+       u8"Bad value “data:text/plain;charset,x” for attribute “href” on element “a”: Expected a double quote or a token character but saw “,” instead."},
+      {"table columns", u"<table><tr><td colspan=\"2\">x</td></tr></table>", u"<table><tr><td colspan=\"2\">x</td></tr><tr><td>a</td><td>b</td></tr></table>",
+       u"Table column 2 established by element \"td\" has no cells beginning in it.",
+       u8"Table column 2 established by element “td” has no cells beginning in it."},
+      {"table columns", u"<table><tr><td colspan=\"3\">x</td></tr><tr><td colspan=\"2\">a</td><td>b</td></tr></table>", u"<table><tr><td colspan=\"3\">x</td></tr><tr><td>a</td><td>b</td><td>c</td></tr></table>",
+       u"Table column 2 established by element \"td\" has no cells beginning in it.",
+       u8"Table column 2 established by element “td” has no cells beginning in it."},
+      {"table columns", u"<table><tr><td colspan=\"3\">x</td></tr></table>", u"<table><tbody><tr><td colspan=\"3\">x</td></tr></tbody><tbody><tr><td>a</td><td>b</td><td>c</td></tr></tbody></table>",
+       u"Table columns in range 2\u20263 established by element \"td\" have no cells beginning in them.",
+       u8"Table columns in range 2…3 established by element “td” have no cells beginning in them."},
+      {"table columns", u"<table><tr><th colspan=\"2\">x</th><td>y</td></tr></table>", u"<table><thead><tr><th colspan=\"2\">x</th></tr></thead><tbody><tr><td>a</td><td>b</td></tr></tbody></table>",
+       u"Table column 2 established by element \"th\" has no cells beginning in it.",
+       u8"Table column 2 established by element “th” has no cells beginning in it."},
+      {"table columns", u"<table><tr><td rowspan=\"2\">a</td><td colspan=\"2\">b</td></tr><tr><td colspan=\"2\">c</td></tr></table>", u"<table><tr><td rowspan=\"2\">a</td><td colspan=\"2\">b</td></tr><tr><td>c</td><td>d</td></tr></table>",
+       u"Table column 3 established by element \"td\" has no cells beginning in it.",
+       u8"Table column 3 established by element “td” has no cells beginning in it."},
+      {"table columns", u"<table><tr><td colspan=\"2\">b<table><tr><td>x</td><td>y</td></tr></table></td></tr></table>", u"<table><tr><td colspan=\"2\">x</td></tr><tr><td rowspan=\"2\">a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+       u"Table column 2 established by element \"td\" has no cells beginning in it.",
+       u8"Table column 2 established by element “td” has no cells beginning in it."},
+      {"table columns", u"<table><col span=\"2\"><tr><td colspan=\"2\">x</td></tr></table>", u"<table><col span=\"2\"><tr><td>x</td><td>y</td></tr></table>",
+       u"Table column 2 established by element \"col\" has no cells beginning in it.",
+       u8"Table column 2 established by element “col” has no cells beginning in it."},
+      {"code points", u"<p>a\u0001b</p>", u"<p>a&#x2401;b</p>",
+       u"Forbidden code point U+0001.",
+       u8"Forbidden code point U+0001."},
+      {"code points", u"<p title=\"a\u007Fb\">x</p>", u"<p title=\"a\tb\">x</p>",
+       u"Forbidden code point U+007F.",
+       u8"Forbidden code point U+007f."},
+      {"code points", u"<!-- a\uFDD0b -->", u"<!-- a\uFDCFb -->",
+       u"Forbidden code point U+FDD0.",
+       u8"Forbidden code point U+fdd0."},
 };
 
 TEST(EngineAttributeValues, EachFaultGivesOneMessageOfNusKindAndItsValidTwinNone) {
@@ -383,11 +581,52 @@ TEST(EngineAttributeValues, EachFaultGivesOneMessageOfNusKindAndItsValidTwinNone
     const std::vector<Message> found = check(row.fault);
     ASSERT_EQ(found.size(), 1u) << texts(found);
     EXPECT_EQ(found[0].text.toStdString(), utf8(row.expected));
-    EXPECT_EQ(found[0].line, row.fault.starts_with(u"H:") ? 3 : 5);
+    EXPECT_EQ(found[0].line, lineOf(row.fault));
     EXPECT_EQ(found[0].type, 1);
     const std::vector<Message> twin = check(row.twin);
     EXPECT_TRUE(twin.empty()) << utf8(row.twin) << texts(twin);
   }
+}
+
+// Cells that span down many rows, wide cells and many references: every message is the right one, and
+// the work stays in proportion to the page (each spanning cell is put in and taken out of the table's
+// columns once; a row finds its first free column in one look).
+TEST(EngineAttributeValues, TablesAndReferencesOfAnySizeAreJudgedWhole) {
+  const auto repeat = [](std::u16string_view s, size_t n) {
+    std::u16string out;
+    for (size_t k = 0; k < n; ++k) out += s;
+    return out;
+  };
+  // 1,000 cells span down to the end of the rows, then 20,000 rows of one cell each: every column
+  // has a cell beginning in it.
+  EXPECT_EQ(texts(check(u"<table><tr>" + repeat(u"<td rowspan=\"0\">a</td>", 1000) + u"</tr>" + repeat(u"<tr><td>b</td></tr>", 20000) +
+                        u"</table>")),
+            "");
+  // Cells that end one row after another free their columns in turn: the cells of the rows below
+  // begin in the first column they leave; in the last row every column is free again, and its second
+  // cell makes a column (1,002) that no cell begins in.
+  std::u16string stair = u"<table><tr>";
+  for (int k = 2; k <= 1001; ++k) stair += u"<td rowspan=\"" + QString::number(k).toStdU16String() + u"\">a</td>";
+  stair += u"</tr>" + repeat(u"<tr><td>b</td></tr>", 1000) + u"<tr><td colspan=\"1000\">c</td><td colspan=\"2\">d</td></tr></table>";
+  const std::vector<Message> steps = check(stair);
+  ASSERT_EQ(steps.size(), 1u) << texts(steps);
+  EXPECT_EQ(steps[0].text.toStdString(), "Table column 1002 established by element \"td\" has no cells beginning in it.");
+  // 20,000 cells of 1,000 columns each: 20 million columns, a message for each cell's columns up to
+  // the bound of messages, and a note of how many more there were.
+  const std::vector<Message> wide = check(u"<table><tr>" + repeat(u"<td colspan=\"1000\">x</td>", 20000) + u"</tr></table>");
+  ASSERT_EQ(wide.size(), static_cast<size_t>(kMaxHtmlMessages) + 1);
+  EXPECT_EQ(wide[1].text.toStdString(), "Table columns in range 2\u20261000 established by element \"td\" have no cells beginning in them.");
+  EXPECT_EQ(wide.back().text.toStdString(), "Table columns in range 9999002\u202610000000 established by element \"td\" have no cells beginning in them.");
+  EXPECT_EQ(wide[0].text.toStdString(), "10000 further messages of the HTML checks were left out.");
+  // References to ids that are not there, forward and back, and many of them in one headers value.
+  const std::vector<Message> refs =
+      check(repeat(u"<label for=\"a\">x</label>", 5000) + u"<p id=\"a\">y</p><table><tr><th id=\"h\">h</th><td headers=\"" +
+            repeat(u"h g ", 5000) + u"\">c</td></tr></table>");
+  ASSERT_EQ(refs.size(), 10000u) << texts(std::vector<Message>(refs.begin(), refs.begin() + 3));
+  EXPECT_EQ(refs.front().text.toStdString(),
+            "The value of the \"for\" attribute of the \"label\" element must be the ID of a non-hidden form control.");
+  EXPECT_EQ(refs.back().text.toStdString(),
+            "The \"headers\" attribute on the element \"td\" refers to the ID \"g\", but there is no \"th\" element with that ID in the same table.");
 }
 
 // The element's other attributes, for the pure checks.

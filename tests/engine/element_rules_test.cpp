@@ -122,7 +122,10 @@ TEST(EngineElementRules, NestedEmphasisIsNoFindingWhereTheDoctypeAllowsIt) {
   const auto nested = [](const std::vector<Message>& m) {
     return std::count_if(m.begin(), m.end(), [](const Message& x) { return x.text.contains(QLatin1String("nested emphasis")); });
   };
-  // HTML 4.0, 4.01 and XHTML 1.0 let emphasis hold emphasis.
+  // HTML 4.0, 4.01 and XHTML 1.0 let emphasis hold emphasis. The Nu checker (vnu-jar 26.10.12) gives
+  // no message on the nesting under any of these doctypes; it tells only the doctype: "Obsolete
+  // doctype. Expected “<!DOCTYPE html>”." for HTML 4.01, "Quirky doctype. Expected “<!DOCTYPE html>”."
+  // for HTML 3.2.
   for (const char16_t* doctype : {
            u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
            u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",

@@ -88,8 +88,9 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
       {"text not allowed", {u"<ul>text<li>x</li></ul>"}, {{3, kIdTextNotAllowed}}},
       {"required attribute", {u"<img src=\"a.png\">", u"<img alt=\"a\">", u"<p role=\"heading\">h</p>"},
        {{3, kIdRequiredAttribute}, {4, kIdRequiredAttribute}, {5, kIdRequiredAttribute}}},
+      // A link in the body without rel also stands where only body-ok links may (as the Nu checker tells too).
       {"one of several attributes", {u"<link href=\"a.css\">", u"<object></object>"},
-       {{3, kIdOneOfAttributes}, {4, kIdOneOfAttributes}}},
+       {{3, kIdOneOfAttributes}, {3, kIdChildNotAllowed}, {4, kIdOneOfAttributes}}},
       {"attribute not allowed", {u"<div href=\"x\">x</div>", u"<p xmlns:x=\"y\">x</p>"},
        {{3, kIdAttributeNotAllowed}, {4, kIdAttributeNotAllowed}}},
       {"obsolete element and attribute", {u"<center>x</center>", u"<table border=\"1\"><tr><td>x</td></tr></table>"},
@@ -235,17 +236,19 @@ TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
   // Without "</body></html>" the end of the text says so.
   const Found atEnd = found(check({u"<!DOCTYPE html>", kHead, u"<div>open"}));
   EXPECT_EQ(atEnd, (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
-  // It stands where the input ends: after the text of a last line without a line break, at the start
-  // of the empty line a final line break opens, past blank lines; the unclosed element stays where it opened.
+  // It stands at the input's last character, past blank lines: the last text of a line without a
+  // line break, or a final line break on the line it ends; the unclosed element stays where it opened.
+  // The Nu checker (vnu-jar 26.10.12) tells "End of file seen and there were open elements." at the
+  // same line and column of each of these pages.
   const struct {
     std::vector<std::u16string> lines;
     int32_t line;
     int32_t character;
   } ends[] = {
-      {{u"<!DOCTYPE html>", kHead, u"<div>open"}, 3, 10},
-      {{u"<!DOCTYPE html>", kHead, u"<div>open", u""}, 4, 1},
-      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}, 6, 1},
-      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"", u"  "}, 5, 3},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open"}, 3, 9},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u""}, 3, 10},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}, 5, 1},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"", u"  "}, 5, 2},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.lines.size());

@@ -497,6 +497,9 @@ TEST(EngineHtmlBounds, APageWhoseRebuiltTreeFitsIsChecked) {
   ASSERT_FALSE(out.messages.empty());
   for (const Message& m : out.messages) EXPECT_NE(m.id, kIdTooManyElements) << m.text.toStdString();
   // Each b left open is told once, where it was written, not once for each paragraph it was rebuilt in.
+  // The Nu checker (vnu-jar 26.10.12) checks this page too: "Unclosed element “b”." 30 times, "End tag
+  // “p” seen, but there were open elements." 2,000 times, "End tag “p” implied, but there were open
+  // elements." and "End tag for  “body” seen, but there were unclosed elements." once each.
   EXPECT_EQ(std::count_if(out.messages.begin(), out.messages.end(), [](const Message& m) { return m.id == kIdUnclosedElement; }), 30);
   // Nor when libtidy runs beside it for the accessibility checks.
   HtmlCheckSettings accessibility;

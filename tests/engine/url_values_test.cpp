@@ -231,6 +231,26 @@ TEST(EngineUrlValues, ControlCharactersAreToldByName) {
     EXPECT_TRUE(m[0].text.endsWith(QStringLiteral("\": ") + QString::fromUtf16(reason))) << m[0].text.toStdString();
     for (const QChar c : m[0].text) EXPECT_GE(c.unicode(), 0x20) << m[0].text.toStdString();
   }
+  // Raw on a page: the parser hands out U+FFFD for such a character, but the check judges the value as
+  // written, and the character itself is a forbidden code point of the page (as the Nu checker tells).
+  const std::pair<const char16_t*, const char16_t*> raw[] = {
+      {u"<a href=\"http://a.b/c\u0001d\">x</a>", u"Illegal character in path segment: the control character U+0001 is not allowed."},
+      {u"<img src=\"a\u0085.png\" alt=\"\">", u"Illegal character in path segment: the control character U+0085 is not allowed."},
+      {u"<form action=\"http://a.b/?q\u007F\"></form>", u"Illegal character in query: the control character U+007F is not allowed."},
+  };
+  for (const auto& [body, reason] : raw) {
+    SCOPED_TRACE(QString::fromUtf16(body).toStdString());
+    const std::vector<Message> m = checkBody(body);
+    ASSERT_EQ(m.size(), 2u);
+    const Message& url = m[0].text.startsWith(QStringLiteral("Bad value")) ? m[0] : m[1];
+    const Message& point = &url == &m[0] ? m[1] : m[0];
+    EXPECT_TRUE(url.text.endsWith(QStringLiteral("\": ") + QString::fromUtf16(reason))) << url.text.toStdString();
+    EXPECT_TRUE(point.text.startsWith(QStringLiteral("Forbidden code point U+"))) << point.text.toStdString();
+    // The value shown in the message names the character too.
+    EXPECT_TRUE(url.text.contains(QStringLiteral("<U+00"))) << url.text.toStdString();
+    for (const Message& each : m)
+      for (const QChar c : each.text) EXPECT_GE(c.unicode(), 0x20) << each.text.toStdString();
+  }
   // Raw, as a caller may hand a value over.
   EXPECT_EQ(urlValueFault(u"http://a.b/c\u0001d"), QStringLiteral("Illegal character in path segment: the control character U+0001 is not allowed."));
   EXPECT_EQ(urlValueFault(u"http://a.b/?c\u0085"), QStringLiteral("Illegal character in query: the control character U+0085 is not allowed."));
