@@ -668,11 +668,6 @@ bool looksLikeHtmlFile(const QString& path) {
   return false;
 }
 
-FileStamp stampOf(const struct stat& st) {
-  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-          static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
 // The anchors of the local files that links point into, kept for the whole engine (every handle and
 // thread) between runs, so that a page linked from many others is read once. A file is known by its
 // device and inode (so every path and link to it shares one entry), size and modification time: a
@@ -976,14 +971,35 @@ class LocalChecker {
       if (t.local) t.path = url.toLocalFile();
     }
     if (t.local) {
-      // One look at the file answers both (a link to a broken symbolic link names no file).
-      struct stat st {};
-      t.exists = statFile(t.path, &st) == 0;
-      t.isFile = t.exists && S_ISREG(st.st_mode);
-      if (t.isFile) t.stamp = stampOf(st);
+      const Look& look = lookAt(t.path);
+      t.exists = look.exists;
+      t.isFile = look.isFile;
+      t.stamp = look.stamp;
       t.html = t.isFile && looksLikeHtmlFile(t.path);
     }
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
+  }
+
+  // What one look at a file found (a link to a broken symbolic link names no file). Within a run a
+  // file is looked at once, whatever references name it ("a.html", "./a.html", "../here/a.html"), and
+  // the document's own file is known from the look it was read by; the next run looks again.
+  struct Look {
+    bool exists = false;
+    bool isFile = false;
+    FileStamp stamp;  // of a regular file
+  };
+  const Look& lookAt(const QString& path) {
+    if (const auto it = looks_.constFind(path); it != looks_.cend()) return it.value();
+    Look look;
+    if (place_.stamp.size >= 0 && !place_.readFromFile.isEmpty() && path == place_.readFromFile) {
+      look = {true, true, place_.stamp};
+    } else {
+      struct stat st {};
+      look.exists = statFile(path, &st) == 0;
+      look.isFile = look.exists && S_ISREG(st.st_mode);
+      if (look.isFile) look.stamp = stampOf(st);
+    }
+    return looks_.insert(path, look).value();
   }
 
   // Looks at a file as stat does; a file in the document's own folder through that folder's descriptor,
@@ -1016,6 +1032,7 @@ class LocalChecker {
     size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
   };
   std::unordered_map<std::u16string, Target, TextHash, std::equal_to<>> targets_;
+  QHash<QString, Look> looks_;
   bool folderOpened_ = false;
   QByteArray folder_;  // the document's folder with its final "/"
   int folderFd_ = -1;
@@ -1232,6 +1249,11 @@ bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
 }
 
 void clearAnchorCache() { anchorCache().clear(); }
+
+FileStamp stampOf(const struct stat& st) {
+  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+          static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
 
 FileStamp stampOfFile(const QString& path) {
   struct stat st {};
