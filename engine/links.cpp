@@ -495,10 +495,17 @@ void addAnchorOfUtf8(std::string_view value, AnchorSet& anchors) {
   addAnchor(wide, anchors);
 }
 
+// Asked of every start tag of every linked page: the length picks the one or two names to compare.
 bool isRawTextName(std::string_view lower) {
-  for (std::string_view n : {"script", "style", "title", "textarea", "xmp", "noembed", "noframes", "iframe", "plaintext"})
-    if (lower == n) return true;
-  return false;
+  switch (lower.size()) {
+    case 3: return lower == "xmp";
+    case 5: return lower == "style" || lower == "title";
+    case 6: return lower == "script" || lower == "iframe";
+    case 7: return lower == "noembed";
+    case 8: return lower == "textarea" || lower == "noframes";
+    case 9: return lower == "plaintext";
+    default: return false;
+  }
 }
 
 // The first "</" + `lowerName` at or after `from`, in any case, or npos.
@@ -609,7 +616,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     if (id) addAnchorOfUtf8(*id, anchors);
     if (anchorName) addAnchorOfUtf8(*anchorName, anchors);
     ++elements;
-    if (closed && !selfClosing && name.size() <= 9) {
+    if (closed && !selfClosing && name.size() >= 3 && name.size() <= 9 && name.size() != 4) {
       char lower[9];
       for (size_t k = 0; k < name.size(); ++k) lower[k] = lowerByte(name[k]);
       const std::string_view lowerName(lower, name.size());
