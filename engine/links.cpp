@@ -978,7 +978,7 @@ class LocalChecker {
       if (t.local) t.path = url.toLocalFile();
     }
     if (t.local) {
-      const Look& look = lookAt(t.path);
+      const Look look = lookAt(t.path);
       t.exists = look.exists;
       t.isFile = look.isFile;
       t.stamp = look.stamp;
@@ -987,16 +987,17 @@ class LocalChecker {
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
   }
 
-  // What one look at a file found (a link to a broken symbolic link names no file). Within a run a
-  // file is looked at once, whatever references name it ("a.html", "./a.html", "../here/a.html"), and
-  // the document's own file is known from the look it was read by; the next run looks again.
+  // What one look at a file found (a link to a broken symbolic link names no file). Each address
+  // part is looked at once per run (targetOf keeps its answer), and the document's own file is known
+  // from the look it was read by; the next run looks again. Two spellings of one path ("a.html",
+  // "./a.html") are looked at once each: no page of the Python or PostgreSQL documentation has any, and
+  // a table of paths cost more than the looks it spared.
   struct Look {
     bool exists = false;
     bool isFile = false;
     FileStamp stamp;  // of a regular file
   };
-  const Look& lookAt(const QString& path) {
-    if (const auto it = looks_.constFind(path); it != looks_.cend()) return it.value();
+  Look lookAt(const QString& path) {
     Look look;
     if (place_.stamp.size >= 0 && !place_.readFromFile.isEmpty() && path == place_.readFromFile) {
       look = {true, true, place_.stamp};
@@ -1006,7 +1007,7 @@ class LocalChecker {
       look.isFile = look.exists && S_ISREG(st.st_mode);
       if (look.isFile) look.stamp = stampOf(st);
     }
-    return looks_.insert(path, look).value();
+    return look;
   }
 
   // Looks at a file as stat does; a file in the document's own folder through that folder's descriptor,
@@ -1039,7 +1040,6 @@ class LocalChecker {
     size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
   };
   std::unordered_map<std::u16string, Target, TextHash, std::equal_to<>> targets_;
-  QHash<QString, Look> looks_;
   bool folderOpened_ = false;
   QByteArray folder_;  // the document's folder with its final "/"
   int folderFd_ = -1;

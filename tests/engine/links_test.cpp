@@ -360,10 +360,10 @@ TEST_F(EngineLinks, ALinkedPageIsKnownAsOneFileWhateverPathOrSymbolicLinkNamesIt
   EXPECT_EQ(counter.opens(), 0);
 }
 
-// Within a run a file is looked at once, whatever references name it, and the page's own file is known
-// from the look it was read by: links to the page itself by its name, to another file by several
-// references and to files that are no regular file answer as each would alone, in file mode (the
-// page read from its file) and in document mode (the same page sent as lines).
+// The page's own file is known from the look it was read by: links to the page itself by its name,
+// to another file by several references and to files that are no regular file answer as each would
+// alone, in file mode (the page read from its file) and in document mode (the same page sent as
+// lines, its file looked at as any other).
 TEST_F(EngineLinks, ReferencesToOneFileAndToThePageItselfAnswerAsEachAlone) {
   const int32_t cfg = editorConfiguration();
   TempDir dir;
