@@ -529,7 +529,8 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
   size_t i = 0;
   while (i < n) {
     if (elements > maxElements || tags > maxTags) return;
-    const size_t lt = t.find('<', i);
+    // A tag often follows the last one at once.
+    const size_t lt = t[i] == '<' ? i : t.find('<', i);
     if (lt == std::string_view::npos || lt + 1 >= n) break;
     i = lt;
     const char c = t[i + 1];
@@ -555,7 +556,8 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     if (c == '/') {
       size_t p = i + 2;
       while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte))) ++p;
-      const size_t end = t.find('>', p);
+      // Most end tags end right after their name.
+      const size_t end = p < n && t[p] == '>' ? p : t.find('>', p);
       i = end == std::string_view::npos ? n : end + 1;
       ++tags;
       continue;
