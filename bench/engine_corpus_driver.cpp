@@ -3,7 +3,9 @@
 // editor does (engine_bench_support.h), sets up the editor's configuration handle and validates every
 // *.html under the folder in file mode, one after the other on one thread; `engine_corpus_driver
 // libtidy [folder]` runs the bare libtidy loop over the same pages instead (corpus_bench_support.h).
-// The folder defaults to $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html. Prints the
+// The folder defaults to $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html; a file in
+// its place is validated alone (a big page such as genindex-all.html, its links still resolved in its
+// own folder). Prints the
 // number of pages and of failed runs; the exit status is 0 only when every page was validated.
 //
 // Time two such processes beside each other (`/usr/bin/time -f %U+%S`, or perf stat for instruction
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
   }
   const int folderArg = engine ? 3 : 2;
   const std::filesystem::path dir = argc > folderArg ? std::filesystem::path(argv[folderArg]) : corpusDir();
-  const std::vector<std::filesystem::path> files = pagesUnder(dir);
+  std::error_code ec;
+  const std::vector<std::filesystem::path> files =
+      std::filesystem::is_regular_file(dir, ec) ? std::vector<std::filesystem::path>{dir} : pagesUnder(dir);
   if (files.empty()) {
     std::fprintf(stderr, "no pages under %s\n", dir.c_str());
     return 2;

@@ -59,18 +59,35 @@ QString existingDataFile(const QString& fileName) {
 }
 
 bool readWholeFile(const QString& path, QByteArray* bytes) {
+  struct stat status {};
+  return readRegularFile(path, -1, bytes, &status) == FileRead::Read;
+}
+
+FileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, struct stat* status) {
   // One open, one status of what was opened and reads into a buffer of its size: no other look-ups.
   // Opened without waiting, so that a named pipe is refused at once (only regular files are read).
   constexpr qsizetype kMaxBytes = std::numeric_limits<qsizetype>::max() / 4;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size < kMaxBytes;
+  if (fd < 0) return FileRead::NotOpened;
+  *status = {};
+  if (::fstat(fd, status) != 0) {
+    ::close(fd);
+    return FileRead::Failed;
+  }
+  if (!S_ISREG(status->st_mode)) {
+    ::close(fd);
+    return FileRead::NotRegular;
+  }
+  if (maxBytes >= 0 && status->st_size > maxBytes) {
+    ::close(fd);
+    return FileRead::TooLarge;
+  }
+  bool ok = status->st_size >= 0 && status->st_size < kMaxBytes;
   QByteArray read;
   if (ok) {
     // The size given is a first guess: a file that grows meanwhile is read to its end. One byte more
     // than the size lets the read that finds the end come without growing (and copying) the buffer.
-    read.resize(static_cast<qsizetype>(st.st_size) + 1);
+    read.resize(static_cast<qsizetype>(status->st_size) + 1);
     qsizetype filled = 0;
     for (;;) {
       if (filled == read.size()) {
@@ -93,7 +110,7 @@ bool readWholeFile(const QString& path, QByteArray* bytes) {
   }
   ::close(fd);
   if (ok) *bytes = std::move(read);
-  return ok;
+  return ok ? FileRead::Read : FileRead::Failed;
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes) {

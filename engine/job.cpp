@@ -169,11 +169,32 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     const auto nameIt = job.strings.find(qel::kJobName);
     const QString path = nameIt == job.strings.end() ? QString() : nameIt->second;
     if (path.isEmpty()) return failure(-3, QStringLiteral("No file to validate was named."));
+    // The file is looked at once, through the descriptor it is read by: what is read, the checks on it
+    // and the stamp its anchors are kept under are of one and the same file. Only a file that cannot
+    // be opened is asked about again, for the message.
     const QFileInfo info(path);
-    if (!info.exists()) return failure(-4, QStringLiteral("The file %1 does not exist.").arg(path));
-    if (!info.isFile()) return failure(-4, QStringLiteral("%1 is not a regular file.").arg(path));
-    if (info.size() > kMaxFileBytes)
+    const auto notRegular = [&] { return failure(-4, QStringLiteral("%1 is not a regular file.").arg(path)); };
+    const auto tooLargeFile = [&] {
       return failure(-4, QStringLiteral("The file %1 is too large to validate (more than %2 bytes).").arg(path).arg(kMaxFileBytes));
+    };
+    const auto unreadable = [&] { return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path)); };
+    QByteArray bytes;
+    struct stat status {};
+    switch (readRegularFile(path, kMaxFileBytes, &bytes, &status)) {
+      case FileRead::Read:
+        break;
+      case FileRead::NotOpened:
+        if (!info.exists()) return failure(-4, QStringLiteral("The file %1 does not exist.").arg(path));
+        if (!info.isFile()) return notRegular();
+        if (info.size() > kMaxFileBytes) return tooLargeFile();
+        return unreadable();
+      case FileRead::NotRegular:
+        return notRegular();
+      case FileRead::TooLarge:
+        return tooLargeFile();
+      case FileRead::Failed:
+        return unreadable();
+    }
     const auto codePage = job.integers.find(qel::kJobCodePage);
     const auto charset = job.strings.find(qel::kJobCharset);
     // A file that holds a document of another address (a download): the document lives there.
@@ -181,10 +202,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     const QString documentAddress = address == job.strings.end() ? QString() : address->second.trimmed();
     if (codePage == job.integers.end() && charset == job.strings.end() && documentAddress.isEmpty()) {
       place.readFromFile = info.absoluteFilePath();
-      place.stamp = stampOfFile(place.readFromFile);
+      place.stamp = stampOf(status);
     }
-    QByteArray bytes;
-    if (!readWholeFile(path, &bytes)) return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path));
     const QString tooLarge = QStringLiteral("The file %1 is too large to validate: its text is longer than the limit of %2 "
                                             "characters.")
                                  .arg(path)

@@ -495,10 +495,17 @@ void addAnchorOfUtf8(std::string_view value, AnchorSet& anchors) {
   addAnchor(wide, anchors);
 }
 
+// Asked of every start tag of every linked page: the length picks the one or two names to compare.
 bool isRawTextName(std::string_view lower) {
-  for (std::string_view n : {"script", "style", "title", "textarea", "xmp", "noembed", "noframes", "iframe", "plaintext"})
-    if (lower == n) return true;
-  return false;
+  switch (lower.size()) {
+    case 3: return lower == "xmp";
+    case 5: return lower == "style" || lower == "title";
+    case 6: return lower == "script" || lower == "iframe";
+    case 7: return lower == "noembed";
+    case 8: return lower == "textarea" || lower == "noframes";
+    case 9: return lower == "plaintext";
+    default: return false;
+  }
 }
 
 // The first "</" + `lowerName` at or after `from`, in any case, or npos.
@@ -522,7 +529,8 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
   size_t i = 0;
   while (i < n) {
     if (elements > maxElements || tags > maxTags) return;
-    const size_t lt = t.find('<', i);
+    // A tag often follows the last one at once.
+    const size_t lt = t[i] == '<' ? i : t.find('<', i);
     if (lt == std::string_view::npos || lt + 1 >= n) break;
     i = lt;
     const char c = t[i + 1];
@@ -548,7 +556,8 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     if (c == '/') {
       size_t p = i + 2;
       while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte))) ++p;
-      const size_t end = t.find('>', p);
+      // Most end tags end right after their name.
+      const size_t end = p < n && t[p] == '>' ? p : t.find('>', p);
       i = end == std::string_view::npos ? n : end + 1;
       ++tags;
       continue;
@@ -609,7 +618,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     if (id) addAnchorOfUtf8(*id, anchors);
     if (anchorName) addAnchorOfUtf8(*anchorName, anchors);
     ++elements;
-    if (closed && !selfClosing && name.size() <= 9) {
+    if (closed && !selfClosing && name.size() >= 3 && name.size() <= 9 && name.size() != 4) {
       char lower[9];
       for (size_t k = 0; k < name.size(); ++k) lower[k] = lowerByte(name[k]);
       const std::string_view lowerName(lower, name.size());
@@ -666,11 +675,6 @@ bool looksLikeHtmlFile(const QString& path) {
   for (const char* e : kExtensions)
     if (path.endsWith(QLatin1String(e), Qt::CaseInsensitive)) return true;
   return false;
-}
-
-FileStamp stampOf(const struct stat& st) {
-  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-          static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 // The anchors of the local files that links point into, kept for the whole engine (every handle and
@@ -976,14 +980,36 @@ class LocalChecker {
       if (t.local) t.path = url.toLocalFile();
     }
     if (t.local) {
-      // One look at the file answers both (a link to a broken symbolic link names no file).
-      struct stat st {};
-      t.exists = statFile(t.path, &st) == 0;
-      t.isFile = t.exists && S_ISREG(st.st_mode);
-      if (t.isFile) t.stamp = stampOf(st);
+      const Look look = lookAt(t.path);
+      t.exists = look.exists;
+      t.isFile = look.isFile;
+      t.stamp = look.stamp;
       t.html = t.isFile && looksLikeHtmlFile(t.path);
     }
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
+  }
+
+  // What one look at a file found (a link to a broken symbolic link names no file). Each address
+  // part is looked at once per run (targetOf keeps its answer), and the document's own file is known
+  // from the look it was read by; the next run looks again. Two spellings of one path ("a.html",
+  // "./a.html") are looked at once each: no page of the Python or PostgreSQL documentation has any, and
+  // a table of paths cost more than the looks it spared.
+  struct Look {
+    bool exists = false;
+    bool isFile = false;
+    FileStamp stamp;  // of a regular file
+  };
+  Look lookAt(const QString& path) {
+    Look look;
+    if (place_.stamp.size >= 0 && !place_.readFromFile.isEmpty() && path == place_.readFromFile) {
+      look = {true, true, place_.stamp};
+    } else {
+      struct stat st {};
+      look.exists = statFile(path, &st) == 0;
+      look.isFile = look.exists && S_ISREG(st.st_mode);
+      if (look.isFile) look.stamp = stampOf(st);
+    }
+    return look;
   }
 
   // Looks at a file as stat does; a file in the document's own folder through that folder's descriptor,
@@ -1232,6 +1258,11 @@ bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
 }
 
 void clearAnchorCache() { anchorCache().clear(); }
+
+FileStamp stampOf(const struct stat& st) {
+  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+          static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
 
 FileStamp stampOfFile(const QString& path) {
   struct stat st {};

@@ -11,6 +11,8 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +49,8 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 FileStamp stampOfFile(const QString& path);
+// The stamp of a regular file from a look already taken at it.
+FileStamp stampOf(const struct stat& status);
 
 // Where the document lives: a file: URL for a document that is a file, a web address, or nothing.
 struct DocumentPlace {

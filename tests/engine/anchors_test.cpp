@@ -60,6 +60,11 @@ TEST(EngineAnchors, MarkupThatHidesOrShowsAnAnchorReadsAsTheTokenizerReadsIt) {
        {"out", "s"}},
       {"a self-closed script is no raw text", "<script src=x /><p id=seen>", {"seen"}},
       {"plaintext runs to the end", "<plaintext><p id=no></plaintext><p id=no2>", {}},
+      {"every raw-text name, beside names of its length that are none",
+       "<XMP><p id=x1></xmp><xmq><p id=x2></xmq><iframe><p id=i1></iframe><iframz><p id=i2>"
+       "<noembed><p id=e1></noembed><noembex><p id=e2><noframes><p id=f1></noframes><textarez><p id=f2>"
+       "<stylo><p id=s1><titles><p id=s2><span><p id=s3><plaintexd><p id=s4>",
+       {"e2", "f2", "i2", "s1", "s2", "s3", "s4", "x2"}},
       {"character references", "<p id=\"a&amp;b\"><p id='caf&eacute;'><a name=\"&#x1F600;\"><p id=&lt>",
        {"<", "a&b", "caf\xC3\xA9", "\xF0\x9F\x98\x80"}},
       // A leading U+FEFF is dropped from every text the engine hands out, this one included.

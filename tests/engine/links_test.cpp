@@ -360,6 +360,49 @@ TEST_F(EngineLinks, ALinkedPageIsKnownAsOneFileWhateverPathOrSymbolicLinkNamesIt
   EXPECT_EQ(counter.opens(), 0);
 }
 
+// The page's own file is known from the look it was read by: links to the page itself by its name,
+// to another file by several references and to files that are no regular file answer as each would
+// alone, in file mode (the page read from its file) and in document mode (the same page sent as
+// lines, its file looked at as any other).
+TEST_F(EngineLinks, ReferencesToOneFileAndToThePageItselfAnswerAsEachAlone) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  writeFileBytes(dir / "a.html", "<!DOCTYPE html><html><head><title>a</title></head><body><p id=\"x\">x</p></body></html>\n");
+  std::filesystem::create_symlink(dir / "gone.html", dir / "dangling.html");
+  struct Row {
+    const char* reference;
+    int32_t status;
+  };
+  const Row rows[] = {
+      {"page.html#top", 2},       {"page.html#nope", 4}, {"./page.html#top", 2}, {"sub/../page.html#nope", 4},
+      {"page.html", 2},           {"a.html#x", 2},       {"./a.html#x", 2},      {"sub/../a.html#y", 4},
+      {"a.html", 2},              {"sub", 2},            {"sub/#q", 2},          {"dangling.html#k", 3},
+      {"missing.html", 3},        {"#top", 2},           {"#nope", 3},
+  };
+  std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body><p id=\"top\">\n";
+  for (const Row& r : rows) page += std::string("<a href=\"") + r.reference + "\">x</a>\n";
+  page += "</p></body></html>\n";
+  writeFileBytes(dir / "page.html", page);
+  std::vector<std::u16string> lines;
+  for (size_t at = 0; at < page.size();) {
+    const size_t end = page.find('\n', at);
+    lines.push_back(std::u16string(page.begin() + static_cast<std::ptrdiff_t>(at), page.begin() + static_cast<std::ptrdiff_t>(end)));
+    at = end + 1;
+  }
+  const int32_t byFile = runOk(e, cfg, fileJob(e, u16path(dir / "page.html")));
+  const int32_t byLines = runOk(e, cfg, documentJob(e, lines, 6, u16path(dir / "page.html")));
+  for (int32_t res : {byFile, byLines}) {
+    const std::vector<LinkRow> links = readLinks(e, res);
+    ASSERT_EQ(links.size(), std::size(rows));
+    for (size_t i = 0; i < links.size(); ++i) {
+      SCOPED_TRACE(rows[i].reference);
+      EXPECT_EQ(links[i].flags & 0x1, 0x1);
+      EXPECT_EQ(links[i].status, rows[i].status);
+    }
+  }
+}
+
 TEST_F(EngineLinks, ThreadsThatNeedTheSameLinkedPageReadItOnce) {
   const int32_t cfg = editorConfiguration();
   TempDir dir;

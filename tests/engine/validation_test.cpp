@@ -1,8 +1,11 @@
 // Validation runs through the bound entry points: message positions in UTF-16 units, counts against
 // the messages, message options and modes, file mode against document mode, the job intake's
 // refusals with their explanations, and documents built to hurt the checker.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -354,7 +357,14 @@ TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
     std::function<int32_t()> job;
     int32_t configuration;
     int32_t expected;
+    const char16_t* detailEnd = nullptr;  // how the explanation ends, where it is checked
   };
+  // A named pipe is refused without waiting for a writer; a file past the size limit (sparse here) is
+  // refused before it is read.
+  ASSERT_EQ(mkfifo((dir / "pipe.html").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "gone.html", dir / "dangling.html");
+  { std::ofstream(dir / "huge.html").put('x'); }
+  std::filesystem::resize_file(dir / "huge.html", 128ull * 1024 * 1024 + 1);
   const int32_t freedCfg = e.GetNewHandle(qel::kKindEditorConfiguration);
   ASSERT_EQ(e.FreeHandle(freedCfg, 0), 0);
   const Case cases[] = {
@@ -369,8 +379,12 @@ TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
          return j;
        }, cfg, -3},
       {"file mode without a name", [&] { return fileJob(e, u""); }, cfg, -3},
-      {"a file that does not exist", [&] { return fileJob(e, u16path(dir / "missing.html")); }, cfg, -4},
-      {"a folder", [&] { return fileJob(e, u16path(dir.path())); }, cfg, -4},
+      {"a file that does not exist", [&] { return fileJob(e, u16path(dir / "missing.html")); }, cfg, -4, u"does not exist."},
+      {"a symbolic link to nothing", [&] { return fileJob(e, u16path(dir / "dangling.html")); }, cfg, -4, u"does not exist."},
+      {"a folder", [&] { return fileJob(e, u16path(dir.path())); }, cfg, -4, u"is not a regular file."},
+      {"a named pipe", [&] { return fileJob(e, u16path(dir / "pipe.html")); }, cfg, -4, u"is not a regular file."},
+      {"a file past the size limit", [&] { return fileJob(e, u16path(dir / "huge.html")); }, cfg, -4,
+       u"is too large to validate (more than 134217728 bytes)."},
       {"a freed configuration", [&] { return documentJob(e, doc); }, freedCfg, -2},
       {"no configuration", [&] { return documentJob(e, doc); }, -1, -2},
   };
@@ -378,7 +392,9 @@ TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
     SCOPED_TRACE(c.what);
     const int32_t job = c.job();
     EXPECT_EQ(e.RunJob(0, c.configuration, job, 0), c.expected);
-    EXPECT_FALSE(text(e.GetStringW(job, qel::kJobFailureDetail)).empty());
+    const std::u16string detail = text(e.GetStringW(job, qel::kJobFailureDetail));
+    EXPECT_FALSE(detail.empty());
+    if (c.detailEnd) EXPECT_TRUE(detail.ends_with(c.detailEnd)) << narrow(detail);
   }
   // Unknown kinds are refused when they are set; an unknown job cannot be run.
   const int32_t job = e.GetNewHandle(qel::kKindJob);
