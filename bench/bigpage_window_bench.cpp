@@ -5,9 +5,9 @@
 // The page is Debian's Python library pages (python3.11-doc) joined into one file.
 // F6 on the page: the opening until the loop is idle; while the validation's results are taken in,
 // clicks on the menu bar's first menu (the processor time of the main thread and the wait from the
-// click until the menu is shown), and the work until the loop is idle; then the first Ctrl+End until
-// drawn and until idle, and a character typed at the end until drawn; beside a bare QMenuBar's
-// click and the bare control's typing.
+// click until the menu is shown); the first Ctrl+End pressed as soon as the results are in, until
+// drawn; F6 until the loop is idle; a later Ctrl+End once idle, and a character typed at the end
+// until drawn; beside a bare QMenuBar's click and the bare control's typing.
 // Every other way to validate the page (a click on the Messages panel's caption, Next Message with
 // no result yet, an item of the mode submenu, Validate All, validation on opening, revalidation
 // after Reload, and Revalidate Last Document as the drop window runs it, in file mode): the same
@@ -229,16 +229,19 @@ struct ValidationMeasures {
   Times openToIdle;  // asking to open until the loop is idle
   int clicks = 0;
   Times clickAverage, clickMax;  // a menu click while the results come in
-  Times toResults;               // F6 until the results are in and the loop is idle
-  Times ctrlEnd;                 // then the first Ctrl+End until drawn
-  Times ctrlEndToIdle;           // and until the loop is idle again
+  Times toResults;               // F6 until the results are in and the work queued with them is done
+  Times ctrlEnd;                 // then at once the first Ctrl+End until drawn
+  Times toIdle;                  // F6 until the loop is idle (the Ctrl+End's work included)
+  Times laterCtrlEnd;            // once idle, Ctrl+Home and again Ctrl+End: the second until drawn
+  Times laterCtrlEndToIdle;      // and until the loop is idle again
   Times typingShown;             // then a character typed at the end until drawn (average)
   int messages = 0;
 };
 
 // Opens the page, waits until idle, presses F6 and clicks the menu bar over and over until the
-// results are in (the page holds them and awaits no more), then until the loop is idle; then
-// presses Ctrl+End and types at the end of the text.
+// results are in (the page holds them and awaits no more); at once presses Ctrl+End, then runs
+// the loop until idle; then jumps to the top and to the end again and types at the end of the
+// text.
 ValidationMeasures validateWithMainWindow() {
   MainWindow* window = mainWindow();
   ValidationMeasures m;
@@ -269,19 +272,27 @@ ValidationMeasures validateWithMainWindow() {
   }
   // The work queued with the results' last part.
   clicks.push_back(untilMenuShown(pending));
-  untilIdle();
   m.toResults = fromF6.elapsed();
   summariseClicks(clicks, m.clickAverage, m.clickMax);
   m.clicks = int(clicks.size());
   m.messages = page->getInteger(1) + page->getInteger(2);
-  untilIdle();
+  // The user jumps to the end as soon as the messages are shown, whatever work is still waiting.
   QWidget* keys = window->activeEditView();
   const Stopwatch toEnd;
   postKey(keys, Qt::Key_End, Qt::ControlModifier);
   untilKeysDrawn();
   m.ctrlEnd = toEnd.elapsed();
   untilIdle();
-  m.ctrlEndToIdle = toEnd.elapsed();
+  m.toIdle = fromF6.elapsed();
+  postKey(keys, Qt::Key_Home, Qt::ControlModifier);
+  untilKeysDrawn();
+  untilIdle();
+  const Stopwatch toEndAgain;
+  postKey(keys, Qt::Key_End, Qt::ControlModifier);
+  untilKeysDrawn();
+  m.laterCtrlEnd = toEndAgain.elapsed();
+  untilIdle();
+  m.laterCtrlEndToIdle = toEndAgain.elapsed();
   Times shown;
   for (int i = 0; i < kTypedCharacters; ++i) {
     const Stopwatch typing;
@@ -328,22 +339,26 @@ void BM_BigPageValidation(benchmark::State& state) {
   state.counters["click_max_wall_ms"] = ours.clickMax.wall * 1000;
   state.counters["typing_after_f6_ms"] = ours.typingShown.cpu * 1000;
   state.counters["open_to_idle_ms"] = ours.openToIdle.cpu * 1000;
-  state.counters["f6_to_idle_ms"] = ours.toResults.cpu * 1000;
-  state.counters["ctrl_end_after_f6_ms"] = ours.ctrlEnd.cpu * 1000;
-  state.counters["ctrl_end_after_f6_to_idle_ms"] = ours.ctrlEndToIdle.cpu * 1000;
+  state.counters["f6_to_results_ms"] = ours.toResults.cpu * 1000;
+  state.counters["f6_to_idle_ms"] = ours.toIdle.cpu * 1000;
+  state.counters["ctrl_end_at_results_ms"] = ours.ctrlEnd.cpu * 1000;
+  state.counters["later_ctrl_end_ms"] = ours.laterCtrlEnd.cpu * 1000;
   std::printf(
       "F6 on the 20 MB page (%d messages), processor ms of the main thread (wall ms):\n"
-      "  opening until the loop is idle     %8.0f (%8.0f)\n"
-      "  F6 until the results are in, idle  %8.0f (%8.0f)\n"
-      "  then the first Ctrl+End: drawn     %8.0f (%8.0f)\n"
-      "                           idle      %8.0f (%8.0f)\n"
-      "  a menu click meanwhile (%3d clicks) %8.1f (%8.1f) average, %8.1f (%8.1f) the longest\n"
-      "  a bare QMenuBar's click (idle)     %8.1f (%8.1f)\n"
-      "  a character typed at the end then  %8.1f (%8.1f) until drawn\n"
-      "  the bare control's, the same       %8.1f (%8.1f)\n",
+      "  opening until the loop is idle         %8.0f (%8.0f)\n"
+      "  F6 until the results are in            %8.0f (%8.0f)\n"
+      "  then at once the first Ctrl+End: drawn %8.0f (%8.0f)\n"
+      "  F6 until the loop is idle              %8.0f (%8.0f)\n"
+      "  once idle, a later Ctrl+End: drawn     %8.0f (%8.0f)\n"
+      "                               idle      %8.0f (%8.0f)\n"
+      "  a menu click meanwhile (%3d clicks)     %8.1f (%8.1f) average, %8.1f (%8.1f) the longest\n"
+      "  a bare QMenuBar's click (idle)         %8.1f (%8.1f)\n"
+      "  a character typed at the end then      %8.1f (%8.1f) until drawn\n"
+      "  the bare control's, the same           %8.1f (%8.1f)\n",
       ours.messages, ours.openToIdle.cpu * 1000, ours.openToIdle.wall * 1000, ours.toResults.cpu * 1000,
-      ours.toResults.wall * 1000, ours.ctrlEnd.cpu * 1000, ours.ctrlEnd.wall * 1000,
-      ours.ctrlEndToIdle.cpu * 1000, ours.ctrlEndToIdle.wall * 1000, ours.clicks,
+      ours.toResults.wall * 1000, ours.ctrlEnd.cpu * 1000, ours.ctrlEnd.wall * 1000, ours.toIdle.cpu * 1000,
+      ours.toIdle.wall * 1000, ours.laterCtrlEnd.cpu * 1000, ours.laterCtrlEnd.wall * 1000,
+      ours.laterCtrlEndToIdle.cpu * 1000, ours.laterCtrlEndToIdle.wall * 1000, ours.clicks,
       ours.clickAverage.cpu * 1000, ours.clickAverage.wall * 1000, ours.clickMax.cpu * 1000,
       ours.clickMax.wall * 1000, bareClick.cpu * 1000, bareClick.wall * 1000, ours.typingShown.cpu * 1000,
       ours.typingShown.wall * 1000, bare.typingShown.cpu * 1000, bare.typingShown.wall * 1000);

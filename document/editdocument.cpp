@@ -453,6 +453,9 @@ void EditDocument::setWordSeparators(std::u16string_view separators) {
 }
 
 void EditDocument::setSchemes(const QString& syntaxScheme, const QString& colourScheme) {
+  // The names it has already (a validation or a save finding the same file type again) change
+  // nothing: a new lexer would have the views style and wrap the whole text again.
+  if (syntaxScheme == syntaxScheme_ && colourScheme == colourScheme_) return;
   syntaxScheme_ = syntaxScheme;
   colourScheme_ = colourScheme;
   emit schemesChanged();

@@ -116,6 +116,25 @@ TEST_F(EditViewLookTest, ColouringMovesNoCharacterOfALine) {
   for (size_t line = 0; line < plain.size(); ++line) EXPECT_EQ(plain[line], coloured[line]) << "line " << line;
 }
 
+// Naming the schemes a document has (a validation or a save finding the same file type again)
+// leaves its view as it is: the same lexer, the text styled as far as it was. New names still
+// reach the view at once.
+TEST_F(EditViewLookTest, TheSameSchemesAgainKeepTheLexerAndItsStyling) {
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  const QsciLexer* lexer = view.lexer();
+  ASSERT_NE(lexer, nullptr);
+  view.SendScintilla(Base::SCI_COLOURISE, 0UL, -1L);
+  const long length = view.SendScintilla(Base::SCI_GETLENGTH);
+  ASSERT_EQ(view.SendScintilla(Base::SCI_GETENDSTYLED), length);
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  EXPECT_EQ(view.lexer(), lexer);
+  EXPECT_EQ(view.SendScintilla(Base::SCI_GETENDSTYLED), length);
+  document.setSchemes(QString(), QStringLiteral("default"));
+  EXPECT_EQ(view.lexer(), nullptr);
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  EXPECT_NE(view.lexer(), nullptr);
+}
+
 TEST_F(EditViewLookTest, TheEditorFontOutlivesSchemeChangesAndPlainText) {
   const QString family = view.editorFont().family();
   document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));

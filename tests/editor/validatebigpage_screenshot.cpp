@@ -1,11 +1,15 @@
 // The real program validates a big page with F6 (Debian's Python library pages joined, about
 // 3 MB, or a generated page of many links and messages where they are missing) while a click on
 // the menu bar waits behind it: the click is answered and the menu opens, the results arrive in the
-// results window, and the window is drawn with the menu open over them.
+// results window, and the window is drawn with the menu open over them. The validation keeps the
+// page's lexer and its styling, and Ctrl+End pressed as soon as the results are in shows the end
+// of the page coloured.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -83,6 +87,15 @@ TEST(ValidateBigPage, TheWindowAnswersAMenuClickWhileF6TakesInTheResults) {
     ASSERT_NE(view, nullptr);
     view->setFocus();
     QCoreApplication::processEvents();
+    // The page is styled to its end in idle time (as its lines are wrapped) before F6.
+    using Sci = QsciScintillaBase;
+    const long length = view->SendScintilla(Sci::SCI_GETLENGTH);
+    waited.restart();
+    while (view->SendScintilla(Sci::SCI_GETENDSTYLED) < length && waited.elapsed() < 600000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(view->SendScintilla(Sci::SCI_GETENDSTYLED), length) << "the page was not styled to its end";
+    const QsciLexer* lexer = view->lexer();
+    ASSERT_NE(lexer, nullptr);
 
     // The click goes in first; F6 is pressed behind it.
     QMenuBar* bar = window->mainMenuBar();
@@ -104,6 +117,32 @@ TEST(ValidateBigPage, TheWindowAnswersAMenuClickWhileF6TakesInTheResults) {
     EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, menu), "validate-bigpage-menu-open").empty());
     menu->hide();
     EXPECT_TRUE(window->isVisible());
+
+    // The validation found the page's type again: the view keeps its lexer and the styling it did,
+    // so the first jump to the end, pressed as soon as the results are in, has neither the whole
+    // page to style nor to wrap again. The end is shown coloured, with the caret on its last line.
+    EXPECT_EQ(view->lexer(), lexer);
+    EXPECT_EQ(view->SendScintilla(Sci::SCI_GETENDSTYLED), length);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->SendScintilla(Sci::SCI_GETCURRENTPOS), length);
+    const long lastLine = view->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+    const long lastShown = view->SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lastLine));
+    const long first = view->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    EXPECT_GE(lastShown, first);
+    EXPECT_LT(lastShown, first + view->SendScintilla(Sci::SCI_LINESONSCREEN));
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_FALSE(saveScreenshotImage(window->grab().toImage(), "validate-bigpage-after-jump").empty());
+    // The text is drawn in the scheme's colours: pixels of more than one strong hue.
+    std::vector<int> hues;
+    for (int y = 0; y < shown.height(); y += 2)
+      for (int x = 0; x < shown.width(); x += 2) {
+        const QColor c = shown.pixelColor(x, y);
+        if (c.hsvSaturation() > 120 && c.value() > 60 && c.hsvHue() >= 0) hues.push_back(c.hsvHue() / 30);
+      }
+    std::sort(hues.begin(), hues.end());
+    hues.erase(std::unique(hues.begin(), hues.end()), hues.end());
+    EXPECT_GE(hues.size(), 2u) << "the end of the page is drawn without the scheme's colours";
   });
 }
 
