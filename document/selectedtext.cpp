@@ -143,6 +143,10 @@ void setSelectedText(EditView* view, std::u16string_view text) {
   } else {
     replaceStreamSelection(view, document, start, document->offsetFromBytePos(std::max(anchorPos, caretPos)), text);
   }
+  // The change is announced now, not on the loop's next pass: a line-number bar that the new
+  // number of lines makes narrower or wider changes the width the lines wrap to, and sized after
+  // the first paint it would make the control lay out the long line a second time.
+  view->flushTextChange();
   const int end = start + static_cast<int>(text.size());
   if (caretAtEnd)
     selectKeepingLongLinesUnmeasured(view, document, start, end);
