@@ -187,6 +187,8 @@ const bool kToolRowsRegistered = [] {
   for (const ToolRow& row : kToolRows)
     for (const bool oneLine : {false, true})
       for (const size_t kilobytes : {25u, 100u, 1024u}) {
+        // A page of one line has no line break to join: the tool leaves it as it is.
+        if (oneLine && std::string(row.name) == "JoinLines") continue;
         const std::string name = std::string("BM_WindowTextTool/") + row.name +
                                  (oneLine ? "/one_line/" : "/lines/") + std::to_string(kilobytes) + "KB";
         benchmark::RegisterBenchmark(name.c_str(), BM_WindowTextTool, &row, oneLine, size_t(kilobytes))

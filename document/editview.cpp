@@ -64,6 +64,10 @@ EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
   // A line brought into view by a jump stands kVisibleSlop lines from the edge (ensureOffsetVisible
   // follows the same policy).
   SendScintilla(SCI_SETVISIBLEPOLICY, VISIBLE_STRICT | VISIBLE_SLOP, kVisibleSlop);
+  // No annotations are shown. While they may be, the control under word wrap lays out the whole
+  // of each changed line at every insert and delete to size the annotations below it: on a line of
+  // a million units, seconds per edit.
+  SendScintilla(SCI_ANNOTATIONSETVISIBLE, ANNOTATION_HIDDEN);
   for (int i = 0; i < kCaretLineMarkerCount; ++i)
     SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kFirstCaretLineMarker + i), SC_MARK_EMPTY);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,

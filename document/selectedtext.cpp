@@ -83,23 +83,73 @@ bool replaceBlock(EditView* view, EditDocument* document, std::u16string_view te
   return true;
 }
 
+// Lines up to this many units are short: the control may measure them to bring the caret into
+// sight across as well as down.
+constexpr int kShortLine = 4096;
+
+// The range's new text written through the document as one undo step. The control's own
+// replacement of a selection places the caret and scrolls to it at once, which makes it lay out the
+// caret's whole line before the new text is even coloured; on a line of a million units that alone
+// takes seconds, and the first paint lays it out again once coloured.
+void replaceStreamSelection(EditView* view, EditDocument* document, int from, int to, std::u16string_view text) {
+  view->SendScintilla(Base::SCI_SETEMPTYSELECTION, view->SendScintilla(Base::SCI_GETCURRENTPOS));
+  document->beginCompoundEdit();
+  try {
+    document->deleteRange(from, to - from);
+    document->insert(from, text);
+  } catch (...) {
+    document->endCompoundEdit();
+    throw;
+  }
+  document->endCompoundEdit();
+}
+
+// Selects from anchor to caret and brings the caret into sight. On a short line that is the
+// control's own scrolling; on a long one only the line is brought into sight, so that nothing
+// measures the line before the paint that shows it lays it out once.
+void selectKeepingLongLinesUnmeasured(EditView* view, EditDocument* document, int anchor, int caret) {
+  // Asked only when needed: setting the stream mode again turns on moving keys extending it.
+  if (view->SendScintilla(Base::SCI_GETSELECTIONMODE) != Base::SC_SEL_STREAM)
+    view->SendScintilla(Base::SCI_SETSELECTIONMODE, Base::SC_SEL_STREAM);
+  view->SendScintilla(Base::SCI_SETSELECTION, static_cast<unsigned long>(document->bytePosFromOffset(caret)),
+                      static_cast<long>(document->bytePosFromOffset(anchor)));
+  int lineStart = 0;
+  int lineLength = 0;
+  document->getLine(document->lineByOffset(caret), &lineStart, &lineLength);
+  if (lineLength <= kShortLine)
+    view->scrollToCursor();
+  else
+    view->ensureOffsetVisible(caret);
+}
+
 }  // namespace
 
 void setSelectedText(EditView* view, std::u16string_view text) {
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
   if (view->viewReadOnly() || document->readOnly()) throw Exception(kSelectionReadOnlyError);
-  if (view->SendScintilla(Base::SCI_SELECTIONISRECTANGLE) && replaceBlock(view, document, text)) return;
+  const bool rectangle = view->SendScintilla(Base::SCI_SELECTIONISRECTANGLE) != 0;
+  if (rectangle && replaceBlock(view, document, text)) return;
   const long anchorPos = view->SendScintilla(Base::SCI_GETANCHOR);
   const long caretPos = view->SendScintilla(Base::SCI_GETCURRENTPOS);
   const int start = document->offsetFromBytePos(std::min(anchorPos, caretPos));
   const bool caretAtEnd = caretPos >= anchorPos;
-  view->beginUndoAction();
-  view->replaceSelectedText(qs(text));
-  view->endUndoAction();
+  if (rectangle || view->SendScintilla(Base::SCI_GETSELECTIONS) > 1) {
+    // A block that does not match the text line for line, or several selections: the control's
+    // own replacement, which knows how to clear them.
+    view->beginUndoAction();
+    view->replaceSelectedText(qs(text));
+    view->endUndoAction();
+  } else {
+    replaceStreamSelection(view, document, start, document->offsetFromBytePos(std::max(anchorPos, caretPos)), text);
+  }
+  // The change is announced now, not on the loop's next pass: a line-number bar that the new
+  // number of lines makes narrower or wider changes the width the lines wrap to, and sized after
+  // the first paint it would make the control lay out the long line a second time.
+  view->flushTextChange();
   const int end = start + static_cast<int>(text.size());
   if (caretAtEnd)
-    view->setSelectionRange(start, end);
+    selectKeepingLongLinesUnmeasured(view, document, start, end);
   else
-    view->setSelectionRange(end, start);
+    selectKeepingLongLinesUnmeasured(view, document, end, start);
 }

@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
@@ -281,6 +283,67 @@ TEST_F(SelectionToolsTest, ToolsOverAWholePageWriteOneLongLineAsOneUndoStep) {
   }
 }
 
+// A page that an earlier tool made one long line, shown under word wrap: Change All to
+// References, URL Encode and the XHTML Basic 1.0 declaration give the right text; the written text
+// is selected with the caret at the end it stood at; one Undo gives back the text the page was
+// opened with and nothing more is undone; a key typed on the long line afterwards lands where the
+// caret is.
+TEST_F(SelectionToolsTest, ToolsOnAPageOfOneLongLineUnderWordWrap) {
+  std::u16string line;
+  while (line.size() < 150000) line += u"<p class=\"x\">caf\u00e9 & more</p> ";
+  const std::u16string declaration =
+      u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML Basic 1.0//EN\" "
+      u"\"http://www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd\">";
+  const struct {
+    const char* item;
+    bool wholeText;
+  } rows[] = {{"ConvertToReferences", true}, {"EditorPopupURLEncode", true}, {"TagsXHTMLBasic10", false}};
+  for (const auto& row : rows) {
+    EditView* view = open(line.c_str());
+    view->setWrapMode(QsciScintilla::WrapWord);
+    view->setFocus();
+    ASSERT_EQ(window->focusWidget(), view) << row.item;
+    if (row.wholeText)
+      view->setSelectionRange(0, int(line.size()));
+    else
+      view->setCursorOffset(0);
+    window->repeatLastItem = nullptr;
+    item(row.item)->trigger();
+    const std::u16string now = text();
+    if (std::string(row.item) == "ConvertToReferences") {
+      std::u16string references;
+      for (const char16_t c : line) {
+        const std::string n = std::to_string(unsigned(c));
+        references += u"&#" + std::u16string(n.begin(), n.end()) + u";";
+      }
+      EXPECT_TRUE(now == references) << row.item;
+      EXPECT_EQ(view->selectedText16(), now) << row.item;
+    } else if (std::string(row.item) == "EditorPopupURLEncode") {
+      EXPECT_EQ(now.substr(0, 47), u"%3Cp%20class%3D%22x%22%3Ecaf%C3%A9%20%26%20more") << row.item;
+      EXPECT_EQ(view->selectedText16(), now) << row.item;
+    } else {
+      // The declaration and a typed line break (the document's own) before the page.
+      const size_t breakSize = now.size() - declaration.size() - line.size();
+      EXPECT_TRUE(breakSize == 1 || breakSize == 2) << row.item;
+      EXPECT_EQ(now.substr(0, declaration.size()), declaration) << row.item;
+      EXPECT_TRUE(now.substr(declaration.size() + breakSize) == line) << row.item;
+    }
+    if (row.wholeText) EXPECT_EQ(view->cursorOffset(), int(now.size())) << row.item;
+    EXPECT_EQ(view->editDocument()->linesCount(), row.wholeText ? 1 : 2) << row.item;
+    // A key typed where the caret is.
+    view->cancelSelection();
+    const int caret = view->cursorOffset();
+    QTest::keyClick(view, Qt::Key_Z);
+    EXPECT_EQ(text(), now.substr(0, size_t(caret)) + u"z" + now.substr(size_t(caret))) << row.item;
+    view->editDocument()->undo();
+    EXPECT_EQ(text(), now) << row.item;
+    view->editDocument()->undo();
+    EXPECT_EQ(text(), line) << row.item;
+    EXPECT_FALSE(view->editDocument()->canUndo()) << row.item;
+    view->setWrapMode(QsciScintilla::WrapNone);
+  }
+}
+
 TEST_F(SelectionToolsTest, ABlockSelectionGoesBackAsABlock) {
   EditView* view = open(u"ab cd\r\nef gh\r\n");
   using Base = QsciScintillaBase;
@@ -482,10 +545,13 @@ TEST_F(SelectionToolsTest, TheIndentKeysRunTheLineBlockWithTabCharacters) {
   QApplication::processEvents();
   EXPECT_EQ(text(), u"\ta\r\n\tb\r\n");
   view->selectAll();
+  window->statusTexts.clear();
   QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
   QApplication::processEvents();
   EXPECT_EQ(text(), u"a\r\nb\r\n");
-  EXPECT_EQ(lastStatus(), u"2 out of 2 lines affected.");
+  // The window's second idle stage may post its own text once the run has lasted long enough.
+  EXPECT_TRUE(std::any_of(window->statusTexts.begin(), window->statusTexts.end(),
+                          [](const auto& shown) { return shown.first == u"2 out of 2 lines affected."; }));
   view->selectAll();
   QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   view->selectAll();
