@@ -404,7 +404,7 @@ std::u16string plainText(const std::u16string& text) {
   return out;
 }
 
-std::u16string quoted(const std::u16string& name) { return u"\"" + plainText(name) + u"\""; }
+std::u16string quotedName(const std::u16string& name) { return u"\"" + plainText(name) + u"\""; }
 
 }  // namespace
 
@@ -572,7 +572,7 @@ int BatchWizardTargetList::writeTargetListNodes(const StrStoreW& path, std::u16s
 // ==== The loading entry ====
 
 std::u16string target_list_load::nestedTooDeepSentence(const std::u16string& name) {
-  return u"The target list " + quoted(name) + u" cannot be opened: it nests elements more than " +
+  return u"The target list " + quotedName(name) + u" cannot be opened: it nests elements more than " +
          widen(std::to_string(QZNodeClassW::kMaxNestingDepth)) + u" levels deep, which no target list does.";
 }
 
@@ -615,7 +615,7 @@ std::u16string target_list_load::failureSentence(int result, const std::u16strin
       why = u"it cannot be read (" + widen(std::to_string(result)) + u")";
       break;
   }
-  return u"The target list " + quoted(name) + u" cannot be opened: " + why + u".";
+  return u"The target list " + quotedName(name) + u" cannot be opened: " + why + u".";
 }
 
 std::u16string target_list_load::nulTargetSentence(std::u16string_view target) {
@@ -623,7 +623,7 @@ std::u16string target_list_load::nulTargetSentence(std::u16string_view target) {
   std::u16string shown;
   for (char16_t c : target.substr(0, 200)) shown += c == u'\0' ? std::u16string(u"\\0") : std::u16string(1, c);
   if (target.size() > 200) shown += u"...";
-  return u"An entry of the target list was left out: its target holds a NUL character (" + quoted(shown) + u").";
+  return u"An entry of the target list was left out: its target holds a NUL character (" + quotedName(shown) + u").";
 }
 
 int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowView* view, ErrorStoreW* error) {
@@ -722,7 +722,7 @@ int BatchWizardTargetList::openTargetListFile(StrStoreW& path, TargetRowView* vi
   if (flags & 2) {
     if (!askForListFile(false, path, name)) return 1;
     if (!fileExists(name)) {
-      const std::u16string content = u"Cannot open the file " + quoted(name) + u".\n\nThe file may not exist.";
+      const std::u16string content = u"Cannot open the file " + quotedName(name) + u".\n\nThe file may not exist.";
       QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Cannot Open Target List", mb::kErrorBox,
                       u"Can't open file.", nullptr);
       return 1;
@@ -760,7 +760,7 @@ int BatchWizardTargetList::saveTargetListAs(StrStoreW& fileName, int flags) {
     if (!askForListFile(true, fileName, chosen)) return 1;
     // Local names compare exactly: "List.lst" and "list.lst" are two files here.
     if (fileExists(chosen) && chosen != fileName.view()) {
-      const std::u16string content = u"File " + quoted(chosen) + u" already exists. Overwrite?";
+      const std::u16string content = u"File " + quotedName(chosen) + u" already exists. Overwrite?";
       if (QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: File Already Exists", mb::kQuestionBox,
                           u"File already exists.", nullptr) != mb::kIdYes)
         return 1;
@@ -772,7 +772,7 @@ int BatchWizardTargetList::saveTargetListAs(StrStoreW& fileName, int flags) {
   const int result = writeTargetListNodes(fileName, &reason);
   if (result != 0) {
     const std::u16string content =
-        u"Cannot save the target list " + quoted(fileName.toU16String()) + u".\n\n" + plainText(reason);
+        u"Cannot save the target list " + quotedName(fileName.toU16String()) + u".\n\n" + plainText(reason);
     QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Cannot Save Target List", mb::kErrorBox,
                     u"Can't save the target list.", nullptr);
   }

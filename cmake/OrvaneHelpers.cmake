@@ -1,5 +1,56 @@
 # Helpers shared by the layer, test, fuzz and benchmark folders.
 
+# Precompiled headers. Most of the compile time of a source that draws with Qt goes into reading the
+# same standard, Qt and GoogleTest headers again; each library precompiles the ones its sources
+# share, once, and every test program of a kind reuses one set built once (tests/CMakeLists.txt).
+# Only outside headers are precompiled, never the project's own, so that a source still has to include
+# what it uses. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them.
+set(ORVANE_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstring> <deque> <filesystem> <functional>
+  <map> <memory> <mutex> <optional> <set> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+set(ORVANE_PCH_QTCORE <QByteArray> <QCoreApplication> <QDir> <QElapsedTimer> <QFileInfo> <QHash> <QList>
+  <QMap> <QObject> <QPointer> <QRegularExpression> <QString> <QStringList> <QThread> <QTimer> <QUrl> <QVariant>)
+set(ORVANE_PCH_QTWIDGETS ${ORVANE_PCH_QTCORE} <QAction> <QApplication> <QCheckBox> <QClipboard> <QCloseEvent>
+  <QComboBox> <QDialog> <QDockWidget> <QDropEvent> <QEvent> <QFileDialog> <QGuiApplication> <QHBoxLayout>
+  <QHeaderView> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMainWindow> <QMenu> <QMenuBar> <QMimeData>
+  <QMouseEvent> <QPainter> <QPlainTextEdit> <QPushButton> <QSplitter> <QStatusBar> <QStyle> <QTabBar>
+  <QTabWidget> <QToolBar> <QToolButton> <QTreeWidget> <QVBoxLayout> <QWidget>)
+
+# Qt's headers define the words "slots", "signals", "emit", "foreach" and "forever" as macros. A source
+# that includes no Qt header itself and uses one of them must not be given Qt's headers first.
+function(orvane_qt_free_keywords src out)
+  file(READ ${src} _text)
+  set(_free FALSE)
+  if(NOT _text MATCHES "#include <Q" AND _text MATCHES "[^A-Za-z0-9_](slots|signals|emit|foreach|forever)[^A-Za-z0-9_]")
+    set(_free TRUE)
+  endif()
+  set(${out} ${_free} PARENT_SCOPE)
+endfunction()
+
+# orvane_precompile(<target> STD|QTCORE|QTWIDGETS): the target's sources share one precompiled set of
+# the standard library's headers, with QtCore's or Qt Widgets' most used ones.
+function(orvane_precompile target kind)
+  set(_headers ${ORVANE_PCH_STD})
+  if(kind STREQUAL "QTCORE")
+    list(APPEND _headers ${ORVANE_PCH_QTCORE})
+  elseif(kind STREQUAL "QTWIDGETS")
+    list(APPEND _headers ${ORVANE_PCH_QTWIDGETS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+  if(NOT kind STREQUAL "STD")
+    get_target_property(_srcs ${target} SOURCES)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    foreach(_src ${_srcs})
+      if(_src MATCHES "\\.cpp$")
+        get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${_dir})
+        orvane_qt_free_keywords(${_abs} _free)
+        if(_free)
+          set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # orvane_add_layer(<target> DEPS <libs...>): a library of every .cpp in the current folder; static,
 # or shared with ORVANE_SHARED_LAYERS (the test build), so that each of the many test programs links
 # the layers by reference instead of carrying its own copy of them.
@@ -10,6 +61,11 @@ function(orvane_add_layer target)
     add_library(${target} ${ORVANE_LAYER_KIND} ${_srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    if("Qt6::Widgets" IN_LIST ARG_DEPS)
+      orvane_precompile(${target} QTWIDGETS)
+    else()
+      orvane_precompile(${target} STD)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -17,16 +73,37 @@ function(orvane_add_layer target)
   endif()
 endfunction()
 
-# orvane_add_tests(<prefix> LIBS <libs...>): one test program per *_test.cpp in the current folder,
-# each registered with CTest under <prefix>_<file stem>.
+# orvane_test_pch(<target> QT|PLAIN <source>): the test program reuses the precompiled headers of its kind
+# (tests/CMakeLists.txt): QT for programs that link Qt (compiled as position-independent code, as Qt
+# asks), PLAIN for the others. A program compiled with other definitions that those headers read
+# (QT_NO_KEYWORDS) must not reuse them: GCC would read the headers again, and clang take them as built.
+function(orvane_test_pch target kind src)
+  if(kind STREQUAL "QT")
+    get_filename_component(_abs ${src} ABSOLUTE)
+    orvane_qt_free_keywords(${_abs} _free)
+    if(NOT _free)
+      target_precompile_headers(${target} REUSE_FROM orvane_test_pch_qt)
+    endif()
+  else()
+    target_precompile_headers(${target} REUSE_FROM orvane_test_pch_plain)
+  endif()
+endfunction()
+
+# orvane_add_tests(<prefix> [QT] LIBS <libs...>): one test program per *_test.cpp in the current folder,
+# each registered with CTest under <prefix>_<file stem>. QT: the programs link Qt (see orvane_test_pch).
 function(orvane_add_tests prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(_src ${_tests})
     get_filename_component(_stem ${_src} NAME_WE)
     set(_t ${prefix}_${_stem})
     add_executable(${_t} ${_src})
     target_link_libraries(${_t} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    if(ARG_QT)
+      orvane_test_pch(${_t} QT ${_src})
+    else()
+      orvane_test_pch(${_t} PLAIN ${_src})
+    endif()
     add_test(NAME ${_t} COMMAND ${_t})
     set_tests_properties(${_t} PROPERTIES
       ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=offscreen")
@@ -67,6 +144,7 @@ function(orvane_add_screenshot_test name)
   cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_screenshots orvane_testsupport GTest::gtest GTest::gtest_main)
+  orvane_test_pch(${name} QT ${ARG_SOURCE})
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
     add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)

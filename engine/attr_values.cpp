@@ -41,7 +41,7 @@ View trimmed(View v) {
 }
 
 // A text in quotes, as messages show names and parts of values: at most 60 units.
-std::u16string quoted(View v) {
+std::u16string quotedText(View v) {
   if (v.size() > 60) return u"\"" + std::u16string(v.substr(0, 57)) + u"...\"";
   return u"\"" + std::u16string(v) + u"\"";
 }
@@ -49,7 +49,7 @@ std::u16string quoted(View v) {
 // The character at `at` in quotes: one code point (a surrogate pair kept whole).
 std::u16string quotedCharacter(View v, size_t at) {
   const size_t n = at + 1 < v.size() && v[at] >= 0xD800 && v[at] < 0xDC00 && v[at + 1] >= 0xDC00 && v[at + 1] < 0xE000 ? 2 : 1;
-  return quoted(v.substr(at, n));
+  return quotedText(v.substr(at, n));
 }
 
 // A part of a value as a message shows where it went wrong: at most 30 units, its end kept.
@@ -641,7 +641,7 @@ std::optional<Fault> srcsetFault(View element, View attribute, View v, const Oth
     }
     if (v[p] == u',') {
       if (first) return bad(u"Starts with empty image-candidate string.");
-      return bad(u"Empty image-candidate string at " + quoted(context(v.substr(0, p + 1))) + u".");
+      return bad(u"Empty image-candidate string at " + quotedText(context(v.substr(0, p + 1))) + u".");
     }
     first = false;
     const size_t urlStart = p;
@@ -664,36 +664,36 @@ std::optional<Fault> srcsetFault(View element, View attribute, View v, const Oth
         const size_t from = p;
         while (p < v.size() && !isSpace(v[p]) && v[p] != u',') ++p;
         const View d = v.substr(from, p - from);
-        const std::u16string at = quoted(context(v.substr(candidateStart, p - candidateStart)));
+        const std::u16string at = quotedText(context(v.substr(candidateStart, p - candidateStart)));
         if (described)
-          return bad(u"Expected single descriptor but found extraneous descriptor " + quoted(d) + u" at " + at + u".");
+          return bad(u"Expected single descriptor but found extraneous descriptor " + quotedText(d) + u" at " + at + u".");
         described = true;
         const char16_t unit = d.back();
         const View number = d.substr(0, d.size() - 1);
         double value = 0;
         if ((unit != u'w' && unit != u'x') || !parseFloat(number, value))
-          return bad(u"Expected number followed by \"w\" or \"x\" but found " + quoted(d) + u" at " + at + u".");
+          return bad(u"Expected number followed by \"w\" or \"x\" but found " + quotedText(d) + u" at " + at + u".");
         if (unit == u'w') {
-          if (value <= 0) return bad(u"Expected number greater than zero but found " + quoted(number) + u" at " + at + u".");
+          if (value <= 0) return bad(u"Expected number greater than zero but found " + quotedText(number) + u" at " + at + u".");
           uint64_t n = 0;
           if (integerFault(number, IntegerKind::Positive, &n))
-            return bad(u"Expected integer but found " + quoted(number) + u" at " + at + u".");
+            return bad(u"Expected integer but found " + quotedText(number) + u" at " + at + u".");
           c.width = true;
           c.pixels = n;
         } else {
-          if (value < 0) return bad(u"Expected number greater than zero but found " + quoted(number) + u" at " + at + u".");
+          if (value < 0) return bad(u"Expected number greater than zero but found " + quotedText(number) + u" at " + at + u".");
           if (value == 0)
             return bad(u"Bad positive floating point number: Zero is not a valid positive floating point number at " + at + u".");
           c.density = value;
         }
         if (hasSizes && !c.width)
-          return bad(u"Expected width descriptor but found " + quoted(d) + u" at " + at +
+          return bad(u"Expected width descriptor but found " + quotedText(d) + u" at " + at +
                      u". (When the \"" + std::u16string(sizesName) + u"\" attribute is present, all image candidate strings must specify a width.)");
       }
     }
     c.url = url;
     if (hasSizes && !c.width)
-      return bad(u"No width specified for image " + quoted(url) + u". (When the \"" + std::u16string(sizesName) +
+      return bad(u"No width specified for image " + quotedText(url) + u". (When the \"" + std::u16string(sizesName) +
                  u"\" attribute is present, all image candidate strings must specify a width.)");
     candidates.push_back(c);
   }
@@ -702,13 +702,13 @@ std::optional<Fault> srcsetFault(View element, View attribute, View v, const Oth
   if (widthAt != candidates.end()) {
     for (const Candidate& c : candidates)
       if (!c.width)
-        return bad(u"No width specified for image " + quoted(c.url) +
+        return bad(u"No width specified for image " + quotedText(c.url) +
                    u". (Because one or more image candidate strings specify a width (e.g., the string for image " +
-                   quoted(widthAt->url) + u"), all image candidate strings must specify a width.)");
+                   quotedText(widthAt->url) + u"), all image candidate strings must specify a width.)");
   }
   const auto repeated = [](const Candidate& c, View earlier) {
-    return bad((c.width ? u"Width for image " : u"Density for image ") + quoted(c.url) +
-               (c.width ? u" is identical to width for image " : u" is identical to density for image ") + quoted(earlier) + u".");
+    return bad((c.width ? u"Width for image " : u"Density for image ") + quotedText(c.url) +
+               (c.width ? u" is identical to width for image " : u" is identical to density for image ") + quotedText(earlier) + u".");
   };
   if (candidates.size() <= 16) {
     // A few candidates, as pages have them: compared pairwise, without a table.
@@ -767,12 +767,12 @@ bool isNameCharacter(char16_t c) { return c == u'-' || c == u'_' || (c >= u'a' &
 
 // The source size value at the end of one entry of "sizes": a CSS length or a math function.
 std::optional<std::u16string> sizeValueFault(View size, View at) {
-  const std::u16string where = u" at " + quoted(context(at)) + u".";
+  const std::u16string where = u" at " + quotedText(context(at)) + u".";
   if (size.back() == u')') {
     const size_t open = size.find(u'(');
     const View name = size.substr(0, open);
     if (name.empty()) return std::u16string(u"Expected function ") + kFunctions + u" but found no name" + where;
-    if (!isSizeFunction(name)) return std::u16string(u"Expected function ") + kFunctions + u" but found " + quoted(name) + where;
+    if (!isSizeFunction(name)) return std::u16string(u"Expected function ") + kFunctions + u" but found " + quotedText(name) + where;
     return std::nullopt;
   }
   size_t p = 0;
@@ -794,8 +794,8 @@ std::optional<std::u16string> sizeValueFault(View size, View at) {
     if (value == 0) return std::nullopt;
     return std::u16string(u"Expected units ") + kUnits + u" but found no units" + where;
   }
-  if (!isLengthUnit(unit)) return std::u16string(u"Expected units ") + kUnits + u" but found " + quoted(unit) + where;
-  if (value < 0) return u"Expected positive size value but found " + quoted(size) + where;
+  if (!isLengthUnit(unit)) return std::u16string(u"Expected units ") + kUnits + u" but found " + quotedText(unit) + where;
+  if (value < 0) return u"Expected positive size value but found " + quotedText(size) + where;
   return std::nullopt;
 }
 
@@ -854,7 +854,7 @@ std::optional<Fault> sizesFault(View element, View attribute, View v, const Othe
     const bool last = end == v.size();
     const View entry = trimmed(v.substr(p, end - p));
     const View at = v.substr(0, std::min(end + 1, v.size()));
-    if (entry.empty()) return bad(u"Empty source size at " + quoted(context(at)) + u".");
+    if (entry.empty()) return bad(u"Empty source size at " + quotedText(context(at)) + u".");
     if (firstEntry && element == u"img" && entry.size() >= 4 && equalsNoCase(entry.substr(0, 4), u"auto") &&
         (entry.size() == 4 || isSpace(entry[4]))) {
       const std::optional<View> loading = others(u"loading");
@@ -879,9 +879,9 @@ std::optional<Fault> sizesFault(View element, View attribute, View v, const Othe
       }
       const View size = entry.substr(sizeFrom);
       const View condition = trimmed(entry.substr(0, sizeFrom));
-      if (condition.empty() && !last) return bad(u"Expected media condition before \"\" at " + quoted(context(at)) + u".");
+      if (condition.empty() && !last) return bad(u"Expected media condition before \"\" at " + quotedText(context(at)) + u".");
       if (!condition.empty() && !isMediaCondition(condition))
-        return bad(u"Bad media condition: Parse Error at " + quoted(context(at)) + u".");
+        return bad(u"Bad media condition: Parse Error at " + quotedText(context(at)) + u".");
       if (auto f = sizeValueFault(size, at)) return bad(*f);
     }
     firstEntry = false;
@@ -928,8 +928,8 @@ std::optional<std::u16string> tokenListFault(View v, const std::unordered_set<Vi
   forEachToken(v, [&](View t) {
     if (fault) return;
     const std::u16string key = ignoreCase ? lowered(t) : std::u16string(t);
-    if (allowed && !allowed->count(key)) fault = u"The string " + quoted(t) + u" is not a valid keyword.";
-    else if (!seen.insert(key).second) fault = u"Duplicate keyword " + quoted(t) + u".";
+    if (allowed && !allowed->count(key)) fault = u"The string " + quotedText(t) + u" is not a valid keyword.";
+    else if (!seen.insert(key).second) fault = u"Duplicate keyword " + quotedText(t) + u".";
   });
   return fault;
 }
@@ -1023,7 +1023,7 @@ std::optional<Fault> autocompleteFault(View element, View v, const OtherAttribut
     const std::u16string& token = tokens[i];
     const View original = token;
     if (token == u"shipping" || token == u"billing")
-      return bad(u"The token " + quoted(original) +
+      return bad(u"The token " + quotedText(original) +
                  u" must only appear as either the first token in a list of autofill detail tokens, or, if the first token is a "
                  u"\"section-*\" indicator, as the second token.");
     if (token.starts_with(u"section-"))
@@ -1038,11 +1038,11 @@ std::optional<Fault> autocompleteFault(View element, View v, const OtherAttribut
       continue;
     }
     const auto it = fieldGroups().find(token);
-    if (it == fieldGroups().end()) return bad(u"The string " + quoted(original) + u" is not a valid autofill field name.");
+    if (it == fieldGroups().end()) return bad(u"The string " + quotedText(original) + u" is not a valid autofill field name.");
     if (field) return bad(u"A list of autofill details tokens must not contain more than one autofill field name.");
     field = token;
     if ((contactHint && !isContactField(token)) || !groupAllowed(it->second, element, type))
-      return bad(u"The autofill field name " + quoted(original) + u" is not allowed in this context.");
+      return bad(u"The autofill field name " + quotedText(original) + u" is not allowed in this context.");
   }
   if (!field) return bad(u"A list of autofill details tokens must contain an autofill field name.");
   return std::nullopt;
@@ -1218,7 +1218,7 @@ std::optional<std::u16string> targetFault(View v) {
   if (v[0] != u'_') return std::nullopt;
   for (const View keyword : {u"_blank", u"_self", u"_parent", u"_top"})
     if (equalsNoCase(v, keyword)) return std::nullopt;
-  return u"Reserved keyword " + quoted(v.substr(1)) + u" used.";
+  return u"Reserved keyword " + quotedText(v.substr(1)) + u" used.";
 }
 
 // The sizes of an icon: "any", or widths and heights such as "16x16 32x32".
@@ -1276,12 +1276,12 @@ std::optional<std::u16string> languageTagFault(View v) {
   const auto privateUse = [&](size_t from) -> std::optional<std::u16string> {
     if (from == subtags.size()) return u"No subtags in private use sequence.";
     for (size_t k = from; k < subtags.size(); ++k)
-      if (!allOf(subtags[k], isAlnum)) return u"The subtag " + quoted(subtags[k]) + u" does not match the format for any permissible subtag type.";
+      if (!allOf(subtags[k], isAlnum)) return u"The subtag " + quotedText(subtags[k]) + u" does not match the format for any permissible subtag type.";
     return std::nullopt;
   };
   if (language == u"x") return privateUse(1);
-  if (!allOf(language, isAlpha) || language.size() < 2) return u"The language subtag " + quoted(language) + u" is not a valid language subtag.";
-  if (language.size() >= 5) return u"The language subtag " + quoted(language) + u" is not a valid IANA language part of a language tag.";
+  if (!allOf(language, isAlpha) || language.size() < 2) return u"The language subtag " + quotedText(language) + u" is not a valid language subtag.";
+  if (language.size() >= 5) return u"The language subtag " + quotedText(language) + u" is not a valid IANA language part of a language tag.";
   ++i;
   // extlang, script, region, variants, in this order, each optional.
   enum Stage { Extlang, Script, Region, Variant };
@@ -1307,14 +1307,14 @@ std::optional<std::u16string> languageTagFault(View v) {
       stage = Variant;
       continue;
     }
-    return u"The subtag " + quoted(t) + u" does not match the format for any permissible subtag type.";
+    return u"The subtag " + quotedText(t) + u" does not match the format for any permissible subtag type.";
   }
   while (i < subtags.size()) {
     const View singleton = subtags[i];
     if (singleton == u"x") return privateUse(i + 1);
-    if (singleton != u"u" && singleton != u"t") return u"Unknown extension " + quoted(singleton) + u".";
+    if (singleton != u"u" && singleton != u"t") return u"Unknown extension " + quotedText(singleton) + u".";
     for (++i; i < subtags.size() && subtags[i].size() > 1; ++i)
-      if (!allOf(subtags[i], isAlnum)) return u"The subtag " + quoted(subtags[i]) + u" does not match the format for any permissible subtag type.";
+      if (!allOf(subtags[i], isAlnum)) return u"The subtag " + quotedText(subtags[i]) + u" does not match the format for any permissible subtag type.";
   }
   return std::nullopt;
 }

@@ -4,7 +4,8 @@
 #   tools/fuzz.sh all [seconds]        every target in turn
 #   tools/fuzz.sh list                 the target names
 #   tools/fuzz.sh build                builds every target and runs none (CI's clang build compiles
-#                                      them too; their seeds are replayed by the test build)
+#                                      their sources into the replay programs; the test build replays
+#                                      their seeds)
 # Each run starts from the seed corpus in tests/fuzz/corpus/<target>/ and keeps what it finds in
 # build/fuzz/corpus/<target>/; the engine targets get the HTML dictionary tests/fuzz/engine.dict, the
 # cookie store its own, tests/fuzz/cookies.dict.

@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # tool chain
   g++ cmake ninja-build ccache pkg-config git python3
+  # the linker both compilers use (much faster on the many test programs)
+  lld
   clang-14 libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev

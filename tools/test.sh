@@ -17,7 +17,10 @@ if command -v ccache >/dev/null; then
   export CCACHE_NOHASHDIR=true
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON -DORVANE_SHARED_LAYERS=ON >/dev/null
+# Debug information of lines only (-g1): the sanitizers' reports name function, file and line as with
+# full information, and the build compiles and links a good deal faster.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON -DORVANE_SHARED_LAYERS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
