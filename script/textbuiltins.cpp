@@ -206,46 +206,26 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
 
 void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, 88, [&](BuiltinFrame& frame) {
-    StrStoreW text(0, size_t(0));
-    // A string variable is read where it lies while the arguments after it only read; before one
-    // that may run other script its text is copied, as it stood when read.
-    const VariableStore* in = argumentInPlace(p);
-    if (in && in->type != VariableStore::typeString) {
-      VariableStore copy(*in);
-      textOfArgument(text, copy);
-      in = nullptr;
-    } else if (!in) {
-      getStringArgument(text, p);
-    }
-    auto keepText = [&] {
-      // Copied too when the result would be written over the text it is taken from.
-      if (in && (in->text == &out || !readsWithoutChanges(argumentNode(p)))) {
-        const std::u16string_view view = in->stringView();
-        text.setStringAndStringLength(view.data(), static_cast<int>(view.size()));
-        in = nullptr;
-      }
-    };
+    // A string variable is read where it lies when the later arguments only read; otherwise its
+    // text is copied as it stands when read, before they run.
+    StrStoreW scratch(0, size_t(0));  // no block until a copy is made
+    const std::u16string_view source = textArgument(scratch, p, &out);
     if (scriptErrorPending(p) || !frame.comma()) return;
-    keepText();
     int32_t start = getIntArgument(p);
     if (scriptErrorPending(p) || !frame.comma()) return;
-    keepText();
     int32_t count = getIntArgument(p);
     if (scriptErrorPending(p)) return;
     frame.close();
-    const std::u16string_view source = in ? in->stringView() : text.view();
-    out.setStringAndStringLength(u"", 0);
     int64_t first = start, n = count;
     if (first < 0) {
-      if (n >= 0) {
-        n += first;
-        if (n < 0) return;
-      }
+      if (n >= 0) n = std::max<int64_t>(n + first, 0);  // what is left of the piece, or nothing
       first = 0;
     }
-    if (first >= int64_t(source.size())) return;
-    const int64_t left = int64_t(source.size()) - first;
-    const int64_t take = n < 0 ? left : std::min(n, left);
-    out.setStringAndStringLength(source.data() + first, static_cast<int>(take));
+    int64_t take = 0;
+    if (n != 0 && first < int64_t(source.size())) {
+      const int64_t left = int64_t(source.size()) - first;
+      take = n < 0 ? left : std::min(n, left);
+    }
+    out.setStringAndStringLength(take > 0 ? source.data() + first : u"", static_cast<int>(take > 0 ? take : 0));
   });
 }
