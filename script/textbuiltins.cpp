@@ -151,13 +151,12 @@ int32_t InterpreterW::process_strcmp(QZProgramStore& p, int32_t mode) {
   // Modes: 0 strcmp, 1 stricmp, 2 strncmp, 3 strnicmp.
   static constexpr int32_t kCodes[] = {139, 140, 144, 145};
   return BuiltinFrame::run(*this, p, kCodes[mode & 3], [&](BuiltinFrame& frame) -> int32_t {
-    VariableStore& a = frame.value();
-    VariableStore& b = frame.value();
-    a.setUndefined();
-    evaluateArgument(a, p, true);
+    // Texts read where their variables hold them unless a later argument may change them.
+    StrStoreW& aText = frame.text();
+    StrStoreW& bText = frame.text();
+    const std::u16string_view a = textArgument(aText, p);
     if (scriptErrorPending(p) || !frame.comma()) return 0;
-    b.setUndefined();
-    evaluateArgument(b, p, true);
+    const std::u16string_view b = textArgument(bText, p);
     if (scriptErrorPending(p)) return 0;
     int64_t limit = -1;
     if (mode >= 2) {
@@ -167,7 +166,7 @@ int32_t InterpreterW::process_strcmp(QZProgramStore& p, int32_t mode) {
       if (n == 0 || (n < 0 && mode == 2)) limit = 0;  // strnicmp compares whole texts for n < 0
       else if (n > 0) limit = n;
     }
-    const int32_t r = compareUnits(textOf(a), textOf(b), mode == 1 || mode == 3, limit);
+    const int32_t r = compareUnits(a, b, mode == 1 || mode == 3, limit);
     frame.close();
     return r;
   });
@@ -177,7 +176,7 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
   return BuiltinFrame::run(*this, p, prefix ? 59 : 78, [&](BuiltinFrame& frame) -> int32_t {
     StrStoreW& text = frame.text();
     StrStoreW& candidate = frame.text();
-    getStringArgument(text, p);
+    const std::u16string_view s = textArgument(text, p);
     if (scriptErrorPending(p)) return 0;
     const bool noCase = mode == 1;
     for (int32_t n = 1; frame.optionalComma(); ++n) {
@@ -191,7 +190,6 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
         if (scriptErrorPending(p)) return 0;
         c = candidate.view();
       }
-      const std::u16string_view s = text.view();
       const bool match = c.size() <= s.size() &&
                          unitsEqual(prefix ? s.substr(0, c.size()) : s.substr(s.size() - c.size()), c, noCase);
       if (match) {
