@@ -113,7 +113,10 @@ ElementPool::~ElementPool() {
 
 void ElementPool::addBlock() {
   addBlockOf(nextBlockSize_, false);
-  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 4;
+  if (nextBlockSize_ < kQuickGrowthUntil)
+    nextBlockSize_ *= 4;
+  else if (nextBlockSize_ < kLargestBlock)
+    nextBlockSize_ *= 2;
 }
 
 void ElementPool::addBlockOf(uint32_t n, bool reserved) {

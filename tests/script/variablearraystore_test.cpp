@@ -497,14 +497,15 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   V* first = v.getElementAt(0);
   *first = str(u"first");
   std::vector<V*> places;
-  for (uint32_t i = 0; i < 20000; ++i) {
+  // Past the blocks of 4096 elements, into ones that double.
+  for (uint32_t i = 0; i < 40000; ++i) {
     places.push_back(v.getElementAt(i));
     if (i) *places.back() = V::fromInt(int32_t(i));
   }
   EXPECT_EQ(v.getElementAt(0), first);
   EXPECT_EQ(first->stringView(), u"first");
   for (uint32_t i = 100; i < 200; ++i) EXPECT_TRUE(v.array->removeElementAt(i));
-  EXPECT_EQ(v.array->heldCount(), 19900u);
+  EXPECT_EQ(v.array->heldCount(), 39900u);
   for (uint32_t i = 100; i < 200; ++i) {
     V* e = v.getElementAt(i);
     EXPECT_EQ(e->type, V::typeUndefined);
@@ -512,7 +513,7 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   }
   V copy;
   copy = v;
-  for (uint32_t i = 0; i < 20000; ++i) {
+  for (uint32_t i = 0; i < 40000; ++i) {
     if (i >= 100 && i < 200) {
       ASSERT_EQ(v.array->elementAt(i)->intValue, -int32_t(i));
     } else {
@@ -522,7 +523,7 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   }
   copy.array->elementAt(150)->intValue = 1;
   EXPECT_EQ(v.array->elementAt(150)->intValue, -150);
-  EXPECT_EQ(copy.array->heldCount(), 20000u);
+  EXPECT_EQ(copy.array->heldCount(), 40000u);
   EXPECT_EQ(copy.array->elementAt(0)->stringView(), u"first");
 }
 
