@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/exceptions.h"
@@ -525,6 +526,25 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   EXPECT_EQ(v.array->elementAt(150)->intValue, -150);
   EXPECT_EQ(copy.array->heldCount(), 40000u);
   EXPECT_EQ(copy.array->elementAt(0)->stringView(), u"first");
+}
+
+// The large element blocks of an array that is gone serve the next array that grows the same way
+// (its elements where the old ones were), and its values are its own.
+TEST(ArrayElements, ANewArrayTakesTheLargeBlocksOfOneThatIsGone) {
+  // A thread of its own: the blocks a thread keeps are its own.
+  std::thread([] {
+    constexpr uint32_t kCount = 20000;  // into a block of 8192 elements
+    const V* oldPlace = nullptr;
+    {
+      V a;
+      for (uint32_t i = 0; i < kCount; ++i) *a.getElementAt(i) = V::fromInt(int32_t(i));
+      oldPlace = a.array->elementAt(10000);
+    }
+    V b;
+    for (uint32_t i = 0; i < kCount; ++i) *b.getElementAt(i) = V::fromInt(-int32_t(i));
+    EXPECT_EQ(b.array->elementAt(10000), oldPlace);
+    for (uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(b.array->elementAt(i)->intValue, -int32_t(i));
+  }).join();
 }
 
 // Filling an array from the front uses the slots; an element placed ahead of them joins them, the
