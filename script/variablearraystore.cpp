@@ -187,7 +187,7 @@ ElementPool::~ElementPool() {
     ASAN_UNPOISON_MEMORY_REGION(b->places(), size_t(b->capacity) * sizeof(VariableStore));
 #endif
     // The growth sizes are powers of two (see addBlock); a reserved block has a size of its own.
-    const bool growthSize = b->capacity >= kQuickGrowthUntil && (b->capacity & (b->capacity - 1)) == 0;
+    const bool growthSize = (b->capacity & (b->capacity - 1)) == 0;
     giveBlock(b, b->bytes(), growthSize);
   }
   while (textBlocks_) {
@@ -202,10 +202,7 @@ ElementPool::~ElementPool() {
 
 void ElementPool::addBlock() {
   addBlockOf(nextBlockSize_, false);
-  if (nextBlockSize_ < kQuickGrowthUntil)
-    nextBlockSize_ *= 4;
-  else if (nextBlockSize_ < kLargestBlock)
-    nextBlockSize_ *= 2;
+  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 2;
 }
 
 void ElementPool::addBlockOf(uint32_t n, bool reserved) {

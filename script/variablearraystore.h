@@ -94,12 +94,10 @@ class ElementPool {
  private:
   struct Block;
   struct TextBlock;
-  // The first block holds this many elements, each next one four times as many up to
-  // kQuickGrowthUntil, then twice as many up to kLargestBlock: a long array takes its elements in
-  // a few large blocks (a few requests of the system; the unused end of the newest block is not
-  // touched, so it takes no memory until its elements are made).
+  // The first block holds this many elements, each next one twice as many up to kLargestBlock: a
+  // long array takes its elements in a few large blocks (a few requests of the system), and the
+  // blocks together hold at most about twice the elements made.
   static constexpr uint32_t kFirstBlock = 4;
-  static constexpr uint32_t kQuickGrowthUntil = 4096;
   static constexpr uint32_t kLargestBlock = uint32_t(1) << 20;
 
   void addBlock();

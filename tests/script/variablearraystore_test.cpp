@@ -498,7 +498,7 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   V* first = v.getElementAt(0);
   *first = str(u"first");
   std::vector<V*> places;
-  // Past the blocks of 4096 elements, into ones that double.
+  // Into element blocks of 8192 and 16384 places.
   for (uint32_t i = 0; i < 40000; ++i) {
     places.push_back(v.getElementAt(i));
     if (i) *places.back() = V::fromInt(int32_t(i));
