@@ -9,15 +9,20 @@
 // the figure it is checked by. The 500 small functions, more than Lua takes as locals of one
 // function, are fields of a local table, as a Lua module keeps its functions. Beside them: a word
 // count over a 5 MB text against Lua with locals, and dissect of 4 Mi pieces and readFile of 60 MB
-// alone.
+// alone; a sieve to 2,000,000, a breadth-first walk through a queue kept in an array and a million
+// short texts in an array.
 // Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
 // running thread's processor time, so that other work on the machine counts for neither side, and
 // the shortest of a few runs.
 // The machine being shared, times alone are noisy: with SCRIPT_BENCH_SIDE set to "script" or "lua"
 // each benchmark runs only that side, once, so that an instruction count taken around the whole
 // process (valgrind --tool=cachegrind --cache-sim=no) counts that side's work and little else.
+// The BM_Resources_ rows run every program again, each side in a process of its own, for user +
+// system time and peak memory.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,6 +30,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -293,6 +299,42 @@ const Program kArrayAsNumber{
     "for i = 0, 19999 do w[#w + 1] = i local x = w and 1 or 0 local y = -(tonumber(w) or 0)"
     " local z = tonumber(w) or 0 c = c + x + y + z end return c"};
 
+constexpr int64_t kSievePrimes = 148933;
+constexpr int64_t kBreadthFirstReached = 500000;
+
+// A sieve of Eratosthenes to 2,000,000: an array of 2,000,001 flags written in order, crossed out
+// by steps, then the primes counted.
+const Program kSieve{
+    u"function main() { $n = 2000000; for ($i = 0; $i <= $n; $i++) { $p[$i] = 1; } $p[0] = 0; $p[1] = 0;\n"
+    u"  for ($i = 2; ($i * $i) <= $n; $i++) { if ($p[$i]) { for ($j = $i * $i; $j <= $n; $j += $i) { $p[$j] = 0; } } }\n"
+    u"  $c = 0; for ($i = 0; $i <= $n; $i++) { if ($p[$i]) { $c++; } } }",
+    "local n, p = 2000000, {} for i = 0, n do p[i] = true end p[0] = false p[1] = false\n"
+    "for i = 2, n do if i * i > n then break end if p[i] then for j = i * i, n, i do p[j] = false end end end\n"
+    "local c = 0 for i = 0, n do if p[i] then c = c + 1 end end return c"};
+
+// A breadth-first walk over 500,000 numbers, each leading to two others, through a queue kept in
+// an array with a head and a tail index; every number's distance is kept in a second array.
+const Program kBreadthFirst{
+    u"function main() { $n = 500000; $dist[0] = 0; for ($i = 1; $i < $n; $i++) { $dist[$i] = -1; }\n"
+    u"  $q[0] = 0; $head = 0; $tail = 1;\n"
+    u"  while ($head < $tail) { $v = $q[$head]; $head++; $d = $dist[$v] + 1;\n"
+    u"    $w = (($v * 2) + 1) % $n; if ($dist[$w] < 0) { $dist[$w] = $d; $q[$tail] = $w; $tail++; }\n"
+    u"    $w = (($v * 3) + 1) % $n; if ($dist[$w] < 0) { $dist[$w] = $d; $q[$tail] = $w; $tail++; } }\n"
+    u"  $reached = $tail; }",
+    "local n, dist, q = 500000, {}, {} dist[0] = 0 for i = 1, n - 1 do dist[i] = -1 end\n"
+    "q[0] = 0 local head, tail = 0, 1\n"
+    "while head < tail do local v = q[head] head = head + 1 local d = dist[v] + 1\n"
+    "  local w = (v * 2 + 1) % n if dist[w] < 0 then dist[w] = d q[tail] = w tail = tail + 1 end\n"
+    "  w = (v * 3 + 1) % n if dist[w] < 0 then dist[w] = d q[tail] = w tail = tail + 1 end end\n"
+    "return tail"};
+
+// A million short texts ("t0" ... "t999999") kept in an array, then their lengths summed.
+const Program kShortTexts{
+    u"function main() { for ($i = 0; $i < 1000000; $i++) { $a[$i] = \"t\" + $i; }\n"
+    u"  $len = 0; for ($i = 0; $i < 1000000; $i++) { $len += strlen($a[$i]); } }",
+    "local a = {} for i = 0, 999999 do a[i] = 't' .. i end\n"
+    "local len = 0 for i = 0, 999999 do len = len + #a[i] end return len"};
+
 void BM_Script_vs_Lua_Additions(benchmark::State& s) { compare(s, kAdditions); }
 void BM_Script_vs_Lua_StringAppends(benchmark::State& s) { compare(s, kStrings, {u"len", 2000000}); }
 void BM_Script_vs_Lua_MillionKeys(benchmark::State& s) { compare(s, kKeys); }
@@ -304,6 +346,9 @@ void BM_Script_vs_Lua_JsonRoundTrip(benchmark::State& s) { compare(s, kJsonRound
 void BM_Script_vs_Lua_RecordSort(benchmark::State& s) { compare(s, kRecordSort, {u"bad", 0}); }
 void BM_Script_vs_Lua_TextByCharacters(benchmark::State& s) { compare(s, kTextByCharacters, {u"ok", 200000}); }
 void BM_Script_vs_Lua_ArrayAsNumber(benchmark::State& s) { compare(s, kArrayAsNumber, {u"c", 20000}); }
+void BM_Script_vs_Lua_Sieve(benchmark::State& s) { compare(s, kSieve, {u"c", kSievePrimes}); }
+void BM_Script_vs_Lua_BreadthFirst(benchmark::State& s) { compare(s, kBreadthFirst, {u"reached", kBreadthFirstReached}); }
+void BM_Script_vs_Lua_ShortTexts(benchmark::State& s) { compare(s, kShortTexts, {u"len", 6888890}); }
 BENCHMARK(BM_Script_vs_Lua_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -315,6 +360,9 @@ BENCHMARK(BM_Script_vs_Lua_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK(BM_Script_vs_Lua_RecordSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_TextByCharacters)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_ArrayAsNumber)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_Sieve)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 
 // ---- Word count over a 5 MB text ----
@@ -400,6 +448,117 @@ void BM_Script_vs_Lua_WordCount(benchmark::State& state) {
   compareRounds(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
 }
 BENCHMARK(BM_Script_vs_Lua_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- User + system time and peak memory, each side in a process of its own ----
+// Processor time of the thread leaves out the system time a program causes (growing its heap by
+// many small steps, giving pages back) and says nothing of memory. Here each side runs once in a
+// child process forked for it; the parent reads the child's user + system time and its peak
+// resident memory (wait4), and the child's resident memory when it began is taken off, so that
+// what is left is the program's own. Each side runs kResourceRounds times in turn and keeps its
+// smallest figures.
+
+struct Resources {
+  double cpuSeconds = -1;  // user + system
+  double peakMb = -1;      // peak resident memory above the child's start
+};
+
+constexpr int kResourceRounds = 3;
+
+Resources inChild(const std::function<double()>& side) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {};
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
+    const long startKb = start.ru_maxrss;
+    const bool ok = side() >= 0;
+    if (write(fds[1], &startKb, sizeof startKb) != static_cast<ssize_t>(sizeof startKb)) _exit(2);
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  long startKb = 0;
+  const bool got = read(fds[0], &startKb, sizeof startKb) == static_cast<ssize_t>(sizeof startKb);
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), static_cast<double>(usage.ru_maxrss - startKb) / 1024.0};
+}
+
+void compareResources(benchmark::State& state, const std::function<double()>& scriptSide,
+                      const std::function<double()>& luaSide) {
+  for (auto _ : state) {
+    Resources script, lua;
+    for (int round = 0; round < kResourceRounds; ++round) {
+      const Resources s = inChild(scriptSide);
+      const Resources l = inChild(luaSide);
+      if (s.cpuSeconds < 0 || l.cpuSeconds < 0) {
+        state.SkipWithError(s.cpuSeconds < 0 ? "the script failed or gave another result" : "Lua failed or gave another result");
+        return;
+      }
+      if (script.cpuSeconds < 0 || s.cpuSeconds < script.cpuSeconds) script.cpuSeconds = s.cpuSeconds;
+      if (lua.cpuSeconds < 0 || l.cpuSeconds < lua.cpuSeconds) lua.cpuSeconds = l.cpuSeconds;
+      if (script.peakMb < 0 || s.peakMb < script.peakMb) script.peakMb = s.peakMb;
+      if (lua.peakMb < 0 || l.peakMb < lua.peakMb) lua.peakMb = l.peakMb;
+    }
+    state.counters["script_cpu_s"] = script.cpuSeconds;
+    state.counters["lua_cpu_s"] = lua.cpuSeconds;
+    state.counters["cpu_ratio"] = lua.cpuSeconds > 0 ? script.cpuSeconds / lua.cpuSeconds : 0;
+    state.counters["script_peak_mb"] = script.peakMb;
+    state.counters["lua_peak_mb"] = lua.peakMb;
+    state.counters["peak_ratio"] = lua.peakMb > 0 ? script.peakMb / lua.peakMb : 0;
+  }
+}
+
+void resources(benchmark::State& state, const Program& p, const Check& check = {}) {
+  compareResources(state, [&] { return runScript(p, check); }, [&] { return runLua(p, check); });
+}
+
+void BM_Resources_Additions(benchmark::State& s) { resources(s, kAdditions); }
+void BM_Resources_StringAppends(benchmark::State& s) { resources(s, kStrings, {u"len", 2000000}); }
+void BM_Resources_MillionKeys(benchmark::State& s) { resources(s, kKeys); }
+void BM_Resources_Recursion(benchmark::State& s) { resources(s, kRecursion, {u"calls", 1000000}); }
+void BM_Resources_ManyFunctions(benchmark::State& s) { resources(s, kManyFunctions, {u"n", 249500000}); }
+void BM_Resources_ShellSort(benchmark::State& s) { resources(s, kShellSort, {u"bad", 0}); }
+void BM_Resources_NestedArray(benchmark::State& s) { resources(s, kNestedArray, {u"sum", 999000000}); }
+void BM_Resources_JsonRoundTrip(benchmark::State& s) { resources(s, kJsonRoundTrip, {u"sum", 299995}); }
+void BM_Resources_RecordSort(benchmark::State& s) { resources(s, kRecordSort, {u"bad", 0}); }
+void BM_Resources_TextByCharacters(benchmark::State& s) { resources(s, kTextByCharacters, {u"ok", 200000}); }
+void BM_Resources_ArrayAsNumber(benchmark::State& s) { resources(s, kArrayAsNumber, {u"c", 20000}); }
+void BM_Resources_Sieve(benchmark::State& s) { resources(s, kSieve, {u"c", kSievePrimes}); }
+void BM_Resources_BreadthFirst(benchmark::State& s) { resources(s, kBreadthFirst, {u"reached", kBreadthFirstReached}); }
+void BM_Resources_ShortTexts(benchmark::State& s) { resources(s, kShortTexts, {u"len", 6888890}); }
+void BM_Resources_WordCount(benchmark::State& state) {
+  const WordText& text = wordText();
+  if (text.path.empty() || text.words < 0) {
+    state.SkipWithError("the text could not be written");
+    return;
+  }
+  compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
+}
+BENCHMARK(BM_Resources_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_Recursion)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_ManyFunctions)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_ShellSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_NestedArray)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_RecordSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_TextByCharacters)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_ArrayAsNumber)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_Sieve)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Texts split and read whole ----
 // dissect of 4 Mi pieces ("a,a,...") and readFile of a 60 MB text, each timed alone (the

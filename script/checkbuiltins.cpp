@@ -36,8 +36,8 @@ int32_t InterpreterW::process_checkArray(QZProgramStore& p) {
     if (frame.failed() || !frame.comma()) return 0;
     const int32_t kind = getIntArgument(p);
     if (frame.failed() || !frame.comma()) return 0;
-    VariableStore value;
-    evaluateArgument(value, p, true);
+    VariableStore copy;
+    const VariableStore& value = readArgument(copy, p);  // an array is checked where it lies
     if (frame.failed()) return 0;
     frame.close();  // the check runs all the same
     ErrorStoreW scratch;
@@ -58,8 +58,8 @@ int32_t InterpreterW::process_checkArrayKeys(QZProgramStore& p) {
       getIntArgument(p);
       if (frame.failed() || !frame.comma()) return 0;
     }
-    VariableStore value;
-    evaluateArgument(value, p, true);
+    VariableStore copy;
+    const VariableStore& value = readArgument(copy, p);  // kept unless a later key may change it
     if (frame.failed()) return 0;
     std::unordered_set<std::u16string> allowed;
     if (kind == 1) {

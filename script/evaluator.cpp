@@ -17,6 +17,9 @@ namespace {
 
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
+// The longest text block (in units) a pooled right-hand side keeps for the next statement.
+constexpr uint32_t kPooledTextKeep = 1024;
+
 // A text literal's value made where the value has no text of its own yet: the store, the
 // literal's units and room for a short tail in one allocation. A literal is often the start of a
 // text that + adds a number or a word to ("item " + $i); without the room the first addition
@@ -741,6 +744,21 @@ void InterpreterW::statementTail(uint32_t start, QZProgramStore& p) {
 
 bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_t& value) {
   if (!node || !node->intDepth || program.returned || scriptErrorPending(program)) return false;
+  if (!node->op) {
+    // A lone literal or integer variable (a built-in's commonest argument): no nesting to guard.
+    if (node->kind == CodeNode::intLiteral) {
+      value = node->token->value;
+      program.cursor = node->end;
+      return true;
+    }
+    if (node->kind == CodeNode::read) {
+      const SymbolEntry* entry = globalOf(*node, program, false);
+      if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+      value = entry->value.intValue;
+      program.cursor = node->end;
+      return true;
+    }
+  }
   // runNode's integer way, without a value.
   NestingGuard guard(*this, program);
   if (!guard.ok()) {
@@ -991,11 +1009,18 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
           if (valueWanted) result = *var;
           return;
         }
-        VariableStore right;
-        runChild(node.child, s + 3, right, program, true);
-        if (scriptErrorPending(program) || !revalidate()) return;
-        applyCompound(code, *var, right, program.errors);
-        if (valueWanted) result = *var;
+        // The right-hand side goes into a pooled value, whose short text block serves the next
+        // statement too; a long one is given back.
+        auto right = borrowValue();
+        right->setUndefined();
+        runChild(node.child, s + 3, *right, program, true);
+        const bool apply = !scriptErrorPending(program) && revalidate();
+        if (apply) applyCompound(code, *var, *right, program.errors);
+        if (right->text && right->text->capacity > kPooledTextKeep) {
+          right->setUndefined();
+          right->dropText();
+        }
+        if (apply && valueWanted) result = *var;
         return;
       }
       case CodeNode::opNone: return;

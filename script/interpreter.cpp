@@ -231,6 +231,63 @@ void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
   textOfArgument(out, temp);
 }
 
+bool InterpreterW::laterArgumentsOnlyRead(QZProgramStore& program) {
+  const ArgumentList* list = callArguments_.list;
+  if (!list || callArguments_.code != program.compiled.get() || program.returned) return false;
+  const auto& items = list->items;
+  const auto it = std::lower_bound(items.begin(), items.end(), program.cursor,
+                                   [](const ArgumentList::Argument& a, uint32_t at) { return a.start < at; });
+  if (it == items.end() || it->start != program.cursor) return false;
+  if (list->quietFrom == ArgumentList::kUnknown) {
+    const uint32_t n = static_cast<uint32_t>(items.size());
+    const CodeNode* last = items.back().node;
+    const QZScriptToken* after = last && last->end != CodeNode::kDynamic ? program.tokenAt(last->end) : nullptr;
+    uint32_t from = n + 1;
+    if (after && after->code == qzcode::closeParen) {
+      from = n;
+      while (from > 0 && readsWithoutChanges(items[from - 1].node)) --from;
+    }
+    list->quietFrom = from;
+  }
+  return static_cast<uint32_t>(it - items.begin()) + 1 >= list->quietFrom;
+}
+
+const VariableStore& InterpreterW::readArgument(VariableStore& scratch, QZProgramStore& program,
+                                                const VariableStore* result) {
+  if (laterArgumentsOnlyRead(program)) {
+    const CodeNode* node = argumentNode(program);
+    const uint32_t at = program.cursor;
+    if (const VariableStore* in = readInPlace(node, program)) {
+      if (in != result) return *in;
+      program.cursor = at;
+    }
+  }
+  scratch.setUndefined();
+  evaluateArgument(scratch, program, true);
+  return scratch;
+}
+
+std::u16string_view InterpreterW::textArgument(StrStoreW& scratch, QZProgramStore& program,
+                                               const StrStoreW* result) {
+  if (laterArgumentsOnlyRead(program)) {
+    const CodeNode* node = argumentNode(program);
+    const uint32_t at = program.cursor;
+    if (const VariableStore* in = readInPlace(node, program)) {
+      if (in->type == VariableStore::typeString && in->text && in->text != result) return in->stringView();
+      if (in->type != VariableStore::typeString) {
+        // A number's text is short; any other value gives the empty text.
+        VariableStore copy;
+        if (in->type == VariableStore::typeInteger || in->type == VariableStore::typeFloat) copy = *in;
+        textOfArgument(scratch, copy);
+        return scratch.view();
+      }
+      program.cursor = at;
+    }
+  }
+  getStringArgument(scratch, program);
+  return scratch.view();
+}
+
 bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
   for (; node; node = node->right) {
     if (!node->pure) return false;

@@ -218,6 +218,20 @@ class InterpreterW {
   const VariableStore* argumentInPlace(QZProgramStore& program) {
     return program.returned ? nullptr : readInPlace(argumentNode(program), program);
   }
+  // Whether every argument of the running built-in call after the one at the cursor only reads
+  // (readsWithoutChanges) and the call's arguments are known to its ")": a value read in place
+  // for the argument at the cursor then stands unchanged until the handler has read them all.
+  bool laterArgumentsOnlyRead(QZProgramStore& program);
+  // A built-in argument the handler only reads: the variable's own value where the argument is a
+  // plain read of a variable (readInPlace), the later arguments only read and the value is not
+  // the handler's result; otherwise the argument evaluated into scratch. Read it before the
+  // handler writes its result or runs script.
+  const VariableStore& readArgument(VariableStore& scratch, QZProgramStore& program,
+                                    const VariableStore* result = nullptr);
+  // The text of a built-in argument the handler only reads, as getStringArgument gives it: a
+  // string variable's own text where readArgument would read it in place (and its text is not
+  // result), otherwise the text made in scratch.
+  std::u16string_view textArgument(StrStoreW& scratch, QZProgramStore& program, const StrStoreW* result = nullptr);
   // Whether the expression of node only reads: literals, plain variable reads and operands,
   // parentheses and operators over them. Such an argument changes no variable.
   static bool readsWithoutChanges(const CodeNode* node);

@@ -311,6 +311,17 @@ class Compiler {
               code_.steps.push_back(s);
               return true;
             }
+            if (code_.steps.size() == start + 3 && code_.steps[start + 1].op == LoopCode::var &&
+                code_.steps[start + 2].op == LoopCode::lit) {
+              // "$a[$i] = 0": one step.
+              Step s = code_.steps[start];
+              s.op = LoopCode::setElemVarLit;
+              s.p2 = code_.steps[start + 1].p1;
+              s.c = code_.steps[start + 2].a;
+              code_.steps.resize(start);
+              code_.steps.push_back(s);
+              return true;
+            }
             return emit(LoopCode::setIndex);
           }
           case CodeNode::opStep:
@@ -1033,13 +1044,19 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         continue;
       }
       case LoopCode::setIndex:
-      case LoopCode::setElemVarVar: {
+      case LoopCode::setElemVarVar:
+      case LoopCode::setElemVarLit: {
         VariableStore* a;
         int32_t i, value;
         if (s->op == LoopCode::setElemVarVar) {
           SymbolEntry* e = entryOf(s->p1);
           if (!e || !intOf(s->p2, i) || !intOf(s->p3, value)) break;
           a = &e->value;
+        } else if (s->op == LoopCode::setElemVarLit) {
+          SymbolEntry* e = entryOf(s->p1);
+          if (!e || !intOf(s->p2, i)) break;
+          a = &e->value;
+          value = s->c;
         } else {
           a = stack[sp - 3].v;
           i = stack[sp - 2].i;

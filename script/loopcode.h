@@ -49,6 +49,7 @@ struct LoopCode {
     addVarVar,  // add the integer in slot p2 to slot p1 (sub 1) or take it from it (sub 0)
     setIndex,   // pop value, index and array variable; store the value in the element (made if new)
     setElemVarVar,  // store the integer in slot p3 in the array in slot p1 at the index in slot p2
+    setElemVarLit,  // store the literal c in the array in slot p1 at the index in slot p2
     setKey,     // pop value and array variable; store the value under the key token p1 (made if new)
     stepElem,   // pop an element; add sub (as int8) to it
     addElem,    // pop value and element; add (sub 1) or take away (sub 0)

@@ -226,6 +226,9 @@ int32_t InterpreterW::hasValue(VariableStore& target, QZProgramStore& p, bool no
       if (t && t->code == qzcode::stringLiteral && (t->attributes & QZScriptToken::wholeStringArgument)) {
         ++p.cursor;
         text = &t->text;
+      } else if (const VariableStore* in = readInPlace(nodeAtCursor(p), p)) {
+        // A variable's text is looked for where it lies: it is read before any other script runs.
+        if (in->type == VariableStore::typeString && in->text) text = in->text;
       } else {
         argument.setUndefined();
         evaluateExpression(argument, p, true);

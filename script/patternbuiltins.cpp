@@ -3,6 +3,7 @@
 #include "script/builtinframe.h"
 #include "script/keywords.h"
 #include "script/regexreplace.h"
+#include "core/charclass.h"
 #include "script/valuehelpers.h"
 
 namespace {
@@ -40,9 +41,9 @@ bool replacementTooLong(const StrStoreW& text, const StrStoreW& find, const StrS
 int32_t InterpreterW::matchTextBuiltin(QZProgramStore& p, bool noCase) {
   return BuiltinFrame::run(*this, p, noCase ? 116 : 115, [&](BuiltinFrame& frame) -> int32_t {
     if (!frame.enter()) return 0;
-    StrStoreW& value = frame.text();
+    StrStoreW& valueText = frame.text();
     StrStoreW& candidate = frame.text();
-    getStringArgument(value, p);
+    const std::u16string_view value = textArgument(valueText, p);
     if (scriptErrorPending(p)) return 0;
     for (int32_t n = 1; frame.optionalComma(); ++n) {
       const StrStoreW* c = &candidate;
@@ -55,7 +56,11 @@ int32_t InterpreterW::matchTextBuiltin(QZProgramStore& p, bool noCase) {
         getStringArgument(candidate, p);
         if (scriptErrorPending(p)) return 0;
       }
-      if (noCase ? value.equals(*c) : value.view() == c->view()) {
+      // Without regard to case as StrStoreW::equals compares.
+      const bool same = noCase ? value.size() == c->length &&
+                                     (value.empty() || compareNoCaseN(value.data(), c->c_str(), value.size()) == 0)
+                               : value == c->view();
+      if (same) {
         p.skipBlock(u')', u'(');
         return n;
       }
@@ -96,10 +101,11 @@ int32_t InterpreterW::process_matchRegEx(QZProgramStore& p) {
     // that reaches its limits has no answer, and stops the script as replaceRegEx does.
     RegexPattern compiled(pattern, options);
     for (int32_t n = 1; frame.optionalComma(); ++n) {
-      getStringArgument(text, p);
+      // Each text is searched before the next argument runs.
+      const std::u16string_view view = textArgument(text, p);
       if (scriptErrorPending(p)) return 0;
-      RegexBudget budget(text.length);
-      const RegexOutcome outcome = compiled.match(text.c_str(), text.length, 0, 0, budget);
+      RegexBudget budget(static_cast<uint32_t>(view.size()));
+      const RegexOutcome outcome = compiled.match(view.data(), static_cast<uint32_t>(view.size()), 0, 0, budget);
       if (outcome == RegexOutcome::limitReached)
         throw ERegularExpressionError(u"Error in regular expression: match limit reached");
       if (outcome == RegexOutcome::matched) {

@@ -58,6 +58,10 @@ struct ArgumentList {
     const CodeNode* node;
   };
   std::vector<Argument> items;
+  // The first argument from which every argument to the ")" changes no variable, found on first
+  // use (kUnknown before; items.size() + 1 when the list does not reach its ")").
+  static constexpr uint32_t kUnknown = UINT32_MAX;
+  mutable uint32_t quietFrom = kUnknown;
 };
 
 // The steps of an indexed variable ("$name" then "[" index "]", "[]" and "." key steps) found when

@@ -151,13 +151,12 @@ int32_t InterpreterW::process_strcmp(QZProgramStore& p, int32_t mode) {
   // Modes: 0 strcmp, 1 stricmp, 2 strncmp, 3 strnicmp.
   static constexpr int32_t kCodes[] = {139, 140, 144, 145};
   return BuiltinFrame::run(*this, p, kCodes[mode & 3], [&](BuiltinFrame& frame) -> int32_t {
-    VariableStore& a = frame.value();
-    VariableStore& b = frame.value();
-    a.setUndefined();
-    evaluateArgument(a, p, true);
+    // Texts read where their variables hold them unless a later argument may change them.
+    StrStoreW& aText = frame.text();
+    StrStoreW& bText = frame.text();
+    const std::u16string_view a = textArgument(aText, p);
     if (scriptErrorPending(p) || !frame.comma()) return 0;
-    b.setUndefined();
-    evaluateArgument(b, p, true);
+    const std::u16string_view b = textArgument(bText, p);
     if (scriptErrorPending(p)) return 0;
     int64_t limit = -1;
     if (mode >= 2) {
@@ -167,7 +166,7 @@ int32_t InterpreterW::process_strcmp(QZProgramStore& p, int32_t mode) {
       if (n == 0 || (n < 0 && mode == 2)) limit = 0;  // strnicmp compares whole texts for n < 0
       else if (n > 0) limit = n;
     }
-    const int32_t r = compareUnits(textOf(a), textOf(b), mode == 1 || mode == 3, limit);
+    const int32_t r = compareUnits(a, b, mode == 1 || mode == 3, limit);
     frame.close();
     return r;
   });
@@ -177,7 +176,7 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
   return BuiltinFrame::run(*this, p, prefix ? 59 : 78, [&](BuiltinFrame& frame) -> int32_t {
     StrStoreW& text = frame.text();
     StrStoreW& candidate = frame.text();
-    getStringArgument(text, p);
+    const std::u16string_view s = textArgument(text, p);
     if (scriptErrorPending(p)) return 0;
     const bool noCase = mode == 1;
     for (int32_t n = 1; frame.optionalComma(); ++n) {
@@ -191,7 +190,6 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
         if (scriptErrorPending(p)) return 0;
         c = candidate.view();
       }
-      const std::u16string_view s = text.view();
       const bool match = c.size() <= s.size() &&
                          unitsEqual(prefix ? s.substr(0, c.size()) : s.substr(s.size() - c.size()), c, noCase);
       if (match) {
@@ -206,46 +204,26 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
 
 void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, 88, [&](BuiltinFrame& frame) {
-    StrStoreW text(0, size_t(0));
-    // A string variable is read where it lies while the arguments after it only read; before one
-    // that may run other script its text is copied, as it stood when read.
-    const VariableStore* in = argumentInPlace(p);
-    if (in && in->type != VariableStore::typeString) {
-      VariableStore copy(*in);
-      textOfArgument(text, copy);
-      in = nullptr;
-    } else if (!in) {
-      getStringArgument(text, p);
-    }
-    auto keepText = [&] {
-      // Copied too when the result would be written over the text it is taken from.
-      if (in && (in->text == &out || !readsWithoutChanges(argumentNode(p)))) {
-        const std::u16string_view view = in->stringView();
-        text.setStringAndStringLength(view.data(), static_cast<int>(view.size()));
-        in = nullptr;
-      }
-    };
+    // A string variable is read where it lies when the later arguments only read; otherwise its
+    // text is copied as it stands when read, before they run.
+    StrStoreW scratch(0, size_t(0));  // no block until a copy is made
+    const std::u16string_view source = textArgument(scratch, p, &out);
     if (scriptErrorPending(p) || !frame.comma()) return;
-    keepText();
     int32_t start = getIntArgument(p);
     if (scriptErrorPending(p) || !frame.comma()) return;
-    keepText();
     int32_t count = getIntArgument(p);
     if (scriptErrorPending(p)) return;
     frame.close();
-    const std::u16string_view source = in ? in->stringView() : text.view();
-    out.setStringAndStringLength(u"", 0);
     int64_t first = start, n = count;
     if (first < 0) {
-      if (n >= 0) {
-        n += first;
-        if (n < 0) return;
-      }
+      if (n >= 0) n = std::max<int64_t>(n + first, 0);  // what is left of the piece, or nothing
       first = 0;
     }
-    if (first >= int64_t(source.size())) return;
-    const int64_t left = int64_t(source.size()) - first;
-    const int64_t take = n < 0 ? left : std::min(n, left);
-    out.setStringAndStringLength(source.data() + first, static_cast<int>(take));
+    int64_t take = 0;
+    if (n != 0 && first < int64_t(source.size())) {
+      const int64_t left = int64_t(source.size()) - first;
+      take = n < 0 ? left : std::min(n, left);
+    }
+    out.setStringAndStringLength(take > 0 ? source.data() + first : u"", static_cast<int>(take > 0 ? take : 0));
   });
 }

@@ -66,10 +66,90 @@ namespace {
 // They come from the heap all the same, so that memory the program freed before is used again.
 constexpr size_t kLargePagesFrom = size_t(4) << 20;
 
+// Large element blocks of the sizes arrays grow by, given back, are kept by their thread for the
+// next array that asks for a block of the same size, up to kKeptBlockBytes in all: a program that
+// builds and drops a long array again and again (an event function run for every page of a job)
+// reuses pages it has touched instead of asking the system for new ones and faulting each page in
+// again. The blocks go back to the heap when the thread ends.
+constexpr size_t kKeepBlocksFrom = size_t(64) << 10;
+constexpr size_t kKeptBlockBytes = size_t(32) << 20;
+
+// Set when the thread's kept blocks are gone (at its end): an array freed after that frees its
+// blocks at once. Trivially destructible, so it can be read until the thread is gone.
+thread_local bool keptBlocksGone = false;
+
+class KeptBlocks {
+ public:
+  KeptBlocks() = default;
+  KeptBlocks(const KeptBlocks&) = delete;
+  KeptBlocks& operator=(const KeptBlocks&) = delete;
+  ~KeptBlocks() {
+    for (const Kept& k : kept_) {
+#ifdef ORVANE_POOL_POISON
+      ASAN_UNPOISON_MEMORY_REGION(k.block, k.bytes);
+#endif
+      ::operator delete(k.block);
+    }
+    keptBlocksGone = true;
+  }
+  // A kept block of exactly bytes, or null.
+  void* take(size_t bytes) noexcept {
+    for (size_t i = kept_.size(); i-- > 0;) {
+      if (kept_[i].bytes != bytes) continue;
+      void* block = kept_[i].block;
+      kept_[i] = kept_.back();
+      kept_.pop_back();
+      total_ -= bytes;
+#ifdef ORVANE_POOL_POISON
+      ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#endif
+      return block;
+    }
+    return nullptr;
+  }
+  // Keeps block when there is room; false when the caller is to free it.
+  bool keep(void* block, size_t bytes) noexcept {
+    if (bytes < kKeepBlocksFrom || total_ + bytes > kKeptBlockBytes || kept_.size() >= kMaxKept) return false;
+    kept_.push_back({block, bytes});  // within the reserved capacity: no allocation
+    total_ += bytes;
+#ifdef ORVANE_POOL_POISON
+    ASAN_POISON_MEMORY_REGION(block, bytes);  // a use through a freed array is still caught
+#endif
+    return true;
+  }
+  bool ready() noexcept {
+    if (kept_.capacity() >= kMaxKept) return true;
+    try {
+      kept_.reserve(kMaxKept);
+    } catch (...) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Kept {
+    void* block;
+    size_t bytes;
+  };
+  static constexpr size_t kMaxKept = 64;
+  std::vector<Kept> kept_;
+  size_t total_ = 0;
+};
+
+KeptBlocks* keptBlocks() {
+  if (keptBlocksGone) return nullptr;
+  thread_local KeptBlocks kept;
+  return &kept;
+}
+
 // A block of bytes, null when refused (for a reserved block, the heap's test hook refuses it as it
 // would a qzMalloc request).
 void* takeBlock(size_t bytes, bool reserved) noexcept {
   if (reserved && qzRefuses(bytes)) return nullptr;
+  if (bytes >= kKeepBlocksFrom)
+    if (KeptBlocks* kept = keptBlocks())
+      if (void* block = kept->take(bytes)) return block;
   void* block = ::operator new(bytes, std::nothrow);
 #ifdef MADV_HUGEPAGE
   if (block && bytes >= kLargePagesFrom) {
@@ -83,7 +163,14 @@ void* takeBlock(size_t bytes, bool reserved) noexcept {
   return block;
 }
 
-void giveBlock(void* block, size_t) noexcept { ::operator delete(block); }
+// Gives a block back; keep: an element block of a growth size, which may be kept for reuse.
+void giveBlock(void* block, size_t bytes, bool keep) noexcept {
+  if (keep && bytes >= kKeepBlocksFrom) {
+    KeptBlocks* kept = keptBlocks();
+    if (kept && kept->ready() && kept->keep(block, bytes)) return;
+  }
+  ::operator delete(block);
+}
 
 }  // namespace
 
@@ -99,7 +186,9 @@ ElementPool::~ElementPool() {
 #ifdef ORVANE_POOL_POISON
     ASAN_UNPOISON_MEMORY_REGION(b->places(), size_t(b->capacity) * sizeof(VariableStore));
 #endif
-    giveBlock(b, b->bytes());
+    // The growth sizes are powers of two (see addBlock); a reserved block has a size of its own.
+    const bool growthSize = (b->capacity & (b->capacity - 1)) == 0;
+    giveBlock(b, b->bytes(), growthSize);
   }
   while (textBlocks_) {
     TextBlock* b = textBlocks_;
@@ -107,13 +196,13 @@ ElementPool::~ElementPool() {
 #ifdef ORVANE_POOL_POISON
     ASAN_UNPOISON_MEMORY_REGION(b->room(), b->bytes - sizeof(TextBlock));
 #endif
-    giveBlock(b, b->bytes);
+    giveBlock(b, b->bytes, false);
   }
 }
 
 void ElementPool::addBlock() {
   addBlockOf(nextBlockSize_, false);
-  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 4;
+  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 2;
 }
 
 void ElementPool::addBlockOf(uint32_t n, bool reserved) {

@@ -94,9 +94,11 @@ class ElementPool {
  private:
   struct Block;
   struct TextBlock;
-  // The first block holds this many elements; each next one twice as many, up to kLargestBlock.
+  // The first block holds this many elements, each next one twice as many up to kLargestBlock: a
+  // long array takes its elements in a few large blocks (a few requests of the system), and the
+  // blocks together hold at most about twice the elements made.
   static constexpr uint32_t kFirstBlock = 4;
-  static constexpr uint32_t kLargestBlock = 4096;
+  static constexpr uint32_t kLargestBlock = uint32_t(1) << 20;
 
   void addBlock();
   void addBlockOf(uint32_t places, bool reserved);

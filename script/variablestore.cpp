@@ -31,6 +31,9 @@ StrStoreW* rebuildNumberText(VariableStore& v) {
   return v.text;
 }
 
+// Room an empty text is made with: the short texts most built-ins give fit without a block.
+constexpr size_t kEmptyTextRoom = 15;
+
 // Empties a text object in place, keeping a small block for reuse.
 void emptyText(StrStoreW& t) { t.setStringAndStringLength(u"", 0); }
 
@@ -229,7 +232,7 @@ StrStoreW* VariableStore::setEmptyString() {
   if (text)
     emptyText(*text);
   else
-    text = new StrStoreW(0, 0);
+    text = StrStoreW::newWithText(u"", kEmptyTextRoom);  // a short text written next needs no block
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/exceptions.h"
@@ -497,14 +498,15 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   V* first = v.getElementAt(0);
   *first = str(u"first");
   std::vector<V*> places;
-  for (uint32_t i = 0; i < 20000; ++i) {
+  // Into element blocks of 8192 and 16384 places.
+  for (uint32_t i = 0; i < 40000; ++i) {
     places.push_back(v.getElementAt(i));
     if (i) *places.back() = V::fromInt(int32_t(i));
   }
   EXPECT_EQ(v.getElementAt(0), first);
   EXPECT_EQ(first->stringView(), u"first");
   for (uint32_t i = 100; i < 200; ++i) EXPECT_TRUE(v.array->removeElementAt(i));
-  EXPECT_EQ(v.array->heldCount(), 19900u);
+  EXPECT_EQ(v.array->heldCount(), 39900u);
   for (uint32_t i = 100; i < 200; ++i) {
     V* e = v.getElementAt(i);
     EXPECT_EQ(e->type, V::typeUndefined);
@@ -512,7 +514,7 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   }
   V copy;
   copy = v;
-  for (uint32_t i = 0; i < 20000; ++i) {
+  for (uint32_t i = 0; i < 40000; ++i) {
     if (i >= 100 && i < 200) {
       ASSERT_EQ(v.array->elementAt(i)->intValue, -int32_t(i));
     } else {
@@ -522,8 +524,27 @@ TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
   }
   copy.array->elementAt(150)->intValue = 1;
   EXPECT_EQ(v.array->elementAt(150)->intValue, -150);
-  EXPECT_EQ(copy.array->heldCount(), 20000u);
+  EXPECT_EQ(copy.array->heldCount(), 40000u);
   EXPECT_EQ(copy.array->elementAt(0)->stringView(), u"first");
+}
+
+// The large element blocks of an array that is gone serve the next array that grows the same way
+// (its elements where the old ones were), and its values are its own.
+TEST(ArrayElements, ANewArrayTakesTheLargeBlocksOfOneThatIsGone) {
+  // A thread of its own: the blocks a thread keeps are its own.
+  std::thread([] {
+    constexpr uint32_t kCount = 20000;  // into a block of 8192 elements
+    const V* oldPlace = nullptr;
+    {
+      V a;
+      for (uint32_t i = 0; i < kCount; ++i) *a.getElementAt(i) = V::fromInt(int32_t(i));
+      oldPlace = a.array->elementAt(10000);
+    }
+    V b;
+    for (uint32_t i = 0; i < kCount; ++i) *b.getElementAt(i) = V::fromInt(-int32_t(i));
+    EXPECT_EQ(b.array->elementAt(10000), oldPlace);
+    for (uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(b.array->elementAt(i)->intValue, -int32_t(i));
+  }).join();
 }
 
 // Filling an array from the front uses the slots; an element placed ahead of them joins them, the

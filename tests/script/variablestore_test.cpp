@@ -334,8 +334,12 @@ TEST(VariableStoreText, GetTextToTextAndMakeTextByType) {
   V fresh;
   StrStoreW* made = fresh.setEmptyString();
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->buffer, nullptr);
+  EXPECT_EQ(made->view(), u"");
   EXPECT_EQ(fresh.type, V::typeString);
+  // A fresh empty text has room of its own for a short text: writing one takes no block.
+  made->setStringAndStringLength(u"short", 5);
+  EXPECT_TRUE(made->textIsInline());
+  EXPECT_EQ(fresh.stringView(), u"short");
 }
 
 // ---- Numeric conversions ----
