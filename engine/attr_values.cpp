@@ -81,7 +81,7 @@ bool hasScheme(View v) {
 // An absolute URL: valid, and with a scheme.
 std::optional<std::u16string> absoluteUrlFault(View v) {
   if (auto f = urlFault(v)) return f;
-  if (!hasScheme(v)) return u"The string " + quoted(trimmed(v)) + u" is not an absolute URL.";
+  if (!hasScheme(v)) return u"The string " + quotedText(trimmed(v)) + u" is not an absolute URL.";
   return std::nullopt;
 }
 
@@ -651,7 +651,7 @@ std::optional<Fault> srcsetFault(View element, View attribute, View v, const Oth
     bool described = false;
     const bool ended = url.back() == u',';
     while (!url.empty() && url.back() == u',') url.remove_suffix(1);
-    if (auto f = urlFault(url)) return bad(u"Bad image-candidate URL: " + quoted(url) + u": " + *f);
+    if (auto f = urlFault(url)) return bad(u"Bad image-candidate URL: " + quotedText(url) + u": " + *f);
     if (!ended) {
       // Descriptors up to the next comma.
       while (true) {
@@ -1102,7 +1102,7 @@ bool isEmailAddress(View v) {
 std::optional<std::u16string> emailFault(View v, bool multiple) {
   if (!multiple) {
     if (isEmailAddress(trimmed(v))) return std::nullopt;
-    return u"The string " + quoted(trimmed(v)) + u" is not a valid email address.";
+    return u"The string " + quotedText(trimmed(v)) + u" is not a valid email address.";
   }
   size_t p = 0;
   while (true) {
@@ -1110,7 +1110,7 @@ std::optional<std::u16string> emailFault(View v, bool multiple) {
     const View address = trimmed(v.substr(p, comma - p));
     if (!isEmailAddress(address))
       return address.empty() ? std::u16string(u"Expected an email address but found an empty list item.")
-                             : u"The string " + quoted(address) + u" is not a valid email address.";
+                             : u"The string " + quotedText(address) + u" is not a valid email address.";
     if (comma == v.size()) return std::nullopt;
     p = comma + 1;
   }
