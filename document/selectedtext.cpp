@@ -100,24 +100,20 @@ void replaceStreamSelection(EditView* view, EditDocument* document, int from, in
   document->endCompoundEdit();
 }
 
-// Selects from anchor to caret and brings the caret into sight. The text up to the end of the
-// caret's line is coloured first: bringing the caret into sight lays out its line, and a line laid
-// out before it is coloured is laid out again once the paint colours it, which on a long line costs
-// as much again.
+// Selects from anchor to caret and brings the caret into sight (the view's own selection, which
+// also makes it the selection that a middle click pastes and draws it as the focused one). The
+// text up to the end of the caret's line is coloured first: bringing the caret into sight lays
+// out its line, and a line laid out before it is coloured is laid out again once the paint colours
+// it, which on a long line costs as much again.
 void selectAndShowCaret(EditView* view, EditDocument* document, int anchor, int caret) {
-  // Asked only when needed: setting the stream mode again turns on moving keys extending it.
-  if (view->SendScintilla(Base::SCI_GETSELECTIONMODE) != Base::SC_SEL_STREAM)
-    view->SendScintilla(Base::SCI_SETSELECTIONMODE, Base::SC_SEL_STREAM);
-  const long caretPos = static_cast<long>(document->bytePosFromOffset(caret));
-  view->SendScintilla(Base::SCI_SETSELECTION, static_cast<unsigned long>(caretPos),
-                      static_cast<long>(document->bytePosFromOffset(anchor)));
   if (view->lexer()) {
+    const long caretPos = static_cast<long>(document->bytePosFromOffset(caret));
     const long lineEnd =
         view->SendScintilla(Base::SCI_GETLINEENDPOSITION, view->SendScintilla(Base::SCI_LINEFROMPOSITION, caretPos));
     const long styled = view->SendScintilla(Base::SCI_GETENDSTYLED);
     if (styled < lineEnd) view->SendScintilla(Base::SCI_COLOURISE, static_cast<unsigned long>(styled), lineEnd);
   }
-  view->scrollToCursor();
+  view->setSelectionRange(anchor, caret);
 }
 
 }  // namespace
