@@ -83,10 +83,6 @@ bool replaceBlock(EditView* view, EditDocument* document, std::u16string_view te
   return true;
 }
 
-// Lines up to this many units are short: the control may measure them to bring the caret into
-// sight across as well as down.
-constexpr int kShortLine = 4096;
-
 // The range's new text written through the document as one undo step. The control's own
 // replacement of a selection places the caret and scrolls to it at once, which makes it lay out the
 // caret's whole line before the new text is even coloured; on a line of a million units that alone
@@ -104,22 +100,20 @@ void replaceStreamSelection(EditView* view, EditDocument* document, int from, in
   document->endCompoundEdit();
 }
 
-// Selects from anchor to caret and brings the caret into sight. On a short line that is the
-// control's own scrolling; on a long one only the line is brought into sight, so that nothing
-// measures the line before the paint that shows it lays it out once.
-void selectKeepingLongLinesUnmeasured(EditView* view, EditDocument* document, int anchor, int caret) {
-  // Asked only when needed: setting the stream mode again turns on moving keys extending it.
-  if (view->SendScintilla(Base::SCI_GETSELECTIONMODE) != Base::SC_SEL_STREAM)
-    view->SendScintilla(Base::SCI_SETSELECTIONMODE, Base::SC_SEL_STREAM);
-  view->SendScintilla(Base::SCI_SETSELECTION, static_cast<unsigned long>(document->bytePosFromOffset(caret)),
-                      static_cast<long>(document->bytePosFromOffset(anchor)));
-  int lineStart = 0;
-  int lineLength = 0;
-  document->getLine(document->lineByOffset(caret), &lineStart, &lineLength);
-  if (lineLength <= kShortLine)
-    view->scrollToCursor();
-  else
-    view->ensureOffsetVisible(caret);
+// Selects from anchor to caret and brings the caret into sight (the view's own selection, which
+// also makes it the selection that a middle click pastes and draws it as the focused one). The
+// text up to the end of the caret's line is coloured first: bringing the caret into sight lays
+// out its line, and a line laid out before it is coloured is laid out again once the paint colours
+// it, which on a long line costs as much again.
+void selectAndShowCaret(EditView* view, EditDocument* document, int anchor, int caret) {
+  if (view->lexer()) {
+    const long caretPos = static_cast<long>(document->bytePosFromOffset(caret));
+    const long lineEnd =
+        view->SendScintilla(Base::SCI_GETLINEENDPOSITION, view->SendScintilla(Base::SCI_LINEFROMPOSITION, caretPos));
+    const long styled = view->SendScintilla(Base::SCI_GETENDSTYLED);
+    if (styled < lineEnd) view->SendScintilla(Base::SCI_COLOURISE, static_cast<unsigned long>(styled), lineEnd);
+  }
+  view->setSelectionRange(anchor, caret);
 }
 
 }  // namespace
@@ -149,7 +143,7 @@ void setSelectedText(EditView* view, std::u16string_view text) {
   view->flushTextChange();
   const int end = start + static_cast<int>(text.size());
   if (caretAtEnd)
-    selectKeepingLongLinesUnmeasured(view, document, start, end);
+    selectAndShowCaret(view, document, start, end);
   else
-    selectKeepingLongLinesUnmeasured(view, document, end, start);
+    selectAndShowCaret(view, document, end, start);
 }
