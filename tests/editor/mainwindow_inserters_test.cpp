@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeySequence>
 #include <QEvent>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +32,7 @@
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
 #include "editor/mnemonics.h"
+#include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 
@@ -41,10 +48,26 @@ constexpr const char* kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 constexpr uint32_t kAll = 0x7003;
 constexpr int32_t kIds[] = {1, 2, 0x1000, 0x2000, 0x4000};
 
+// The main window with its link checks recorded; a validation answers at once, as one whose result
+// is in.
+class LinkCheckWindow : public MainWindow {
+ public:
+  std::vector<int> validationModes, linkChecks;
+  int ValidateIt(QObject*, Document*, int configuration, int, ValidationDone then) override {
+    validationModes.push_back(configuration);
+    if (then) then(0);
+    return 0;
+  }
+  int runLinkCheck(QObject*, int flags) override {
+    linkChecks.push_back(flags);
+    return 0;
+  }
+};
+
 class InserterCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    started = new StartedWindow<MainWindow>([](const InserterEntry& entry) -> AppOwned* {
+    started = new StartedWindow<LinkCheckWindow>([](const InserterEntry& entry) -> AppOwned* {
       return new TextInserter(entry);
     });
   }
@@ -69,7 +92,7 @@ class InserterCommandsTest : public ::testing::Test {
     flushDeletes();
   }
 
-  static MainWindow* window() { return started->window; }
+  static LinkCheckWindow* window() { return started->window; }
   static RuntimeState* state() { return started->app->engineState; }
   static EditorSettings* settings() { return appSettings(); }
   static TextInserter* inserter(int32_t id) { return findInserterById(state()->inserters, id, 1); }
@@ -90,7 +113,7 @@ class InserterCommandsTest : public ::testing::Test {
     return marks;
   }
 
-  static inline StartedWindow<MainWindow>* started = nullptr;
+  static inline StartedWindow<LinkCheckWindow>* started = nullptr;
   TempDir dir;
 };
 
@@ -241,6 +264,58 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   item("ViewInsertersNone")->trigger();
 }
 
+// In the Replace dialog opened from the window, Alt+A presses "Replace &All": every match is
+// replaced, and the bounds stay on the "A&ll text" choice the dialog opened with.
+TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
+  ScriptedPresenter boxes(mb::kIdOk);
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"cat cat cat";
+  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+  EditView* view = window()->activeEditView();
+  ASSERT_NE(view, nullptr);
+  window()->show();
+  window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  view->setFocus();
+  view->setCursorOffset(0);
+  window()->idlePass();
+  QAction* replace = window()->commandItem("SearchReplace");
+  ASSERT_TRUE(replace->isEnabled());
+  bool pressed = false;
+  bool allTextKept = false;
+  whenDialogOpens(
+      QStringLiteral("FindReplaceDialog"),
+      [&](QDialog* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("SearchTextCombo"))->setEditText(QStringLiteral("cat"));
+        dialog->findChild<QComboBox*>(QStringLiteral("ReplaceTextCombo"))->setEditText(QStringLiteral("dog"));
+        auto* bounds = dialog->findChild<QGroupBox*>(QStringLiteral("BoundsGroup"));
+        QList<QRadioButton*> choices = bounds ? bounds->findChildren<QRadioButton*>() : QList<QRadioButton*>();
+        // The keys go to the dialog once it is the active window, as the window system makes it.
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog, 120000)) ADD_FAILURE() << "the Replace dialog never became active";
+        QWidget* field = dialog->focusWidget();
+        pressed = true;
+        QTest::keyClick(field ? field : dialog, Qt::Key_A, Qt::AltModifier);
+        // A button's letter presses it as a short animated click.
+        allTextKept = choices.size() == 2 && choices[0]->isChecked() && !choices[0]->hasFocus();
+        QPointer<QDialog> open(dialog);
+        if (!QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 120000)) {
+          ADD_FAILURE() << "Alt+A left the dialog open";
+          dialog->reject();
+        }
+      },
+      2400);
+  replace->trigger();
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(allTextKept);
+  EXPECT_EQ(request.newDocument->editDocument->text(), u"dog dog dog");
+  EXPECT_EQ(boxes.boxes.size(), 1u);  // the count of replacements
+  EXPECT_EQ(window()->StatusTextStatusBarLabel->text(), QStringLiteral("3 replacements made."));
+  request.newDocument->editDocument->setModified(false);
+  window()->CloseALLFiles(0x2 | 0x8);
+}
+
 TEST_F(InserterCommandsTest, ReloadRebuildsAShownToolbarAndRemovesAHiddenOne) {
   item("ViewInsertersAll")->trigger();
   ASSERT_TRUE(inserter(2)->toolbar);
@@ -288,6 +363,47 @@ TEST_F(InserterCommandsTest, EditOpensTheConfigurationFileInANewTab) {
   state()->startupFinished = 1;
   EXPECT_EQ(window()->openOrReloadInserter(0x8, 1), 0);
   EXPECT_EQ(window()->currentDocument(), nullptr);
+}
+
+// Alt+L pressed in the text, with the HTML inserter's "&Lists" button shown, runs Validate > Link
+// check only: the validation, then the link check; the keyboard stays in the text and no menu opens.
+TEST_F(InserterCommandsTest, AltLRunsTheLinkCheckNotTheListsButton) {
+  ScriptedPresenter boxes(mb::kIdOk);
+  inserter(1)->configFile.setString((sourceDir() / "document" / "Inserters" / "taginsertercfg.txt").u16string().c_str());
+  // The engine offers the link check: the Validate menu's mode items are built again with its item.
+  started->engine->answerOnly("QELGetIntegerEZ", 4006, 1);
+  window()->show();
+  item("ViewTagInserter")->trigger();
+  for (const auto& box : boxes.boxes) ADD_FAILURE() << QString::fromStdU16String(box.content).toStdString();
+  ASSERT_TRUE(shown(1));
+  window()->updateInterface(0x20);
+  bool listsShown = false;
+  for (QToolButton* button : inserter(1)->toolbar->findChildren<QToolButton*>())
+    listsShown |= !button->isHidden() && button->text().remove(QLatin1Char('&')) == QStringLiteral("Lists");
+  ASSERT_TRUE(listsShown) << "the HTML inserter shows no Lists button";
+
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"<p><a href=\"x.html\">x</a></p>";
+  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+  EditView* view = window()->activeEditView();
+  ASSERT_NE(view, nullptr);
+  window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  view->setFocus();
+  window()->idlePass();
+  window()->validationModes.clear();
+  window()->linkChecks.clear();
+  QTest::keyClick(view, Qt::Key_L, Qt::AltModifier);
+  EXPECT_EQ(window()->validationModes, std::vector<int>{-2});
+  EXPECT_EQ(window()->linkChecks.size(), 1u);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  request.newDocument->editDocument->setModified(false);
+  window()->CloseALLFiles(0x2 | 0x8);
+  started->engine->forgetAnswers("QELGetIntegerEZ", 4006);
+  window()->updateInterface(0x20);
+  item("ViewInsertersNone")->trigger();
 }
 
 }  // namespace
