@@ -301,23 +301,18 @@ class Compiler {
               return false;
             pop(3);
             if (code_.steps.size() == start + 3 && code_.steps[start + 1].op == LoopCode::var &&
-                code_.steps[start + 2].op == LoopCode::var) {
-              // "$a[$i] = $v": one step.
+                (code_.steps[start + 2].op == LoopCode::var || code_.steps[start + 2].op == LoopCode::lit)) {
+              // "$a[$i] = $v" and "$a[$i] = 0": one step.
+              const Step& value = code_.steps[start + 2];
               Step s = code_.steps[start];
-              s.op = LoopCode::setElemVarVar;
               s.p2 = code_.steps[start + 1].p1;
-              s.p3 = code_.steps[start + 2].p1;
-              code_.steps.resize(start);
-              code_.steps.push_back(s);
-              return true;
-            }
-            if (code_.steps.size() == start + 3 && code_.steps[start + 1].op == LoopCode::var &&
-                code_.steps[start + 2].op == LoopCode::lit) {
-              // "$a[$i] = 0": one step.
-              Step s = code_.steps[start];
-              s.op = LoopCode::setElemVarLit;
-              s.p2 = code_.steps[start + 1].p1;
-              s.c = code_.steps[start + 2].a;
+              if (value.op == LoopCode::var) {
+                s.op = LoopCode::setElemVarVar;
+                s.p3 = value.p1;
+              } else {
+                s.op = LoopCode::setElemVarLit;
+                s.c = value.a;
+              }
               code_.steps.resize(start);
               code_.steps.push_back(s);
               return true;

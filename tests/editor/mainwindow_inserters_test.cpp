@@ -102,6 +102,24 @@ class InserterCommandsTest : public ::testing::Test {
     return action;
   }
   static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  // Opens the text in a new tab of the shown, active window with the keyboard in its view; null (a
+  // test failure) when it could not.
+  static EditView* openForTyping(const char16_t* text) {
+    NewFileTabRequest request;
+    request.codePage = -1;
+    request.text = text;
+    EXPECT_EQ(window()->AddNewFileTab(&request), 0);
+    EditView* view = window()->activeEditView();
+    EXPECT_NE(view, nullptr);
+    window()->show();
+    window()->activateWindow();
+    if (!view || !QTest::qWaitForWindowActive(window())) {
+      ADD_FAILURE() << "the window did not become active";
+      return nullptr;
+    }
+    view->setFocus();
+    return view;
+  }
   static bool shown(int32_t id) { return inserter(id)->toolbar && !inserter(id)->toolbar->isHidden(); }
   // The five View items' check marks after the submenu's pop-up, in id order.
   static std::vector<bool> checks() {
@@ -221,19 +239,12 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   ASSERT_EQ(letters[QChar(u'o')], QStringList{QStringLiteral("&Options")});
 
   // The shortcuts the inserter's letters took before: each reaches its command from the text.
-  NewFileTabRequest request;
-  request.codePage = -1;
-  request.text = u"";
-  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
-  EditView* view = window()->activeEditView();
+  EditView* view = openForTyping(u"");
   ASSERT_NE(view, nullptr);
-  window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-  view->setFocus();
   window()->idlePass();  // enables the commands for the document
   QTest::keyClick(view, Qt::Key_B, Qt::AltModifier);
   QTest::keyClick(view, Qt::Key_R, Qt::AltModifier);
-  const std::u16string typed = request.newDocument->editDocument->text();
+  const std::u16string typed = view->editDocument()->text();
   EXPECT_NE(typed.find(u"<br"), std::u16string::npos) << QString::fromStdU16String(typed).toStdString();
   EXPECT_NE(typed.find(u"<hr"), std::u16string::npos) << QString::fromStdU16String(typed).toStdString();
   bool colourAsked = false;
@@ -246,7 +257,7 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
       2400);
   QTest::keyClick(view, Qt::Key_I, Qt::AltModifier);
   EXPECT_TRUE(QTest::qWaitFor([&] { return colourAsked; }, 120000)) << "Alt+I never asked for a colour";
-  request.newDocument->editDocument->setModified(false);
+  view->editDocument()->setModified(false);
   window()->CloseALLFiles(0x2 | 0x8);
 
   item("ViewInsertersAll")->trigger();
@@ -268,16 +279,8 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
 // replaced, and the bounds stay on the "A&ll text" choice the dialog opened with.
 TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
   ScriptedPresenter boxes(mb::kIdOk);
-  NewFileTabRequest request;
-  request.codePage = -1;
-  request.text = u"cat cat cat";
-  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
-  EditView* view = window()->activeEditView();
+  EditView* view = openForTyping(u"cat cat cat");
   ASSERT_NE(view, nullptr);
-  window()->show();
-  window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-  view->setFocus();
   view->setCursorOffset(0);
   window()->idlePass();
   QAction* replace = window()->commandItem("SearchReplace");
@@ -309,10 +312,10 @@ TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
   replace->trigger();
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(allTextKept);
-  EXPECT_EQ(request.newDocument->editDocument->text(), u"dog dog dog");
+  EXPECT_EQ(view->editDocument()->text(), u"dog dog dog");
   EXPECT_EQ(boxes.boxes.size(), 1u);  // the count of replacements
   EXPECT_EQ(window()->StatusTextStatusBarLabel->text(), QStringLiteral("3 replacements made."));
-  request.newDocument->editDocument->setModified(false);
+  view->editDocument()->setModified(false);
   window()->CloseALLFiles(0x2 | 0x8);
 }
 
@@ -382,15 +385,8 @@ TEST_F(InserterCommandsTest, AltLRunsTheLinkCheckNotTheListsButton) {
     listsShown |= !button->isHidden() && button->text().remove(QLatin1Char('&')) == QStringLiteral("Lists");
   ASSERT_TRUE(listsShown) << "the HTML inserter shows no Lists button";
 
-  NewFileTabRequest request;
-  request.codePage = -1;
-  request.text = u"<p><a href=\"x.html\">x</a></p>";
-  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
-  EditView* view = window()->activeEditView();
+  EditView* view = openForTyping(u"<p><a href=\"x.html\">x</a></p>");
   ASSERT_NE(view, nullptr);
-  window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-  view->setFocus();
   window()->idlePass();
   window()->validationModes.clear();
   window()->linkChecks.clear();
@@ -399,7 +395,7 @@ TEST_F(InserterCommandsTest, AltLRunsTheLinkCheckNotTheListsButton) {
   EXPECT_EQ(window()->linkChecks.size(), 1u);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget(), view);
-  request.newDocument->editDocument->setModified(false);
+  view->editDocument()->setModified(false);
   window()->CloseALLFiles(0x2 | 0x8);
   started->engine->forgetAnswers("QELGetIntegerEZ", 4006);
   window()->updateInterface(0x20);
