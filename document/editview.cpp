@@ -189,10 +189,13 @@ void EditView::setEditDocument(EditDocument* document) {
   }
   document_ = document;
   indicator_ = -1;
-  setLexer(nullptr);
+  // The lexer is let go only once the view shows its next document: the control sets a lexer (or
+  // none) on the document it shows, so letting it go before would leave the document just left
+  // without its lexer where another view still shows it.
   if (!document) {
     // An empty document of the view's own, which takes no input.
     setDocument(QsciDocument());
+    setLexer(nullptr);
     const bool linesDiffer = announcedLines_ != 1;
     announcedLines_ = 1;
     if (linesDiffer) emit linesChanged();
