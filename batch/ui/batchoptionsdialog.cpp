@@ -35,6 +35,7 @@
 #include "app/runtimestate.h"
 #include "app/tips.h"
 #include "app/treehelpers.h"
+#include "batch/ui/childdialog.h"
 #include "editor/filechooser.h"
 
 namespace {
@@ -765,10 +766,7 @@ void BatchOptionsDialog::pick(QLineEdit* field, BatchWizardJobOptions* record, i
   // The file dialog is this dialog's child: an exit while it is open destroys both.
   const QPointer<BatchOptionsDialog> alive(this);
   const QPointer<QFileDialog> dialog = new QFileDialog(this);
-  struct Release {
-    const QPointer<QFileDialog>& dialog;
-    ~Release() { delete dialog.data(); }
-  } release{dialog};
+  const DeleteChildDialogOnExit<QFileDialog> release{dialog};
   FileDialogSetup setup;
   setup.title = title;
   setup.nameFilters = fileDialogNameFilters(StrStoreW(filter));

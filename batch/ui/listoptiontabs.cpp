@@ -20,6 +20,7 @@
 #include "app/targetlistoptions.h"
 #include "batch/targetlistfile.h"
 #include "batch/ui/batchoptionsdialog.h"
+#include "batch/ui/childdialog.h"
 #include "batch/ui/listeditordialog.h"
 #include "core/exceptions.h"
 #include "editor/filechooser.h"
@@ -183,10 +184,7 @@ void TargetListOptionTabs::browseReportFile(QLineEdit* edit, int readSelector, i
   // The file dialog is a child of these tabs: an exit while it is open destroys both.
   const QPointer<TargetListOptionTabs> alive(this);
   const QPointer<QFileDialog> dialog = new QFileDialog(this);
-  struct Release {
-    const QPointer<QFileDialog>& dialog;
-    ~Release() { delete dialog.data(); }
-  } release{dialog};
+  const DeleteChildDialogOnExit<QFileDialog> release{dialog};
   FileDialogSetup setup;
   setup.title = title;
   setup.nameFilters = fileDialogNameFilters(StrStoreW(filter));
@@ -222,10 +220,7 @@ void TargetListOptionTabs::BrowseFilenameSpeedBtnClick(QObject* sender) {
   if (!list || !fileChooser) return;
   const QPointer<TargetListOptionTabs> alive(this);
   const QPointer<QFileDialog> dialog = new QFileDialog(this);
-  struct Release {
-    const QPointer<QFileDialog>& dialog;
-    ~Release() { delete dialog.data(); }
-  } release{dialog};
+  const DeleteChildDialogOnExit<QFileDialog> release{dialog};
   FileDialogSetup setup;
   setup.multiple = functions;
   setup.title = functions ? u"Specify Batch Wizard Functions Files" : u"Specify Zarerizuz Engine Options (VEO) File";

@@ -35,6 +35,7 @@
 #include "app/sslcontext.h"
 #include "app/tips.h"
 #include "batch/ui/batchwizardwindow.h"
+#include "batch/ui/childdialog.h"
 #include "batch/ui/targetlistview.h"
 #include "batch/ui/targetpropertiesdialog.h"
 #include "core/charclass.h"
@@ -505,10 +506,7 @@ void BatchWizardWindow::TargetAddURLClick() {
   }
   if (state) state->nextDialogParent = nullptr;
   if (!dialog) throw Exception(u"TBatchWizardForm::TargetAddURLClick(): can't create form");
-  struct Release {
-    QPointer<OpenFromWebDialog>& dialog;
-    ~Release() { delete dialog.data(); }
-  } release{dialog};
+  const DeleteChildDialogOnExit<OpenFromWebDialog> release{dialog};
   dialog->modeFlags = OpenFromWebDialog::kBatchWizardMode;
   const int result = dialog->exec();
   if (!alive || !dialog) return;
