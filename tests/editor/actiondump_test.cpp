@@ -8,7 +8,8 @@
 // then Tools > Batch Wizard opened and shown. Each window is listed twice: as it stands ("start"),
 // and with every one of its menus opened in turn, menu bar menus, submenus, pop-up menus and
 // drop-downs alike, each item read while its menu is open ("open"), since many menus set their
-// items up as they open.
+// items up as they open. A line holds the item's place, object name, text, keys, states, icon (its
+// theme name), tooltip and status-bar hint.
 //
 // ORVANE_WRITE_ACTION_DUMP=1 writes this run's list over the stored one.
 #include <gtest/gtest.h>
@@ -17,13 +18,13 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -51,23 +52,35 @@ fs::path storedListPath() {
 std::string oneLine(const QString& text) {
   std::string out;
   for (char c : text.toStdString()) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += c;
   }
   return out;
 }
 
 std::string nameOf(const QObject* object) {
   return object->objectName().isEmpty() ? std::string("(") + object->metaObject()->className() + ")"
-                                         : object->objectName().toStdString();
+                                        : object->objectName().toStdString();
+}
+
+// The icon of an item: its theme name, "standard" for an icon without a name, "none" without one.
+std::string iconOf(const QAction* action) {
+  const QIcon icon = action->icon();
+  if (icon.isNull()) return "none";
+  return icon.name().isEmpty() ? std::string("standard") : icon.name().toStdString();
 }
 
 // Writes the items of one window: the places each stands in, found from the containers that show it.
 class ItemLister {
  public:
-  ItemLister(QWidget* root, std::vector<QWidget*> excluded, std::vector<std::pair<std::string, std::string>> masks)
+  ItemLister(QWidget* root, std::vector<QWidget*> excluded,
+             std::vector<std::pair<std::string, std::string>> masks)
       : root_(root), excluded_(std::move(excluded)), masks_(std::move(masks)) {}
 
   // Every item of the window: its children, and whatever its widgets show that is not their child.
@@ -96,24 +109,28 @@ class ItemLister {
   }
 
   std::string line(const char* phase, const char* window, const std::string& place, QAction* action) const {
+    // The Insert Time/Date items show the present time as a sample in their texts: the sample
+    // stands as a name.
+    const bool timeSample = action->objectName().startsWith(QLatin1String("TagsDateTime"));
+    auto shown = [timeSample](const QString& value) {
+      std::string text = oneLine(value);
+      const size_t close = text.find('"', 1);
+      if (timeSample && text.size() > 1 && text[0] == '"' && close != std::string::npos)
+        text = "\"<now>" + text.substr(close);
+      return text;
+    };
     std::ostringstream out;
-    out << phase << ' ' << window << " | " << place << " | " << nameOf(action) << " | \"" << oneLine(action->text())
-        << "\" | " << oneLine(QKeySequence::listToString(action->shortcuts(), QKeySequence::PortableText)) << " | "
+    out << phase << ' ' << window << " | " << place << " | " << nameOf(action) << " | \""
+        << shown(action->text()) << "\" | "
+        << oneLine(QKeySequence::listToString(action->shortcuts(), QKeySequence::PortableText)) << " | "
         << (action->isEnabled() ? "enabled" : "disabled") << (action->isCheckable() ? " checkable" : "")
         << (action->isChecked() ? " checked" : "") << (action->isVisible() ? "" : " hidden")
-        << (action->isSeparator() ? " separator" : "");
+        << (action->isSeparator() ? " separator" : "") << " | icon " << iconOf(action) << " | tip \""
+        << shown(action->toolTip()) << "\" | status \"" << shown(action->statusTip()) << "\"";
     std::string text = out.str();
-    // The Insert Time/Date items show the present time as a sample: the sample stands as a name.
-    if (action->objectName().startsWith(QLatin1String("TagsDateTime"))) {
-      const std::string shown = oneLine(action->text());
-      const size_t close = shown.find('"', 1);
-      if (shown.size() > 1 && shown[0] == '"' && close != std::string::npos) {
-        const std::string masked = "\"<now>" + shown.substr(close);
-        text.replace(text.find(shown), shown.size(), masked);
-      }
-    }
     for (const auto& [from, to] : masks_)
-      for (size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+      for (size_t at = text.find(from); !from.empty() && at != std::string::npos;
+           at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
   }
@@ -134,7 +151,8 @@ class ItemLister {
       } else if (auto* toolbar = qobject_cast<QToolBar*>(widget)) {
         out.push_back("toolbar " + nameOf(toolbar) + at);
       } else if (auto* button = qobject_cast<QToolButton*>(widget);
-                 button && button->defaultAction() == action && qobject_cast<QToolBar*>(button->parentWidget())) {
+                 button && button->defaultAction() == action &&
+                 qobject_cast<QToolBar*>(button->parentWidget())) {
         // A toolbar's button for the item: the toolbar's own place says it when the toolbar shows the
         // item itself; a button put on the toolbar as a widget stands at the widget's place.
         auto* toolbar = static_cast<QToolBar*>(button->parentWidget());
@@ -206,7 +224,8 @@ class ItemLister {
 // The lines of a window as it stands: one per item and place.
 void listStanding(const ItemLister& lister, const char* window, std::vector<std::string>& lines) {
   for (QAction* action : lister.items())
-    for (const std::string& place : lister.placesOf(action)) lines.push_back(lister.line("start", window, place, action));
+    for (const std::string& place : lister.placesOf(action))
+      lines.push_back(lister.line("start", window, place, action));
 }
 
 // The lines of each menu of a window while it is open: the menu is opened the way a user opens it
@@ -215,7 +234,8 @@ void listStanding(const ItemLister& lister, const char* window, std::vector<std:
 void listOpened(const ItemLister& lister, const char* window, std::vector<std::string>& lines) {
   std::vector<QPointer<QMenu>> opened;
   auto wasOpened = [&opened](QMenu* menu) {
-    return std::any_of(opened.begin(), opened.end(), [menu](const QPointer<QMenu>& at) { return at == menu; });
+    return std::any_of(opened.begin(), opened.end(),
+                       [menu](const QPointer<QMenu>& at) { return at == menu; });
   };
   for (int round = 0; round < 10; ++round) {
     std::vector<QPointer<QMenu>> next;
@@ -286,8 +306,8 @@ TEST_F(ActionDump, BothWindowsItemsMatchTheStoredList) {
             nullptr);
   waitForIdlePasses(*window, 3);
   // Paths of this run's own folders stand as names in the list.
-  const std::vector<std::pair<std::string, std::string>> masks = {
-      {dir.path().string(), "<page folder>"}, {QDir::homePath().toStdString(), "<home>"}};
+  const std::vector<std::pair<std::string, std::string>> masks = {{dir.path().string(), "<page folder>"},
+                                                                  {QDir::homePath().toStdString(), "<home>"}};
 
   std::vector<std::string> lines;
   {
@@ -304,7 +324,8 @@ TEST_F(ActionDump, BothWindowsItemsMatchTheStoredList) {
   gBatchWizardWindow->firstUsePromptShown = true;
   gBatchWizardWindow->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(gBatchWizardWindow, kWindowEventWaitMs))
-      << "gave up after " << kWindowEventWaitMs / 1000 << " s waiting for the Batch Wizard window to be exposed";
+      << "gave up after " << kWindowEventWaitMs / 1000
+      << " s waiting for the Batch Wizard window to be exposed";
   waitForIdlePasses(*window, 2);
   {
     const ItemLister lister(gBatchWizardWindow, {}, masks);
@@ -332,8 +353,9 @@ TEST_F(ActionDump, BothWindowsItemsMatchTheStoredList) {
     if (!line.empty()) expected.push_back(line);
   std::sort(expected.begin(), expected.end());
   const std::string diff = differences(expected, lines);
-  EXPECT_TRUE(diff.empty()) << "the command items differ from the stored list (" << expected.size() << " lines stored, "
-                            << lines.size() << " now); ORVANE_WRITE_ACTION_DUMP=1 writes this run's list\n--- "
+  EXPECT_TRUE(diff.empty()) << "the command items differ from the stored list (" << expected.size()
+                            << " lines stored, " << lines.size()
+                            << " now); ORVANE_WRITE_ACTION_DUMP=1 writes this run's list\n--- "
                             << stored.string() << "\n+++ this run\n"
                             << diff;
 }
