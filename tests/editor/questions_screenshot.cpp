@@ -29,6 +29,7 @@
 #include "app/asynchttpcli.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "app/exitsequence.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/taskdialog.h"
@@ -565,7 +566,10 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        0, u"Go to first document and continue searching?",
        [&] {
          EXPECT_EQ(window->currentDocument(), last);
-         EXPECT_EQ(started->app->engineState->commandQueue.inarray, 0u);
+         // Other commands may be queued (an activation queues the file time check): not the search.
+         const StringArrayStoreW& queue = started->app->engineState->commandQueue;
+         for (uint32_t i = 0; i < queue.inarray; ++i)
+           EXPECT_NE(queue.items[i]->text.toU16String(), u"-SearchNext");
          EXPECT_EQ(window->primaryView->cursorOffset(), caretBefore);
          appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kSearchContinuesInNextDocument;
        },
@@ -839,6 +843,40 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     currentBatchTargetList()->saved = true;
   }
   window->ResultsListView->clear();
+}
+
+
+// "Force Shutdown?" comes while an exit waits for the link checker to stop. Backing out of it
+// forces nothing: the exit goes on waiting, and ends once the checker is done (it finishes while
+// the box is open). The exit ends the window, so each way of backing out has a window of its own.
+TEST(ForceShutdownQuestion, BackingOutForcesNothingAndTheExitWaitsForTheLinkChecker) {
+  for (BackOut how : {BackOut::Escape, BackOut::CloseButton}) {
+    SCOPED_TRACE(how == BackOut::Escape ? "Escape" : "close button");
+    StartedWindow<MainWindow> started;
+    MainWindow* window = started.window;
+    ASSERT_TRUE(waitForStartUp(*window, StartShow::Activated));
+    started.engine->answerOnly("QELGetInteger3EZ", exit_engine::kLinkCheckerActive, 1);
+    started.engine->answer("QELSetFlag2", FakeEngine::kAny, 0);
+    started.engine->clearCalls();
+    {
+      BoxAnswerer answerer(0, how, [&](QWidget* box) {
+        if (how == BackOut::Escape)
+          EXPECT_FALSE(saveScreenshotImage(boxOverItsWindow(box, window), "question-force-shutdown").empty());
+        started.engine->answerOnly("QELGetInteger3EZ", exit_engine::kLinkCheckerActive, 0);
+      });
+      QAction* exit = window->findChild<QAction*>(QStringLiteral("FileExit"));
+      ASSERT_NE(exit, nullptr);
+      exit->trigger();
+      EXPECT_TRUE(answerer.backedOut);
+      EXPECT_FALSE(answerer.stayedOpen);
+      ASSERT_EQ(answerer.instructions.size(), 1u);
+      EXPECT_EQ(answerer.instructions[0], u"Do you want to force a shutdown?");
+      EXPECT_EQ(answerer.captions[0], u"Orvane: Force Shutdown?");
+    }
+    EXPECT_EQ(started.engine->callsOf("QELSetFlag2(26000, 1, 1)").size(), 1u);  // the checker was asked to stop
+    EXPECT_TRUE(started.engine->callsOf("QELSetFlag2(26000, 64, 1)").empty());  // and never forced
+    EXPECT_FALSE(window->isVisible());
+  }
 }
 
 }  // namespace
