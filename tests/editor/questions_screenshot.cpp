@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <deque>
@@ -100,6 +101,9 @@ FindDialogChoice findChoice(const char16_t* text) {
   choice.start = 1;
   return choice;
 }
+
+// The setting that has the Batch Wizard confirm a job before it starts.
+constexpr uint32_t kConfirmJobSetting = 0x80000;
 
 enum class BackOut { Escape, CloseButton };
 
@@ -756,6 +760,52 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
              EXPECT_FALSE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
              static_cast<QDialog*>(dialog)->accept();
            })},
+      {"Replace in the next document",
+       [&] {
+         appSettings()->Flags3 |= EditorSettings::kSearchContinueMessage;
+         first = openText(u"<p>a</p>");
+         last = openText(u"<p>a</p>");
+         FindDialogChoice replace = findChoice(u"a");
+         replace.action = FindDialogChoice::ReplaceAll;
+         replace.replace = u"b";
+         finder->choices = {replace};
+         window->primaryView->setFocus();
+       },
+       [&] { command("SearchReplaceAllOpen"); }, 0, u"Continue to next document?",
+       [&] {
+         EXPECT_EQ(first->editDocument->text(), u"<p>b</p>");
+         EXPECT_EQ(last->editDocument->text(), u"<p>a</p>");
+       },
+       "question-continue-to-next-document"},
+      {"Add a target from the Add Target button",
+       [&] { ASSERT_NE(batchWizard(), nullptr); },
+       [&] {
+         QToolButton* add = nullptr;
+         for (QToolButton* button : gBatchWizardWindow->findChildren<QToolButton*>())
+           if (button->defaultAction() && button->defaultAction()->objectName() == QLatin1String("TargetAddBtn"))
+             add = button;
+         ASSERT_NE(add, nullptr);
+         add->click();
+       },
+       0, u"What would you like to do?",
+       [&] {
+         EXPECT_EQ(currentBatchTargetList()->targets.inarray, 0u);
+         EXPECT_EQ(chooser->asked, 0);
+       },
+       "question-add-target-chooser"},
+      {"Confirm a job",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/kept.html", BatchJob::kAddFile);
+         appSettings()->Flags5 |= kConfirmJobSetting;
+       },
+       [&] { batchCommand("FileStartProcessing"); }, 0, u"Please confirm this job.",
+       [&] {
+         EXPECT_FALSE(gBatchWizardWindow->isBusy());
+         EXPECT_EQ(currentBatchTargetList()->targets.items[0]->flags & BatchTarget::kKindMask, BatchTarget::kFile);
+         appSettings()->Flags5 &= ~kConfirmJobSetting;
+       },
+       "question-confirm-job"},
       {"Exit during an update download",
        [&] {
          UpdateCheckState* update = updateCheckState();
