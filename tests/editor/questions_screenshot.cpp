@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "app/asynchttpcli.h"
+#include "app/batchjoboptions.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/exitsequence.h"
@@ -397,6 +400,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   bool propertiesShown = false;
   BatchTarget* urlTarget = nullptr;
   const fs::path theirList = dir.path() / "theirs.lst";
+  const fs::path report = dir.path() / "report.html";
   auto messageWithFlag = [&] {
     openText(u"<p>x</p>");
     window->ResultsListView->clear();
@@ -806,6 +810,35 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          appSettings()->Flags5 &= ~kConfirmJobSetting;
        },
        "question-confirm-job"},
+      {"Stop a running job",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/kept.html", BatchJob::kAddFile);
+         appSettings()->Flags5 &= ~kConfirmJobSetting;
+         // A job without a report file to write stops itself: this one runs to its end.
+         appBatchJobOptions()->setString(report.u16string().c_str(), BatchWizardJobOptions::kSetReportFile);
+       },
+       [&] {
+         batchCommand("FileStartProcessing");
+         batchCommand("FileStopProcessing");
+       },
+       0, u"Are you sure you want to stop processing?",
+       [&] {
+         BatchWizardWindow* form = gBatchWizardWindow;
+         EXPECT_FALSE(form->jobControlWord.load() & job_control::kAbort);
+         QElapsedTimer clock;
+         clock.start();
+         while ((form->isBusy() || form->wasBusy) && clock.elapsed() < kWindowEventWaitMs) {
+           QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+           form->refreshIdleState();
+         }
+         ASSERT_FALSE(form->isBusy()) << "gave up waiting for the job to end";
+         EXPECT_FALSE(form->jobControlWord.load() & job_control::kAbort);
+         for (const std::u16string& line : form->BatchProgressEditDocument->lines())
+           EXPECT_EQ(line.find(u"Processing aborted"), std::u16string::npos);
+         appBatchJobOptions()->setString(u"", BatchWizardJobOptions::kSetReportFile);
+       },
+       "question-stop-processing", u"Orvane Batch Wizard: Stop Processing?"},
       {"Exit during an update download",
        [&] {
          UpdateCheckState* update = updateCheckState();
