@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -352,6 +353,9 @@ struct Question {
   std::u16string caption = {};
   // Makes the handler of the dialogs the question is asked from, afresh for each way backed out.
   std::function<BoxAnswerer::OtherModal()> otherModal = {};
+  // A box whose buttons offer no cancel: Escape and its close button leave it open (the test then
+  // closes it with an answer that is none of its buttons).
+  bool staysOpen = false;
 };
 
 // A dialog that asks a question: its own step (fill it, press the button that asks) once, then,
@@ -401,6 +405,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   BatchTarget* urlTarget = nullptr;
   const fs::path theirList = dir.path() / "theirs.lst";
   const fs::path report = dir.path() / "report.html";
+  const fs::path page = dir.path() / "page.html";
   auto messageWithFlag = [&] {
     openText(u"<p>x</p>");
     window->ResultsListView->clear();
@@ -542,6 +547,48 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       {"Open a document to validate", [&] { openText(u"  \t\n"); },
        [&] { window->ValidateIt(nullptr, nullptr, -1, 1); }, 0, u"Open a document now?",
        [&] { EXPECT_EQ(chooser->asked, 0); }},
+      {"Reload a modified document",
+       [&] {
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         first->editDocument->insert(0, u"<h1>typed</h1>");
+       },
+       [&] { command("FileReload"); }, 0, u"Reload document?",
+       [&] {
+         EXPECT_EQ(first->editDocument->text(), u"<h1>typed</h1><p>on disk</p>");
+         EXPECT_TRUE(first->editDocument->modified());
+       },
+       "question-reload-modified"},
+      {"Overwrite changes made on disk",
+       [&] {
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         first->editDocument->insert(0, u"<h1>typed</h1>");
+         writeFileBytes(page, "<p>theirs</p>");
+         fs::last_write_time(page, fs::last_write_time(page) + std::chrono::seconds(10));
+         // The disk is looked at again at most every half second: as if that had passed.
+         first->lastDiskCheck = 0;
+         window->primaryView->setFocus();
+       },
+       [&] { command("FileSave"); }, 0, u"Overwrite changes on disk?",
+       [&] {
+         EXPECT_EQ(readFileBytes(page), "<p>theirs</p>");
+         EXPECT_TRUE(first->editDocument->modified());
+       },
+       "question-overwrite-changes-on-disk", u"", {}, true},
+      {"Open a target list in the Batch Wizard",
+       [&] {
+         writeFileBytes(theirList, "<qelbatchwizardtargetlist version=\"8\"/>");
+         chooser->openFiles = {theirList.u16string()};
+         started->app->engineState->commandQueue.clear();
+       },
+       [&] { command("FileOpen"); }, 0, u"Open this file in the Batch Wizard?",
+       [&] {
+         const StringArrayStoreW& queue = started->app->engineState->commandQueue;
+         for (uint32_t i = 0; i < queue.inarray; ++i)
+           EXPECT_EQ(queue.items[i]->text.toU16String().find(u"theirs.lst"), std::u16string::npos);
+       },
+       "question-open-in-batch-wizard"},
       {"Change a message's flag", messageWithFlag, openFlagItem, 0, u"Disable flag 5?",
        [&] {
          EXPECT_TRUE(started->engine->callsOf("QELSetFlag(").empty());
@@ -909,7 +956,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
             q.otherModal ? q.otherModal() : BoxAnswerer::OtherModal());
         q.ask();
         EXPECT_TRUE(answerer.backedOut);
-        EXPECT_FALSE(answerer.stayedOpen);
+        EXPECT_EQ(answerer.stayedOpen, q.staysOpen);
         ASSERT_GT(answerer.instructions.size(), size_t(q.yesBefore));
         EXPECT_EQ(answerer.instructions[size_t(q.yesBefore)], q.instruction);
         if (!q.caption.empty()) EXPECT_EQ(answerer.captions[size_t(q.yesBefore)], q.caption);
