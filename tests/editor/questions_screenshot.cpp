@@ -49,6 +49,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/messagelists.h"
+#include "document/viewsearch.h"
 #include "editor/documenttabs.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/filechooser.h"
@@ -589,6 +590,34 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
            EXPECT_EQ(queue.items[i]->text.toU16String().find(u"theirs.lst"), std::u16string::npos);
        },
        "question-open-in-batch-wizard"},
+      {"Replace a match when asked",
+       [&] {
+         first = openText(u"<p>a</p>");
+         FindDialogChoice replace = findChoice(u"a");
+         replace.action = FindDialogChoice::ReplaceAll;
+         replace.replace = u"b";
+         replace.options = search_options::kConfirmReplace;
+         finder->choices = {replace};
+         window->primaryView->setFocus();
+       },
+       [&] { command("SearchReplace"); }, 0, u"Replace this match?",
+       [&] { EXPECT_EQ(first->editDocument->text(), u"<p>a</p>"); }, "question-replace-this-match"},
+      {"Save before viewing in the browser",
+       [&] {
+         appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kAutoSaveBeforeViewing;
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         first->editDocument->insert(0, u"<h1>typed</h1>");
+         started->engine->clearCalls();
+       },
+       [&] { command("ViewExternalViewer"); }, 0, u"Save document now?",
+       [&] {
+         EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
+         EXPECT_TRUE(first->editDocument->modified());
+         EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
+         EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
+       },
+       "question-save-before-viewing", u"", {}, true},
       {"Change a message's flag", messageWithFlag, openFlagItem, 0, u"Disable flag 5?",
        [&] {
          EXPECT_TRUE(started->engine->callsOf("QELSetFlag(").empty());
