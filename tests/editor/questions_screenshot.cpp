@@ -61,6 +61,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 #include "web/openfromwebdialog.h"
+#include "web/openfromwebhistories.h"
 
 namespace orvane::test {
 namespace {
@@ -618,6 +619,28 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
        },
        "question-save-before-viewing", u"", {}, true},
+      {"Delete the stored web passwords",
+       [&] {
+         settings->OpenFromWebUsernames.clear();
+         ASSERT_TRUE(rememberWebHistoryEntry(*settings, WebHistory::Usernames, StrStoreW(u"kept"),
+                                             started->app->registry));
+         stayedOpenAfterBackOut = false;
+       },
+       [&] { command("FileOpenFromTheWeb"); }, 0, u"Delete usernames and passwords from registry?",
+       [&] {
+         EXPECT_TRUE(stayedOpenAfterBackOut);
+         ASSERT_EQ(settings->OpenFromWebUsernames.inarray, 1u);
+         settings->OpenFromWebUsernames.clear();
+       },
+       "question-delete-web-passwords", u"",
+       dialogSteps(
+           [](QWidget* dialog) {
+             dialog->findChild<QAction*>(QStringLiteral("OpenFromWebDelFromRegistry"))->trigger();
+           },
+           [&](QWidget* dialog) {
+             stayedOpenAfterBackOut = true;
+             static_cast<QDialog*>(dialog)->reject();
+           })},
       {"Change a message's flag", messageWithFlag, openFlagItem, 0, u"Disable flag 5?",
        [&] {
          EXPECT_TRUE(started->engine->callsOf("QELSetFlag(").empty());
