@@ -1,7 +1,9 @@
-// The started main window under the virtual X server: each question the window asks is drawn over
-// it and backed out of, once with Escape and once with the box's close button, and nothing the
-// question asks is done. Boxes asked before the one backed out of are answered Yes, so that the
-// question backed out of is the last guard before the change. One box is saved as a screenshot.
+// The started main window under the virtual X server: each question the program asks is reached
+// the user's way (the main window's menus and keys, the Batch Wizard window it opens, the dialogs
+// they show), drawn, and backed out of, once with Escape and once with the box's close button, and
+// nothing the question asks is done. Boxes asked before the one backed out of are answered Yes, so
+// that the question backed out of is the last guard before the change. The boxes backed out of by
+// Escape are saved as screenshots over their windows.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -114,10 +116,11 @@ constexpr uint32_t kConfirmJobSetting = 0x80000;
 enum class BackOut { Escape, CloseButton };
 
 // Answers the task dialogs as they come up: the first `yes` of them with Yes, the others by
-// backing out of them (a question asked after one backed out of is backed out of too). Any other modal window (a dialog the question is asked from) goes to
-// onOtherModal with whether a box was backed out of yet; without it, such a window is a failure
-// and is rejected. The instructions and captions of the boxes answered are kept. Runs until
-// stopped, or gives up (a failure) after three minutes without a box.
+// backing out of them (a question asked after one backed out of is backed out of too). Any other
+// modal window (a dialog the question is asked from) goes to onOtherModal with whether a box was
+// backed out of yet; without it, such a window is a failure and is rejected. The instructions and
+// captions of the boxes answered are kept. Runs until stopped, or gives up (a failure, closing
+// the dialog still open) after three minutes without a box backed out of.
 class BoxAnswerer {
  public:
   using OtherModal = std::function<void(QWidget* modal, bool backedOut)>;
@@ -170,7 +173,7 @@ class BoxAnswerer {
       yes->click();
       return;
     }
-    if (onBackOut_) onBackOut_(box);
+    if (onBackOut_ && !backedOut) onBackOut_(box);
     QPointer<QWidget> alive(box);
     if (how_ == BackOut::Escape)
       QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
@@ -194,7 +197,9 @@ class BoxAnswerer {
 
 // Runs act once, from the event loop, so that a nested loop it opens (a box, a dialog) runs
 // outside the answerer's poll.
-void later(std::function<void()> act) { QTimer::singleShot(0, qApp, std::move(act)); }
+void later(std::function<void()> act) {
+  QTimer::singleShot(0, qApp, std::move(act));
+}
 
 // The picture of a box over the window it belongs to (its owner's window, else the main window).
 QImage boxOverItsWindow(QWidget* box, QWidget* mainWindow) {
@@ -300,8 +305,8 @@ class QuestionsScreenshot : public ::testing::Test {
     action->trigger();
   }
   BatchTarget* addBatchTarget(const char16_t* text, unsigned kind) {
-    return reinterpret_cast<BatchTarget*>(
-        BatchJob::addTargetChecked(nullptr, currentBatchTargetList(), text, kind | BatchJob::kAddReturnTarget));
+    return reinterpret_cast<BatchTarget*>(BatchJob::addTargetChecked(nullptr, currentBatchTargetList(), text,
+                                                                     kind | BatchJob::kAddReturnTarget));
   }
   void selectBatchTarget(const BatchTarget* target) {
     QTreeWidget* rows = gBatchWizardWindow->targetListView;
@@ -363,25 +368,25 @@ struct Question {
 // A dialog that asks a question: its own step (fill it, press the button that asks) once, then,
 // after the question was backed out of, its check and its close (each run from the event loop).
 std::function<BoxAnswerer::OtherModal()> dialogSteps(std::function<void(QWidget*)> ask,
-                                                    std::function<void(QWidget*)> afterBackOut) {
+                                                     std::function<void(QWidget*)> afterBackOut) {
   return [=]() -> BoxAnswerer::OtherModal {
-  auto asked = std::make_shared<bool>(false);
-  auto closed = std::make_shared<bool>(false);
-  return [=](QWidget* modal, bool backedOut) {
-    if (!backedOut && !*asked) {
-      *asked = true;
-      QPointer<QWidget> dialog(modal);
-      later([=] {
-        if (dialog) ask(dialog);
-      });
-    } else if (backedOut && !*closed) {
-      *closed = true;
-      QPointer<QWidget> dialog(modal);
-      later([=] {
-        if (dialog) afterBackOut(dialog);
-      });
-    }
-  };
+    auto asked = std::make_shared<bool>(false);
+    auto closed = std::make_shared<bool>(false);
+    return [=](QWidget* modal, bool backedOut) {
+      if (!backedOut && !*asked) {
+        *asked = true;
+        QPointer<QWidget> dialog(modal);
+        later([=] {
+          if (dialog) ask(dialog);
+        });
+      } else if (backedOut && !*closed) {
+        *closed = true;
+        QPointer<QWidget> dialog(modal);
+        later([=] {
+          if (dialog) afterBackOut(dialog);
+        });
+      }
+    };
   };
 }
 
@@ -444,21 +449,21 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   auto colourThen = [&](std::function<void(QWidget*)> ask, std::function<void(QWidget*)> afterBackOut) {
     std::function<BoxAnswerer::OtherModal()> makeSteps = dialogSteps(std::move(ask), std::move(afterBackOut));
     return [makeSteps]() -> BoxAnswerer::OtherModal {
-    BoxAnswerer::OtherModal steps = makeSteps();
-    return [steps](QWidget* modal, bool backedOut) {
-      if (auto* colour = qobject_cast<QColorDialog*>(modal)) {
-        if (colour->property("answered").toBool()) return;
-        colour->setProperty("answered", true);
-        QPointer<QColorDialog> dialog(colour);
-        later([dialog] {
-          if (!dialog) return;
-          dialog->setCurrentColor(QColor(0xff, 0xf0, 0xa0));
-          dialog->accept();
-        });
-        return;
-      }
-      steps(modal, backedOut);
-    };
+      BoxAnswerer::OtherModal steps = makeSteps();
+      return [steps](QWidget* modal, bool backedOut) {
+        if (auto* colour = qobject_cast<QColorDialog*>(modal)) {
+          if (colour->property("answered").toBool()) return;
+          colour->setProperty("answered", true);
+          QPointer<QColorDialog> dialog(colour);
+          later([dialog] {
+            if (!dialog) return;
+            dialog->setCurrentColor(QColor(0xff, 0xf0, 0xa0));
+            dialog->accept();
+          });
+          return;
+        }
+        steps(modal, backedOut);
+      };
     };
   };
   auto toolOutputStays = [&] {
@@ -572,12 +577,17 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          first->lastDiskCheck = 0;
          window->primaryView->setFocus();
        },
-       [&] { command("FileSave"); }, 0, u"Overwrite changes on disk?",
+       [&] { command("FileSave"); },
+       0,
+       u"Overwrite changes on disk?",
        [&] {
          EXPECT_EQ(readFileBytes(page), "<p>theirs</p>");
          EXPECT_TRUE(first->editDocument->modified());
        },
-       "question-overwrite-changes-on-disk", u"", {}, true},
+       "question-overwrite-changes-on-disk",
+       u"",
+       {},
+       true},
       {"Open a target list in the Batch Wizard",
        [&] {
          writeFileBytes(theirList, "<qelbatchwizardtargetlist version=\"8\"/>");
@@ -611,14 +621,19 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          first->editDocument->insert(0, u"<h1>typed</h1>");
          started->engine->clearCalls();
        },
-       [&] { command("ViewExternalViewer"); }, 0, u"Save document now?",
+       [&] { command("ViewExternalViewer"); },
+       0,
+       u"Save document now?",
        [&] {
          EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
          EXPECT_TRUE(first->editDocument->modified());
          EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
          EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
        },
-       "question-save-before-viewing", u"", {}, true},
+       "question-save-before-viewing",
+       u"",
+       {},
+       true},
       {"Delete the stored web passwords",
        [&] {
          settings->OpenFromWebUsernames.clear();
@@ -692,16 +707,18 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_FALSE(appSettings()->Flags4 & EditorSettings::kHighlightCurrentLine);
        },
        "question-enable-line-highlighting", u"Orvane: Enable Current Line Highlighting?",
-       colourThen([&](QWidget* dialog) {
-         auto* options = static_cast<EditorOptionsDialog*>(dialog);
-         selectTreeNodeByText(options->EditorOptionsTreeView, u"Line Highlighting");
-         qobject_cast<QPushButton*>(options->control("HighlightColorBtn"))->click();
-       }, [&](QWidget* dialog) {
-         auto* options = static_cast<EditorOptionsDialog*>(dialog);
-         stayedOpenAfterBackOut = true;
-         EXPECT_FALSE(options->checkBox("HighlightCurrentLineCheckBox")->isChecked());
-         options->OKBtn->click();
-       })},
+       colourThen(
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             selectTreeNodeByText(options->EditorOptionsTreeView, u"Line Highlighting");
+             qobject_cast<QPushButton*>(options->control("HighlightColorBtn"))->click();
+           },
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             stayedOpenAfterBackOut = true;
+             EXPECT_FALSE(options->checkBox("HighlightCurrentLineCheckBox")->isChecked());
+             options->OKBtn->click();
+           })},
       {"Enable focus line highlighting",
        [&] {
          appSettings()->Flags4 &= ~EditorSettings::kHighlightFocusLine;
@@ -713,16 +730,18 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_FALSE(appSettings()->Flags4 & EditorSettings::kHighlightFocusLine);
        },
        nullptr, u"Orvane: Enable Focus Line Highlighting?",
-       colourThen([&](QWidget* dialog) {
-         auto* options = static_cast<EditorOptionsDialog*>(dialog);
-         selectTreeNodeByText(options->EditorOptionsTreeView, u"Line Highlighting");
-         qobject_cast<QPushButton*>(options->control("FocusColorBtn"))->click();
-       }, [&](QWidget* dialog) {
-         auto* options = static_cast<EditorOptionsDialog*>(dialog);
-         stayedOpenAfterBackOut = true;
-         EXPECT_FALSE(options->checkBox("HighlightFocusLineCheckBox")->isChecked());
-         options->OKBtn->click();
-       })},
+       colourThen(
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             selectTreeNodeByText(options->EditorOptionsTreeView, u"Line Highlighting");
+             qobject_cast<QPushButton*>(options->control("FocusColorBtn"))->click();
+           },
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             stayedOpenAfterBackOut = true;
+             EXPECT_FALSE(options->checkBox("HighlightFocusLineCheckBox")->isChecked());
+             options->OKBtn->click();
+           })},
       {"Overwrite a target list on Save As",
        [&] {
          ASSERT_NE(batchWizard(), nullptr);
@@ -773,22 +792,24 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_FALSE(propertiesShown);
        },
        "question-spider-target", u"",
-       [&]() -> BoxAnswerer::OtherModal { return [&](QWidget* modal, bool backedOut) {
-         if (auto* web = qobject_cast<OpenFromWebDialog*>(modal); web && !backedOut) {
-           if (web->property("filled").toBool()) return;
-           web->setProperty("filled", true);
-           QPointer<OpenFromWebDialog> dialog(web);
-           later([dialog] {
-             if (!dialog) return;
-             dialog->URLCombo->setEditText(QStringLiteral("http://127.0.0.1:9/new/"));
-             dialog->OKBtn->click();
-           });
-           return;
-         }
-         // The properties dialog would follow an answer: backing out shows none.
-         propertiesShown = true;
-         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-       }; }},
+       [&]() -> BoxAnswerer::OtherModal {
+         return [&](QWidget* modal, bool backedOut) {
+           if (auto* web = qobject_cast<OpenFromWebDialog*>(modal); web && !backedOut) {
+             if (web->property("filled").toBool()) return;
+             web->setProperty("filled", true);
+             QPointer<OpenFromWebDialog> dialog(web);
+             later([dialog] {
+               if (!dialog) return;
+               dialog->URLCombo->setEditText(QStringLiteral("http://127.0.0.1:9/new/"));
+               dialog->OKBtn->click();
+             });
+             return;
+           }
+           // The properties dialog would follow an answer: backing out shows none.
+           propertiesShown = true;
+           if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+         };
+       }},
       {"Keep a 'limit to' text that does not fit",
        [&] {
          ASSERT_NE(batchWizard(), nullptr);
@@ -845,22 +866,25 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          stayedOpenAfterBackOut = false;
        },
        [&] {
-         auto* edit = gBatchWizardWindow->findChild<QAbstractButton*>(QStringLiteral("ProcessOnlyTargetsEditButton"));
+         auto* edit =
+             gBatchWizardWindow->findChild<QAbstractButton*>(QStringLiteral("ProcessOnlyTargetsEditButton"));
          ASSERT_NE(edit, nullptr);
          edit->click();
        },
        0, u"Are you sure you want to delete all the lines?",
        [&] {
          EXPECT_TRUE(stayedOpenAfterBackOut);
-         EXPECT_EQ(gBatchWizardWindow->findChild<QLineEdit*>(QStringLiteral("ProcessOnlyTargetsEdit"))->text(),
-                   QStringLiteral("one;two"));
+         EXPECT_EQ(
+             gBatchWizardWindow->findChild<QLineEdit*>(QStringLiteral("ProcessOnlyTargetsEdit"))->text(),
+             QStringLiteral("one;two"));
        },
        "question-clear-list-lines", u"",
        dialogSteps(
            [](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("ClearButton"))->click(); },
            [&](QWidget* dialog) {
              stayedOpenAfterBackOut = true;
-             EXPECT_FALSE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
+             EXPECT_FALSE(
+                 dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
              static_cast<QDialog*>(dialog)->accept();
            })},
       {"Replace in the next document",
@@ -880,12 +904,12 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_EQ(last->editDocument->text(), u"<p>a</p>");
        },
        "question-continue-to-next-document"},
-      {"Add a target from the Add Target button",
-       [&] { ASSERT_NE(batchWizard(), nullptr); },
+      {"Add a target from the Add Target button", [&] { ASSERT_NE(batchWizard(), nullptr); },
        [&] {
          QToolButton* add = nullptr;
          for (QToolButton* button : gBatchWizardWindow->findChildren<QToolButton*>())
-           if (button->defaultAction() && button->defaultAction()->objectName() == QLatin1String("TargetAddBtn"))
+           if (button->defaultAction() &&
+               button->defaultAction()->objectName() == QLatin1String("TargetAddBtn"))
              add = button;
          ASSERT_NE(add, nullptr);
          add->click();
@@ -905,7 +929,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        [&] { batchCommand("FileStartProcessing"); }, 0, u"Please confirm this job.",
        [&] {
          EXPECT_FALSE(gBatchWizardWindow->isBusy());
-         EXPECT_EQ(currentBatchTargetList()->targets.items[0]->flags & BatchTarget::kKindMask, BatchTarget::kFile);
+         EXPECT_EQ(currentBatchTargetList()->targets.items[0]->flags & BatchTarget::kKindMask,
+                   BatchTarget::kFile);
          appSettings()->Flags5 &= ~kConfirmJobSetting;
        },
        "question-confirm-job"},
@@ -947,7 +972,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          update->autoUpdate->flags = AutoUpdateRecord::kDownloadStarted;
          update->autoUpdate->downloadClient = new AsyncHttpCli;
        },
-       [&] { command("FileExit"); }, 0, u"An update is currently being downloaded. Do you still want to exit?",
+       [&] { command("FileExit"); }, 0,
+       u"An update is currently being downloaded. Do you still want to exit?",
        [&] {
          UpdateCheckState* update = updateCheckState();
          EXPECT_TRUE(window->isVisible());
@@ -992,7 +1018,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       chooser->asked = 0;
       // The user works in the main window: its keys reach its commands.
       window->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowEventWaitMs)) << "gave up waiting for the window to be active";
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowEventWaitMs))
+          << "gave up waiting for the window to be active";
       q.setUp();
       if (::testing::Test::HasFatalFailure()) return;
       {
@@ -1003,7 +1030,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
                 EXPECT_FALSE(saveScreenshotImage(boxOverItsWindow(box, window), q.shot).empty());
               if (screenshotTaken || q.instruction != u"Undo and lose changes?") return;
               screenshotTaken = true;
-              EXPECT_FALSE(saveScreenshotImage(windowWithDialog(window, box), "question-undo-lose-changes").empty());
+              EXPECT_FALSE(
+                  saveScreenshotImage(windowWithDialog(window, box), "question-undo-lose-changes").empty());
             },
             q.otherModal ? q.otherModal() : BoxAnswerer::OtherModal());
         q.ask();
@@ -1026,7 +1054,6 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   }
   window->ResultsListView->clear();
 }
-
 
 // "Force Shutdown?" comes while an exit waits for the link checker to stop. Backing out of it
 // forces nothing: the exit goes on waiting, and ends once the checker is done (it finishes while
@@ -1055,7 +1082,8 @@ TEST(ForceShutdownQuestion, BackingOutForcesNothingAndTheExitWaitsForTheLinkChec
       EXPECT_EQ(answerer.instructions[0], u"Do you want to force a shutdown?");
       EXPECT_EQ(answerer.captions[0], u"Orvane: Force Shutdown?");
     }
-    EXPECT_EQ(started.engine->callsOf("QELSetFlag2(26000, 1, 1)").size(), 1u);  // the checker was asked to stop
+    EXPECT_EQ(started.engine->callsOf("QELSetFlag2(26000, 1, 1)").size(),
+              1u);  // the checker was asked to stop
     EXPECT_TRUE(started.engine->callsOf("QELSetFlag2(26000, 64, 1)").empty());  // and never forced
     EXPECT_FALSE(window->isVisible());
   }
