@@ -1,38 +1,69 @@
-// The started main window under the virtual X server: each question the window asks is drawn over
-// it and backed out of, once with Escape and once with the box's close button, and nothing the
-// question asks is done. Boxes asked before the one backed out of are answered Yes, so that the
-// question backed out of is the last guard before the change. One box is saved as a screenshot.
+// The started main window under the virtual X server: each question the program asks is reached
+// the user's way (the main window's menus and keys, the Batch Wizard window it opens, the dialogs
+// they show), drawn, and backed out of, once with Escape and once with the box's close button, and
+// nothing the question asks is done. Boxes asked before the one backed out of are answered Yes, so
+// that the question backed out of is the last guard before the change. The boxes backed out of by
+// Escape are saved as screenshots over their windows.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/asynchttpcli.h"
+#include "app/batchjoboptions.h"
+#include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "app/exitsequence.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/taskdialog.h"
+#include "app/treehelpers.h"
+#include "app/updatestate.h"
+#include "batch/batchjob.h"
+#include "batch/batchtarget.h"
+#include "batch/ui/batchwizardwindow.h"
+#include "batch/ui/targetlistview.h"
+#include "batch/ui/targetpropertiesdialog.h"
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "document/messagelists.h"
+#include "document/viewsearch.h"
 #include "editor/documenttabs.h"
+#include "editor/editoroptionsdialog.h"
 #include "editor/filechooser.h"
+#include "editor/findreplacedialog.h"
 #include "editor/mainwindow.h"
+#include "engine/include/qelvalidator.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "web/openfromwebdialog.h"
+#include "web/openfromwebhistories.h"
 
 namespace orvane::test {
 namespace {
@@ -59,15 +90,42 @@ class ScriptedChooser : public FileChooser {
   }
 };
 
+// The find dialog answered from a script: each ask takes the next choice (none left: Cancel).
+class ScriptedFindDialog : public FindDialogUi {
+ public:
+  std::deque<FindDialogChoice> choices;
+  FindDialogChoice ask(QWidget*, const QString&, Mode, const std::u16string&, const SearchOptions&) override {
+    if (choices.empty()) return {};
+    FindDialogChoice choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
+};
+
+FindDialogChoice findChoice(const char16_t* text) {
+  FindDialogChoice choice;
+  choice.action = FindDialogChoice::Find;
+  choice.search = text;
+  choice.start = 1;
+  return choice;
+}
+
+// The setting that has the Batch Wizard confirm a job before it starts.
+constexpr uint32_t kConfirmJobSetting = 0x80000;
+
 enum class BackOut { Escape, CloseButton };
 
 // Answers the task dialogs as they come up: the first `yes` of them with Yes, the others by
-// backing out of them; any other modal window is a failure and is rejected. The instructions of
-// the boxes answered are kept. Runs until stopped, or gives up (a failure) after three minutes.
+// backing out of them (a question asked after one backed out of is backed out of too). Any other
+// modal window (a dialog the question is asked from) goes to onOtherModal with whether a box was
+// backed out of yet; without it, such a window is a failure and is rejected. The instructions and
+// captions of the boxes answered are kept. Runs until stopped, or gives up (a failure, closing
+// the dialog still open) after three minutes without a box backed out of.
 class BoxAnswerer {
  public:
-  BoxAnswerer(int yes, BackOut how, std::function<void(QWidget*)> onBackOut = {})
-      : yes_(yes), how_(how), onBackOut_(std::move(onBackOut)) {
+  using OtherModal = std::function<void(QWidget* modal, bool backedOut)>;
+  BoxAnswerer(int yes, BackOut how, std::function<void(QWidget*)> onBackOut = {}, OtherModal onOtherModal = {})
+      : yes_(yes), how_(how), onBackOut_(std::move(onBackOut)), onOtherModal_(std::move(onOtherModal)) {
     clock_.start();
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -76,27 +134,35 @@ class BoxAnswerer {
   ~BoxAnswerer() { timer_.stop(); }
 
   std::vector<std::u16string> instructions;
+  std::vector<std::u16string> captions;
   bool backedOut = false;
   bool stayedOpen = false;
 
  private:
   void poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) {
-      if (clock_.elapsed() > 180000) {
-        ADD_FAILURE() << "no box came up";
-        timer_.stop();
-      }
+    if (!backedOut && clock_.elapsed() > 180000) {
+      // Given up: no question to back out of came. A dialog still open is closed, so that the
+      // test goes on.
+      if (!gaveUp_) ADD_FAILURE() << "gave up after 180 s waiting for the box to back out of";
+      gaveUp_ = true;
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(1000);
       return;
     }
+    if (!modal || !modal->isVisible()) return;
     auto* box = modal->objectName() == QLatin1String("taskDialog") ? static_cast<TaskDialog*>(modal) : nullptr;
     if (!box) {
+      if (onOtherModal_) {
+        onOtherModal_(modal, backedOut);
+        return;
+      }
       ADD_FAILURE() << "a further window came up: " << modal->objectName().toStdString();
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
       return;
     }
     auto* instruction = box->findChild<QLabel*>(QStringLiteral("instruction"));
     instructions.push_back(instruction ? instruction->text().toStdU16String() : u"");
+    captions.push_back(box->windowTitle().toStdU16String());
     if (int(instructions.size()) <= yes_) {
       QPushButton* yes = box->buttonFor(mb::kIdYes);
       if (!yes) {
@@ -123,14 +189,31 @@ class BoxAnswerer {
   int yes_;
   BackOut how_;
   std::function<void(QWidget*)> onBackOut_;
+  OtherModal onOtherModal_;
+  bool gaveUp_ = false;
   QTimer timer_;
   QElapsedTimer clock_;
 };
 
+// Runs act once, from the event loop, so that a nested loop it opens (a box, a dialog) runs
+// outside the answerer's poll.
+void later(std::function<void()> act) {
+  QTimer::singleShot(0, qApp, std::move(act));
+}
+
+// The picture of a box over the window it belongs to (its owner's window, else the main window).
+QImage boxOverItsWindow(QWidget* box, QWidget* mainWindow) {
+  QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+  return windowWithDialog(owner && owner->isVisible() ? owner : mainWindow, box);
+}
+
 class QuestionsScreenshot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    installBatchWizardWindow();
+    installEditorOptionsDialog();
     started = new StartedWindow<MainWindow>;
+    if (!started->app->updateCheck) started->app->updateCheck = new UpdateCheckState;
     window = started->window;
     window->resize(900, 600);
     window->show();
@@ -143,6 +226,8 @@ class QuestionsScreenshot : public ::testing::Test {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   static void TearDownTestSuite() {
+    destroySharedEditorOptionsDialog();
+    setEditorOptionsDialogFactory({});
     delete started;
     started = nullptr;
   }
@@ -151,9 +236,14 @@ class QuestionsScreenshot : public ::testing::Test {
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
     window->fileChooser = std::move(owned);
+    auto scripted = std::make_unique<ScriptedFindDialog>();
+    finder = scripted.get();
+    savedFinder = std::move(window->findDialogUi);
+    window->findDialogUi = std::move(scripted);
     started->app->engineState->startupFinished = 1;
   }
   void TearDown() override {
+    window->findDialogUi = std::move(savedFinder);
     window->fileChooser = std::make_unique<FileChooser>();
     window->CloseALLFiles(0x2 | 0x8);
   }
@@ -184,6 +274,60 @@ class QuestionsScreenshot : public ::testing::Test {
     return next;
   }
   std::u16string shownText() { return window->primaryView->editDocument()->text(); }
+  // The Batch Wizard window as Tools > Batch Wizard opens it (its first-use chooser marked seen),
+  // on its target list, with the list emptied and saved.
+  BatchWizardWindow* batchWizard() {
+    if (!gBatchWizardWindow) {
+      QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
+      EXPECT_TRUE(tools && tools->isEnabled());
+      if (tools) tools->trigger();
+    }
+    BatchWizardWindow* form = gBatchWizardWindow;
+    EXPECT_NE(form, nullptr);
+    if (!form) return nullptr;
+    form->firstUsePromptShown = true;
+    form->show();
+    form->showPage(BatchWizardWindow::kTargetPage);
+    BatchWizardTargetList* list = currentBatchTargetList();
+    list->clearTargets(form->targetListView);
+    list->saved = true;
+    return form;
+  }
+  // A Batch Wizard command from its menu, after the idle refresh that enables it.
+  void batchCommand(const char* name) {
+    BatchWizardWindow* form = gBatchWizardWindow;
+    ASSERT_NE(form, nullptr);
+    form->lastIdleRefreshTick = 0;
+    form->refreshIdleState();
+    QAction* action = form->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(action, nullptr) << name;
+    ASSERT_TRUE(action->isEnabled()) << name;
+    action->trigger();
+  }
+  BatchTarget* addBatchTarget(const char16_t* text, unsigned kind) {
+    return reinterpret_cast<BatchTarget*>(BatchJob::addTargetChecked(nullptr, currentBatchTargetList(), text,
+                                                                     kind | BatchJob::kAddReturnTarget));
+  }
+  void selectBatchTarget(const BatchTarget* target) {
+    QTreeWidget* rows = gBatchWizardWindow->targetListView;
+    rows->clearSelection();
+    for (int i = 0; i < rows->topLevelItemCount(); ++i)
+      if (auto* row = static_cast<TargetRowItem*>(rows->topLevelItem(i)); row->target == target) {
+        row->setSelected(true);
+        rows->setCurrentItem(row);
+      }
+  }
+  // A main window command from its menu, once the window's idle pass has enabled it.
+  void command(const char* name) {
+    QAction* action = window->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(action, nullptr) << name;
+    QElapsedTimer clock;
+    clock.start();
+    while (!action->isEnabled() && clock.elapsed() < kWindowEventWaitMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(action->isEnabled()) << "gave up waiting for " << name << " to be enabled";
+    action->trigger();
+  }
   // Edit > Undo or Redo with the keyboard in the document view.
   void undoInView(bool undo) {
     window->primaryView->setFocus();
@@ -196,11 +340,15 @@ class QuestionsScreenshot : public ::testing::Test {
   static inline StartedWindow<MainWindow>* started = nullptr;
   static inline MainWindow* window = nullptr;
   ScriptedChooser* chooser = nullptr;
+  ScriptedFindDialog* finder = nullptr;
+  std::unique_ptr<FindDialogUi> savedFinder;
+  std::unique_ptr<EditorMessageRecord> message;
   TempDir dir;
 };
 
 // One question: how to reach it (set up, then ask), how many boxes before it are answered Yes,
-// the instruction it shows, and the check that nothing it asks was done.
+// the instruction it shows (and its caption, where given), the check that nothing it asks was
+// done, the picture of the box to keep (by Escape) and what to do with a dialog it is asked from.
 struct Question {
   const char* name;
   std::function<void()> setUp;
@@ -208,7 +356,39 @@ struct Question {
   int yesBefore;
   std::u16string instruction;
   std::function<void()> nothingDone;
+  const char* shot = nullptr;
+  std::u16string caption = {};
+  // Makes the handler of the dialogs the question is asked from, afresh for each way backed out.
+  std::function<BoxAnswerer::OtherModal()> otherModal = {};
+  // A box whose buttons offer no cancel: Escape and its close button leave it open (the test then
+  // closes it with an answer that is none of its buttons).
+  bool staysOpen = false;
 };
+
+// A dialog that asks a question: its own step (fill it, press the button that asks) once, then,
+// after the question was backed out of, its check and its close (each run from the event loop).
+std::function<BoxAnswerer::OtherModal()> dialogSteps(std::function<void(QWidget*)> ask,
+                                                     std::function<void(QWidget*)> afterBackOut) {
+  return [=]() -> BoxAnswerer::OtherModal {
+    auto asked = std::make_shared<bool>(false);
+    auto closed = std::make_shared<bool>(false);
+    return [=](QWidget* modal, bool backedOut) {
+      if (!backedOut && !*asked) {
+        *asked = true;
+        QPointer<QWidget> dialog(modal);
+        later([=] {
+          if (dialog) ask(dialog);
+        });
+      } else if (backedOut && !*closed) {
+        *closed = true;
+        QPointer<QWidget> dialog(modal);
+        later([=] {
+          if (dialog) afterBackOut(dialog);
+        });
+      }
+    };
+  };
+}
 
 TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   Document* original = nullptr;
@@ -223,6 +403,68 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     original = openText(u"<P>Before</P>");
     original->editDocument->setModified(false);
     toolOutput = runTool(u"Lowercase", u"<p>before</p>");
+  };
+  Document* first = nullptr;
+  Document* last = nullptr;
+  int caretBefore = -1;
+  bool stayedOpenAfterBackOut = false;
+  bool propertiesShown = false;
+  BatchTarget* urlTarget = nullptr;
+  const fs::path theirList = dir.path() / "theirs.lst";
+  const fs::path report = dir.path() / "report.html";
+  const fs::path page = dir.path() / "page.html";
+  auto messageWithFlag = [&] {
+    openText(u"<p>x</p>");
+    window->ResultsListView->clear();
+    message = std::make_unique<EditorMessageRecord>();
+    message->messageId = 12;
+    message->flagNumber = 5;
+    message->text.setString(u"the message");
+    message->canDisableByText = true;
+    QTreeWidget* list = window->ResultsListView;
+    list->clear();
+    setItemMessage(new QTreeWidgetItem(list), message.get());
+    list->setCurrentItem(list->topLevelItem(0));
+    list->topLevelItem(0)->setSelected(true);
+    started->engine->answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 1);
+    started->engine->answerOnly("QELSetFlag", qel::kFlagsProgramFlag, 0);
+    started->engine->answerText("QELGetString2W", qel::kListProgramFlagDescription, u"a flag");
+    started->engine->clearCalls();
+    window->MessagesPanel->setText(QStringLiteral("untouched"));
+  };
+  // Results > pop-up > Message Options > the message's flag > its Disable item.
+  auto openFlagItem = [&] {
+    emit window->ResultsPopupMessageOptions->aboutToShow();
+    QAction* flag = window->ResultsPopupMessageOptions->actions().value(0);
+    ASSERT_TRUE(flag && flag->menu());
+    ASSERT_EQ(flag->text(), QStringLiteral("Disable Flag 5 (currently enabled)"));
+    flag->menu()->actions().at(0)->trigger();
+  };
+  auto listKept = [&] {
+    EXPECT_EQ(currentBatchTargetList()->targets.inarray, 1u);
+    EXPECT_FALSE(currentBatchTargetList()->saved);
+    EXPECT_EQ(chooser->asked, 0);
+  };
+  // The Editor Options dialog: its colour dialog answered with a colour, then its own steps.
+  auto colourThen = [&](std::function<void(QWidget*)> ask, std::function<void(QWidget*)> afterBackOut) {
+    std::function<BoxAnswerer::OtherModal()> makeSteps = dialogSteps(std::move(ask), std::move(afterBackOut));
+    return [makeSteps]() -> BoxAnswerer::OtherModal {
+      BoxAnswerer::OtherModal steps = makeSteps();
+      return [steps](QWidget* modal, bool backedOut) {
+        if (auto* colour = qobject_cast<QColorDialog*>(modal)) {
+          if (colour->property("answered").toBool()) return;
+          colour->setProperty("answered", true);
+          QPointer<QColorDialog> dialog(colour);
+          later([dialog] {
+            if (!dialog) return;
+            dialog->setCurrentColor(QColor(0xff, 0xf0, 0xa0));
+            dialog->accept();
+          });
+          return;
+        }
+        steps(modal, backedOut);
+      };
+    };
   };
   auto toolOutputStays = [&] {
     EXPECT_EQ(window->currentDocument(), toolOutput);
@@ -312,6 +554,458 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       {"Open a document to validate", [&] { openText(u"  \t\n"); },
        [&] { window->ValidateIt(nullptr, nullptr, -1, 1); }, 0, u"Open a document now?",
        [&] { EXPECT_EQ(chooser->asked, 0); }},
+      {"Reload a modified document",
+       [&] {
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         first->editDocument->insert(0, u"<h1>typed</h1>");
+       },
+       [&] { command("FileReload"); }, 0, u"Reload document?",
+       [&] {
+         EXPECT_EQ(first->editDocument->text(), u"<h1>typed</h1><p>on disk</p>");
+         EXPECT_TRUE(first->editDocument->modified());
+       },
+       "question-reload-modified"},
+      {"Overwrite changes made on disk",
+       [&] {
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         first->editDocument->insert(0, u"<h1>typed</h1>");
+         writeFileBytes(page, "<p>theirs</p>");
+         fs::last_write_time(page, fs::last_write_time(page) + std::chrono::seconds(10));
+         // The disk is looked at again at most every half second: as if that had passed.
+         first->lastDiskCheck = 0;
+         window->primaryView->setFocus();
+       },
+       [&] { command("FileSave"); },
+       0,
+       u"Overwrite changes on disk?",
+       [&] {
+         EXPECT_EQ(readFileBytes(page), "<p>theirs</p>");
+         EXPECT_TRUE(first->editDocument->modified());
+       },
+       "question-overwrite-changes-on-disk",
+       u"",
+       {},
+       true},
+      {"Open a target list in the Batch Wizard",
+       [&] {
+         writeFileBytes(theirList, "<qelbatchwizardtargetlist version=\"8\"/>");
+         chooser->openFiles = {theirList.u16string()};
+         started->app->engineState->commandQueue.clear();
+       },
+       [&] { command("FileOpen"); }, 0, u"Open this file in the Batch Wizard?",
+       [&] {
+         const StringArrayStoreW& queue = started->app->engineState->commandQueue;
+         for (uint32_t i = 0; i < queue.inarray; ++i)
+           EXPECT_EQ(queue.items[i]->text.toU16String().find(u"theirs.lst"), std::u16string::npos);
+       },
+       "question-open-in-batch-wizard"},
+      {"Replace a match when asked",
+       [&] {
+         first = openText(u"<p>a</p>");
+         FindDialogChoice replace = findChoice(u"a");
+         replace.action = FindDialogChoice::ReplaceAll;
+         replace.replace = u"b";
+         replace.options = search_options::kConfirmReplace;
+         finder->choices = {replace};
+         window->primaryView->setFocus();
+       },
+       [&] { command("SearchReplace"); }, 0, u"Replace this match?",
+       [&] { EXPECT_EQ(first->editDocument->text(), u"<p>a</p>"); }, "question-replace-this-match"},
+      {"Save before viewing in the browser",
+       [&] {
+         appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kAutoSaveBeforeViewing;
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         first->editDocument->insert(0, u"<h1>typed</h1>");
+         started->engine->clearCalls();
+       },
+       [&] { command("ViewExternalViewer"); },
+       0,
+       u"Save document now?",
+       [&] {
+         EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
+         EXPECT_TRUE(first->editDocument->modified());
+         EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
+         EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
+       },
+       "question-save-before-viewing",
+       u"",
+       {},
+       true},
+      {"Delete the stored web passwords",
+       [&] {
+         settings->OpenFromWebUsernames.clear();
+         ASSERT_TRUE(rememberWebHistoryEntry(*settings, WebHistory::Usernames, StrStoreW(u"kept"),
+                                             started->app->registry));
+         stayedOpenAfterBackOut = false;
+       },
+       [&] { command("FileOpenFromTheWeb"); }, 0, u"Delete usernames and passwords from registry?",
+       [&] {
+         EXPECT_TRUE(stayedOpenAfterBackOut);
+         ASSERT_EQ(settings->OpenFromWebUsernames.inarray, 1u);
+         settings->OpenFromWebUsernames.clear();
+       },
+       "question-delete-web-passwords", u"",
+       dialogSteps(
+           [](QWidget* dialog) {
+             dialog->findChild<QAction*>(QStringLiteral("OpenFromWebDelFromRegistry"))->trigger();
+           },
+           [&](QWidget* dialog) {
+             stayedOpenAfterBackOut = true;
+             static_cast<QDialog*>(dialog)->reject();
+           })},
+      {"Change a message's flag", messageWithFlag, openFlagItem, 0, u"Disable flag 5?",
+       [&] {
+         EXPECT_TRUE(started->engine->callsOf("QELSetFlag(").empty());
+         EXPECT_EQ(window->MessagesPanel->text(), QStringLiteral("untouched"));
+       },
+       "question-disable-flag"},
+      {"Revalidate after a flag change", messageWithFlag, openFlagItem, 1, u"Flag 5 has been disabled.",
+       [&] {
+         EXPECT_EQ(started->engine->callsOf("QELSetFlag(").size(), 1u);
+         EXPECT_EQ(window->MessagesPanel->text(), QStringLiteral("untouched"));
+       },
+       "question-revalidate-after-flag"},
+      {"Continue searching in the first document",
+       [&] {
+         first = openText(u"<p>a</p>");
+         last = openText(u"<p>a</p>");
+         finder->choices = {findChoice(u"a")};
+         window->primaryView->setFocus();
+         command("SearchFind");
+         appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kSearchContinuesInNextDocument;
+         command("SearchSearchContinues");
+         ASSERT_TRUE(appEditorOptions()->Flags40 & EditorOptionsRecord::kSearchContinuesInNextDocument);
+         ASSERT_EQ(window->currentDocument(), last);
+         caretBefore = window->primaryView->cursorOffset();
+       },
+       [&] {
+         window->primaryView->setFocus();
+         QTest::keyClick(window->primaryView, Qt::Key_F3);
+       },
+       0, u"Go to first document and continue searching?",
+       [&] {
+         EXPECT_EQ(window->currentDocument(), last);
+         // Other commands may be queued (an activation queues the file time check): not the search.
+         const StringArrayStoreW& queue = started->app->engineState->commandQueue;
+         for (uint32_t i = 0; i < queue.inarray; ++i)
+           EXPECT_NE(queue.items[i]->text.toU16String(), u"-SearchNext");
+         EXPECT_EQ(window->primaryView->cursorOffset(), caretBefore);
+         appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kSearchContinuesInNextDocument;
+       },
+       "question-continue-searching"},
+      {"Enable current line highlighting",
+       [&] {
+         appSettings()->Flags4 &= ~EditorSettings::kHighlightCurrentLine;
+         stayedOpenAfterBackOut = false;
+       },
+       [&] { command("OptionsEditorOptions"); }, 0, u"",
+       [&] {
+         EXPECT_TRUE(stayedOpenAfterBackOut);
+         EXPECT_FALSE(appSettings()->Flags4 & EditorSettings::kHighlightCurrentLine);
+       },
+       "question-enable-line-highlighting", u"Orvane: Enable Current Line Highlighting?",
+       colourThen(
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             selectTreeNodeByText(options->EditorOptionsTreeView, u"Line Highlighting");
+             qobject_cast<QPushButton*>(options->control("HighlightColorBtn"))->click();
+           },
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             stayedOpenAfterBackOut = true;
+             EXPECT_FALSE(options->checkBox("HighlightCurrentLineCheckBox")->isChecked());
+             options->OKBtn->click();
+           })},
+      {"Enable focus line highlighting",
+       [&] {
+         appSettings()->Flags4 &= ~EditorSettings::kHighlightFocusLine;
+         stayedOpenAfterBackOut = false;
+       },
+       [&] { command("OptionsEditorOptions"); }, 0, u"",
+       [&] {
+         EXPECT_TRUE(stayedOpenAfterBackOut);
+         EXPECT_FALSE(appSettings()->Flags4 & EditorSettings::kHighlightFocusLine);
+       },
+       nullptr, u"Orvane: Enable Focus Line Highlighting?",
+       colourThen(
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             selectTreeNodeByText(options->EditorOptionsTreeView, u"Line Highlighting");
+             qobject_cast<QPushButton*>(options->control("FocusColorBtn"))->click();
+           },
+           [&](QWidget* dialog) {
+             auto* options = static_cast<EditorOptionsDialog*>(dialog);
+             stayedOpenAfterBackOut = true;
+             EXPECT_FALSE(options->checkBox("HighlightFocusLineCheckBox")->isChecked());
+             options->OKBtn->click();
+           })},
+      {"Overwrite a target list on Save As",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         writeFileBytes(theirList, "theirs");
+         addBatchTarget(u"/site/mine.html", BatchJob::kAddFile);
+         chooser->saveFiles = {theirList.u16string()};
+       },
+       [&] { batchCommand("FileSaveAs"); }, 0, u"File already exists.",
+       [&] {
+         EXPECT_EQ(readFileBytes(theirList), "theirs");
+         EXPECT_FALSE(currentBatchTargetList()->saved);
+       },
+       "question-overwrite-target-list"},
+      {"Discard the target list on New List",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/kept.html", BatchJob::kAddFile);
+       },
+       [&] { batchCommand("FileNew"); }, 0, u"Save the Batch Wizard target list?", listKept,
+       "question-save-target-list"},
+      {"Discard the target list on Close List",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/kept.html", BatchJob::kAddFile);
+       },
+       [&] { batchCommand("FileClose"); }, 0, u"Save the Batch Wizard target list?", listKept},
+      {"Delete a target",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/other.html", BatchJob::kAddFile);
+         selectBatchTarget(addBatchTarget(u"/site/kept.html", BatchJob::kAddFile));
+         currentBatchTargetList()->saved = true;
+       },
+       [&] { batchCommand("TargetDelete"); }, 0, u"Delete the selected target?",
+       [&] {
+         EXPECT_EQ(currentBatchTargetList()->targets.inarray, 2u);
+         EXPECT_TRUE(currentBatchTargetList()->saved);
+       },
+       "question-delete-target"},
+      {"Spider a new URL target",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         propertiesShown = false;
+       },
+       [&] { batchCommand("TargetAddURL"); }, 0, u"Do you want to spider (crawl) this target?",
+       [&] {
+         EXPECT_EQ(currentBatchTargetList()->targets.inarray, 0u);
+         EXPECT_FALSE(propertiesShown);
+       },
+       "question-spider-target", u"",
+       [&]() -> BoxAnswerer::OtherModal {
+         return [&](QWidget* modal, bool backedOut) {
+           if (auto* web = qobject_cast<OpenFromWebDialog*>(modal); web && !backedOut) {
+             if (web->property("filled").toBool()) return;
+             web->setProperty("filled", true);
+             QPointer<OpenFromWebDialog> dialog(web);
+             later([dialog] {
+               if (!dialog) return;
+               dialog->URLCombo->setEditText(QStringLiteral("http://127.0.0.1:9/new/"));
+               dialog->OKBtn->click();
+             });
+             return;
+           }
+           // The properties dialog would follow an answer: backing out shows none.
+           propertiesShown = true;
+           if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+         };
+       }},
+      {"Keep a 'limit to' text that does not fit",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         urlTarget = addBatchTarget(u"http://127.0.0.1:9/site/", BatchJob::kAddUrl);
+         ASSERT_NE(urlTarget, nullptr);
+         selectBatchTarget(urlTarget);
+         currentBatchTargetList()->saved = true;
+         stayedOpenAfterBackOut = false;
+       },
+       [&] { batchCommand("TargetProperties"); }, 0, u"The 'limit to' text may be wrong. Continue anyway?",
+       [&] {
+         EXPECT_TRUE(stayedOpenAfterBackOut);
+         EXPECT_TRUE(currentBatchTargetList()->saved);
+         EXPECT_EQ(urlTarget->text.toU16String(), u"http://127.0.0.1:9/site/");
+       },
+       "question-limit-to", u"",
+       dialogSteps(
+           [](QWidget* dialog) {
+             auto* properties = static_cast<TargetPropertiesDialog*>(dialog);
+             properties->TargetEdit->setText(QStringLiteral("http://127.0.0.1:9/other/"));
+             properties->LimitToEdit->setText(QStringLiteral("http://127.0.0.1:9/site/"));
+             properties->OKBtn->click();
+           },
+           [&](QWidget* dialog) {
+             auto* properties = static_cast<TargetPropertiesDialog*>(dialog);
+             stayedOpenAfterBackOut = true;
+             EXPECT_EQ(properties->PageControl->currentWidget(), properties->FollowLinksSheet);
+             EXPECT_TRUE(properties->isVisible());
+             properties->CancelBtn->click();
+           })},
+      {"Compare all targets case insensitively",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         gBatchWizardWindow->findChild<QLineEdit*>(QStringLiteral("CITargetStringsEdit"))
+             ->setText(QStringLiteral("/Site/"));
+       },
+       [&] {
+         auto* all = gBatchWizardWindow->findChild<QPushButton*>(QStringLiteral("CIAllButton"));
+         ASSERT_NE(all, nullptr);
+         all->click();
+       },
+       0, u"Compare all targets case insensitively?",
+       [&] {
+         EXPECT_EQ(gBatchWizardWindow->findChild<QLineEdit*>(QStringLiteral("CITargetStringsEdit"))->text(),
+                   QStringLiteral("/Site/"));
+         EXPECT_TRUE(currentBatchTargetList()->saved);
+       },
+       "question-compare-all-insensitively"},
+      {"Clear the lines of a list",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         gBatchWizardWindow->findChild<QLineEdit*>(QStringLiteral("ProcessOnlyTargetsEdit"))
+             ->setText(QStringLiteral("one;two"));
+         stayedOpenAfterBackOut = false;
+       },
+       [&] {
+         auto* edit =
+             gBatchWizardWindow->findChild<QAbstractButton*>(QStringLiteral("ProcessOnlyTargetsEditButton"));
+         ASSERT_NE(edit, nullptr);
+         edit->click();
+       },
+       0, u"Are you sure you want to delete all the lines?",
+       [&] {
+         EXPECT_TRUE(stayedOpenAfterBackOut);
+         EXPECT_EQ(
+             gBatchWizardWindow->findChild<QLineEdit*>(QStringLiteral("ProcessOnlyTargetsEdit"))->text(),
+             QStringLiteral("one;two"));
+       },
+       "question-clear-list-lines", u"",
+       dialogSteps(
+           [](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("ClearButton"))->click(); },
+           [&](QWidget* dialog) {
+             stayedOpenAfterBackOut = true;
+             EXPECT_FALSE(
+                 dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
+             static_cast<QDialog*>(dialog)->accept();
+           })},
+      {"Replace in the next document",
+       [&] {
+         appSettings()->Flags3 |= EditorSettings::kSearchContinueMessage;
+         first = openText(u"<p>a</p>");
+         last = openText(u"<p>a</p>");
+         FindDialogChoice replace = findChoice(u"a");
+         replace.action = FindDialogChoice::ReplaceAll;
+         replace.replace = u"b";
+         finder->choices = {replace};
+         window->primaryView->setFocus();
+       },
+       [&] { command("SearchReplaceAllOpen"); }, 0, u"Continue to next document?",
+       [&] {
+         EXPECT_EQ(first->editDocument->text(), u"<p>b</p>");
+         EXPECT_EQ(last->editDocument->text(), u"<p>a</p>");
+       },
+       "question-continue-to-next-document"},
+      {"Add a target from the Add Target button", [&] { ASSERT_NE(batchWizard(), nullptr); },
+       [&] {
+         QToolButton* add = nullptr;
+         for (QToolButton* button : gBatchWizardWindow->findChildren<QToolButton*>())
+           if (button->defaultAction() &&
+               button->defaultAction()->objectName() == QLatin1String("TargetAddBtn"))
+             add = button;
+         ASSERT_NE(add, nullptr);
+         add->click();
+       },
+       0, u"What would you like to do?",
+       [&] {
+         EXPECT_EQ(currentBatchTargetList()->targets.inarray, 0u);
+         EXPECT_EQ(chooser->asked, 0);
+       },
+       "question-add-target-chooser"},
+      {"Confirm a job",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/kept.html", BatchJob::kAddFile);
+         appSettings()->Flags5 |= kConfirmJobSetting;
+       },
+       [&] { batchCommand("FileStartProcessing"); }, 0, u"Please confirm this job.",
+       [&] {
+         EXPECT_FALSE(gBatchWizardWindow->isBusy());
+         EXPECT_EQ(currentBatchTargetList()->targets.items[0]->flags & BatchTarget::kKindMask,
+                   BatchTarget::kFile);
+         appSettings()->Flags5 &= ~kConfirmJobSetting;
+       },
+       "question-confirm-job"},
+      {"Stop a running job",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/kept.html", BatchJob::kAddFile);
+         appSettings()->Flags5 &= ~kConfirmJobSetting;
+         // A job without a report file to write stops itself: this one runs to its end.
+         appBatchJobOptions()->setString(report.u16string().c_str(), BatchWizardJobOptions::kSetReportFile);
+       },
+       [&] {
+         batchCommand("FileStartProcessing");
+         batchCommand("FileStopProcessing");
+       },
+       0, u"Are you sure you want to stop processing?",
+       [&] {
+         BatchWizardWindow* form = gBatchWizardWindow;
+         EXPECT_FALSE(form->jobControlWord.load() & job_control::kAbort);
+         QElapsedTimer clock;
+         clock.start();
+         while ((form->isBusy() || form->wasBusy) && clock.elapsed() < kWindowEventWaitMs) {
+           QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+           form->refreshIdleState();
+         }
+         ASSERT_FALSE(form->isBusy()) << "gave up waiting for the job to end";
+         EXPECT_FALSE(form->jobControlWord.load() & job_control::kAbort);
+         for (const std::u16string& line : form->BatchProgressEditDocument->lines())
+           EXPECT_EQ(line.find(u"Processing aborted"), std::u16string::npos);
+         appBatchJobOptions()->setString(u"", BatchWizardJobOptions::kSetReportFile);
+       },
+       "question-stop-processing", u"Orvane Batch Wizard: Stop Processing?"},
+      {"Exit during an update download",
+       [&] {
+         UpdateCheckState* update = updateCheckState();
+         ASSERT_NE(update, nullptr);
+         delete update->autoUpdate;
+         update->autoUpdate = new AutoUpdateRecord;
+         update->autoUpdate->flags = AutoUpdateRecord::kDownloadStarted;
+         update->autoUpdate->downloadClient = new AsyncHttpCli;
+       },
+       [&] { command("FileExit"); }, 0,
+       u"An update is currently being downloaded. Do you still want to exit?",
+       [&] {
+         UpdateCheckState* update = updateCheckState();
+         EXPECT_TRUE(window->isVisible());
+         EXPECT_FALSE(started->app->engineState->shuttingDown.load());
+         EXPECT_TRUE(update->downloadRunning());
+         update->abandonDownload();
+       },
+       "question-exit-during-download", u"Orvane: Exit?"},
+      {"Exit with an unsaved target list",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/kept.html", BatchJob::kAddFile);
+       },
+       [&] { command("FileExit"); }, 0, u"Save the Batch Wizard target list?",
+       [&] {
+         EXPECT_TRUE(window->isVisible());
+         EXPECT_FALSE(started->app->engineState->shuttingDown.load());
+         listKept();
+       }},
+      {"Exit with a modified document",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         openText(u"<p>typed</p>")->editDocument->setModified(true);
+       },
+       [&] { command("FileExit"); }, 0, u"Save changes to &quot;[Untitled]&quot;?",
+       [&] {
+         EXPECT_TRUE(window->isVisible());
+         EXPECT_FALSE(started->app->engineState->shuttingDown.load());
+         ASSERT_NE(window->currentDocument(), nullptr);
+         EXPECT_EQ(shownText(), u"<p>typed</p>");
+       },
+       "question-exit-save-changes", u"Orvane: Save Changes?"},
   };
 
   bool screenshotTaken = false;
@@ -322,19 +1016,30 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       chooser->openFiles.clear();
       chooser->saveFiles.clear();
       chooser->asked = 0;
+      // The user works in the main window: its keys reach its commands.
+      window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowEventWaitMs))
+          << "gave up waiting for the window to be active";
       q.setUp();
       if (::testing::Test::HasFatalFailure()) return;
       {
-        BoxAnswerer answerer(q.yesBefore, how, [&](QWidget* box) {
-          if (screenshotTaken || q.instruction != u"Undo and lose changes?") return;
-          screenshotTaken = true;
-          EXPECT_FALSE(saveScreenshotImage(windowWithDialog(window, box), "question-undo-lose-changes").empty());
-        });
+        BoxAnswerer answerer(
+            q.yesBefore, how,
+            [&](QWidget* box) {
+              if (how == BackOut::Escape && q.shot)
+                EXPECT_FALSE(saveScreenshotImage(boxOverItsWindow(box, window), q.shot).empty());
+              if (screenshotTaken || q.instruction != u"Undo and lose changes?") return;
+              screenshotTaken = true;
+              EXPECT_FALSE(
+                  saveScreenshotImage(windowWithDialog(window, box), "question-undo-lose-changes").empty());
+            },
+            q.otherModal ? q.otherModal() : BoxAnswerer::OtherModal());
         q.ask();
         EXPECT_TRUE(answerer.backedOut);
-        EXPECT_FALSE(answerer.stayedOpen);
+        EXPECT_EQ(answerer.stayedOpen, q.staysOpen);
         ASSERT_GT(answerer.instructions.size(), size_t(q.yesBefore));
         EXPECT_EQ(answerer.instructions[size_t(q.yesBefore)], q.instruction);
+        if (!q.caption.empty()) EXPECT_EQ(answerer.captions[size_t(q.yesBefore)], q.caption);
       }
       q.nothingDone();
     }
@@ -342,6 +1047,46 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   EXPECT_TRUE(screenshotTaken);
   fs::remove(log);
   fs::remove(theirs);
+  fs::remove(theirList);
+  if (gBatchWizardWindow) {
+    currentBatchTargetList()->clearTargets(gBatchWizardWindow->targetListView);
+    currentBatchTargetList()->saved = true;
+  }
+  window->ResultsListView->clear();
+}
+
+// "Force Shutdown?" comes while an exit waits for the link checker to stop. Backing out of it
+// forces nothing: the exit goes on waiting, and ends once the checker is done (it finishes while
+// the box is open). The exit ends the window, so each way of backing out has a window of its own.
+TEST(ForceShutdownQuestion, BackingOutForcesNothingAndTheExitWaitsForTheLinkChecker) {
+  for (BackOut how : {BackOut::Escape, BackOut::CloseButton}) {
+    SCOPED_TRACE(how == BackOut::Escape ? "Escape" : "close button");
+    StartedWindow<MainWindow> started;
+    MainWindow* window = started.window;
+    ASSERT_TRUE(waitForStartUp(*window, StartShow::Activated));
+    started.engine->answerOnly("QELGetInteger3EZ", exit_engine::kLinkCheckerActive, 1);
+    started.engine->answer("QELSetFlag2", FakeEngine::kAny, 0);
+    started.engine->clearCalls();
+    {
+      BoxAnswerer answerer(0, how, [&](QWidget* box) {
+        if (how == BackOut::Escape)
+          EXPECT_FALSE(saveScreenshotImage(boxOverItsWindow(box, window), "question-force-shutdown").empty());
+        started.engine->answerOnly("QELGetInteger3EZ", exit_engine::kLinkCheckerActive, 0);
+      });
+      QAction* exit = window->findChild<QAction*>(QStringLiteral("FileExit"));
+      ASSERT_NE(exit, nullptr);
+      exit->trigger();
+      EXPECT_TRUE(answerer.backedOut);
+      EXPECT_FALSE(answerer.stayedOpen);
+      ASSERT_EQ(answerer.instructions.size(), 1u);
+      EXPECT_EQ(answerer.instructions[0], u"Do you want to force a shutdown?");
+      EXPECT_EQ(answerer.captions[0], u"Orvane: Force Shutdown?");
+    }
+    EXPECT_EQ(started.engine->callsOf("QELSetFlag2(26000, 1, 1)").size(),
+              1u);  // the checker was asked to stop
+    EXPECT_TRUE(started.engine->callsOf("QELSetFlag2(26000, 64, 1)").empty());  // and never forced
+    EXPECT_FALSE(window->isVisible());
+  }
 }
 
 }  // namespace
