@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -27,7 +28,13 @@ struct BenchEngine {
   qel::HTMLConfigurationFn HTMLConfiguration = nullptr;
   qel::ReadFromRegistryFn ReadFromRegistry = nullptr;
   qel::SetFlag2Fn SetFlag2 = nullptr;
+  qel::GetIntegerEZFn GetIntegerEZ = nullptr;
+  qel::GetInteger2EZFn GetInteger2EZ = nullptr;
+  qel::GetString2WFn GetString2W = nullptr;
   int32_t cfg = -1;
+  // When set, each validated file's messages are written here (its path, then one line per message:
+  // type, line, character, length and text in UTF-8), so that two builds' outputs can be compared.
+  std::FILE* dump = nullptr;
 
   template <class Fn>
   Fn bind(const char* name) {
@@ -51,6 +58,10 @@ struct BenchEngine {
     HTMLConfiguration = bind<qel::HTMLConfigurationFn>("QELHTMLConfiguration");
     ReadFromRegistry = bind<qel::ReadFromRegistryFn>("QELReadFromRegistry");
     SetFlag2 = bind<qel::SetFlag2Fn>("QELSetFlag2");
+    GetIntegerEZ = bind<qel::GetIntegerEZFn>("QELGetIntegerEZ");
+    GetInteger2EZ = bind<qel::GetInteger2EZFn>("QELGetInteger2EZ");
+    GetString2W = bind<qel::GetString2WFn>("QELGetString2W");
+    if (!GetIntegerEZ || !GetInteger2EZ || !GetString2W) return false;
     if (!SetInteger3 || !GetNewHandle || !SetInteger || !SetStringW || !SetFlag || !RunJob || !FreeHandle || !HTMLConfiguration ||
         !ReadFromRegistry || !SetFlag2)
       return false;
@@ -87,9 +98,42 @@ struct BenchEngine {
     SetStringW(job, qel::kJobName, name.c_str());
     for (uint32_t bit : {0x10u, 0x800u, 0x2u}) SetFlag(job, qel::kFlagsJob, bit, 1);
     const int32_t res = RunJob(0, cfg, job, 0);
+    if (dump) writeMessages(path, res);
     if (res >= 1) FreeHandle(res, 0);
     FreeHandle(job, 0);
     return res >= 1;
+  }
+
+  void writeMessages(const std::string& path, int32_t res) const {
+    std::fprintf(dump, "== %s: %d\n", path.c_str(), res >= 1 ? 1 : res);
+    if (res < 1) return;
+    const int32_t count = GetIntegerEZ(res, qel::kResMessages);
+    for (int32_t i = 1; i <= count; ++i) {
+      std::string text;
+      if (const char16_t* t = GetString2W(res, qel::kResMessageText, i)) {
+        for (; *t; ++t) {  // UTF-16 to UTF-8; a lone surrogate is written as its own three bytes
+          uint32_t c = *t;
+          if (c >= 0xD800 && c < 0xDC00 && t[1] >= 0xDC00 && t[1] < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (*++t - 0xDC00);
+          if (c < 0x80) {
+            text += static_cast<char>(c);
+          } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+          } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+          } else {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+          }
+        }
+      }
+      std::fprintf(dump, "%d %d:%d+%d %s\n", GetInteger2EZ(res, qel::kMsgType, i), GetInteger2EZ(res, qel::kMsgLine, i),
+                   GetInteger2EZ(res, qel::kMsgChar, i), GetInteger2EZ(res, qel::kMsgLength, i), text.c_str());
+    }
   }
 };
 

@@ -6,11 +6,14 @@
 // The folder defaults to $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html; a file in
 // its place is validated alone (a big page such as genindex-all.html, its links still resolved in its
 // own folder). Prints the
-// number of pages and of failed runs; the exit status is 0 only when every page was validated.
+// number of pages and of failed runs; the exit status is 0 only when every page was validated. With
+// ORVANE_BENCH_DUMP=<file> the engine's messages of every page are written to that file (to compare
+// two builds' outputs; not for timing).
 //
 // Time two such processes beside each other (`/usr/bin/time -f %U+%S`, or perf stat for instruction
 // counts); engine_corpus_bench runs them itself.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -43,7 +46,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot load the engine library %s\n", argv[2]);
       return 2;
     }
+    const char* dumpPath = std::getenv("ORVANE_BENCH_DUMP");
+    if (dumpPath && !(e.dump = std::fopen(dumpPath, "w"))) {
+      std::fprintf(stderr, "cannot write %s\n", dumpPath);
+      return 2;
+    }
     for (const auto& f : files) failures += !e.validate(f);
+    if (e.dump) std::fclose(e.dump);
   } else {
     for (const auto& f : files) failures += !tidyAlone(f);
   }

@@ -317,16 +317,19 @@ struct GumboRun {
 
 void* gumboAllocate(void* userdata, size_t size) {
   auto& run = *static_cast<GumboRun*>(userdata);
-  const bool watched = size == sizeof(GumboNode) && run.allocator.used >= run.watchFrom;
-  if (watched) run.readNewest();
+  if (size != sizeof(GumboNode) || run.allocator.used < run.watchFrom) {
+    if (void* block = run.allocator.allocateFast(size)) return block;
+    return run.allocator.allocate(size);
+  }
+  run.readNewest();
   void* block = run.allocator.allocate(size);
-  if (watched) run.newestNode = block;
+  run.newestNode = block;
   return block;
 }
 void gumboRelease(void* userdata, void* block) {
   auto& run = *static_cast<GumboRun*>(userdata);
   if (block && block == run.newestNode) run.readNewest();
-  run.allocator.release(block);
+  if (!run.allocator.releaseFast(block)) run.allocator.release(block);
 }
 
 // Runs libgumbo; null when its memory ran out or it made more nodes and attributes than the

@@ -17,16 +17,6 @@
 #include <emmintrin.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// Under the address sanitizer a released block and a frame's room not yet handed out are poisoned, so
-// that a parser (or a reader of its output) touching a block it no longer holds is reported.
-#define QEL_POISON(at, n) ASAN_POISON_MEMORY_REGION(at, n)
-#define QEL_UNPOISON(at, n) ASAN_UNPOISON_MEMORY_REGION(at, n)
-#else
-#define QEL_POISON(at, n) ((void)(at), (void)(n))
-#define QEL_UNPOISON(at, n) ((void)(at), (void)(n))
-#endif
 
 namespace qelengine {
 
@@ -38,18 +28,22 @@ constexpr size_t kRegionBytes = kFrameBytes * TidyBudgetAllocator::kRegionFrames
 
 TidyBudgetAllocator& of(TidyAllocator* self) { return *reinterpret_cast<TidyBudgetAllocator*>(self); }
 
-void* TIDY_CALL onAlloc(TidyAllocator* self, size_t n) { return of(self).allocate(n); }
+void* TIDY_CALL onAlloc(TidyAllocator* self, size_t n) {
+  TidyBudgetAllocator& allocator = of(self);
+  if (void* block = allocator.allocateFast(n)) return block;
+  return allocator.allocate(n);
+}
 void* TIDY_CALL onRealloc(TidyAllocator* self, void* block, size_t n) { return of(self).reallocate(block, n); }
-void TIDY_CALL onFree(TidyAllocator* self, void* block) { of(self).release(block); }
+void TIDY_CALL onFree(TidyAllocator* self, void* block) {
+  TidyBudgetAllocator& allocator = of(self);
+  if (!allocator.releaseFast(block)) allocator.release(block);
+}
 // libtidy's panic would end the process; here it ends the run as a failed allocation does.
 void TIDY_CALL onPanic(TidyAllocator* self, ctmbstr) { of(self).fail(); }
 
 static_assert((kFrameBytes & (kFrameBytes - 1)) == 0, "frames are aligned to their size");
 static_assert(sizeof(Frame) % 8 == 0 && sizeof(Frame) <= 64, "the blocks after a frame's head stay aligned");
 
-Frame* frameOf(void* block) {
-  return reinterpret_cast<Frame*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kFrameBytes - 1));
-}
 
 // Regions freed by one run are kept (up to kCachedRegions) for the next one, in any thread: a region
 // of 1 MB aligned to 64 KB is more than the system allocator takes from its heap, so it would map

@@ -24,6 +24,24 @@
 #include <cstdint>
 #include <string_view>
 
+// Under the address sanitizer a released block and a frame's room not yet handed out are poisoned, so
+// that a parser (or a reader of its output) touching a block it no longer holds is reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_ARENA_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_ARENA_POISONS 1
+#endif
+#endif
+#ifdef QEL_ARENA_POISONS
+#include <sanitizer/asan_interface.h>
+#define QEL_POISON(at, n) ASAN_POISON_MEMORY_REGION(at, n)
+#define QEL_UNPOISON(at, n) ASAN_UNPOISON_MEMORY_REGION(at, n)
+#else
+#define QEL_POISON(at, n) ((void)(at), (void)(n))
+#define QEL_UNPOISON(at, n) ((void)(at), (void)(n))
+#endif
+
 namespace qelengine {
 
 // Use: set `escape` to a jmp_buf armed by setjmp in a function that holds nothing with a destructor
@@ -44,6 +62,7 @@ struct TidyBudgetAllocator {
   static constexpr size_t kLargestSmall = 4096;
   static constexpr size_t kFrameBytes = 64 * 1024;
   static constexpr size_t kRegionFrames = 16;  // the frames taken from the system at once
+  static constexpr size_t kLargestFast = 256;   // the classes of 8 to 256 bytes, in steps of 8
 
   TidyAllocator base;  // first, so that libtidy's pointer is ours
   size_t budget = 0;
@@ -65,6 +84,45 @@ struct TidyBudgetAllocator {
   void* allocate(size_t n);
   void* reallocate(void* block, size_t n);
   void release(void* block);
+  // The common cases of allocate and release, inline for a parser that calls them millions of times
+  // per page: a block of at most 256 bytes taken from its class's free list or the rest of its newest
+  // frame within the budget and the count, and such a block given back to its list. allocateFast
+  // answers null and releaseFast false where the full path must decide (which then counts the block).
+  void* allocateFast(size_t n) {
+    if (n - 1 >= kLargestFast || draining_) return nullptr;
+    const bool isCounted = n == countedSizes[0] || n == countedSizes[1];
+    if (isCounted && counted >= countLimit) return nullptr;
+    const uint32_t sizeClass = static_cast<uint32_t>((n - 1) / 8);
+    const size_t bytes = size_t(sizeClass + 1) * 8;
+    if (used > budget || bytes > budget - used) return nullptr;
+    void* block;
+    if (FreeBlock* f = free_[sizeClass]) {
+      QEL_UNPOISON(f, bytes);
+      free_[sizeClass] = f->next;
+      block = f;
+    } else if (static_cast<size_t>(carveEnd_[sizeClass] - carve_[sizeClass]) >= bytes) {
+      block = carve_[sizeClass];
+      carve_[sizeClass] += bytes;
+      QEL_UNPOISON(block, bytes);
+    } else {
+      return nullptr;
+    }
+    used += bytes;
+    counted += isCounted;
+    return block;
+  }
+  bool releaseFast(void* block) {
+    if (!block || draining_) return false;
+    const uint32_t sizeClass = frameOf(block)->sizeClass;
+    if (sizeClass >= kLargestFast / 8) return false;
+    const size_t bytes = size_t(sizeClass + 1) * 8;
+    used -= bytes;
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = free_[sizeClass];
+    free_[sizeClass] = freed;
+    QEL_POISON(block, bytes);
+    return true;
+  }
   // Frees every block still held: after an escape, or in place of the library's own release.
   void releaseAll();
   // From now on a frame whose blocks are all released goes back to the system at once (and so do those
@@ -82,6 +140,10 @@ struct TidyBudgetAllocator {
 
   static uint32_t classOf(size_t n);
   static size_t classBytes(uint32_t sizeClass);
+  // The head of the frame that holds a block.
+  static Frame* frameOf(void* block) {
+    return reinterpret_cast<Frame*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kFrameBytes - 1));
+  }
 
  private:
   struct FreeBlock {

@@ -235,6 +235,102 @@ TEST(EngineParserAllocator, BlocksOfEverySizeStayWholeAndTheBudgetCountsWhatThey
   EXPECT_EQ(allocator.heldBytes(), 0u);
 }
 
+// The parsers' calls: the inline path first, the full one when it declines.
+void* take(TidyBudgetAllocator& allocator, size_t n) {
+  if (void* block = allocator.allocateFast(n)) return block;
+  return allocator.allocate(n);
+}
+void giveBack(TidyBudgetAllocator& allocator, void* block) {
+  if (!allocator.releaseFast(block)) allocator.release(block);
+}
+
+TEST(EngineParserAllocator, TheInlinePathsShareTheBlocksTheBudgetAndThePoisonWithTheFullOnes) {
+  TidyBudgetAllocator allocator(size_t{1} << 30);
+  allocator.countedSizes[0] = 48;
+  allocator.countLimit = SIZE_MAX;
+  struct Taken {
+    void* block;
+    size_t n;
+    unsigned seed;
+  };
+  std::vector<Taken> taken;
+  size_t expected = 0;
+  unsigned seed = 0;
+  for (const size_t n : {1, 8, 9, 48, 104, 128, 255, 256, 257, 4096, 5000}) {
+    for (int k = 0; k < (n > 4096 ? 5 : 1500); ++k) {
+      // Taken by either path, in turn.
+      void* block = k % 3 == 0 ? allocator.allocate(n) : take(allocator, n);
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
+      fill(block, n, ++seed);
+      taken.push_back({block, n, seed});
+      expected += counted(n);
+    }
+  }
+  EXPECT_EQ(allocator.used, expected);
+  // A counted size is counted on either path; a size past the small classes, or none, is left to the
+  // full path.
+  EXPECT_EQ(allocator.counted, 1500u);
+  for (const size_t n : {size_t{0}, size_t{257}, size_t{5000}}) EXPECT_EQ(allocator.allocateFast(n), nullptr) << n;
+  // Released by either path, the room is reused and nothing overlaps; a released block is poisoned
+  // under the address sanitizer, one taken again is not.
+  for (size_t k = 0; k < taken.size(); k += 2) {
+    if (k % 4 == 0) giveBack(allocator, taken[k].block);
+    else allocator.release(taken[k].block);
+#ifdef QEL_ARENA_POISONS
+    if (taken[k].n > 0 && taken[k].n <= 4096) EXPECT_TRUE(__asan_address_is_poisoned(taken[k].block)) << taken[k].n;
+#endif
+  }
+  for (size_t k = 0; k < taken.size(); k += 2) {
+    taken[k].block = take(allocator, taken[k].n);
+#ifdef QEL_ARENA_POISONS
+    EXPECT_EQ(__asan_region_is_poisoned(taken[k].block, taken[k].n), nullptr) << taken[k].n;
+#endif
+    fill(taken[k].block, taken[k].n, taken[k].seed);
+  }
+  for (const Taken& t : taken) ASSERT_TRUE(holds(t.block, t.n, t.seed)) << t.n;
+  EXPECT_EQ(allocator.used, expected);
+  // While the output drains, only the full path counts each frame's blocks.
+  allocator.startDraining();
+  EXPECT_EQ(allocator.allocateFast(8), nullptr);
+  EXPECT_FALSE(allocator.releaseFast(taken.front().block));
+  for (const Taken& t : taken) giveBack(allocator, t.block);
+  EXPECT_EQ(allocator.used, 0u);
+  allocator.releaseAll();
+  EXPECT_EQ(allocator.heldBytes(), 0u);
+
+  // The budget holds on the inline path: the block past it leaves through the escape.
+  TidyBudgetAllocator small(64);
+  std::jmp_buf escape;
+  small.escape = &escape;
+  volatile int made = 0;
+  if (setjmp(escape) == 0) {
+    for (;;) {
+      take(small, 8);
+      made = made + 1;
+    }
+  }
+  EXPECT_EQ(made, 8);
+  EXPECT_LE(small.used, 64u);
+  small.releaseAll();
+
+  // So does the count: past it a counted block leaves through the escape, however it is asked for.
+  TidyBudgetAllocator countedOnly(size_t{1} << 30);
+  countedOnly.countedSizes[0] = 128;
+  countedOnly.countLimit = 1000;
+  countedOnly.escape = &escape;
+  made = 0;
+  if (setjmp(escape) == 0) {
+    for (;;) {
+      take(countedOnly, made % 2 ? 128 : 24);
+      made = made + 1;
+    }
+  }
+  EXPECT_EQ(made, 2001);
+  EXPECT_TRUE(countedOnly.countExceeded);
+  countedOnly.releaseAll();
+}
+
 TEST(EngineParserAllocator, AnExhaustedBudgetLeavesThroughTheEscapeAndEverythingIsFreed) {
   for (const size_t budget : {size_t{0}, size_t{300 * 1024}, size_t{3 * 1024 * 1024}}) {
     SCOPED_TRACE(budget);
