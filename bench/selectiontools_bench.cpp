@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -199,7 +202,7 @@ void BM_WindowTextTool(benchmark::State& state, const ToolRow* row, bool oneLine
 
 // Pretty Print/Fix (HTML Tidy without its dialog) on a page in the main window: processor time
 // of the main thread from the menu item until the result is drawn and until the loop is idle, then
-// Undo Last Major Change until drawn (it gives back the page as opened).
+// Undo Last Major Change (its question answered Yes) until drawn: it gives back the page as opened.
 void BM_WindowTidy(benchmark::State& state, size_t kilobytes) {
   const fs::path page = joinedLibraryPages("lines-" + std::to_string(kilobytes) + "k.html", kilobytes * 1024, false);
   MainWindow* window = benchMainWindow();
@@ -227,10 +230,25 @@ void BM_WindowTidy(benchmark::State& state, size_t kilobytes) {
       state.SkipWithError("Tidy did not change the page");
       break;
     }
+    // The tool's output counts as a change of the file, so Undo Last Major Change asks whether to
+    // lose it: the answer is Yes.
+    QTimer yes;
+    yes.setInterval(10);
+    QObject::connect(&yes, &QTimer::timeout, [] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")) {
+          button->click();
+          return;
+        }
+    });
+    yes.start();
     const Stopwatch fromUndo;
     window->EditUndoLastMajorChange->trigger();
     untilKeysDrawn();
     undo = fromUndo.elapsed();
+    yes.stop();
     untilIdle();
     view = window->activeEditView();
     if (!view || view->editDocument()->text() != before) {
