@@ -7,7 +7,8 @@
 // clicks on the menu bar's first menu (the processor time of the main thread and the wait from the
 // click until the menu is shown); the first Ctrl+End pressed as soon as the results are in, until
 // drawn; F6 until the loop is idle; a later Ctrl+End once idle, and a character typed at the end
-// until drawn; beside a bare QMenuBar's click and the bare control's typing.
+// until drawn; closing the page with its messages; beside a bare QMenuBar's click and the bare
+// control's typing.
 // Every other way to validate the page (a click on the Messages panel's caption, Next Message with
 // no result yet, an item of the mode submenu, Validate All, validation on opening, revalidation
 // after Reload, and Revalidate Last Document as the drop window runs it, in file mode): the same
@@ -235,6 +236,7 @@ struct ValidationMeasures {
   Times laterCtrlEnd;            // once idle, Ctrl+Home and again Ctrl+End: the second until drawn
   Times laterCtrlEndToIdle;      // and until the loop is idle again
   Times typingShown;             // then a character typed at the end until drawn (average)
+  Times close;                   // closing the page with its messages until the loop is idle
   int messages = 0;
 };
 
@@ -303,8 +305,10 @@ ValidationMeasures validateWithMainWindow() {
     shown.cpu += drawn.cpu, shown.wall += drawn.wall;
   }
   m.typingShown = {shown.cpu / kTypedCharacters, shown.wall / kTypedCharacters};
+  const Stopwatch closing;
   window->CloseALLFiles(0x2 | 0x8);
   untilIdle();
+  m.close = closing.elapsed();
   return m;
 }
 
@@ -343,6 +347,7 @@ void BM_BigPageValidation(benchmark::State& state) {
   state.counters["f6_to_idle_ms"] = ours.toIdle.cpu * 1000;
   state.counters["ctrl_end_at_results_ms"] = ours.ctrlEnd.cpu * 1000;
   state.counters["later_ctrl_end_ms"] = ours.laterCtrlEnd.cpu * 1000;
+  state.counters["close_ms"] = ours.close.cpu * 1000;
   std::printf(
       "F6 on the 20 MB page (%d messages), processor ms of the main thread (wall ms):\n"
       "  opening until the loop is idle         %8.0f (%8.0f)\n"
@@ -354,14 +359,16 @@ void BM_BigPageValidation(benchmark::State& state) {
       "  a menu click meanwhile (%3d clicks)     %8.1f (%8.1f) average, %8.1f (%8.1f) the longest\n"
       "  a bare QMenuBar's click (idle)         %8.1f (%8.1f)\n"
       "  a character typed at the end then      %8.1f (%8.1f) until drawn\n"
-      "  the bare control's, the same           %8.1f (%8.1f)\n",
+      "  the bare control's, the same           %8.1f (%8.1f)\n"
+      "  closing the page with its messages     %8.0f (%8.0f)\n",
       ours.messages, ours.openToIdle.cpu * 1000, ours.openToIdle.wall * 1000, ours.toResults.cpu * 1000,
       ours.toResults.wall * 1000, ours.ctrlEnd.cpu * 1000, ours.ctrlEnd.wall * 1000, ours.toIdle.cpu * 1000,
       ours.toIdle.wall * 1000, ours.laterCtrlEnd.cpu * 1000, ours.laterCtrlEnd.wall * 1000,
       ours.laterCtrlEndToIdle.cpu * 1000, ours.laterCtrlEndToIdle.wall * 1000, ours.clicks,
       ours.clickAverage.cpu * 1000, ours.clickAverage.wall * 1000, ours.clickMax.cpu * 1000,
       ours.clickMax.wall * 1000, bareClick.cpu * 1000, bareClick.wall * 1000, ours.typingShown.cpu * 1000,
-      ours.typingShown.wall * 1000, bare.typingShown.cpu * 1000, bare.typingShown.wall * 1000);
+      ours.typingShown.wall * 1000, bare.typingShown.cpu * 1000, bare.typingShown.wall * 1000, ours.close.cpu * 1000,
+      ours.close.wall * 1000);
 }
 BENCHMARK(BM_BigPageValidation)->Unit(benchmark::kMillisecond)->Iterations(1);
 

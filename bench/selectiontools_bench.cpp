@@ -8,11 +8,15 @@
 // on the same page as one long line, of about 100 KB and 1 MB. Each row times the main thread's
 // processor time (and the wall time) from the menu item until its handler returns, until the
 // result is drawn, and until the loop is idle; then a key typed on the tool's text until drawn, and
-// (after that key is undone) Undo until drawn, which must give back the page.
+// (after that key is undone) Undo until drawn, which must give back the page. Pretty Print/Fix
+// (HTML Tidy) on the page of many lines, with Undo Last Major Change, which gives it back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -195,6 +199,77 @@ void BM_WindowTextTool(benchmark::State& state, const ToolRow* row, bool oneLine
       t.drawn.cpu * 1000, t.drawn.wall * 1000, t.idle.cpu * 1000, t.idle.wall * 1000, t.key.cpu * 1000,
       t.key.wall * 1000, t.undo.cpu * 1000, t.undo.wall * 1000);
 }
+
+// Pretty Print/Fix (HTML Tidy without its dialog) on a page in the main window: processor time
+// of the main thread from the menu item until the result is drawn and until the loop is idle, then
+// Undo Last Major Change (its question answered Yes) until drawn: it gives back the page as opened.
+void BM_WindowTidy(benchmark::State& state, size_t kilobytes) {
+  const fs::path page = joinedLibraryPages("lines-" + std::to_string(kilobytes) + "k.html", kilobytes * 1024, false);
+  MainWindow* window = benchMainWindow();
+  auto* item = window->findChild<QAction*>(QStringLiteral("ToolsTidyNoDialog"));
+  if (!item) std::abort();
+  Times handler, drawn, idle, undo;
+  for (auto _ : state) {
+    openInWindow(window, page);
+    untilIdle();
+    EditView* view = window->activeEditView();
+    if (!view || !view->editDocument()) std::abort();
+    const std::u16string before = view->editDocument()->text();
+    view->setFocus();
+    view->setCursorOffset(0);
+    untilIdle();
+    const Stopwatch fromClick;
+    item->trigger();
+    handler = fromClick.elapsed();
+    untilKeysDrawn();
+    drawn = fromClick.elapsed();
+    untilIdle();
+    idle = fromClick.elapsed();
+    view = window->activeEditView();
+    if (!view || view->editDocument()->text() == before) {
+      state.SkipWithError("Tidy did not change the page");
+      break;
+    }
+    // The tool's output counts as a change of the file, so Undo Last Major Change asks whether to
+    // lose it: the answer is Yes.
+    QTimer yes;
+    yes.setInterval(10);
+    QObject::connect(&yes, &QTimer::timeout, [] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")) {
+          button->click();
+          return;
+        }
+    });
+    yes.start();
+    const Stopwatch fromUndo;
+    window->EditUndoLastMajorChange->trigger();
+    untilKeysDrawn();
+    undo = fromUndo.elapsed();
+    yes.stop();
+    untilIdle();
+    view = window->activeEditView();
+    if (!view || view->editDocument()->text() != before) {
+      std::fprintf(stderr, "Tidy: Undo Last Major Change did not give back the page\n");
+      std::abort();
+    }
+    window->CloseALLFiles(0x2 | 0x8);
+    untilIdle();
+  }
+  state.counters["handler_ms"] = handler.cpu * 1000;
+  state.counters["drawn_ms"] = drawn.cpu * 1000;
+  state.counters["idle_ms"] = idle.cpu * 1000;
+  state.counters["undo_drawn_ms"] = undo.cpu * 1000;
+  std::printf(
+      "HTML Tidy on %zu KB (lines), processor ms of the main thread (wall ms): handler %.0f (%.0f), drawn %.0f (%.0f), "
+      "idle %.0f (%.0f); Undo Last Major Change drawn %.0f (%.0f)\n",
+      kilobytes, handler.cpu * 1000, handler.wall * 1000, drawn.cpu * 1000, drawn.wall * 1000, idle.cpu * 1000,
+      idle.wall * 1000, undo.cpu * 1000, undo.wall * 1000);
+}
+BENCHMARK_CAPTURE(BM_WindowTidy, 100KB, size_t(100))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_WindowTidy, 1MB, size_t(1024))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const bool kToolRowsRegistered = [] {
   for (const ToolRow& row : kToolRows)

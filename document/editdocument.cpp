@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
@@ -64,8 +66,10 @@ int EditMark::line() const {
 EditMarks::~EditMarks() { clear(); }
 
 void EditMarks::clear() {
-  for (auto& mark : marks_)
-    if (mark->lineMark_ && mark->handle_ >= 0) document_->send(QsciScintillaBase::SCI_MARKERDELETEHANDLE, mark->handle_);
+  std::vector<EditMark*> leaving;
+  leaving.reserve(marks_.size());
+  for (auto& mark : marks_) leaving.push_back(mark.get());
+  document_->dropLineMarkers(leaving);
   marks_.clear();
 }
 
@@ -99,7 +103,7 @@ EditMark* EditMarks::find(std::u16string_view name) const {
 bool EditMarks::remove(EditMark* mark) {
   auto it = std::find_if(marks_.begin(), marks_.end(), [&](const auto& m) { return m.get() == mark; });
   if (it == marks_.end()) return false;
-  if (mark->lineMark_ && mark->handle_ >= 0) document_->send(QsciScintillaBase::SCI_MARKERDELETEHANDLE, mark->handle_);
+  document_->dropLineMarkers({mark});
   marks_.erase(it);
   return true;
 }
@@ -185,6 +189,8 @@ EditDocument::~EditDocument() {
   carrier_->disconnect(this);
   // Views that still show the document go back to showing none.
   while (!views_.empty()) views_.back().first->setEditDocument(nullptr);
+  // The control's markers go with its text: the collections need not take theirs away one by one.
+  closing_ = true;
   marks_.clear();
 }
 
@@ -205,21 +211,23 @@ void EditDocument::onModified(int position, int modificationType, const char* te
   if (modificationType & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
     hasEmptyLine_ = false;
     const std::string_view inserted = text ? std::string_view(text, size_t(std::max(0, length))) : std::string_view();
-    if (!text || afterCr || inserted.find_first_of("\r\n") != std::string_view::npos) lineMarksStale_ = true;
+    if (!text || afterCr || inserted.find_first_of("\r\n") != std::string_view::npos) linesMayMove();
     for (auto& marks : marks_) marks->textInserted(position, length);
   } else if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
     if (afterCr || send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) !=
                        send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + length))
-      lineMarksStale_ = true;
+      linesMayMove();
     for (auto& marks : marks_) marks->textDeleted(position, length);
   }
 }
 
 // A line mark's line is asked of the control only when edits may have moved it: the control's
-// answer for one marker walks the lines, and the views ask for the marks of every line they draw.
-// The markers keep their order through edits (lines are inserted or merged, never swapped), so
-// when the lines that carry the line-mark marker are as many as the line marks, and no two marks
-// shared a line before, the n-th such line is the n-th mark's; otherwise each mark is asked for.
+// answer for one marker handle walks all lines, and the views ask for the marks of every line they
+// draw. The control moves a line's markers together and keeps their order through edits (lines are
+// inserted or merged, never swapped), so marks that shared a line share it still: when the lines
+// that carry the line-mark marker are as many as the groups of marks that shared a line, the n-th
+// such line is the n-th group's. Otherwise (marked lines were joined) one mark of each group is
+// asked for by its handle.
 void EditDocument::freshenLineMarks() {
   const long lineCount = send(QsciScintillaBase::SCI_GETLINECOUNT);
   if (!lineMarksStale_ && lineCount == lineMarksLineCount_) return;
@@ -231,23 +239,71 @@ void EditDocument::freshenLineMarks() {
       if (mark->lineMark_ && mark->valid_) marks.push_back(mark.get());
   if (marks.empty()) return;
   std::stable_sort(marks.begin(), marks.end(), [](const EditMark* a, const EditMark* b) { return a->line_ < b->line_; });
-  bool distinct = true;
-  for (size_t i = 1; i < marks.size() && distinct; ++i) distinct = marks[i - 1]->line_ < marks[i]->line_;
+  // Where each group of marks on one line begins in `marks`.
+  std::vector<size_t> groups;
+  for (size_t i = 0; i < marks.size(); ++i)
+    if (i == 0 || marks[i - 1]->line_ != marks[i]->line_) groups.push_back(i);
+  groups.push_back(marks.size());
+  const size_t groupCount = groups.size() - 1;
   std::vector<long> lines;
-  if (distinct) {
-    const long mask = 1L << kLineMarkMarker;
-    for (long line = send(QsciScintillaBase::SCI_MARKERNEXT, 0, mask); line >= 0 && lines.size() <= marks.size();
-         line = send(QsciScintillaBase::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask))
-      lines.push_back(line);
+  const long mask = 1L << kLineMarkMarker;
+  for (long line = send(QsciScintillaBase::SCI_MARKERNEXT, 0, mask); line >= 0 && lines.size() <= groupCount;
+       line = send(QsciScintillaBase::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask))
+    lines.push_back(line);
+  const bool inStep = lines.size() == groupCount;
+  for (size_t g = 0; g < groupCount; ++g) {
+    long line = inStep ? lines[g] : -1;
+    if (!inStep)
+      for (size_t i = groups[g]; i < groups[g + 1] && line < 0; ++i)
+        line = send(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(marks[i]->handle_));
+    for (size_t i = groups[g]; i < groups[g + 1]; ++i) {
+      marks[i]->line_ = int(line);
+      if (line < 0) marks[i]->valid_ = false;
+    }
   }
-  if (distinct && lines.size() == marks.size()) {
-    for (size_t i = 0; i < marks.size(); ++i) marks[i]->line_ = int(lines[i]);
-    return;
+}
+
+// Takes the markers of the leaving line marks out of the control by their lines rather than by
+// their handles (the control finds a handle's line by walking all lines, so emptying a collection
+// of many marks would cost marks times lines). The control takes a marker off a line by its number
+// only, not by which mark it carries: on a line that also holds a staying mark, every line-mark
+// marker goes and the staying marks get theirs again.
+void EditDocument::dropLineMarkers(const std::vector<EditMark*>& leaving) {
+  if (closing_) return;
+  std::unordered_set<const EditMark*> gone;
+  for (const EditMark* mark : leaving)
+    if (mark && mark->lineMark_ && mark->valid_ && mark->handle_ >= 0) gone.insert(mark);
+  if (gone.empty()) return;
+  freshenLineMarks();
+  // The lines the leaving marks stand on, each with its leaving and its staying marks.
+  struct Line {
+    std::vector<const EditMark*> leaving;
+    std::vector<EditMark*> staying;
+  };
+  std::unordered_map<int, Line> touched;
+  for (const EditMark* mark : gone)
+    if (mark->valid_ && mark->line_ >= 0) touched[mark->line_].leaving.push_back(mark);
+  for (const auto& collection : marks_)
+    for (const auto& mark : collection->marks_) {
+      if (!mark->lineMark_ || !mark->valid_ || mark->handle_ < 0 || gone.count(mark.get())) continue;
+      const auto line = touched.find(mark->line_);
+      if (line != touched.end()) line->second.staying.push_back(mark.get());
+    }
+  const long bit = 1L << kLineMarkMarker;
+  for (auto& [line, on] : touched) {
+    if (send(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) & bit) {
+      for (size_t i = 0; i < on.leaving.size() + on.staying.size(); ++i)
+        send(QsciScintillaBase::SCI_MARKERDELETE, static_cast<unsigned long>(line), kLineMarkMarker);
+      for (EditMark* mark : on.staying)
+        mark->handle_ = int(send(QsciScintillaBase::SCI_MARKERADD, static_cast<unsigned long>(line), kLineMarkMarker));
+    } else {
+      // Not where it was remembered: taken away by its handle.
+      for (const EditMark* mark : on.leaving)
+        send(QsciScintillaBase::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(mark->handle_));
+    }
   }
-  for (EditMark* mark : marks) {
-    mark->line_ = int(send(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(mark->handle_)));
-    if (mark->line_ < 0) mark->valid_ = false;
-  }
+  for (EditMark* mark : leaving)
+    if (gone.count(mark)) mark->handle_ = -1;
 }
 
 int EditDocument::linesCount() const {
@@ -360,6 +416,7 @@ void EditDocument::replaceAll(std::string_view utf8) {
     carrier_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
   replacingAll_ = false;
   ++textChanges_;
+  linesMayMove();
   hasEmptyLine_ = false;
   for (auto& marks : marks_) marks->wholeTextReplaced();
 }
@@ -568,7 +625,11 @@ EditMarks* EditDocument::createMarks(bool keepMarks) {
 
 void EditDocument::destroyMarks(EditMarks* marks) {
   auto it = std::find_if(marks_.begin(), marks_.end(), [&](const auto& m) { return m.get() == marks; });
-  if (it != marks_.end()) marks_.erase(it);
+  if (it == marks_.end()) return;
+  // Emptied while the document still counts it among its collections, so that the others' lines
+  // are matched to the control's markers with its marks among them.
+  marks->clear();
+  marks_.erase(it);
 }
 
 int EditDocument::attachView(EditView* view) {

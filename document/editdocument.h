@@ -173,6 +173,9 @@ class EditDocument : public QObject, public DocumentLineSource {
   // Grows with every change of the text (an edit in any view, an undo, a load): what was read of
   // the text at one count still holds while the count is the same.
   uint64_t textChanges() const { return textChanges_; }
+  // How many edits so far may have moved lines (inserted, removed, split or joined them): a marker
+  // put on a line while this was n still stands on that line while it is n.
+  uint64_t lineMoves() const { return lineMoves_; }
   bool readOnly() const;
   void setReadOnly(bool readOnly);
 
@@ -256,7 +259,15 @@ class EditDocument : public QObject, public DocumentLineSource {
   friend class EditMark;
   friend class EditMarks;
   void freshenLineMarks();
+  // Takes the control's markers of these line marks away (see the source).
+  void dropLineMarkers(const std::vector<EditMark*>& leaving);
+  void linesMayMove() {
+    lineMarksStale_ = true;
+    ++lineMoves_;
+  }
   bool lineMarksStale_ = false;
+  bool closing_ = false;
+  uint64_t lineMoves_ = 0;
   long lineMarksLineCount_ = -1;
   void replaceAll(std::string_view utf8);
   void insertBytes(int64_t pos, std::string_view utf8);

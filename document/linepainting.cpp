@@ -220,11 +220,28 @@ class LinePainter : public QObject {
       line = document->send(Base::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
     }
     if (caretHandle_ >= 0) {
-      if (document->send(Base::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(caretHandle_)) == line) return;
-      document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(caretHandle_));
+      // Where the marker stands is asked of the control (a walk over all lines) only when an edit
+      // may have moved lines since it was put there.
+      if (caretMoves_ != document->lineMoves()) {
+        caretLine_ = document->send(Base::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(caretHandle_));
+        caretMoves_ = document->lineMoves();
+      }
+      if (caretLine_ == line) return;
+      // A marker number of this view's alone is taken off its line by number; a shared one only by
+      // its handle, so that the other view's marker stays.
+      if (caretLine_ >= 0 && std::count_if(painters().begin(), painters().end(), [this](const LinePainter* p) {
+                               return p->caretMarker_ == caretMarker_;
+                             }) == 1)
+        document->send(Base::SCI_MARKERDELETE, static_cast<unsigned long>(caretLine_), caretMarker_);
+      else
+        document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(caretHandle_));
       caretHandle_ = -1;
     }
-    if (line >= 0) caretHandle_ = document->send(Base::SCI_MARKERADD, static_cast<unsigned long>(line), caretMarker_);
+    if (line >= 0) {
+      caretHandle_ = document->send(Base::SCI_MARKERADD, static_cast<unsigned long>(line), caretMarker_);
+      caretLine_ = line;
+      caretMoves_ = document->lineMoves();
+    }
   }
 
   // The lowest caret-line marker number no other view's painter holds (views beyond their count
@@ -296,6 +313,8 @@ class LinePainter : public QObject {
   bool busy_ = false;
   const int caretMarker_;
   long caretHandle_ = -1;  // the caret-line marker in document_
+  long caretLine_ = -1;    // its line while document_'s lineMoves() is caretMoves_
+  uint64_t caretMoves_ = 0;
   unsigned long caretColour_ = ~0UL;
   long caretAlpha_ = -1;
 };

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -257,6 +258,59 @@ TEST(EditMarks, LineMarksAnswerTheControlsLinesThroughEdits) {
   marks->addLineMark(0)->setData(99);
   check("a mark added after edits");
   EXPECT_EQ(marks->lastLineMark(0)->data(), 99);
+}
+
+// Emptying a collection, removing a mark and destroying a collection take off only their own
+// markers, also where another collection's marks share the line, before and after edits that moved
+// or merged the marked lines; the marks that stay answer the control's lines through later edits.
+TEST(EditMarks, MarksTakenAwayLeaveTheOthersMarkersInPlace) {
+  EditDocument document;
+  std::u16string text;
+  for (int i = 0; i < 20; ++i) text += u"line\n";
+  document.setText(text);
+  EditMarks* leaving = document.createMarks();
+  EditMarks* staying = document.createMarks();
+  EditMarks* destroyed = document.createMarks();
+  for (int line : {1, 3, 5, 7, 9}) leaving->addLineMark(line);
+  for (int line : {3, 4, 7, 12}) staying->addLineMark(line)->setData(line);
+  destroyed->addLineMark(4);
+  destroyed->addLineMark(15);
+  const auto lineStart = [&](int line) {
+    int start = 0;
+    document.getLine(line, &start, nullptr);
+    return start;
+  };
+  // The lines carrying the marker against the lines the given collections' marks answer.
+  auto check = [&](const char* after, std::initializer_list<EditMarks*> collections) {
+    SCOPED_TRACE(after);
+    std::set<int> carried;
+    for (int line = 0; line < document.linesCount(); ++line)
+      if (document.send(QsciScintillaBase::SCI_MARKERGET, line) & (1L << EditDocument::kLineMarkMarker))
+        carried.insert(line);
+    std::set<int> answered;
+    for (EditMarks* collection : collections)
+      for (int i = 0; i < collection->count(); ++i) {
+        ASSERT_TRUE(collection->at(i)->isValid());
+        answered.insert(collection->at(i)->line());
+      }
+    EXPECT_EQ(answered, carried);
+  };
+  document.insert(0, u"top\n");
+  document.deleteRange(lineStart(8), lineStart(10) - lineStart(8));  // marked lines 8 and 10 merge
+  check("edits", {leaving, staying, destroyed});
+  leaving->remove(leaving->at(0));
+  check("one mark removed", {leaving, staying, destroyed});
+  leaving->clear();
+  check("the collection emptied", {staying, destroyed});
+  document.destroyMarks(destroyed);
+  check("a collection destroyed", {staying});
+  std::vector<int> lines;
+  for (int i = 0; i < staying->count(); ++i) lines.push_back(staying->at(i)->line());
+  EXPECT_EQ(lines, (std::vector<int>{4, 5, 8, 11}));
+  document.insert(lineStart(5), u"a\nb\n");
+  document.deleteRange(lineStart(3), lineStart(5) - lineStart(3));
+  check("edits after", {staying});
+  EXPECT_EQ(staying->lastLineMark(staying->at(0)->line())->data(), 3);
 }
 
 TEST(EditMarks, ReplacingTheWholeTextDropsMarksUnlessKept) {

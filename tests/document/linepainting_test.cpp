@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -102,6 +103,42 @@ TEST_F(LinePaintingTest, HandlerAnswersBecomeLineColoursAndChangesApplyAsDiffere
     EXPECT_EQ(backgroundBits(line), 0) << line;
     EXPECT_EQ(textColour(line), -1) << line;
   }
+}
+
+// The view's caret-line fill stands on the caret's line alone as the caret moves, also after edits
+// that insert and remove lines before it.
+TEST_F(LinePaintingTest, TheCaretLineFillFollowsTheCaretThroughLineEdits) {
+  std::map<int, std::pair<QColor, QColor>> none;
+  view.SendScintilla(Base::SCI_SETCARETLINEVISIBLE, 1UL);
+  view.SendScintilla(Base::SCI_SETCARETLINEVISIBLEALWAYS, 1UL);
+  setLineAttributesHandler(&view, table(&none));
+  // The lines carrying a marker below the line colours' numbers (the caret-line fill).
+  auto filled = [&] {
+    std::vector<int> lines;
+    for (int line = 0; line < document.linesCount(); ++line)
+      if (document.send(Base::SCI_MARKERGET, static_cast<unsigned long>(line)) & ((1L << kFirstLineColourMarker) - 1))
+        lines.push_back(line);
+    return lines;
+  };
+  auto caretTo = [&](int line) {
+    view.SendScintilla(Base::SCI_GOTOLINE, static_cast<unsigned long>(line));
+    refreshLineAttributes(&view);
+  };
+  caretTo(2);
+  EXPECT_EQ(filled(), std::vector<int>{2});
+  caretTo(4);
+  EXPECT_EQ(filled(), std::vector<int>{4});
+  document.insert(0, u"new\nlines\n");  // the caret and its fill move down two lines
+  refreshLineAttributes(&view);
+  EXPECT_EQ(filled(), std::vector<int>{6});
+  caretTo(1);
+  EXPECT_EQ(filled(), std::vector<int>{1});
+  int start = 0, end = 0;
+  document.getLine(0, &start, nullptr);
+  document.getLine(3, &end, nullptr);
+  document.deleteRange(start, end - start);
+  caretTo(2);
+  EXPECT_EQ(filled(), std::vector<int>{2});
 }
 
 TEST_F(LinePaintingTest, TwoViewsOfOneDocumentKeepEachOthersColours) {
