@@ -63,6 +63,10 @@ void MainWindow::exportMessages(int flags) {
   Document* document = currentDocument();
   if (!document) return;
   QWidget* tabSet = getCurrentTabControl();
+  // An export into a new tab would close the placeholder it is read from (the placeholder goes
+  // once a real document arrives): the document exported stays open beside its export.
+  if ((flags & (kLinks | kNewTab)) && (document->flags & Document::kPlaceholder))
+    document->flags &= ~Document::kPlaceholder;
   // The links into a new tab.
   if (flags & kLinks) {
     NewFileTabRequest request;

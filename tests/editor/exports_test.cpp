@@ -171,6 +171,23 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
   }
 }
 
+// After Close All only the placeholder is left; exporting its messages or links into a new tab
+// used to close it while it was still being read from.
+TEST_F(ExportsTest, ExportsOfThePlaceholderKeepItOpenBesideTheExport) {
+  for (const int flags : {0x44, 0x40, 0x01}) {
+    SCOPED_TRACE(flags);
+    window->FileCloseAllClick();
+    ASSERT_EQ(tabCount(), 1);
+    Document* placeholder = tabDocument(window->primaryTabs, 0);
+    ASSERT_TRUE(placeholder->flags & Document::kPlaceholder);
+    scriptEngineExports();
+    window->exportMessages(flags);
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_EQ(tabDocument(window->primaryTabs, 0), placeholder);
+    EXPECT_EQ(window->currentDocument(), lastTab());
+  }
+}
+
 TEST_F(ExportsTest, SelectedOnlyLeavesTheFocusOthersGiveItToTheEditor) {
   window->show();
   window->ResultsPanel->show();
