@@ -18,7 +18,7 @@ if command -v ccache >/dev/null; then
 fi
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${ORVANE_JOBS:-$(nproc)}"
 for b in "$build"/bench/*_bench; do
   "$b" --benchmark_filter="${1:-.}"
 done
