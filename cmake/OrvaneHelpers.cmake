@@ -89,6 +89,43 @@ function(orvane_test_pch target kind src)
   endif()
 endfunction()
 
+# Test costs. CTest starts the tests of the highest COST first in a parallel run; without a COST
+# and without timings of its own (a fresh build, as in CI) it starts them in the order they were
+# added, so a test of a minute could start last and end the run long after the others.
+# tests/test-costs.txt holds the measured seconds of the longest tests; orvane_test_cost(<name>)
+# gives a test its line's value as COST, so that these start first and overlap the many short ones.
+# The other tests get CTest's own timings from their second run on.
+set_property(GLOBAL PROPERTY ORVANE_TEST_COSTS_USED "")
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/test-costs.txt)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/test-costs.txt _lines REGEX "^[A-Za-z0-9_]+ +[0-9]+$")
+  foreach(_line ${_lines})
+    string(REGEX REPLACE " +" ";" _fields "${_line}")
+    list(GET _fields 0 _name)
+    list(GET _fields 1 _secs)
+    set_property(GLOBAL PROPERTY ORVANE_TEST_COST_${_name} ${_secs})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_TEST_COSTS_LISTED ${_name})
+  endforeach()
+endif()
+
+function(orvane_test_cost name)
+  get_property(_cost GLOBAL PROPERTY ORVANE_TEST_COST_${name})
+  if(_cost)
+    set_tests_properties(${name} PROPERTIES COST ${_cost})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_TEST_COSTS_USED ${name})
+  endif()
+endfunction()
+
+# Warns about lines of tests/test-costs.txt that name no test (a test renamed or removed).
+function(orvane_check_test_costs)
+  get_property(_listed GLOBAL PROPERTY ORVANE_TEST_COSTS_LISTED)
+  get_property(_used GLOBAL PROPERTY ORVANE_TEST_COSTS_USED)
+  foreach(_name ${_listed})
+    if(NOT _name IN_LIST _used)
+      message(WARNING "tests/test-costs.txt names ${_name}, which is no test of this build")
+    endif()
+  endforeach()
+endfunction()
+
 # orvane_add_tests(<prefix> [QT] LIBS <libs...>): one test program per *_test.cpp in the current folder,
 # each registered with CTest under <prefix>_<file stem>. QT: the programs link Qt (see orvane_test_pch).
 function(orvane_add_tests prefix)
@@ -107,6 +144,7 @@ function(orvane_add_tests prefix)
     add_test(NAME ${_t} COMMAND ${_t})
     set_tests_properties(${_t} PROPERTIES
       ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=offscreen")
+    orvane_test_cost(${_t})
   endforeach()
 endfunction()
 
@@ -137,9 +175,7 @@ endfunction()
 
 # orvane_add_screenshot_test(<name> SOURCE <file> LIBS <libs...>): a test program that writes
 # screenshots of windows, drawn by a real X server (Xvfb) when one can be started, else by the
-# offscreen platform. These are among the longest tests (a minute or two each under the sanitizers):
-# their COST makes a parallel CTest run without timings of its own (a fresh build) start them first,
-# so that they overlap the many short ones.
+# offscreen platform.
 function(orvane_add_screenshot_test name)
   cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
@@ -153,6 +189,7 @@ function(orvane_add_screenshot_test name)
     add_test(NAME ${name} COMMAND ${name})
     set(_platform offscreen)
   endif()
-  set_tests_properties(${name} PROPERTIES COST 100
+  set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=${_platform}")
+  orvane_test_cost(${name})
 endfunction()

@@ -10,9 +10,15 @@ if [ ! -f "$vnu/node_modules/vnu-jar/build/dist/vnu.jar" ]; then
   mkdir -p "$vnu"
   npm install --prefix "$vnu" --no-audit --no-fund --ignore-scripts vnu-jar >/dev/null
 fi
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orvane-ccache}"
+  # Paths relative to the checkout, so that clones in other folders share the cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+  export CCACHE_NOHASHDIR=true
+fi
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${ORVANE_JOBS:-$(nproc)}"
 for b in "$build"/bench/*_bench; do
   "$b" --benchmark_filter="${1:-.}"
 done

@@ -29,8 +29,9 @@ export QT_QPA_PLATFORM=offscreen
 cd "$build"
 junit="$(mktemp)"
 trap 'rm -f "$junit"' EXIT
-# The longest tests start first (CTest orders by the COST of each test's last run, and the test
-# build gives the screenshot and random-run tests a high first cost), so that they overlap the rest.
+# The longest tests start first, so that they overlap the rest: CTest starts the tests of the highest
+# COST first, and the test build gives the longest ones their measured seconds (tests/test-costs.txt);
+# the others get CTest's own timings from their second run on.
 # A failed test's output is kept from its end, where a sanitizer's last words are.
 if ctest --output-on-failure -j "$jobs" --timeout 600 --test-output-truncation tail --output-junit "$junit" "$@"; then
   exit 0
