@@ -694,7 +694,10 @@ int startScanCallout(pcre2_callout_block* block, void* data) {
     if (scan->starts->empty() || scan->starts->back() != at) scan->starts->push_back(at);
     return 1;
   }
-  if (++scan->calls % kScanPerClockRead == 0 && std::chrono::steady_clock::now() >= scan->deadline)
+  // As the counted form, the pass runs kScanBeforeClock steps before its clock holds, so that a
+  // text of ordinary length gets its answer however busy the machine.
+  if (++scan->calls % kScanPerClockRead == 0 && scan->calls > kScanBeforeClock &&
+      std::chrono::steady_clock::now() >= scan->deadline)
     return PCRE2_ERROR_CALLOUT;
   return 0;
 }
