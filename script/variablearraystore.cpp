@@ -236,17 +236,6 @@ void* ElementPool::popFree() noexcept {
   return place;
 }
 
-void ElementPool::swap(ElementPool& other) noexcept {
-  std::swap(blocks_, other.blocks_);
-  std::swap(next_, other.next_);
-  std::swap(end_, other.end_);
-  std::swap(free_, other.free_);
-  std::swap(nextBlockSize_, other.nextBlockSize_);
-  std::swap(textBlocks_, other.textBlocks_);
-  std::swap(textNext_, other.textNext_);
-  std::swap(textEnd_, other.textEnd_);
-}
-
 void ElementPool::poison(void* place, size_t bytes) noexcept {
 #ifdef ORVANE_POOL_POISON
   ASAN_POISON_MEMORY_REGION(place, bytes);
@@ -649,7 +638,7 @@ void VariableArrayStore::destroyElements() noexcept {
       if (chunk[i].type != kHole) unplace(chunk + i);
   }
   if (sparse_) {
-    for (auto& entry : *sparse_) pool_.destroy(entry.second);
+    for (auto& entry : *sparse_) pool_->destroy(entry.second);
     sparse_.reset();
   }
   held_ = 0;
@@ -681,8 +670,8 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
   if (sparse_) {
     auto it = sparse_->find(index);
     if (it != sparse_->end()) {
-      VariableStore* element = pool_.make();
-      pool_.destroy(it->second);
+      VariableStore* element = pool().make();
+      pool_->destroy(it->second);
       it->second = element;
       noteElement(index, element);
       return element;
@@ -697,11 +686,11 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
       place = makeChunk(c) + (index - chunkStart(c));
     } else {
       if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
-      VariableStore* element = pool_.make();
+      VariableStore* element = pool().make();
       try {
         sparse_->emplace(index, element);
       } catch (...) {
-        pool_.destroy(element);
+        pool_->destroy(element);
         if (sparse_->empty()) sparse_.reset();
         throw;
       }
@@ -725,12 +714,12 @@ void VariableArrayStore::reserveSlots(uint32_t count) {
 
 void VariableArrayStore::reserveTextElements(uint32_t count, size_t textBytes) {
   reserveSlots(count);
-  if (textBytes) pool_.reserveText(textBytes);
+  if (textBytes) pool().reserveText(textBytes);
 }
 
 VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16string_view text) {
   const size_t bytes = textRoomBytes(text.size());
-  void* place = bytes ? pool_.takeText(bytes) : nullptr;
+  void* place = bytes && pool_ ? pool_->takeText(bytes) : nullptr;
   VariableStore* element = newElementAt(index, true);
   if (length <= index) length = index + 1;
   if (!place) {
@@ -755,7 +744,7 @@ bool VariableArrayStore::removeElementAt(uint32_t index) {
     VariableStore* old = it->second;
     sparse_->erase(it);
     if (sparse_->empty()) sparse_.reset();
-    pool_.destroy(old);
+    pool_->destroy(old);
   }
   --held_;
   noteElement(index, nullptr);
@@ -804,7 +793,7 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(chunk0Owned_, other.chunk0Owned_);
   std::swap(moreChunks_, other.moreChunks_);
   std::swap(moreChunkCount_, other.moreChunkCount_);
-  pool_.swap(other.pool_);
+  std::swap(pool_, other.pool_);
   std::swap(keyed_, other.keyed_);
   std::swap(keys_, other.keys_);
   std::swap(length, other.length);
@@ -839,11 +828,11 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
     copy->reserve(source.sparse_->size());
     sparse_ = std::move(copy);
     for (const auto& entry : *source.sparse_) {
-      VariableStore* element = pool_.make();
+      VariableStore* element = pool().make();
       try {
         sparse_->emplace(entry.first, element);
       } catch (...) {
-        pool_.destroy(element);
+        pool_->destroy(element);
         throw;
       }
       ++held_;

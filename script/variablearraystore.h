@@ -73,8 +73,6 @@ class ElementPool {
   }
   // Destroys an element made by this pool and keeps its place for the next.
   void destroy(VariableStore* element) noexcept;
-  // Swaps what the pools hold.
-  void swap(ElementPool& other) noexcept;
   // Room of bytes for text objects (takeText) in one block, freed with the pool; the elements
   // holding those texts destroy them in place. A refusal raises EOutOfMemoryError.
   void reserveText(size_t bytes);
@@ -364,15 +362,20 @@ class VariableArrayStore {
   // Chunk 0 (in firstPlaces_ or a block of its own, or null), and chunks 1 to moreChunkCount_
   // (each null until made) in a table grown as they are.
   VariableStore* chunk0_ = nullptr;
-  bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
   VariableStore** moreChunks_ = nullptr;
   uint32_t moreChunkCount_ = 0;
+  bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
   bool keyed_ = false;  // see hasKeys
   // The keys in the order added (a record's few in a list of their size, made with the first).
   PointerArrayManagerT<ArrayKey> keys_;
   // Elements at indexes beyond the chunks; null until the first.
   std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
-  ElementPool pool_;
+  // The elements beyond the chunks and the texts of a split text; made with the first of them.
+  std::unique_ptr<ElementPool> pool_;
+  ElementPool& pool() {
+    if (!pool_) pool_ = std::make_unique<ElementPool>();
+    return *pool_;
+  }
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
   // mayRepeat: the key may have a name already there (false: the caller looked it up).
