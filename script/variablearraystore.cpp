@@ -654,7 +654,7 @@ VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
 
 VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) {
   if (index > kMaxIndex) {
-    // Worded as the slot table's own refusal of a block that large.
+    // Worded as the refusal of a table of that many places.
     std::u16string m = u"PointerArrayManagerT<T>::updateArrayLength(): failed to allocate memory, expandto: ";
     const std::string digits = std::to_string((uint64_t(index) + 1 + 10) * 3 / 2);
     m.append(digits.begin(), digits.end());

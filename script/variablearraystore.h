@@ -231,7 +231,7 @@ class VariableArrayStore {
   bool findKeyText(uint32_t* index, const StrStoreW& key) const;
   // The element key names, or null when no key of that text is there (or its element is gone).
   // In an array of few keys the element is found from the key's head alone: a record's field
-  // costs no visit to the slot table.
+  // costs no visit to the element's place by index.
   VariableStore* keyedElement(const StrStoreW& key) const;
   // The same for a prepared key (probe, made from key): a record whose key sits where the probe
   // found it last is answered from that one head.
@@ -292,7 +292,7 @@ class VariableArrayStore {
       u"array too large: a copy of a value holds at most 1048576 elements in nested arrays";
 
   // Replaces this array's elements, keys and length with deep copies of source's: the copy holds
-  // source's elements, not slots for its holes. Beyond the nested limit (see above) it raises
+  // source's elements, not places for its holes beyond its chunks. Beyond the nested limit (see above) it raises
   // EOutOfMemoryError with kNestedCopyTooLarge before any element is made, and this array is left
   // as it was.
   void copyFrom(const VariableArrayStore& source);
@@ -389,7 +389,7 @@ class VariableArrayStore {
   // keyHeads: below kIndexFrom keys, the keys in order as compact heads side by side: a record's
   // field is found by comparing lengths and first characters held here, without visiting each key
   // (held apart from the others) or its text; only a name longer than the head is read from the
-  // key. Each head also holds its element (null for a hole), kept up to date wherever a slot
+  // key. Each head also holds its element (null for a hole), kept up to date wherever an element
   // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
   // small record's field is found in the array's own memory.
   static constexpr uint32_t kHeadUnits = ArrayKeyProbe::kUnits;
