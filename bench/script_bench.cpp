@@ -454,7 +454,7 @@ BENCHMARK(BM_Script_vs_Lua_WordCount)->Iterations(1)->Unit(benchmark::kMilliseco
 // many small steps, giving pages back) and says nothing of memory. Here each side runs once in a
 // child process forked for it; the parent reads the child's user + system time and its peak
 // resident memory (wait4), and the child's resident memory when it began is taken off, so that
-// what is left is the program's own. Each side runs kResourceRounds times in turn and keeps its
+// what is left is the program's own (see warmUpSides for the code both sides read in). Each side runs kResourceRounds times in turn and keeps its
 // smallest figures.
 
 struct Resources {
@@ -493,8 +493,26 @@ Resources inChild(const std::function<double()>& side) {
   return {seconds(usage.ru_utime) + seconds(usage.ru_stime), static_cast<double>(usage.ru_maxrss - startKb) / 1024.0};
 }
 
+// Runs a small program on each side once in this process, before the first child is forked: the
+// code of both interpreters is then already resident and shared with every child, so that a
+// child's peak counts the memory its program takes, not the pages of code it reads in (some 2 MB
+// for the script side, more than a small program's data).
+void warmUpSides() {
+  static const bool done = [] {
+    const Program small{
+        u"function main() { $s = \"\"; for ($i = 0; $i < 100; $i++) { $a[$i] = $i; $k[\"k\" + $i] = $i; $s += \"ab\"; }\n"
+        u"  $t = json_encode($a); $b = json_decode($t); $d = dissect(2, \"a b c\"); $n = strlen($s); }",
+        "local a, k = {}, {} for i = 0, 99 do a[i] = i k['k' .. i] = i end return #a"};
+    runScript(small, {});
+    runLua(small, {});
+    return true;
+  }();
+  (void)done;
+}
+
 void compareResources(benchmark::State& state, const std::function<double()>& scriptSide,
                       const std::function<double()>& luaSide) {
+  warmUpSides();
   for (auto _ : state) {
     Resources script, lua;
     for (int round = 0; round < kResourceRounds; ++round) {

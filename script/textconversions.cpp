@@ -192,8 +192,8 @@ bool dissectRP(VariableStore& target, int32_t mode, char16_t separator, const St
   if (count > kMaxDissectPieces) return false;
 
   if (list) {
-    // Each piece becomes its element's text straight from the source text; the slots, the elements
-    // and the short texts are each made in one block beforehand.
+    // Each piece becomes its element's text straight from the source text; the elements' places
+    // and the short texts are made beforehand.
     target.setType(VariableStore::typeArray);
     if (!splits) return true;
     uint32_t index = 0;

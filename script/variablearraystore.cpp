@@ -174,11 +174,6 @@ void giveBlock(void* block, size_t bytes, bool keep) noexcept {
 
 }  // namespace
 
-ElementPool::ElementPool(VariableStore* room, uint32_t count)
-    : next_(room), end_(room + count), nextBlockSize_(std::max(count * 4, kFirstBlock)) {
-  poison(room, size_t(count) * sizeof(VariableStore));
-}
-
 ElementPool::~ElementPool() {
   while (blocks_) {
     Block* b = blocks_;
@@ -186,9 +181,7 @@ ElementPool::~ElementPool() {
 #ifdef ORVANE_POOL_POISON
     ASAN_UNPOISON_MEMORY_REGION(b->places(), size_t(b->capacity) * sizeof(VariableStore));
 #endif
-    // The growth sizes are powers of two (see addBlock); a reserved block has a size of its own.
-    const bool growthSize = (b->capacity & (b->capacity - 1)) == 0;
-    giveBlock(b, b->bytes(), growthSize);
+    giveBlock(b, b->bytes(), true);
   }
   while (textBlocks_) {
     TextBlock* b = textBlocks_;
@@ -201,29 +194,18 @@ ElementPool::~ElementPool() {
 }
 
 void ElementPool::addBlock() {
-  addBlockOf(nextBlockSize_, false);
-  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 2;
-}
-
-void ElementPool::addBlockOf(uint32_t n, bool reserved) {
   static_assert(sizeof(Block) % alignof(VariableStore) == 0);
+  const uint32_t n = nextBlockSize_;
   const size_t bytes = sizeof(Block) + size_t(n) * sizeof(VariableStore);
-  auto* b = static_cast<Block*>(takeBlock(bytes, reserved));
-  if (!b) {
-    if (!reserved) throw std::bad_alloc();
-    throw EOutOfMemoryError(u"ElementPool::reserve()");
-  }
+  auto* b = static_cast<Block*>(takeBlock(bytes, false));
+  if (!b) throw std::bad_alloc();
+  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 2;
   b->next = blocks_;
   b->capacity = n;
   blocks_ = b;
   next_ = b->places();
   end_ = next_ + n;
   poison(next_, size_t(n) * sizeof(VariableStore));
-}
-
-void ElementPool::reserve(uint32_t count) {
-  if (free_ || size_t(end_ - next_) >= count) return;
-  addBlockOf(count, true);
 }
 
 void ElementPool::reserveText(size_t bytes) {
@@ -252,17 +234,6 @@ void* ElementPool::popFree() noexcept {
   unpoison(place);
   free_ = *static_cast<void**>(place);
   return place;
-}
-
-void ElementPool::swap(ElementPool& other) noexcept {
-  std::swap(blocks_, other.blocks_);
-  std::swap(next_, other.next_);
-  std::swap(end_, other.end_);
-  std::swap(free_, other.free_);
-  std::swap(nextBlockSize_, other.nextBlockSize_);
-  std::swap(textBlocks_, other.textBlocks_);
-  std::swap(textNext_, other.textNext_);
-  std::swap(textEnd_, other.textEnd_);
 }
 
 void ElementPool::poison(void* place, size_t bytes) noexcept {
@@ -512,10 +483,7 @@ thread_local uint64_t elementsCopied = 0;
 // Calls f with each element of array that is itself an array.
 template <class F>
 void forEachArrayElement(const VariableArrayStore& array, F&& f) {
-  for (uint32_t i = 0; i < array.elements.allocated; ++i)
-    if (const VariableStore* e = array.elements.items[i]; e && e->type == VariableStore::typeArray && e->array)
-      f(*e->array);
-  array.forEachSparseElement([&](const VariableStore& e) {
+  array.forEachElement([&](const VariableStore& e) {
     if (e.type == VariableStore::typeArray && e.array) f(*e.array);
   });
 }
@@ -558,17 +526,10 @@ void cloneInto(VariableStore& copy, const VariableStore& source) {
 }  // namespace
 
 VariableArrayStore::~VariableArrayStore() {
-  // The first places go with this object, whoever made elements there last.
-  struct Unpoison {
-    unsigned char* room;
-    ~Unpoison() {
-#ifdef ORVANE_POOL_POISON
-      ASAN_UNPOISON_MEMORY_REGION(room, kFirstPlaces * sizeof(VariableStore));
-#else
-      (void)room;
-#endif
-    }
-  } unpoison{firstPlaces_};
+  struct FreeChunks {
+    VariableArrayStore* array;
+    ~FreeChunks() { array->freeChunks(); }
+  } freeChunks{this};
   if (pendingTeardown) {
     tearDownElements(*pendingTeardown);
     return;
@@ -586,8 +547,8 @@ VariableArrayStore::~VariableArrayStore() {
 
 void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list) noexcept {
   // One pass over the elements: the arrays among them go onto list, the rest are destroyed in
-  // place. Their places are not kept for reuse, as the pool is freed with this array; an element
-  // with neither text nor payload has nothing to release.
+  // place. Their places are not kept, as the chunks and the pool are freed with this array; an
+  // element with neither text nor payload has nothing to release.
   auto tearDown = [&list](VariableStore* e) {
     if (e->type == VariableStore::typeArray && e->array) {
       try {
@@ -603,8 +564,19 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
     if (e->type > VariableStore::DATATYPE_100 || (e->text && !(e->textIsPooled() && e->text->textIsInline())))
       e->~VariableStore();
   };
-  for (uint32_t i = 0; i < elements.allocated; ++i)
-    if (VariableStore* e = elements.items[i]) tearDown(e);
+  for (uint32_t c = 0; c < chunkCount(); ++c) {
+    VariableStore* chunk = chunkAt(c);
+    if (!chunk) continue;
+    const uint32_t n = chunkPlaces(c);
+    for (uint32_t i = 0; i < n; ++i) {
+      VariableStore* e = chunk + i;
+      if (e->type == kHole) continue;
+      tearDown(e);
+      e->text = nullptr;
+      e->payload = nullptr;
+      e->type = kHole;
+    }
+  }
   if (sparse_) {
     for (auto& entry : *sparse_) tearDown(entry.second);
     sparse_.reset();
@@ -612,15 +584,61 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
   held_ = 0;
 }
 
+VariableStore* VariableArrayStore::makeChunk(uint32_t c) {
+  if (c > moreChunkCount_) {
+    // The table of chunks grows to twice what it was, or to c (at most 34 chunks).
+    const uint32_t count = std::max(c, std::min(std::max(moreChunkCount_ * 2, 4u), chunkOf(kMaxIndex)));
+    auto* table = static_cast<VariableStore**>(qzRefuses(count * sizeof(VariableStore*))
+                                                   ? nullptr
+                                                   : ::operator new(count * sizeof(VariableStore*), std::nothrow));
+    if (!table) throw EOutOfMemoryError(u"VariableArrayStore: no room for the array's elements");
+    std::fill_n(table, count, nullptr);
+    if (moreChunkCount_) std::copy_n(moreChunks_, moreChunkCount_, table);
+    ::operator delete(moreChunks_);
+    moreChunks_ = table;
+    moreChunkCount_ = count;
+  }
+  const uint32_t n = chunkPlaces(c);
+  auto* chunk = static_cast<VariableStore*>(takeBlock(size_t(n) * sizeof(VariableStore), true));
+  if (!chunk) throw EOutOfMemoryError(u"VariableArrayStore: no room for the array's elements");
+  markHoles(chunk, n);
+  if (c == 0) {
+    chunk0_ = chunk;
+    chunk0Owned_ = true;
+  } else {
+    moreChunks_[c - 1] = chunk;
+  }
+  return chunk;
+}
+
+void VariableArrayStore::freeChunks() noexcept {
+  if (chunk0_ && chunk0Owned_) giveBlock(chunk0_, kFirstPlaces * sizeof(VariableStore), false);
+  chunk0_ = nullptr;
+  chunk0Owned_ = false;
+  for (uint32_t c = 1; c <= moreChunkCount_; ++c)
+    if (VariableStore* chunk = moreChunks_[c - 1]) giveBlock(chunk, size_t(chunkPlaces(c)) * sizeof(VariableStore), true);
+  ::operator delete(moreChunks_);
+  moreChunks_ = nullptr;
+  moreChunkCount_ = 0;
+}
+
+uint32_t VariableArrayStore::placesHeld() const noexcept {
+  uint32_t n = 0;
+  for (uint32_t c = 0; c < chunkCount(); ++c)
+    if (chunkAt(c)) n += chunkPlaces(c);
+  return n;
+}
+
 void VariableArrayStore::destroyElements() noexcept {
-  for (uint32_t i = 0; i < elements.allocated; ++i) {
-    if (VariableStore* e = elements.items[i]) {
-      elements.items[i] = nullptr;
-      pool_.destroy(e);
-    }
+  for (uint32_t c = 0; c < chunkCount(); ++c) {
+    VariableStore* chunk = chunkAt(c);
+    if (!chunk) continue;
+    const uint32_t n = chunkPlaces(c);
+    for (uint32_t i = 0; i < n; ++i)
+      if (chunk[i].type != kHole) unplace(chunk + i);
   }
   if (sparse_) {
-    for (auto& entry : *sparse_) pool_.destroy(entry.second);
+    for (auto& entry : *sparse_) pool_->destroy(entry.second);
     sparse_.reset();
   }
   held_ = 0;
@@ -634,61 +652,75 @@ VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
   return it == sparse_->end() ? nullptr : it->second;
 }
 
-void VariableArrayStore::moveSparseIntoSlots() {
-  if (!sparse_) return;
-  for (auto it = sparse_->begin(); it != sparse_->end();) {
-    if (it->first < elements.allocated) {
-      elements.items[it->first] = it->second;
-      it = sparse_->erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (sparse_->empty()) sparse_.reset();
-}
-
 VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) {
   if (index > kMaxIndex) {
-    // Worded as the slot table's own refusal of a block that large.
+    // Worded as the refusal of a table of that many places.
     std::u16string m = u"PointerArrayManagerT<T>::updateArrayLength(): failed to allocate memory, expandto: ";
     const std::string digits = std::to_string((uint64_t(index) + 1 + 10) * 3 / 2);
     m.append(digits.begin(), digits.end());
     throw EOutOfMemoryError(m);
   }
-  VariableStore* element = pool_.make();
-  if (!placeElement(element, index, allowGrow)) {
-    pool_.destroy(element);
-    return nullptr;
+  VariableStore* place = placeOf(index);
+  if (place && place->type != kHole) {
+    // In place of the element there: the same address, a new undefined value.
+    unplace(place);
+    place->type = VariableStore::typeUndefined;
+    return place;
   }
-  return element;
+  if (sparse_) {
+    auto it = sparse_->find(index);
+    if (it != sparse_->end()) {
+      VariableStore* element = pool().make();
+      pool_->destroy(it->second);
+      it->second = element;
+      noteElement(index, element);
+      return element;
+    }
+  }
+  if (!place) {
+    if (!allowGrow) return nullptr;
+    // In the chunks while the index stays within twice the number of elements (plus a few):
+    // appending and filling from the front use them, a far index makes no places for the holes.
+    if (uint64_t(index) < 2 * (uint64_t(held_) + 16)) {
+      const uint32_t c = chunkOf(index);
+      place = makeChunk(c) + (index - chunkStart(c));
+    } else {
+      if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
+      VariableStore* element = pool().make();
+      try {
+        sparse_->emplace(index, element);
+      } catch (...) {
+        pool_->destroy(element);
+        if (sparse_->empty()) sparse_.reset();
+        throw;
+      }
+      ++held_;
+      noteElement(index, element);
+      return element;
+    }
+  }
+  place->type = VariableStore::typeUndefined;
+  ++held_;
+  noteElement(index, place);
+  return place;
 }
 
 void VariableArrayStore::reserveSlots(uint32_t count) {
   if (count > kMaxIndex + 1) count = kMaxIndex + 1;
-  elements.reserveExactly(count);
+  if (count == 0) return;
+  for (uint32_t c = 0, last = chunkOf(count - 1); c <= last; ++c)
+    if (!chunkAt(c)) makeChunk(c);
 }
 
 void VariableArrayStore::reserveTextElements(uint32_t count, size_t textBytes) {
-  if (count > kMaxIndex + 1) count = kMaxIndex + 1;
-  elements.reserveExactly(count);
-  pool_.reserve(count);
-  if (textBytes) pool_.reserveText(textBytes);
+  reserveSlots(count);
+  if (textBytes) pool().reserveText(textBytes);
 }
 
 VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16string_view text) {
   const size_t bytes = textRoomBytes(text.size());
-  void* place = bytes ? pool_.takeText(bytes) : nullptr;
-  VariableStore* element;
-  if (index < elements.allocated && !elements.items[index]) {
-    // A free slot of the reserved table (placeElement's first case, without its calls).
-    element = pool_.make();
-    elements.items[index] = element;
-    elements.indexedMode = true;
-    noteElement(index, element);
-    ++held_;
-  } else {
-    element = newElementAt(index, true);
-  }
+  void* place = bytes && pool_ ? pool_->takeText(bytes) : nullptr;
+  VariableStore* element = newElementAt(index, true);
   if (length <= index) length = index + 1;
   if (!place) {
     element->setUnicodeStringValue(text);
@@ -701,73 +733,21 @@ VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16stri
   return element;
 }
 
-bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bool allowGrow) {
-  if (index < elements.allocated) {
-    // The slot is there: stored directly (the table borrows its elements, so nothing of the
-    // table's own is destroyed).
-    VariableStore* old = elements.items[index];
-    elements.items[index] = element;
-    elements.indexedMode = true;
-    noteElement(index, element);
-    if (old)
-      pool_.destroy(old);
-    else
-      ++held_;
-    return true;
-  }
-  if (sparse_) {
-    auto it = sparse_->find(index);
-    if (it != sparse_->end()) {
-      VariableStore* old = it->second;
-      it->second = element;
-      noteElement(index, element);
-      pool_.destroy(old);
-      return true;
-    }
-  }
-  if (!allowGrow) return false;
-  try {
-    // Slots while the index stays within twice the number of elements (plus a few): appending
-    // and filling from the front use the slot table, a far index does not make slots for the
-    // holes.
-    if (uint64_t(index) < 2 * (uint64_t(held_) + 16)) {
-      // The first few elements take a table of as many slots (a record's fields); past them the
-      // table grows in the usual steps.
-      if (elements.allocated == 0 && index < kFirstPlaces) elements.reserveExactly(kFirstPlaces);
-      elements.setAt(element, index, true);
-      ++held_;
-      noteElement(index, element);
-      moveSparseIntoSlots();
-    } else {
-      if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
-      sparse_->emplace(index, element);
-      ++held_;
-      noteElement(index, element);
-    }
-  } catch (...) {
-    pool_.destroy(element);
-    throw;
-  }
-  return true;
-}
-
 bool VariableArrayStore::removeElementAt(uint32_t index) {
-  VariableStore* old = nullptr;
-  if (index < elements.allocated) {
-    old = elements.items[index];
-    elements.items[index] = nullptr;
-  } else if (sparse_) {
+  VariableStore* place = placeOf(index);
+  if (place && place->type != kHole) {
+    unplace(place);
+  } else {
+    if (!sparse_) return false;
     auto it = sparse_->find(index);
-    if (it != sparse_->end()) {
-      old = it->second;
-      sparse_->erase(it);
-      if (sparse_->empty()) sparse_.reset();
-    }
+    if (it == sparse_->end()) return false;
+    VariableStore* old = it->second;
+    sparse_->erase(it);
+    if (sparse_->empty()) sparse_.reset();
+    pool_->destroy(old);
   }
-  if (!old) return false;
   --held_;
   noteElement(index, nullptr);
-  pool_.destroy(old);
   return true;
 }
 
@@ -807,8 +787,13 @@ void VariableArrayStore::setNestedCopyLimitForTesting(uint64_t limit) {
 }
 
 void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
-  std::swap(elements, other.elements);
-  pool_.swap(other.pool_);
+  // A first chunk in an array's own room stays with the elements made there: the other array
+  // destroys them and leaves the room to its owner (see freeChunks).
+  std::swap(chunk0_, other.chunk0_);
+  std::swap(chunk0Owned_, other.chunk0Owned_);
+  std::swap(moreChunks_, other.moreChunks_);
+  std::swap(moreChunkCount_, other.moreChunkCount_);
+  std::swap(pool_, other.pool_);
   std::swap(keyed_, other.keyed_);
   std::swap(keys_, other.keys_);
   std::swap(length, other.length);
@@ -821,32 +806,21 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
 }
 
 void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
-  // Slots up to the highest element only: a copy's slot table is sized by what it holds, so
-  // copies of copies do not grow.
-  uint32_t used = 0;
-  for (uint32_t i = source.elements.allocated; i > 0; --i)
-    if (source.elements.items[i - 1]) {
-      used = i;
-      break;
-    }
+  // The chunks the source has elements in, and no others: copies of copies do not grow.
   destroyElements();
-  elements.clear();
-  if (used) {
-    // A small array takes as many slots as the original had (see placeElement).
-    if (used <= kFirstPlaces)
-      elements.reserveExactly(kFirstPlaces);
-    else
-      elements.updateArrayLength(used);
-    elements.indexedMode = source.elements.indexedMode;
-    elements.inarray = std::min(source.elements.inarray, used);
-    for (uint32_t i = 0; i < used; ++i) {
-      const VariableStore* from = source.elements.items[i];
-      if (!from) continue;
-      VariableStore* copy = pool_.make();
-      elements.items[i] = copy;  // destroyed with this array should the copy fail
+  for (uint32_t c = 0; c < source.chunkCount(); ++c) {
+    const VariableStore* from = source.chunkAt(c);
+    if (!from) continue;
+    const uint32_t n = chunkPlaces(c);
+    VariableStore* to = chunkAt(c);
+    for (uint32_t i = 0; i < n; ++i) {
+      if (from[i].type == kHole) continue;
+      if (!to) to = makeChunk(c);
+      VariableStore* copy = to + i;
+      copy->type = VariableStore::typeUndefined;  // destroyed with this array should the copy fail
       ++held_;
       ++elementsCopied;
-      cloneInto(*copy, *from);
+      cloneInto(*copy, from[i]);
     }
   }
   if (source.sparse_) {
@@ -854,11 +828,11 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
     copy->reserve(source.sparse_->size());
     sparse_ = std::move(copy);
     for (const auto& entry : *source.sparse_) {
-      VariableStore* element = pool_.make();
+      VariableStore* element = pool().make();
       try {
         sparse_->emplace(entry.first, element);
       } catch (...) {
-        pool_.destroy(element);
+        pool_->destroy(element);
         throw;
       }
       ++held_;

@@ -4,15 +4,18 @@
 // Past a few keys a hash index beside the ordered list finds a key in constant time; it changes
 // nothing a caller sees (the first key of a name still names its element).
 //
-// Elements live in a slot table addressed by index while they lie close together; an element
-// placed far beyond the others (more than twice as far as there are elements) is kept in a hash
-// table beside it instead, so an array's memory, and that of its copies, grows with its elements,
-// not with its highest index. No element index goes beyond kMaxIndex.
+// Elements live in place, addressed by index: index i has a fixed place in one of a few blocks
+// (chunks) whose sizes double from 4 up to 2^20 places, made when an index in them is first
+// stored, so that reading element i costs one computation and one load, with no table of pointers
+// between. A place without an element is a hole (a mark in its type). An element placed far beyond
+// the others (more than twice as far as there are elements) is kept in a hash table beside them
+// instead, so an array's memory, and that of its copies, grows with its elements, not with its
+// highest index. No element index goes beyond kMaxIndex.
 //
-// The elements themselves are made in blocks that the array owns (ElementPool): making one costs
-// no allocation of its own, and each keeps its address for its life, so that a reference to an
-// element stays valid while the array grows. A caller storing many short texts at once (the
-// pieces of a split text) has their text objects made the same way, in room the pool holds.
+// Every element keeps its address for its life, as chunks never move, so that a reference to an
+// element stays valid while the array grows. The elements of the hash table are made in blocks
+// the array owns (ElementPool). A caller storing many short texts at once (the pieces of a split
+// text) has their text objects made in room the pool holds.
 #pragma once
 
 #include <algorithm>
@@ -43,7 +46,8 @@ struct ArrayKey {
   ArrayKey() : name(0, 0) {}
 };
 
-// The storage of one array's elements: blocks of growing size, owned by the array, each element
+// The storage of an array's elements beyond its chunks, and of the texts of a split text: blocks
+// of growing size, owned by the array, each element
 // at a fixed address from when it is made until it is destroyed; the place of a destroyed element
 // is taken by the next one made. The blocks are freed with the pool, after the array has
 // destroyed the elements still alive. Under AddressSanitizer a place without a live element is
@@ -51,9 +55,6 @@ struct ArrayKey {
 class ElementPool {
  public:
   ElementPool() = default;
-  // A pool whose first count elements are made in room its owner holds (places for count
-  // elements, which must outlive the pool's elements); the blocks come after.
-  ElementPool(VariableStore* room, uint32_t count);
   ElementPool(const ElementPool&) = delete;
   ElementPool& operator=(const ElementPool&) = delete;
   ~ElementPool();
@@ -72,13 +73,6 @@ class ElementPool {
   }
   // Destroys an element made by this pool and keeps its place for the next.
   void destroy(VariableStore* element) noexcept;
-  // Swaps what the pools hold; places in an owner's room go with the elements made there (the
-  // room itself stays where it is, so its owner must outlive them).
-  void swap(ElementPool& other) noexcept;
-
-  // Room for count more elements in one block, so that the next count made lie side by side and
-  // take no block of their own. A refusal raises EOutOfMemoryError and changes nothing.
-  void reserve(uint32_t count);
   // Room of bytes for text objects (takeText) in one block, freed with the pool; the elements
   // holding those texts destroy them in place. A refusal raises EOutOfMemoryError.
   void reserveText(size_t bytes);
@@ -101,7 +95,6 @@ class ElementPool {
   static constexpr uint32_t kLargestBlock = uint32_t(1) << 20;
 
   void addBlock();
-  void addBlockOf(uint32_t places, bool reserved);
   void* popFree() noexcept;
   static void poison(void* place, size_t bytes) noexcept;
   static void unpoison(void* place) noexcept;
@@ -154,19 +147,52 @@ class VariableArrayStore {
   // the array itself are the ones in use even when this is already made.
   std::unique_ptr<KeyHead[]> moreHeads_;
   KeyHead inlineHeads_[kInlineHeads];
-  // The places of the first elements the array makes (its pool's first block), beside the heads:
-  // a small record's fields lie in its own memory, and the element named by the key at head p is
-  // mostly the one at place p (the keys of a record are added with their elements), so that a
-  // field's value is read while its head is still being compared rather than after it.
+  // The places of elements 0 to 3 (the first chunk), beside the heads: a small record's fields
+  // lie in its own memory, and the element named by the key at head p is mostly the one at place
+  // p (the keys of a record are added with their elements), so that a field's value is read while
+  // its head is still being compared rather than after it.
   static constexpr uint32_t kFirstPlaces = kInlineHeads;
   alignas(VariableStore) unsigned char firstPlaces_[kFirstPlaces * sizeof(VariableStore)];
   VariableStore* firstPlace(uint32_t p) const noexcept {
     return reinterpret_cast<VariableStore*>(const_cast<unsigned char*>(firstPlaces_)) + p;
   }
-  // An array whose pool takes no places of its own room: one built to be swapped into another
+  // An array whose first chunk is not made in its own room: one built to be swapped into another
   // (its elements must not live in memory that goes with it).
   struct NoFirstPlaces {};
-  explicit VariableArrayStore(NoFirstPlaces) : elements(false) {}
+  explicit VariableArrayStore(NoFirstPlaces) {}
+
+  // ---- Chunks ----
+  // Chunk c < kDoublingChunks holds 4 * 2^c places from index 4 * (2^c - 1); past them every
+  // chunk holds kLargestChunk places.
+  static constexpr uint32_t kDoublingChunks = 19;
+  static constexpr uint32_t kLargestChunk = uint32_t(1) << 20;
+  static constexpr uint32_t kDoublingEnd = 4 * ((uint32_t(1) << kDoublingChunks) - 1);
+  static constexpr uint32_t chunkPlaces(uint32_t c) {
+    return c < kDoublingChunks ? uint32_t(4) << c : kLargestChunk;
+  }
+  static constexpr uint32_t chunkStart(uint32_t c) {
+    return c < kDoublingChunks ? 4 * ((uint32_t(1) << c) - 1) : kDoublingEnd + (c - kDoublingChunks) * kLargestChunk;
+  }
+  static uint32_t chunkOf(uint32_t index) noexcept {
+    if (index < kDoublingEnd) return 31 - static_cast<uint32_t>(__builtin_clz(index / 4 + 1));
+    return kDoublingChunks + (index - kDoublingEnd) / kLargestChunk;
+  }
+  // The type of a place without an element: a value of no type, with neither text nor payload,
+  // so that a stale reference to it finds nothing to release.
+  static constexpr uint8_t kHole = 99;
+  static_assert(kHole < VariableStore::DATATYPE_100);
+  // The place of index, or null while its chunk is not made.
+  VariableStore* placeOf(uint32_t index) const noexcept {
+    if (index < kFirstPlaces) return chunk0_ ? chunk0_ + index : nullptr;
+    const uint32_t c = chunkOf(index);
+    if (c > moreChunkCount_) return nullptr;
+    VariableStore* chunk = moreChunks_[c - 1];
+    return chunk ? chunk + (index - chunkStart(c)) : nullptr;
+  }
+  VariableStore* chunkAt(uint32_t c) const noexcept {
+    return c == 0 ? chunk0_ : c <= moreChunkCount_ ? moreChunks_[c - 1] : nullptr;
+  }
+  uint32_t chunkCount() const noexcept { return moreChunkCount_ + 1; }
 
  public:
   // The highest element index an array takes, whoever adds the element ($a[n], $a[], keys, the
@@ -174,22 +200,24 @@ class VariableArrayStore {
   // container refuses a block it cannot get.
   static constexpr uint32_t kMaxIndex = 16777215;
 
-  // Element i in slot i, or null for a hole; the slots are addressed by index. Elements far beyond
-  // the slots are in the sparse table (see elementAt).
-  PointerArrayManagerT<VariableStore> elements;
   // One more than the highest element index ever stored.
   uint32_t length = 0;
 
-  // The slot table holds the pool's elements; the array destroys them itself.
-  VariableArrayStore() : elements(false), pool_(firstPlace(0), kFirstPlaces) {}
+  // The first chunk lies in the array's own room; the array destroys its elements itself.
+  VariableArrayStore() : chunk0_(firstPlace(0)) { markHoles(chunk0_, kFirstPlaces); }
   VariableArrayStore(const VariableArrayStore&) = delete;
   VariableArrayStore& operator=(const VariableArrayStore&) = delete;
   ~VariableArrayStore();
 
   // The element at index, or null for a hole.
   VariableStore* elementAt(uint32_t index) const {
-    return index < elements.allocated ? elements.items[index] : sparseAt(index);
+    VariableStore* e = placeOf(index);
+    if (e && e->type != kHole) [[likely]]
+      return e;
+    return sparse_ ? sparseAt(index) : nullptr;
   }
+  // How many places the array's chunks hold, holes included (elements beyond them not counted).
+  uint32_t placesHeld() const noexcept;
   // How many elements the array holds (holes not counted).
   uint32_t heldCount() const { return held_; }
   uint32_t keyCount() const { return keys_.size(); }
@@ -203,7 +231,7 @@ class VariableArrayStore {
   bool findKeyText(uint32_t* index, const StrStoreW& key) const;
   // The element key names, or null when no key of that text is there (or its element is gone).
   // In an array of few keys the element is found from the key's head alone: a record's field
-  // costs no visit to the slot table.
+  // costs no visit to the element's place by index.
   VariableStore* keyedElement(const StrStoreW& key) const;
   // The same for a prepared key (probe, made from key): a record whose key sits where the probe
   // found it last is answered from that one head.
@@ -235,14 +263,12 @@ class VariableArrayStore {
   // refused growth; the array is then left as it was. The array's length is the caller's
   // business.
   VariableStore* newElementAt(uint32_t index, bool allowGrow);
-  // Makes the slots for indexes below count at once (at most kMaxIndex + 1), for a caller about to
-  // store that many elements from index 0: one table of that size rather than one grown by steps
-  // and copied at each. A refusal raises EOutOfMemoryError and changes nothing.
+  // Makes the places for indexes below count at once (at most kMaxIndex + 1), for a caller about
+  // to store that many elements from index 0. A refusal raises EOutOfMemoryError.
   void reserveSlots(uint32_t count);
   // For a caller about to store count texts as elements 0 to count - 1 (newTextElementAt): the
-  // slots, the elements and room for their short texts (textBytes, the sum of textRoomBytes over
-  // them) made at once, each in one block. A refusal raises EOutOfMemoryError before any element is
-  // made.
+  // places and room for their short texts (textBytes, the sum of textRoomBytes over them) made at
+  // once. A refusal raises EOutOfMemoryError before any element is made.
   void reserveTextElements(uint32_t count, size_t textBytes);
   // The room one text of units takes among the array's texts: the text object and its units; 0
   // for a text long enough to get a block of its own.
@@ -266,14 +292,20 @@ class VariableArrayStore {
       u"array too large: a copy of a value holds at most 1048576 elements in nested arrays";
 
   // Replaces this array's elements, keys and length with deep copies of source's: the copy holds
-  // source's elements, not slots for its holes. Beyond the nested limit (see above) it raises
+  // source's elements, not places for its holes beyond its chunks. Beyond the nested limit (see above) it raises
   // EOutOfMemoryError with kNestedCopyTooLarge before any element is made, and this array is left
   // as it was.
   void copyFrom(const VariableArrayStore& source);
   // How many elements the copies made on this thread so far (top level and nested), for a caller
   // that budgets a script's work by it.
   static uint64_t elementsCopiedOnThisThread();
-  // Calls f with each element held beyond the slots.
+  // Calls f with each element, the ones in the chunks by index and then those beyond them.
+  template <class F>
+  void forEachElement(F&& f) const {
+    forEachPlaced([&](const VariableStore& e, uint32_t) { f(e); });
+    forEachSparseElement(f);
+  }
+  // Calls f with each element held beyond the chunks.
   template <class F>
   void forEachSparseElement(F&& f) const {
     if (sparse_)
@@ -291,12 +323,35 @@ class VariableArrayStore {
   static constexpr size_t kPooledTextUnits = 256;
 
   VariableStore* sparseAt(uint32_t index) const;
-  // Stores element, made by this array's pool, at index (see newElementAt); on a refusal the
-  // element is destroyed before the error leaves.
-  bool placeElement(VariableStore* element, uint32_t index, bool allowGrow);
+  // Makes chunk c (its places all holes). A refusal raises EOutOfMemoryError.
+  VariableStore* makeChunk(uint32_t c);
+  static void markHoles(VariableStore* places, uint32_t count) noexcept {
+    for (uint32_t i = 0; i < count; ++i) {
+      new (places + i) VariableStore();
+      places[i].type = kHole;
+    }
+  }
+  // Gives back the chunks (their elements already destroyed); the first one only when it is not
+  // in the array's own room.
+  void freeChunks() noexcept;
+  // Calls f with each element in the chunks, with its index.
+  template <class F>
+  void forEachPlaced(F&& f) const {
+    for (uint32_t c = 0; c < chunkCount(); ++c) {
+      VariableStore* chunk = chunkAt(c);
+      if (!chunk) continue;
+      const uint32_t n = chunkPlaces(c), start = chunkStart(c);
+      for (uint32_t i = 0; i < n; ++i)
+        if (chunk[i].type != kHole) f(chunk[i], start + i);
+    }
+  }
+  // Destroys the element e in place, leaving a hole there.
+  static void unplace(VariableStore* e) noexcept {
+    e->~VariableStore();
+    new (e) VariableStore();
+    e->type = kHole;
+  }
   void destroyElements() noexcept;
-  // Moves the sparse elements that the slot table now reaches into their slots.
-  void moveSparseIntoSlots();
   // Takes the arrays held by this array's elements out of them onto list and destroys the
   // elements, for the destructor.
   void tearDownElements(std::vector<VariableArrayStore*>& list) noexcept;
@@ -304,12 +359,23 @@ class VariableArrayStore {
   void copyLevelFrom(const VariableArrayStore& source);
   void swapContents(VariableArrayStore& other) noexcept;
 
+  // Chunk 0 (in firstPlaces_ or a block of its own, or null), and chunks 1 to moreChunkCount_
+  // (each null until made) in a table grown as they are.
+  VariableStore* chunk0_ = nullptr;
+  VariableStore** moreChunks_ = nullptr;
+  uint32_t moreChunkCount_ = 0;
+  bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
   bool keyed_ = false;  // see hasKeys
   // The keys in the order added (a record's few in a list of their size, made with the first).
   PointerArrayManagerT<ArrayKey> keys_;
-  // Elements at indexes beyond the slots; null until the first.
+  // Elements at indexes beyond the chunks; null until the first.
   std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
-  ElementPool pool_;
+  // The elements beyond the chunks and the texts of a split text; made with the first of them.
+  std::unique_ptr<ElementPool> pool_;
+  ElementPool& pool() {
+    if (!pool_) pool_ = std::make_unique<ElementPool>();
+    return *pool_;
+  }
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
   // mayRepeat: the key may have a name already there (false: the caller looked it up).
@@ -323,7 +389,7 @@ class VariableArrayStore {
   // keyHeads: below kIndexFrom keys, the keys in order as compact heads side by side: a record's
   // field is found by comparing lengths and first characters held here, without visiting each key
   // (held apart from the others) or its text; only a name longer than the head is read from the
-  // key. Each head also holds its element (null for a hole), kept up to date wherever a slot
+  // key. Each head also holds its element (null for a hole), kept up to date wherever an element
   // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
   // small record's field is found in the array's own memory.
   static constexpr uint32_t kHeadUnits = ArrayKeyProbe::kUnits;

@@ -444,7 +444,6 @@ TEST(ArrayElements, NewElementAtReplacesAndRespectsGrowth) {
   V v;
   v.setType(V::typeArray);
   *v.array->newElementAt(2, true) = V::fromInt(1);
-  EXPECT_TRUE(v.array->elements.indexedMode);
   EXPECT_EQ(v.array->length, 0u);  // the caller keeps the length
   V* second = v.array->newElementAt(2, false);
   ASSERT_NE(second, nullptr);
@@ -470,13 +469,13 @@ TEST(ArrayElements, FarElementsKeepNoHolesInTheArrayOrItsCopies) {
   *v.getElementAt(9000000) = V::fromInt(2);
   EXPECT_EQ(v.array->length, 16777216u);
   EXPECT_EQ(v.array->heldCount(), 3u);
-  EXPECT_LT(v.array->elements.allocated, 1000u);
+  EXPECT_LT(v.array->placesHeld(), 1000u);
   EXPECT_EQ(v.array->elementAt(16777214), nullptr);
   V copy;
   copy = v;
   EXPECT_EQ(copy.array->length, 16777216u);
   EXPECT_EQ(copy.array->heldCount(), 3u);
-  EXPECT_LT(copy.array->elements.allocated, 1000u);
+  EXPECT_LT(copy.array->placesHeld(), 1000u);
   EXPECT_EQ(copy.array->elementAt(16777215)->intValue, 1);
   EXPECT_EQ(copy.array->elementAt(9000000)->intValue, 2);
   EXPECT_EQ(copy.array->elementAt(3)->stringView(), u"x");
@@ -547,16 +546,16 @@ TEST(ArrayElements, ANewArrayTakesTheLargeBlocksOfOneThatIsGone) {
   }).join();
 }
 
-// Filling an array from the front uses the slots; an element placed ahead of them joins them, the
-// same object, once the slots reach it.
+// Filling an array from the front makes places as it goes; an element placed ahead of them stays
+// the same object once they reach it.
 TEST(ArrayElements, SlotsGrowWithTheElementsAndTakeInFarOnes) {
   V v;
   V* ahead = v.getElementAt(100);
   *ahead = V::fromInt(100);
   for (uint32_t i = 0; i < 1000; ++i) v.getElementAt(i);
   EXPECT_EQ(v.array->heldCount(), 1000u);
-  EXPECT_GE(v.array->elements.allocated, 1000u);
-  EXPECT_LT(v.array->elements.allocated, 4000u);
+  EXPECT_GE(v.array->placesHeld(), 1000u);
+  EXPECT_LT(v.array->placesHeld(), 4000u);
   EXPECT_EQ(v.array->elementAt(100), ahead);
   EXPECT_EQ(ahead->intValue, 100);
 }
@@ -621,16 +620,16 @@ TEST(DeepArrays, EveryWalkFinishesAtAnyDepth) {
   copy = V::fromInt(1);
 }
 
-// A copy's slot table is sized by the elements it holds: copies of copies of a one-element array
+// A copy's places are those the elements it holds need: copies of copies of a one-element array
 // stay as small as the first.
 TEST(DeepArrays, CopiesOfCopiesDoNotGrow) {
   V a = arrayOf({V::fromInt(1)});
-  const uint32_t slots = a.array->elements.allocated;
+  const uint32_t slots = a.array->placesHeld();
   for (int i = 0; i < 50; ++i) {
     V b = a;
     a = b;
   }
-  EXPECT_LE(a.array->elements.allocated, slots);
+  EXPECT_LE(a.array->placesHeld(), slots);
   EXPECT_EQ(a.array->elementAt(0)->intValue, 1);
 }
 
