@@ -220,6 +220,16 @@ std::string clashes(const std::map<QChar, QStringList>& letters) {
 // no button's letter takes a shortcut's: with the HTML inserter shown, with all five, and again
 // after some are hidden. Alt+O opens the Options menu, never the HTML inserter's Forms menu; Alt+B
 // and Alt+R insert their tags and Alt+I asks for a colour while the HTML inserter is shown.
+// Where a key would go now: the active window, an open pop-up and the focus, for a failure message.
+std::string keyboardState() {
+  auto name = [](const QObject* o) {
+    if (!o) return std::string("none");
+    return std::string(o->metaObject()->className()) + " \"" + o->objectName().toStdString() + "\"";
+  };
+  return "active window " + name(QApplication::activeWindow()) + ", pop-up " + name(QApplication::activePopupWidget()) +
+         ", modal " + name(QApplication::activeModalWidget()) + ", focus " + name(QApplication::focusWidget());
+}
+
 TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   const struct {
     int32_t id;
@@ -270,7 +280,8 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   window()->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
   QTest::keyClick(window(), Qt::Key_O, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([] { return window()->OptionsMenu->isVisible(); }, 300000)) << "Alt+O never opened the Options menu";
+  EXPECT_TRUE(QTest::qWaitFor([] { return window()->OptionsMenu->isVisible(); }, 300000))
+      << "Alt+O never opened the Options menu; " << keyboardState();
   window()->OptionsMenu->hide();
   item("ViewInsertersNone")->trigger();
 }
@@ -296,7 +307,8 @@ TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
         QList<QRadioButton*> choices = bounds ? bounds->findChildren<QRadioButton*>() : QList<QRadioButton*>();
         // The keys go to the dialog once it is the active window, as the window system makes it.
         dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog, 120000)) ADD_FAILURE() << "the Replace dialog never became active";
+        if (!QTest::qWaitForWindowActive(dialog, 120000))
+          ADD_FAILURE() << "the Replace dialog never became active; " << keyboardState();
         QWidget* field = dialog->focusWidget();
         pressed = true;
         QTest::keyClick(field ? field : dialog, Qt::Key_A, Qt::AltModifier);
@@ -304,7 +316,7 @@ TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
         allTextKept = choices.size() == 2 && choices[0]->isChecked() && !choices[0]->hasFocus();
         QPointer<QDialog> open(dialog);
         if (!QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 120000)) {
-          ADD_FAILURE() << "Alt+A left the dialog open";
+          ADD_FAILURE() << "Alt+A left the dialog open; " << keyboardState();
           dialog->reject();
         }
       },
