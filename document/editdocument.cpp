@@ -487,7 +487,6 @@ bool EditDocument::modified() const { return markedModified_ || send(QsciScintil
 void EditDocument::setModified(bool modified) {
   // Scintilla only knows a save point, and a change made without undo leaves it in place: a
   // document marked modified without a change keeps the mark until it is marked saved.
-  const bool was = this->modified();
   if (!modified) {
     send(QsciScintillaBase::SCI_SETSAVEPOINT);
     markedModified_ = false;

@@ -113,7 +113,7 @@ class EditView : public QsciScintilla {
   // every line of the text (its document-wide layout cache): on a large text that costs memory per
   // line and a walk over all of them on every change and every styled slice. The view keeps only
   // the shown lines' layouts, whatever the mode.
-  void setWrapMode(WrapMode mode);
+  void setWrapMode(WrapMode mode) override;
 
   // textChanged and linesChanged come from the view itself, not from QScintilla: the view leaves
   // Scintilla's after-insert and after-delete notices out of its event mask, since QScintilla's

@@ -635,7 +635,7 @@ class MainWindow : public QMainWindow,
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
   int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
-  void showResultCounts();
+  void showResultCounts() override;
   void ViewToolbarsMainClick();
   void HideStatusBarClick();
   Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl);
