@@ -227,16 +227,19 @@ void later(std::function<void()> act) {
 }
 
 // The picture of a box over the window it belongs to (its owner's window, else the main window).
-// A box larger than its owner (the small drag-and-drop window) is drawn with its owner where they
-// stand over the main window.
+// A box larger than its owner (the small drag-and-drop window) is drawn with its owner and the
+// main window where they stand on the screen, on a plain backdrop.
 QImage boxOverItsWindow(QWidget* box, QWidget* mainWindow) {
   QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
   if (!owner || !owner->isVisible()) return windowWithDialog(mainWindow, box);
   if (owner == mainWindow || owner->frameGeometry().contains(box->frameGeometry())) return windowWithDialog(owner, box);
-  QImage image = mainWindow->grab().toImage();
+  const auto onScreen = [](QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+  const QRect area = onScreen(mainWindow).united(onScreen(owner)).united(onScreen(box)).adjusted(-20, -20, 20, 20);
+  QImage image(area.size(), QImage::Format_ARGB32);
+  image.fill(QColor(210, 214, 220));
   QPainter painter(&image);
-  painter.drawPixmap(mainWindow->mapFromGlobal(owner->mapToGlobal(QPoint(0, 0))), owner->grab());
-  painter.drawPixmap(mainWindow->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->grab());
+  for (QWidget* widget : {mainWindow, owner, box})
+    painter.drawPixmap(onScreen(widget).topLeft() - area.topLeft(), widget->grab());
   return image;
 }
 
