@@ -219,14 +219,19 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       const std::u16string extension = extensionOf(name);
       bool open = false;
       if (equalsNoCase(extension, u"lst")) {
-        if (QZTaskDialogMBW(this,
+        const int answer =
+            QZTaskDialogMBW(this,
                             u"The file extension indicates that this may be a Batch Wizard target list.\\n\\nWould "
                             u"you like to open this file in the Batch Wizard?",
                             u"Orvane: Open in Batch Wizard?", mb::kQuestionBox, u"Open this file in the Batch Wizard?",
-                            nullptr) == mb::kIdYes) {
+                            nullptr);
+        if (answer == mb::kIdYes) {
           RuntimeState::postCommand(state, targetListCommand(name).c_str(), 0);
           return 3;
         }
+        // Only No goes on towards the editor; a box backed out of (Escape, its close button)
+        // opens the file nowhere.
+        if (answer != mb::kIdNo) return 1;
         targetListAsked = true;
       }
       if (containsNoCase(name, u"temporary internet files") && !name.empty() && name.back() == u']') {

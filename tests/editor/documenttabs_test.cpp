@@ -190,6 +190,7 @@ TEST_F(DocumentTabsTest, OpeningResults) {
       {"own temporary file, Yes", own, 0, {mb::kIdYes}, false, 0, 1},
       {"target list, Yes", list, 0, {mb::kIdYes}, false, 3, 0},
       {"target list, No, then not in the editor", list, 0, {mb::kIdNo, mb::kIdNo}, false, 1, 0},
+      {"target list, backed out", list, 0, {mb::kIdCancel}, false, 1, 0},
       {"listed binary extension", exe, 0, {}, false, 1, 0},
       {"binary content", binary, 0, {}, false, 1, 0},
       {"unknown type, No", unknown, 0, {mb::kIdNo}, true, 1, 0},
@@ -223,6 +224,11 @@ TEST_F(DocumentTabsTest, OpeningResults) {
       EXPECT_EQ(boxes.boxes[1].instruction, u"Open in editor?");
       EXPECT_EQ(boxes.boxes[1].content, u"Would you like to open this file in the editor anyway?");
       EXPECT_EQ(boxes.boxes[1].footer, u"");
+    }
+    if (name == "target list, backed out") {
+      // Nothing else is asked and nothing is posted: the file is opened nowhere.
+      EXPECT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(app->engineState->commandQueue.inarray, 0u);
     }
     if (name == "unknown type, No") {
       ASSERT_EQ(boxes.boxes.size(), 1u);

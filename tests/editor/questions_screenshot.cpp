@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <chrono>
 #include <deque>
@@ -30,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/asynchttpcli.h"
@@ -52,11 +56,14 @@
 #include "document/editview.h"
 #include "document/messagelists.h"
 #include "document/viewsearch.h"
+#include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
+#include "editor/dropwindow.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
 #include "editor/mainwindow.h"
+#include "editor/spellcheckdialog.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -70,11 +77,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Open and save dialogs answered from a script; every dialog asked for is counted.
+// Open and save dialogs answered from a script; every dialog asked for is counted. The save
+// dialog is answered saveAnswers times (-1: always), then cancelled.
 class ScriptedChooser : public FileChooser {
  public:
   std::vector<std::u16string> openFiles, saveFiles;
   int asked = 0;
+  int saveAnswers = -1;
   bool chooseOpen(QFileDialog*, const FileDialogSetup&, FileDialogAnswer& answer) override {
     ++asked;
     if (openFiles.empty()) return false;
@@ -83,7 +92,8 @@ class ScriptedChooser : public FileChooser {
   }
   bool chooseSave(QFileDialog*, const FileDialogSetup&, FileDialogAnswer& answer) override {
     ++asked;
-    if (saveFiles.empty()) return false;
+    if (saveFiles.empty() || saveAnswers == 0) return false;
+    if (saveAnswers > 0) --saveAnswers;
     answer.files = saveFiles;
     answer.filterIndex = 1;
     return true;
@@ -102,6 +112,20 @@ class ScriptedFindDialog : public FindDialogUi {
   }
 };
 
+// The encoding dialog of a save answered with UTF-8; every ask is counted.
+class ScriptedEncodingChooser : public EncodingChooser {
+ public:
+  int asked = 0;
+  bool executeForOpen(const FileDialogSetup&, int, FileDialogAnswer&, int&) override { return false; }
+  bool executeForSave(const std::u16string&, const FileDialogSetup&, std::u16string&, int& codePage,
+                      bool& signature) override {
+    ++asked;
+    codePage = 65001;
+    signature = false;
+    return true;
+  }
+};
+
 FindDialogChoice findChoice(const char16_t* text) {
   FindDialogChoice choice;
   choice.action = FindDialogChoice::Find;
@@ -115,7 +139,7 @@ constexpr uint32_t kConfirmJobSetting = 0x80000;
 
 enum class BackOut { Escape, CloseButton };
 
-// Answers the task dialogs as they come up: the first `yes` of them with Yes, the others by
+// Answers the task dialogs as they come up: the first `yes` of them with Yes (or OK), the others by
 // backing out of them (a question asked after one backed out of is backed out of too). Any other
 // modal window (a dialog the question is asked from) goes to onOtherModal with whether a box was
 // backed out of yet; without it, such a window is a failure and is rejected. The instructions and
@@ -165,8 +189,9 @@ class BoxAnswerer {
     captions.push_back(box->windowTitle().toStdU16String());
     if (int(instructions.size()) <= yes_) {
       QPushButton* yes = box->buttonFor(mb::kIdYes);
+      if (!yes) yes = box->buttonFor(mb::kIdOk);
       if (!yes) {
-        ADD_FAILURE() << "no Yes button";
+        ADD_FAILURE() << "no Yes or OK button";
         box->done(1000);
         return;
       }
@@ -202,9 +227,20 @@ void later(std::function<void()> act) {
 }
 
 // The picture of a box over the window it belongs to (its owner's window, else the main window).
+// A box larger than its owner (the small drag-and-drop window) is drawn with its owner and the
+// main window where they stand on the screen, on a plain backdrop.
 QImage boxOverItsWindow(QWidget* box, QWidget* mainWindow) {
   QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
-  return windowWithDialog(owner && owner->isVisible() ? owner : mainWindow, box);
+  if (!owner || !owner->isVisible()) return windowWithDialog(mainWindow, box);
+  if (owner == mainWindow || owner->frameGeometry().contains(box->frameGeometry())) return windowWithDialog(owner, box);
+  const auto onScreen = [](QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+  const QRect area = onScreen(mainWindow).united(onScreen(owner)).united(onScreen(box)).adjusted(-20, -20, 20, 20);
+  QImage image(area.size(), QImage::Format_ARGB32);
+  image.fill(QColor(210, 214, 220));
+  QPainter painter(&image);
+  for (QWidget* widget : {mainWindow, owner, box})
+    painter.drawPixmap(onScreen(widget).topLeft() - area.topLeft(), widget->grab());
+  return image;
 }
 
 class QuestionsScreenshot : public ::testing::Test {
@@ -212,6 +248,7 @@ class QuestionsScreenshot : public ::testing::Test {
   static void SetUpTestSuite() {
     installBatchWizardWindow();
     installEditorOptionsDialog();
+    installDragDropWindows();
     started = new StartedWindow<MainWindow>;
     if (!started->app->updateCheck) started->app->updateCheck = new UpdateCheckState;
     window = started->window;
@@ -274,6 +311,15 @@ class QuestionsScreenshot : public ::testing::Test {
     return next;
   }
   std::u16string shownText() { return window->primaryView->editDocument()->text(); }
+  // Whether a document of the window holds the file.
+  bool documentOpenAt(const fs::path& path) {
+    const AppOwnedList* documents = started->app->engineState->openDocuments;
+    for (uint32_t i = 0; i < documents->inarray; ++i)
+      if (auto* open = dynamic_cast<Document*>(documents->items[i]);
+          open && open->filePath.toU16String() == path.u16string())
+        return true;
+    return false;
+  }
   // The Batch Wizard window as Tools > Batch Wizard opens it (its first-use chooser marked seen),
   // on its target list, with the list emptied and saved.
   BatchWizardWindow* batchWizard() {
@@ -363,6 +409,9 @@ struct Question {
   // A box whose buttons offer no cancel: Escape and its close button leave it open (the test then
   // closes it with an answer that is none of its buttons).
   bool staysOpen = false;
+  // Where given, how many boxes are shown in all: a box backed out of is then not followed by
+  // another question that would carry on with what it asked.
+  size_t boxes = 0;
 };
 
 // A dialog that asks a question: its own step (fill it, press the button that asks) once, then,
@@ -413,6 +462,37 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   const fs::path theirList = dir.path() / "theirs.lst";
   const fs::path report = dir.path() / "report.html";
   const fs::path page = dir.path() / "page.html";
+  const fs::path unknownType = dir.path() / "notes.xyz";
+  const fs::path droppedFirst = dir.path() / "dropped one.html";
+  const fs::path droppedSecond = dir.path() / "dropped two.html";
+  bool laterChecked = false;
+  bool spellAnswerPending = false;
+  std::u16string titleBefore;
+  ScriptedEncodingChooser* encodings = nullptr;
+  std::unique_ptr<EncodingChooser> savedEncodings;
+  // Save All with the Shift key held, over a page typed in.
+  auto shiftSaveAll = [&](bool scriptedEncoding) {
+    first = openFileInNewTab(*window, page, "<p>on disk</p>");
+    ASSERT_NE(first, nullptr);
+    first->editDocument->insert(0, u"<h1>typed</h1>");
+    encodings = nullptr;
+    if (scriptedEncoding) {
+      auto owned = std::make_unique<ScriptedEncodingChooser>();
+      encodings = owned.get();
+      savedEncodings = std::exchange(window->encodingChooser, std::move(owned));
+    }
+    MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+  };
+  auto nothingSavedAll = [&] {
+    MainWindow::setKeyboardModifiersForTesting({});
+    EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
+    EXPECT_TRUE(first->editDocument->modified());
+    if (encodings) {
+      EXPECT_EQ(encodings->asked, 1);
+      window->encodingChooser = std::move(savedEncodings);
+      encodings = nullptr;
+    }
+  };
   auto messageWithFlag = [&] {
     openText(u"<p>x</p>");
     window->ResultsListView->clear();
@@ -599,8 +679,14 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          const StringArrayStoreW& queue = started->app->engineState->commandQueue;
          for (uint32_t i = 0; i < queue.inarray; ++i)
            EXPECT_EQ(queue.items[i]->text.toU16String().find(u"theirs.lst"), std::u16string::npos);
+         EXPECT_FALSE(documentOpenAt(theirList));
        },
-       "question-open-in-batch-wizard"},
+       "question-open-in-batch-wizard",
+       u"",
+       {},
+       false,
+       // Not "Open in editor?" next, as No would ask: the file is opened nowhere.
+       1},
       {"Replace a match when asked",
        [&] {
          first = openText(u"<p>a</p>");
@@ -1006,6 +1092,233 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_EQ(shownText(), u"<p>typed</p>");
        },
        "question-exit-save-changes", u"Orvane: Save Changes?"},
+      {"Redo a tool",
+       [&] {
+         afterTool();
+         ScriptedPresenter yes(mb::kIdYes);
+         window->EditUndoLastMajorChangeClick();
+         ASSERT_EQ(window->currentDocument(), original);
+       },
+       [&] { undoInView(false); }, 0, u"Redo the major change or tool?",
+       [&] {
+         EXPECT_EQ(window->currentDocument(), original);
+         EXPECT_EQ(shownText(), u"<P>Before</P>");
+       },
+       "question-redo-tool"},
+      {"Clear the recent folders list",
+       [&] {
+         settings->ReopenFolders.clear();
+         settings->ReopenFolders.addStringEx2(u"/srv/kept/", StringArrayStoreW::kPtrText, nullptr,
+                                              StringArrayStoreW::kAddAtEnd);
+       },
+       [&] {
+         // File > Open from Recent Folder > Clear Recent Folders List.
+         QMenu* menu = window->findChild<QMenu*>(QStringLiteral("FileOpenFromRecentFolder"));
+         ASSERT_NE(menu, nullptr);
+         emit menu->aboutToShow();
+         QAction* clear = nullptr;
+         for (QAction* item : menu->actions())
+           if (item->text() == QStringLiteral("Clear Recent Folders List")) clear = item;
+         ASSERT_NE(clear, nullptr);
+         clear->trigger();
+       },
+       0, u"Are you sure?",
+       [&] {
+         ASSERT_EQ(settings->ReopenFolders.inarray, 1u);
+         EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Clear canceled."));
+       },
+       "question-clear-recent-folders", u"Orvane: Clear List?"},
+      {"Close the log file to delete it",
+       [&] {
+         started->engine->answerText("QELGetStringW", 7008, log.u16string());
+         first = openFileInNewTab(*window, log, "line\n");
+         ASSERT_NE(first, nullptr);
+       },
+       [&] { window->OptionsLoggingDeleteClick(); }, 1, u"The log file will close when deleted.",
+       [&] {
+         EXPECT_EQ(readFileBytes(log), "line\n");
+         EXPECT_TRUE(documentOpenAt(log));
+       },
+       "question-log-file-will-close"},
+      {"Reload a document changed on disk",
+       [&] {
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         last = openText(u"<p>other</p>");
+         ASSERT_EQ(window->currentDocument(), last);
+         writeFileBytes(page, "<p>theirs</p>");
+         fs::last_write_time(page, fs::last_write_time(page) + std::chrono::seconds(10));
+         first->lastDiskCheck = 0;
+       },
+       [&] {
+         // A click on the page's tab brings it forward and looks at the disk.
+         QTabBar* tabs = window->primaryTabs;
+         int at = -1;
+         for (int i = 0; i < tabs->count(); ++i)
+           if (tabDocument(tabs, i) == first) at = i;
+         ASSERT_GE(at, 0);
+         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(at).center());
+       },
+       0, u"Reload document?",
+       [&] {
+         EXPECT_EQ(first->editDocument->text(), u"<p>on disk</p>");
+         EXPECT_FALSE(first->editDocument->modified());
+       },
+       "question-reload-changed-on-disk", u"Orvane: Reload Document?", {}, true},
+      {"Save All in one encoding", [&] { shiftSaveAll(false); }, [&] { command("FileSaveAll"); }, 0,
+       u"Are you sure you want to continue?",
+       [&] {
+         nothingSavedAll();
+         EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Canceled 'Save All' with encoding."));
+       },
+       "question-save-all-one-encoding", u"Orvane: Continue?"},
+      {"Confirm Save All in one encoding", [&] { shiftSaveAll(true); }, [&] { command("FileSaveAll"); }, 1,
+       u"(Final Confirmation) Are you sure you want to continue?", nothingSavedAll,
+       "question-save-all-final-confirmation", u"Orvane: Final Confirmation"},
+      {"Save under the name of an open document",
+       [&] {
+         first = openFileInNewTab(*window, page, "<p>on disk</p>");
+         ASSERT_NE(first, nullptr);
+         last = openText(u"<p>mine</p>");
+         chooser->saveFiles = {page.u16string()};
+         // Asked again, the save dialog is cancelled: a save that goes on ends there too.
+         chooser->saveAnswers = 1;
+       },
+       [&] { command("FileSaveAs"); }, 0, u"Can't save document.",
+       [&] {
+         // Not asked for another name: the save ended there.
+         EXPECT_EQ(chooser->asked, 1);
+         EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
+         EXPECT_EQ(first->editDocument->text(), u"<p>on disk</p>");
+         EXPECT_FALSE(last->hasFilePath && last->filePath.toU16String() == page.u16string());
+       },
+       "question-save-name-open", u"Orvane: Cannot Save"},
+      {"Open a file of no known type", [&] {
+         writeFileBytes(unknownType, "plain words\n");
+         chooser->openFiles = {unknownType.u16string()};
+         started->app->engineState->commandQueue.clear();
+       },
+       [&] { command("FileOpen"); }, 0, u"Open in editor?",
+       [&] {
+         EXPECT_FALSE(documentOpenAt(unknownType));
+         EXPECT_EQ(started->app->engineState->commandQueue.inarray, 0u);
+       },
+       "question-open-in-editor", u"Orvane: Open in Editor?"},
+      {"Enclose lines in a custom element",
+       [&] {
+         first = openText(u"one\ntwo");
+         window->primaryView->setFocus();
+         window->primaryView->selectAll(true);
+       },
+       [&] { command("EditorPopupEncloseInCustomElement"); }, 0,
+       u"What element do you want to enclose each line in?",
+       [&] {
+         EXPECT_EQ(first->editDocument->text(), u"one\ntwo");
+       },
+       "question-custom-element"},
+      {"Delete several targets",
+       [&] {
+         ASSERT_NE(batchWizard(), nullptr);
+         addBatchTarget(u"/site/one.html", BatchJob::kAddFile);
+         addBatchTarget(u"/site/two.html", BatchJob::kAddFile);
+         currentBatchTargetList()->saved = true;
+         gBatchWizardWindow->targetListView->selectAll();
+       },
+       [&] { batchCommand("TargetDelete"); }, 0, u"Delete the 2 selected targets?",
+       [&] {
+         EXPECT_EQ(currentBatchTargetList()->targets.inarray, 2u);
+         EXPECT_TRUE(currentBatchTargetList()->saved);
+       },
+       nullptr, u"Orvane: Delete 2 Selected Targets?"},
+      {"Cancel the remaining spell checks",
+       [&] {
+         first = openText(u"<p>Thiss is wrongg.</p>");
+         last = openText(u"<p>Anothr page.</p>");
+         laterChecked = false;
+         spellAnswerPending = false;
+         // The tip a spell check shows now and then stays away.
+         MainWindow::setSpellingTipDrawForTesting([] { return 0; });
+         window->primaryView->setFocus();
+       },
+       [&] { command("ToolsSpellCheckAll"); }, 0, u"Cancel spell checks?",
+       [&] {
+         // Backing out cancels nothing: the check went on to the next document.
+         EXPECT_TRUE(laterChecked);
+         EXPECT_EQ(first->editDocument->text(), u"<p>Thiss is wrongg.</p>");
+         EXPECT_EQ(last->editDocument->text(), u"<p>Anothr page.</p>");
+         MainWindow::setSpellingTipDrawForTesting({});
+       },
+       "question-cancel-spell-checks", u"Orvane: Cancel Remaining Spell Checks?",
+       [&]() -> BoxAnswerer::OtherModal {
+         // The spell check dialog: cancelled in the first document (which asks the question);
+         // shown again after the question only when the check goes on in the next one.
+         return [&](QWidget* modal, bool backedOut) {
+           auto* dialog = qobject_cast<SpellCheckDialog*>(modal);
+           if (!dialog) {
+             ADD_FAILURE() << "a further window came up: " << modal->objectName().toStdString();
+             if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+             return;
+           }
+           if (spellAnswerPending) return;
+           spellAnswerPending = true;
+           if (backedOut) laterChecked = window->currentDocument() == last && dialog->word() == u"Anothr";
+           QPointer<SpellCheckDialog> shown(dialog);
+           later([&, shown] {
+             spellAnswerPending = false;
+             if (shown) shown->button(SpellCheckDialog::Cancel)->click();
+           });
+         };
+       }},
+      {"Go on with the rest of a drop",
+       [&] {
+         // View > Drag and Drop > View Drag and Drop Window.
+         auto* form = qobject_cast<DropWindow*>(window->dropWindow);
+         if (!form || !form->isVisible()) command("DragDropViewDragDropWindow");
+         form = qobject_cast<DropWindow*>(window->dropWindow);
+         ASSERT_TRUE(form && form->isVisible());
+         appEditorOptions()->Flags40 =
+             (appEditorOptions()->Flags40 & ~3u) | EditorOptionsRecord::kValidateDroppedFiles;
+         writeFileBytes(droppedFirst, "<p>one</p>");
+         writeFileBytes(droppedSecond, "<p>two</p>");
+         // The engine takes the job and reports its run cancelled: the first file fails.
+         for (const char* setter : {"QELSetInteger", "QELSetFlag", "QELSetStringW", "QELFreeHandle"})
+           started->engine->answerOnly(setter, FakeEngine::kAny, 0);
+         started->engine->answerOnly("QELGetNewHandle", 2, 5);
+         started->engine->answerOnly("QELRunJob", FakeEngine::kAny, qel::kRunCancelled);
+         started->engine->clearCalls();
+         titleBefore = window->windowTitle().toStdU16String();
+       },
+       [&] {
+         // Both files dropped on the window at once, as a file manager drops them.
+         auto* form = qobject_cast<DropWindow*>(window->dropWindow);
+         ASSERT_NE(form, nullptr);
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(droppedFirst.string())),
+                       QUrl::fromLocalFile(QString::fromStdString(droppedSecond.string()))});
+         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(form, &enter);
+         ASSERT_TRUE(enter.isAccepted());
+         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(form, &drop);
+         QElapsedTimer clock;
+         clock.start();
+         while (form->processingDrop() && clock.elapsed() < kWindowEventWaitMs)
+           QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+         ASSERT_FALSE(form->processingDrop()) << "gave up waiting for the drop to be processed";
+       },
+       0, u"Continue processing?",
+       [&] {
+         // The second file was never taken up: one run, for the first.
+         EXPECT_EQ(started->engine->callsOf("QELRunJob(").size(), 1u);
+         EXPECT_EQ(started->app->engineState->toolFileName.toU16String(), droppedFirst.u16string());
+         EXPECT_EQ(window->windowTitle().toStdU16String(), titleBefore);
+         for (const char* name : {"QELSetInteger", "QELSetFlag", "QELSetStringW", "QELFreeHandle", "QELRunJob"})
+           started->engine->forgetAnswers(name, FakeEngine::kAny);
+         started->engine->forgetAnswers("QELGetNewHandle", 2);
+         appEditorOptions()->Flags40 &= ~3u;
+         if (auto* form = qobject_cast<DropWindow*>(window->dropWindow)) form->HideDragDropWindowPopup->trigger();
+       },
+       "question-continue-processing-drop", u"Orvane: Error Using Zarerizuz On Dropped File"},
   };
 
   bool screenshotTaken = false;
@@ -1015,6 +1328,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       window->CloseALLFiles(0x2 | 0x8);
       chooser->openFiles.clear();
       chooser->saveFiles.clear();
+      chooser->saveAnswers = -1;
       chooser->asked = 0;
       // The user works in the main window: its keys reach its commands.
       window->activateWindow();
@@ -1040,6 +1354,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
         ASSERT_GT(answerer.instructions.size(), size_t(q.yesBefore));
         EXPECT_EQ(answerer.instructions[size_t(q.yesBefore)], q.instruction);
         if (!q.caption.empty()) EXPECT_EQ(answerer.captions[size_t(q.yesBefore)], q.caption);
+        if (q.boxes) EXPECT_EQ(answerer.instructions.size(), q.boxes);
       }
       q.nothingDone();
     }
@@ -1048,6 +1363,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   fs::remove(log);
   fs::remove(theirs);
   fs::remove(theirList);
+  fs::remove(unknownType);
   if (gBatchWizardWindow) {
     currentBatchTargetList()->clearTargets(gBatchWizardWindow->targetListView);
     currentBatchTargetList()->saved = true;
