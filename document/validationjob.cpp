@@ -240,9 +240,17 @@ void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result, const Validat
     awaitedRuns().erase(id);
     tell(0);
   };
+  // The links' states and counts from the checker, in a turn of their own before the results are
+  // shown: the results window's refresh then finds them counted.
+  auto count = [current, show] {
+    Document* target = current();
+    if (!target) return;
+    if (target->linkList) Document::updateLinkArray(target->linkList.get(), 5);
+    runLater(show);
+  };
   // The links in parts; the rest of what the results window's refresh reads of them (the walk
-  // that hands them on, the counts) is done by that refresh, as after a validation at once.
-  runLater(LinksTurn{current, show});
+  // that hands them on) is done by that refresh, as after a validation at once.
+  runLater(LinksTurn{current, count});
 }
 
 // Whether a validation with kInBackground goes to a worker thread: a document of at least
@@ -339,6 +347,11 @@ int runValidation(Document* document, int configuration, int flags, ValidationDo
         setStatus(quiet, kValidationTextChangedText, 2);
         code = kValidationTextChanged;
       } else {
+        // The finished job (with its copy of the text) is freed in a turn of its own, so that
+        // the window answers between that and taking in the result.
+        const int32_t finishedJob = finished.handle;
+        finished.handle = -1;
+        runLater([finishedJob] { engineFreeHandle(finishedJob, 0); });
         takeResult(target, result, flags, toolFile, finished);
         // The messages and their marks are read while the text is still the one validated.
         target->collectEngineMessages(8);
