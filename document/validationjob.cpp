@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <Qsci/qsciscintillabase.h>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -94,6 +95,15 @@ std::string textBytes(const EditDocument* text) {
   const long length = text->send(QsciScintillaBase::SCI_GETLENGTH);
   const auto* bytes = reinterpret_cast<const char*>(text->send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
   return bytes && length > 0 ? std::string(bytes, size_t(length)) : std::string();
+}
+
+// Whether the text's bytes (UTF-8) are `bytes`, compared where the text holds them (no copy).
+bool textHolds(const EditDocument* text, const std::string& bytes) {
+  const long length = text->send(QsciScintillaBase::SCI_GETLENGTH);
+  if (length < 0 || size_t(length) != bytes.size()) return false;
+  if (length == 0) return true;
+  const auto* held = reinterpret_cast<const char*>(text->send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  return held && std::memcmp(held, bytes.data(), bytes.size()) == 0;
 }
 
 // The lines of UTF-8 text as the editor counts them (ended by CR LF, LF or CR), sent to the job as
@@ -342,7 +352,7 @@ int runValidation(Document* document, int configuration, int flags, ValidationDo
         if (result != qel::kRunCancelled && result != qel::kRunStopped) reportEngineFailure(engine_failure::kRunJob, h);
         setStatus(quiet, u"Validation failed.", 2);
         code = -3;
-      } else if (!target->editDocument || textBytes(target->editDocument) != *copy) {
+      } else if (!target->editDocument || !textHolds(target->editDocument, *copy)) {
         engineFreeHandle(result, 0);
         setStatus(quiet, kValidationTextChangedText, 2);
         code = kValidationTextChanged;
