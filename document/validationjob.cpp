@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <Qsci/qsciscintillabase.h>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -94,6 +95,15 @@ std::string textBytes(const EditDocument* text) {
   const long length = text->send(QsciScintillaBase::SCI_GETLENGTH);
   const auto* bytes = reinterpret_cast<const char*>(text->send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
   return bytes && length > 0 ? std::string(bytes, size_t(length)) : std::string();
+}
+
+// Whether the text's bytes (UTF-8) are `bytes`, compared where the text holds them (no copy).
+bool textHolds(const EditDocument* text, const std::string& bytes) {
+  const long length = text->send(QsciScintillaBase::SCI_GETLENGTH);
+  if (length < 0 || size_t(length) != bytes.size()) return false;
+  if (length == 0) return true;
+  const auto* held = reinterpret_cast<const char*>(text->send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  return held && std::memcmp(held, bytes.data(), bytes.size()) == 0;
 }
 
 // The lines of UTF-8 text as the editor counts them (ended by CR LF, LF or CR), sent to the job as
@@ -240,9 +250,17 @@ void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result, const Validat
     awaitedRuns().erase(id);
     tell(0);
   };
+  // The links' states and counts from the checker, in a turn of their own before the results are
+  // shown: the results window's refresh then finds them counted.
+  auto count = [current, show] {
+    Document* target = current();
+    if (!target) return;
+    if (target->linkList) Document::updateLinkArray(target->linkList.get(), 5);
+    runLater(show);
+  };
   // The links in parts; the rest of what the results window's refresh reads of them (the walk
-  // that hands them on, the counts) is done by that refresh, as after a validation at once.
-  runLater(LinksTurn{current, show});
+  // that hands them on) is done by that refresh, as after a validation at once.
+  runLater(LinksTurn{current, count});
 }
 
 // Whether a validation with kInBackground goes to a worker thread: a document of at least
@@ -334,11 +352,16 @@ int runValidation(Document* document, int configuration, int flags, ValidationDo
         if (result != qel::kRunCancelled && result != qel::kRunStopped) reportEngineFailure(engine_failure::kRunJob, h);
         setStatus(quiet, u"Validation failed.", 2);
         code = -3;
-      } else if (!target->editDocument || textBytes(target->editDocument) != *copy) {
+      } else if (!target->editDocument || !textHolds(target->editDocument, *copy)) {
         engineFreeHandle(result, 0);
         setStatus(quiet, kValidationTextChangedText, 2);
         code = kValidationTextChanged;
       } else {
+        // The finished job (with its copy of the text) is freed in a turn of its own, so that
+        // the window answers between that and taking in the result.
+        const int32_t finishedJob = finished.handle;
+        finished.handle = -1;
+        runLater([finishedJob] { engineFreeHandle(finishedJob, 0); });
         takeResult(target, result, flags, toolFile, finished);
         // The messages and their marks are read while the text is still the one validated.
         target->collectEngineMessages(8);

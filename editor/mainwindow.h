@@ -605,7 +605,8 @@ class MainWindow : public QMainWindow,
   // The link check of the current document (mainwindow_links.cpp). Flags: 0x01 none (Check Links),
   // 0x02 stay on the page in front, 0x04 automatic check (0x10 also on stale results), 0x08 the
   // Links page first. -1 shutting down; 0 no document, started, already running or an engine call
-  // failed; 2 automatic on stale results; 3 automatic with nothing to check.
+  // failed; 2 automatic on stale results; 3 automatic with nothing to check; 4 automatic while the
+  // document awaits its validation result (or the rest of its intake).
   virtual int runLinkCheck(QObject* sender, int flags);
   // The clipboard monitor (mainwindow_clipboard.cpp): examines a changed clipboard while watching is
   // on and the program is not in front, and opens a checkable document it holds.

@@ -30,6 +30,7 @@
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/linkcheckstart.h"
+#include "document/validationjob.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
@@ -237,6 +238,10 @@ int MainWindow::runLinkCheck(QObject*, int flags) {
   Document* document = linksDocument(this);
   if (!document) return 0;
   const bool automatic = flags & 0x04;
+  // An automatic check waits while the document's result comes from a worker thread or is still
+  // being taken in (its links are read in parts then): the idle pass asks again once it is all in,
+  // and the check takes the list the intake filled instead of reading every link in one step.
+  if (automatic && validationAwaited(document)) return 4;
   // An automatic check runs once per attached result.
   if (automatic && !(flags & 0x10) && document->resultsStale) return 2;
   // The Links page comes to the front as the flags ask; an automatic check marks the result
