@@ -43,6 +43,54 @@ ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   return key;
 }
 
+namespace {
+
+// The keys made or shared lately on this thread, by a hash of their name and element index, so
+// that the next array given a key of the same name at the same index shares it. Each entry holds
+// a reference to its key; an entry taken by another key gives its reference up. A few thousand
+// bytes a thread, and at most kSharedKeys keys kept alive past their arrays.
+class SharedKeys {
+ public:
+  static constexpr uint32_t kSharedKeys = 512;
+  // Longer names are made for each array: hashing them costs as much as copying them.
+  static constexpr size_t kLongestShared = 64;
+
+  SharedKeys() = default;
+  SharedKeys(const SharedKeys&) = delete;
+  SharedKeys& operator=(const SharedKeys&) = delete;
+  ~SharedKeys() {
+    for (ArrayKey*& k : keys_)
+      if (k) k->release();
+    gone = true;
+  }
+  static uint32_t slot(std::u16string_view text, uint32_t index) noexcept {
+    uint32_t h = 2166136261u ^ index;
+    for (char16_t c : text) h = (h ^ c) * 16777619u;
+    return (h ^ (h >> 15)) % kSharedKeys;
+  }
+  ArrayKey*& at(uint32_t slot) noexcept { return keys_[slot]; }
+  // Set when the thread's table is gone (at its end): keys are then made for each array.
+  static thread_local bool gone;
+
+ private:
+  ArrayKey* keys_[kSharedKeys] = {};
+};
+
+thread_local bool SharedKeys::gone = false;
+
+}  // namespace
+
+ArrayKey* ArrayKey::shared(std::u16string_view text, uint32_t index) {
+  if (text.size() > SharedKeys::kLongestShared || SharedKeys::gone) return make(text, index);
+  thread_local SharedKeys table;
+  ArrayKey*& entry = table.at(SharedKeys::slot(text, index));
+  if (entry && entry->elementIndex == index && entry->name.view() == text) return entry->share();
+  ArrayKey* key = make(text, index);
+  if (entry) entry->release();
+  entry = key->share();
+  return key;
+}
+
 // ---- Element storage ----
 
 struct ElementPool::Block {
@@ -264,9 +312,8 @@ void ElementPool::unpoisonBytes(void* place, size_t bytes) noexcept {
 
 namespace {
 
-ArrayKey* cloneKey(const ArrayKey* source) {
-  return ArrayKey::make(source->name.view(), source->elementIndex);
-}
+// A copy of an array shares its keys.
+ArrayKey* cloneKey(const ArrayKey* source) { return source->share(); }
 
 std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
   return std::u16string_view(key, keyLength ? keyLength : qzStrLen(key));
@@ -396,7 +443,8 @@ uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
 
 uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat) {
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
-  auto* k = ArrayKey::make(key, 0);
+  const uint32_t index = length;
+  auto* k = ArrayKey::shared(key, index);
   try {
     // A record's few keys take a list of their size; a longer list grows in the usual steps.
     if (keys_.allocated == 0)
@@ -406,13 +454,11 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
     // Room for the heads past the array's own, made before the key is added (see addHead).
     if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
   } catch (...) {
-    delete k;
+    k->release();
     throw;
   }
   keyed_ = true;
   keys_.add(k);
-  uint32_t index = length;
-  k->elementIndex = index;
   try {
     newElementAt(index, true);
   } catch (...) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -33,17 +34,42 @@
 
 // One text key of an array and the index of the element it names. A key is made by make, its
 // name's units in the same allocation right after it (as StrStoreW::newWithText lays out a
-// store), so that adding a key costs one allocation, not two; delete frees it.
+// store), so that adding a key costs one allocation, not two. A key never changes once made, so
+// arrays share it: the records a program builds mostly have the same few names at the same
+// element indexes, and each holds a reference to one key of each rather than a copy (copies of
+// an array share its keys too). A key is given up by release; the last reference frees it.
 struct ArrayKey {
   uint32_t elementIndex = 0;
+  mutable std::atomic<uint32_t> references{1};  // arrays may be dropped on other threads
   StrStoreW name;  // last: its units follow it
 
-  // A refusal raises EOutOfMemoryError.
+  // A new key (one reference). A refusal raises EOutOfMemoryError.
   static ArrayKey* make(std::u16string_view text, uint32_t index);
+  // The key of text naming element index, shared with the arrays given it lately when there is
+  // one (one more reference), else a new one. A refusal raises EOutOfMemoryError.
+  static ArrayKey* shared(std::u16string_view text, uint32_t index);
+  // One more reference to this key.
+  ArrayKey* share() const noexcept {
+    references.fetch_add(1, std::memory_order_relaxed);
+    return const_cast<ArrayKey*>(this);
+  }
+  // Gives up one reference; the last frees the key.
+  void release() const noexcept {
+    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      const_cast<ArrayKey*>(this)->~ArrayKey();
+      ::operator delete(const_cast<ArrayKey*>(this));
+    }
+  }
   static void operator delete(void* key) noexcept { ::operator delete(key); }
 
  private:
   ArrayKey() : name(0, 0) {}
+};
+
+// An array's list of keys gives up its references to them.
+template <>
+struct PointerArrayElementTraits<ArrayKey> {
+  static void destroy(ArrayKey* key) { key->release(); }
 };
 
 // The storage of an array's elements beyond its chunks, and of the texts of a split text: blocks
