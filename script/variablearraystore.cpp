@@ -36,6 +36,7 @@ ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   if (!place) throw EOutOfMemoryError(u"ArrayKey::make()");
   auto* key = ::new (place) ArrayKey();
   key->elementIndex = index;
+  fillHead(key->head, text);
   // The name laid out as a store with its units right after it: the store takes them as its
   // inline text (never freed on their own; a name that grew would move to a block of its own).
   key->name.~StrStoreW();
@@ -328,25 +329,24 @@ bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) c
   if (keyIndex_) return keyIndex_->find(key, index);
   const KeyHead* h = findHead(key);
   if (!h) return false;
-  if (index) *index = h->elementIndex;
+  if (index) *index = h->key->elementIndex;
   return true;
 }
 
 const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_view key) const {
   const auto length = static_cast<uint32_t>(key.size());
-  KeyHead wanted;
-  fillHead(wanted, key);
+  uint64_t wanted[2];
+  ArrayKey::fillHead(wanted, key);
   const KeyHead* h = heads();
   if (length <= kHeadUnits) {
     for (uint32_t i = 0; i < headCount_; ++i, ++h)
-      if (h->sameShortName(length, wanted.head)) return h;
+      if (h->key->sameShortName(length, wanted)) return h;
     return nullptr;
   }
   for (uint32_t i = 0; i < headCount_; ++i, ++h) {
-    if (h->length != length || h->head[0] != wanted.head[0]) continue;
-    const char16_t* text;
-    std::memcpy(&text, &h->head[1], sizeof text);
-    if (std::equal(key.begin() + kLongHeadUnits, key.end(), text + kLongHeadUnits)) return h;
+    const ArrayKey& k = *h->key;
+    if (k.name.length != length || k.head[0] != wanted[0] || k.head[1] != wanted[1]) continue;
+    if (std::equal(key.begin() + kHeadUnits, key.end(), k.name.buffer + kHeadUnits)) return h;
   }
   return nullptr;
 }
@@ -364,7 +364,7 @@ VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& pro
   if (headCount_ == 0 || headCount_ > kInlineHeads || probe.length - 1 >= kHeadUnits) return keyedElement(key);
   for (uint32_t i = 0; i < headCount_; ++i) {
     const KeyHead& h = inlineHeads_[i];
-    if (h.sameShortName(probe.length, probe.head)) {
+    if (h.key->sameShortName(probe.length, probe.head)) {
       probe.position = i;
       return h.element;
     }
@@ -374,35 +374,21 @@ VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& pro
 
 ArrayKeyProbe::ArrayKeyProbe(std::u16string_view key) : length(static_cast<uint32_t>(key.size())) {
   if (key.empty() || key.size() > kUnits) return;
-  char16_t units[kUnits] = {};
-  std::copy(key.begin(), key.end(), units);
-  std::memcpy(head, units, sizeof units);
+  ArrayKey::fillHead(head, key);
 }
 
-void VariableArrayStore::fillHead(KeyHead& h, std::u16string_view text) {
+void ArrayKey::fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept {
   char16_t units[kHeadUnits] = {};
-  if (text.size() <= kHeadUnits) {
-    std::copy(text.begin(), text.end(), units);
-    std::memcpy(h.head, units, sizeof units);
-  } else {
-    std::copy_n(text.begin(), kLongHeadUnits, units);
-    std::memcpy(&h.head[0], units, sizeof h.head[0]);
-    const char16_t* own = text.data();
-    std::memcpy(&h.head[1], &own, sizeof own);
-  }
+  std::copy_n(text.begin(), std::min<size_t>(text.size(), kHeadUnits), units);
+  std::memcpy(out, units, sizeof units);
 }
 
 void VariableArrayStore::addHead(const ArrayKey& key, bool mayRepeat) {
+  // A second key of a name already there is never found by its name (the first one is).
+  if (mayRepeat && findHead(key.name.view())) return;
   KeyHead h;
-  h.length = key.name.length;
-  h.elementIndex = key.elementIndex;
-  fillHead(h, key.name.view());
+  h.key = &key;
   h.element = elementAt(key.elementIndex);
-  if (mayRepeat && findHead(key.name.view())) {
-    // A second key of a name already there: never found by its name (the first one is), so its
-    // head is kept under a length no name has.
-    h.length = UINT32_MAX;
-  }
   if (headCount_ == kInlineHeads) {
     if (!moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
     std::copy_n(inlineHeads_, kInlineHeads, moreHeads_.get());

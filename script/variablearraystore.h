@@ -39,9 +39,22 @@
 // element indexes, and each holds a reference to one key of each rather than a copy (copies of
 // an array share its keys too). A key is given up by release; the last reference frees it.
 struct ArrayKey {
+  // The units a key's head holds (see head).
+  static constexpr uint32_t kHeadUnits = 8;
+
   uint32_t elementIndex = 0;
   mutable std::atomic<uint32_t> references{1};  // arrays may be dropped on other threads
+  // The name's first kHeadUnits units, zero after its end: a name of up to kHeadUnits units is
+  // told apart from another by its length and these alone, without reading its text.
+  uint64_t head[2] = {0, 0};
   StrStoreW name;  // last: its units follow it
+
+  // The head of a name of text (as head above).
+  static void fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept;
+  // Whether this is the key of the name of units units (1 to kHeadUnits) whose head is h.
+  bool sameShortName(uint32_t units, const uint64_t (&h)[2]) const noexcept {
+    return name.length == units && head[0] == h[0] && head[1] == h[1];
+  }
 
   // A new key (one reference). A refusal raises EOutOfMemoryError.
   static ArrayKey* make(std::u16string_view text, uint32_t index);
@@ -140,7 +153,7 @@ class ElementPool {
 // first units, and the position among an array's own key heads at which it was found last, tried
 // first at the next look-up (the records a loop visits mostly have their keys in one order).
 struct ArrayKeyProbe {
-  static constexpr uint32_t kUnits = 8;
+  static constexpr uint32_t kUnits = ArrayKey::kHeadUnits;
   uint64_t head[2] = {0, 0};  // a key of 1 to kUnits units: its units, zero after its end
   uint32_t length = 0;
   mutable uint32_t position = 0;
@@ -150,22 +163,13 @@ struct ArrayKeyProbe {
 
 class VariableArrayStore {
   // The heads of the keys (see keyHeads below), first in the array so that a small record's
-  // field is found in the array's first lines. 32 bytes each, so that a head and its element's
-  // address lie in one line.
+  // field is found in the array's first lines: a key (shared between the records that have it,
+  // so mostly in the cache already) and its element, side by side.
   struct KeyHead {
-    // A name of up to kHeadUnits units: its units, zero after its end. A longer name: its first
-    // kLongHeadUnits units in head[0], and the address of the name's own text in head[1].
-    uint64_t head[2] = {0, 0};
-    uint32_t length = 0;
-    uint32_t elementIndex = 0;
+    const ArrayKey* key = nullptr;  // null for a head not in use
     VariableStore* element = nullptr;
-
-    // Whether this is the head of the name of length units (1 to kHeadUnits) whose units are head.
-    bool sameShortName(uint32_t units, const uint64_t (&name)[2]) const {
-      return length == units && head[0] == name[0] && head[1] == name[1];
-    }
   };
-  static_assert(sizeof(KeyHead) == 32 && sizeof(const char16_t*) <= sizeof(uint64_t));
+  static_assert(sizeof(KeyHead) == 16);
   static constexpr uint32_t kInlineHeads = 4;
   uint32_t headCount_ = 0;
   uint32_t held_ = 0;  // how many elements the array holds
@@ -267,7 +271,7 @@ class VariableArrayStore {
       // Where the element mostly lies, known before the head is read: a caller reading the value
       // does not wait for the head's line first.
       VariableStore* placed = firstPlace(probe.position);
-      if (h.sameShortName(probe.length, probe.head)) {
+      if (h.key && h.key->sameShortName(probe.length, probe.head)) {
         if (h.element == placed) [[likely]]
           return placed;
         return h.element;
@@ -418,12 +422,10 @@ class VariableArrayStore {
   // key. Each head also holds its element (null for a hole), kept up to date wherever an element
   // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
   // small record's field is found in the array's own memory.
-  static constexpr uint32_t kHeadUnits = ArrayKeyProbe::kUnits;
-  static constexpr uint32_t kLongHeadUnits = 4;
-  static void fillHead(KeyHead& h, std::u16string_view text);
-  // Only a key's first head is found: a head of the same name after it is never reported. The
+  static constexpr uint32_t kHeadUnits = ArrayKey::kHeadUnits;
+  // A key whose name is already there gets no head: only a name's first key is found. The
   // array's own heads that are not in use (past headCount_, or all of them once the heads are in
-  // moreHeads_) have length 0, so that a probe of a key, never empty, cannot find them.
+  // moreHeads_) hold no key, so that a probe cannot find them.
   const KeyHead* findHead(std::u16string_view key) const;
   VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
   void addHead(const ArrayKey& key, bool mayRepeat);
@@ -439,6 +441,6 @@ class VariableArrayStore {
     if (headCount_ == 0) return;
     KeyHead* h = heads();
     for (uint32_t i = 0; i < headCount_; ++i)
-      if (h[i].elementIndex == index) h[i].element = element;
+      if (h[i].key->elementIndex == index) h[i].element = element;
   }
 };
