@@ -27,6 +27,9 @@
 
 using namespace scriptvalue;
 
+// The heap gives blocks in steps of 16 bytes, with 8 of its own: 248 bytes take a block of 256.
+static_assert(sizeof(VariableArrayStore) <= 248);
+
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   static_assert(sizeof(ArrayKey) == offsetof(ArrayKey, name) + sizeof(StrStoreW));
   if (text.size() >= UINT32_MAX) throw EOutOfMemoryError(u"ArrayKey::make()");

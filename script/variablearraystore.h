@@ -171,7 +171,10 @@ class VariableArrayStore {
   };
   static_assert(sizeof(KeyHead) == 16);
   static constexpr uint32_t kInlineHeads = 4;
-  uint32_t headCount_ = 0;
+  // The small fields side by side, so that the array takes 248 bytes (256 with the heap's header).
+  uint16_t headCount_ = 0;  // at most kIndexFrom
+  bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
+  bool keyed_ = false;  // see hasKeys
   uint32_t held_ = 0;  // how many elements the array holds
   // Past kInlineHeads, every head is here (room for kIndexFrom); up to kInlineHeads, the heads in
   // the array itself are the ones in use even when this is already made.
@@ -232,6 +235,11 @@ class VariableArrayStore {
 
   // One more than the highest element index ever stored.
   uint32_t length = 0;
+
+ private:
+  uint32_t moreChunkCount_ = 0;  // see chunk0_ below
+
+ public:
 
   // The first chunk lies in the array's own room; the array destroys its elements itself.
   VariableArrayStore() : chunk0_(firstPlace(0)) { markHoles(chunk0_, kFirstPlaces); }
@@ -393,9 +401,6 @@ class VariableArrayStore {
   // (each null until made) in a table grown as they are.
   VariableStore* chunk0_ = nullptr;
   VariableStore** moreChunks_ = nullptr;
-  uint32_t moreChunkCount_ = 0;
-  bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
-  bool keyed_ = false;  // see hasKeys
   // The keys in the order added (a record's few in a list of their size, made with the first).
   PointerArrayManagerT<ArrayKey> keys_;
   // Elements at indexes beyond the chunks; null until the first.
