@@ -435,11 +435,12 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
   const uint32_t index = length;
   auto* k = ArrayKey::shared(key, index);
   try {
-    // A record's few keys take a list of their size; a longer list grows in the usual steps.
+    // A record's few keys take a list of about their size: room for 3 (the heap's smallest
+    // block), then 8; a longer list grows in the usual steps.
     if (keys_.allocated == 0)
-      keys_.reserveExactly(kInlineHeads);
+      keys_.reserveExactly(kFirstKeyRoom);
     else if (keys_.size() == keys_.allocated)
-      keys_.updateArrayLength(keys_.size() + 10);
+      keys_.allocated < 8 ? keys_.reserveExactly(8) : keys_.updateArrayLength(keys_.size() + 10);
     // Room for the heads past the array's own, made before the key is added (see addHead).
     if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
   } catch (...) {
@@ -881,7 +882,7 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
   keys_.clear();
   if (source.keyed_) {
     // As many slots as keys (a record's copy takes no more than the record).
-    keys_.reserveExactly(std::max(source.keys_.size(), kInlineHeads));
+    keys_.reserveExactly(std::max(source.keys_.size(), kFirstKeyRoom));
     keys_.copyFrom(source.keys_, cloneKey);
     keyed_ = true;
   }

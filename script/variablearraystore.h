@@ -356,6 +356,8 @@ class VariableArrayStore {
  private:
   // Keys are indexed once an array has this many.
   static constexpr uint32_t kIndexFrom = 16;
+  // The room of an array's first list of keys.
+  static constexpr uint32_t kFirstKeyRoom = 3;
   // The longest text made among the array's texts (as a value's own text is made inline up to
   // this length).
   static constexpr size_t kPooledTextUnits = 256;
