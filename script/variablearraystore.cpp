@@ -33,17 +33,19 @@ static_assert(sizeof(VariableArrayStore) <= 248);
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   static_assert(sizeof(ArrayKey) == offsetof(ArrayKey, name) + sizeof(StrStoreW));
   if (text.size() >= UINT32_MAX) throw EOutOfMemoryError(u"ArrayKey::make()");
-  const size_t bytes = offsetof(ArrayKey, name) + StrStoreW::bytesWithText(text.size());
+  // A short name is followed by zeros up to the head's length, so that its head is read in place.
+  const size_t room = text.size() < kHeadUnits ? kHeadUnits - text.size() : 0;
+  const size_t bytes = offsetof(ArrayKey, name) + StrStoreW::bytesWithText(text.size(), room);
   // The heap's test hook refuses this request as it would a block asked of qzMalloc.
   void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
   if (!place) throw EOutOfMemoryError(u"ArrayKey::make()");
   auto* key = ::new (place) ArrayKey();
   key->elementIndex = index;
-  fillHead(key->head, text);
   // The name laid out as a store with its units right after it: the store takes them as its
   // inline text (never freed on their own; a name that grew would move to a block of its own).
   key->name.~StrStoreW();
-  StrStoreW::makeWithTextAt(&key->name, text);
+  StrStoreW::makeWithTextAt(&key->name, text, room);
+  std::fill_n(key->name.buffer + text.size(), room + 1, u'\0');
   return key;
 }
 
@@ -348,7 +350,7 @@ const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_v
   }
   for (uint32_t i = 0; i < headCount_; ++i, ++h) {
     const ArrayKey& k = *h->key;
-    if (k.name.length != length || k.head[0] != wanted[0] || k.head[1] != wanted[1]) continue;
+    if (k.name.length != length || k.headWord(0) != wanted[0] || k.headWord(1) != wanted[1]) continue;
     if (std::equal(key.begin() + kHeadUnits, key.end(), k.name.buffer + kHeadUnits)) return h;
   }
   return nullptr;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -44,16 +45,20 @@ struct ArrayKey {
 
   uint32_t elementIndex = 0;
   mutable std::atomic<uint32_t> references{1};  // arrays may be dropped on other threads
-  // The name's first kHeadUnits units, zero after its end: a name of up to kHeadUnits units is
-  // told apart from another by its length and these alone, without reading its text.
-  uint64_t head[2] = {0, 0};
-  StrStoreW name;  // last: its units follow it
+  StrStoreW name;  // last: its units follow it, at least kHeadUnits of them (zero after the name)
 
-  // The head of a name of text (as head above).
+  // The head of a name: its first kHeadUnits units, zero after its end. A name of up to
+  // kHeadUnits units is told apart from another by its length and its head alone.
   static void fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept;
+  // Half i (0 or 1) of this key's head, read from its name's units.
+  uint64_t headWord(int i) const noexcept {
+    uint64_t word;
+    std::memcpy(&word, name.buffer + i * (kHeadUnits / 2), sizeof word);
+    return word;
+  }
   // Whether this is the key of the name of units units (1 to kHeadUnits) whose head is h.
   bool sameShortName(uint32_t units, const uint64_t (&h)[2]) const noexcept {
-    return name.length == units && head[0] == h[0] && head[1] == h[1];
+    return name.length == units && headWord(0) == h[0] && headWord(1) == h[1];
   }
 
   // A new key (one reference). A refusal raises EOutOfMemoryError.
