@@ -435,7 +435,8 @@ uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
 uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat) {
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
   const uint32_t index = length;
-  auto* k = ArrayKey::shared(key, index);
+  // Records, whose keys recur, have few; the keys of a large map are mostly its own.
+  auto* k = keys_.size() < kIndexFrom ? ArrayKey::shared(key, index) : ArrayKey::make(key, index);
   try {
     // A record's few keys take a list of about their size: room for 3 (the heap's smallest
     // block), then 8; a longer list grows in the usual steps.
