@@ -37,8 +37,9 @@
 // name's units in the same allocation right after it (as StrStoreW::newWithText lays out a
 // store), so that adding a key costs one allocation, not two. A key never changes once made, so
 // arrays share it: the records a program builds mostly have the same few names at the same
-// element indexes, and each holds a reference to one key of each rather than a copy (copies of
-// an array share its keys too). A key is given up by release; the last reference frees it.
+// element indexes, and each holds a reference to one key of each rather than a copy (arrays of
+// few keys take them from a small table of the thread's recent keys; copies of an array share
+// its keys too). A key is given up by release; the last reference frees it.
 struct ArrayKey {
   // The units a key's head holds (see head).
   static constexpr uint32_t kHeadUnits = 8;
