@@ -8,12 +8,19 @@ void InterpreterW::process_json_decode(VariableStore& result, QZProgramStore& p)
       result.setUndefined();
       return;
     }
-    VariableStore& argument = frame.value();
-    argument.setUndefined();
-    evaluateArgument(argument, p, true);
+    // A variable's text is read where it lies, not copied: the text of a long document would
+    // otherwise be held twice while it is read.
+    VariableStore& scratch = frame.value();
+    const VariableStore& argument = readArgument(scratch, p, &result);
     // The text is read even when the argument recorded an error; a text that is not valid JSON
     // leaves what was read before the failure.
-    const StrStoreW* text = argument.type == VariableStore::typeString ? argument.text : argument.toText();
+    const StrStoreW* text;
+    if (argument.type == VariableStore::typeString) {
+      text = argument.text;
+    } else {
+      if (&argument != &scratch) scratch = argument;
+      text = scratch.toText();
+    }
     JsonReadCursor cursor(text ? text->c_str() : u"");
     cursor.source = text;
     result.fromJson(cursor, 0);

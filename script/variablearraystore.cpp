@@ -27,10 +27,15 @@
 
 using namespace scriptvalue;
 
+// The heap gives blocks in steps of 16 bytes, with 8 of its own: 248 bytes take a block of 256.
+static_assert(sizeof(VariableArrayStore) <= 248);
+
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   static_assert(sizeof(ArrayKey) == offsetof(ArrayKey, name) + sizeof(StrStoreW));
   if (text.size() >= UINT32_MAX) throw EOutOfMemoryError(u"ArrayKey::make()");
-  const size_t bytes = offsetof(ArrayKey, name) + StrStoreW::bytesWithText(text.size());
+  // A short name is followed by zeros up to the head's length, so that its head is read in place.
+  const size_t room = text.size() < kHeadUnits ? kHeadUnits - text.size() : 0;
+  const size_t bytes = offsetof(ArrayKey, name) + StrStoreW::bytesWithText(text.size(), room);
   // The heap's test hook refuses this request as it would a block asked of qzMalloc.
   void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
   if (!place) throw EOutOfMemoryError(u"ArrayKey::make()");
@@ -39,7 +44,56 @@ ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   // The name laid out as a store with its units right after it: the store takes them as its
   // inline text (never freed on their own; a name that grew would move to a block of its own).
   key->name.~StrStoreW();
-  StrStoreW::makeWithTextAt(&key->name, text);
+  StrStoreW::makeWithTextAt(&key->name, text, room);
+  std::fill_n(key->name.buffer + text.size(), room + 1, u'\0');
+  return key;
+}
+
+namespace {
+
+// The keys made or shared lately on this thread, by a hash of their name and element index, so
+// that the next array given a key of the same name at the same index shares it. Each entry holds
+// a reference to its key; an entry taken by another key gives its reference up. A few thousand
+// bytes a thread, and at most kSharedKeys keys kept alive past their arrays.
+class SharedKeys {
+ public:
+  static constexpr uint32_t kSharedKeys = 512;
+  // Longer names are made for each array: hashing them costs as much as copying them.
+  static constexpr size_t kLongestShared = 64;
+
+  SharedKeys() = default;
+  SharedKeys(const SharedKeys&) = delete;
+  SharedKeys& operator=(const SharedKeys&) = delete;
+  ~SharedKeys() {
+    for (ArrayKey*& k : keys_)
+      if (k) k->release();
+    gone = true;
+  }
+  static uint32_t slot(std::u16string_view text, uint32_t index) noexcept {
+    uint32_t h = 2166136261u ^ index;
+    for (char16_t c : text) h = (h ^ c) * 16777619u;
+    return (h ^ (h >> 15)) % kSharedKeys;
+  }
+  ArrayKey*& at(uint32_t slot) noexcept { return keys_[slot]; }
+  // Set when the thread's table is gone (at its end): keys are then made for each array.
+  static thread_local bool gone;
+
+ private:
+  ArrayKey* keys_[kSharedKeys] = {};
+};
+
+thread_local bool SharedKeys::gone = false;
+
+}  // namespace
+
+ArrayKey* ArrayKey::shared(std::u16string_view text, uint32_t index) {
+  if (text.size() > SharedKeys::kLongestShared || SharedKeys::gone) return make(text, index);
+  thread_local SharedKeys table;
+  ArrayKey*& entry = table.at(SharedKeys::slot(text, index));
+  if (entry && entry->elementIndex == index && entry->name.view() == text) return entry->share();
+  ArrayKey* key = make(text, index);
+  if (entry) entry->release();
+  entry = key->share();
   return key;
 }
 
@@ -264,9 +318,8 @@ void ElementPool::unpoisonBytes(void* place, size_t bytes) noexcept {
 
 namespace {
 
-ArrayKey* cloneKey(const ArrayKey* source) {
-  return ArrayKey::make(source->name.view(), source->elementIndex);
-}
+// A copy of an array shares its keys.
+ArrayKey* cloneKey(const ArrayKey* source) { return source->share(); }
 
 std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
   return std::u16string_view(key, keyLength ? keyLength : qzStrLen(key));
@@ -281,25 +334,24 @@ bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) c
   if (keyIndex_) return keyIndex_->find(key, index);
   const KeyHead* h = findHead(key);
   if (!h) return false;
-  if (index) *index = h->elementIndex;
+  if (index) *index = h->key->elementIndex;
   return true;
 }
 
 const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_view key) const {
   const auto length = static_cast<uint32_t>(key.size());
-  KeyHead wanted;
-  fillHead(wanted, key);
+  uint64_t wanted[2];
+  ArrayKey::fillHead(wanted, key);
   const KeyHead* h = heads();
   if (length <= kHeadUnits) {
     for (uint32_t i = 0; i < headCount_; ++i, ++h)
-      if (h->sameShortName(length, wanted.head)) return h;
+      if (h->key->sameShortName(length, wanted)) return h;
     return nullptr;
   }
   for (uint32_t i = 0; i < headCount_; ++i, ++h) {
-    if (h->length != length || h->head[0] != wanted.head[0]) continue;
-    const char16_t* text;
-    std::memcpy(&text, &h->head[1], sizeof text);
-    if (std::equal(key.begin() + kLongHeadUnits, key.end(), text + kLongHeadUnits)) return h;
+    const ArrayKey& k = *h->key;
+    if (k.name.length != length || k.headWord(0) != wanted[0] || k.headWord(1) != wanted[1]) continue;
+    if (std::equal(key.begin() + kHeadUnits, key.end(), k.name.buffer + kHeadUnits)) return h;
   }
   return nullptr;
 }
@@ -317,7 +369,7 @@ VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& pro
   if (headCount_ == 0 || headCount_ > kInlineHeads || probe.length - 1 >= kHeadUnits) return keyedElement(key);
   for (uint32_t i = 0; i < headCount_; ++i) {
     const KeyHead& h = inlineHeads_[i];
-    if (h.sameShortName(probe.length, probe.head)) {
+    if (h.key->sameShortName(probe.length, probe.head)) {
       probe.position = i;
       return h.element;
     }
@@ -327,35 +379,21 @@ VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& pro
 
 ArrayKeyProbe::ArrayKeyProbe(std::u16string_view key) : length(static_cast<uint32_t>(key.size())) {
   if (key.empty() || key.size() > kUnits) return;
-  char16_t units[kUnits] = {};
-  std::copy(key.begin(), key.end(), units);
-  std::memcpy(head, units, sizeof units);
+  ArrayKey::fillHead(head, key);
 }
 
-void VariableArrayStore::fillHead(KeyHead& h, std::u16string_view text) {
+void ArrayKey::fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept {
   char16_t units[kHeadUnits] = {};
-  if (text.size() <= kHeadUnits) {
-    std::copy(text.begin(), text.end(), units);
-    std::memcpy(h.head, units, sizeof units);
-  } else {
-    std::copy_n(text.begin(), kLongHeadUnits, units);
-    std::memcpy(&h.head[0], units, sizeof h.head[0]);
-    const char16_t* own = text.data();
-    std::memcpy(&h.head[1], &own, sizeof own);
-  }
+  std::copy_n(text.begin(), std::min<size_t>(text.size(), kHeadUnits), units);
+  std::memcpy(out, units, sizeof units);
 }
 
 void VariableArrayStore::addHead(const ArrayKey& key, bool mayRepeat) {
+  // A second key of a name already there is never found by its name (the first one is).
+  if (mayRepeat && findHead(key.name.view())) return;
   KeyHead h;
-  h.length = key.name.length;
-  h.elementIndex = key.elementIndex;
-  fillHead(h, key.name.view());
+  h.key = &key;
   h.element = elementAt(key.elementIndex);
-  if (mayRepeat && findHead(key.name.view())) {
-    // A second key of a name already there: never found by its name (the first one is), so its
-    // head is kept under a length no name has.
-    h.length = UINT32_MAX;
-  }
   if (headCount_ == kInlineHeads) {
     if (!moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
     std::copy_n(inlineHeads_, kInlineHeads, moreHeads_.get());
@@ -396,23 +434,24 @@ uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
 
 uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat) {
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
-  auto* k = ArrayKey::make(key, 0);
+  const uint32_t index = length;
+  // Records, whose keys recur, have few; the keys of a large map are mostly its own.
+  auto* k = keys_.size() < kIndexFrom ? ArrayKey::shared(key, index) : ArrayKey::make(key, index);
   try {
-    // A record's few keys take a list of their size; a longer list grows in the usual steps.
+    // A record's few keys take a list of about their size: room for 3 (the heap's smallest
+    // block), then 8; a longer list grows in the usual steps.
     if (keys_.allocated == 0)
-      keys_.reserveExactly(kInlineHeads);
+      keys_.reserveExactly(kFirstKeyRoom);
     else if (keys_.size() == keys_.allocated)
-      keys_.updateArrayLength(keys_.size() + 10);
+      keys_.allocated < 8 ? keys_.reserveExactly(8) : keys_.updateArrayLength(keys_.size() + 10);
     // Room for the heads past the array's own, made before the key is added (see addHead).
     if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
   } catch (...) {
-    delete k;
+    k->release();
     throw;
   }
   keyed_ = true;
   keys_.add(k);
-  uint32_t index = length;
-  k->elementIndex = index;
   try {
     newElementAt(index, true);
   } catch (...) {
@@ -846,7 +885,7 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
   keys_.clear();
   if (source.keyed_) {
     // As many slots as keys (a record's copy takes no more than the record).
-    keys_.reserveExactly(std::max(source.keys_.size(), kInlineHeads));
+    keys_.reserveExactly(std::max(source.keys_.size(), kFirstKeyRoom));
     keys_.copyFrom(source.keys_, cloneKey);
     keyed_ = true;
   }

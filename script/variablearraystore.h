@@ -19,6 +19,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -33,17 +35,60 @@
 
 // One text key of an array and the index of the element it names. A key is made by make, its
 // name's units in the same allocation right after it (as StrStoreW::newWithText lays out a
-// store), so that adding a key costs one allocation, not two; delete frees it.
+// store), so that adding a key costs one allocation, not two. A key never changes once made, so
+// arrays share it: the records a program builds mostly have the same few names at the same
+// element indexes, and each holds a reference to one key of each rather than a copy (arrays of
+// few keys take them from a small table of the thread's recent keys; copies of an array share
+// its keys too). A key is given up by release; the last reference frees it.
 struct ArrayKey {
-  uint32_t elementIndex = 0;
-  StrStoreW name;  // last: its units follow it
+  // The units a key's head holds (see head).
+  static constexpr uint32_t kHeadUnits = 8;
 
-  // A refusal raises EOutOfMemoryError.
+  uint32_t elementIndex = 0;
+  mutable std::atomic<uint32_t> references{1};  // arrays may be dropped on other threads
+  StrStoreW name;  // last: its units follow it, at least kHeadUnits of them (zero after the name)
+
+  // The head of a name: its first kHeadUnits units, zero after its end. A name of up to
+  // kHeadUnits units is told apart from another by its length and its head alone.
+  static void fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept;
+  // Half i (0 or 1) of this key's head, read from its name's units.
+  uint64_t headWord(int i) const noexcept {
+    uint64_t word;
+    std::memcpy(&word, name.buffer + i * (kHeadUnits / 2), sizeof word);
+    return word;
+  }
+  // Whether this is the key of the name of units units (1 to kHeadUnits) whose head is h.
+  bool sameShortName(uint32_t units, const uint64_t (&h)[2]) const noexcept {
+    return name.length == units && headWord(0) == h[0] && headWord(1) == h[1];
+  }
+
+  // A new key (one reference). A refusal raises EOutOfMemoryError.
   static ArrayKey* make(std::u16string_view text, uint32_t index);
+  // The key of text naming element index, shared with the arrays given it lately when there is
+  // one (one more reference), else a new one. A refusal raises EOutOfMemoryError.
+  static ArrayKey* shared(std::u16string_view text, uint32_t index);
+  // One more reference to this key.
+  ArrayKey* share() const noexcept {
+    references.fetch_add(1, std::memory_order_relaxed);
+    return const_cast<ArrayKey*>(this);
+  }
+  // Gives up one reference; the last frees the key.
+  void release() const noexcept {
+    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      const_cast<ArrayKey*>(this)->~ArrayKey();
+      ::operator delete(const_cast<ArrayKey*>(this));
+    }
+  }
   static void operator delete(void* key) noexcept { ::operator delete(key); }
 
  private:
   ArrayKey() : name(0, 0) {}
+};
+
+// An array's list of keys gives up its references to them.
+template <>
+struct PointerArrayElementTraits<ArrayKey> {
+  static void destroy(ArrayKey* key) { key->release(); }
 };
 
 // The storage of an array's elements beyond its chunks, and of the texts of a split text: blocks
@@ -114,7 +159,7 @@ class ElementPool {
 // first units, and the position among an array's own key heads at which it was found last, tried
 // first at the next look-up (the records a loop visits mostly have their keys in one order).
 struct ArrayKeyProbe {
-  static constexpr uint32_t kUnits = 8;
+  static constexpr uint32_t kUnits = ArrayKey::kHeadUnits;
   uint64_t head[2] = {0, 0};  // a key of 1 to kUnits units: its units, zero after its end
   uint32_t length = 0;
   mutable uint32_t position = 0;
@@ -124,24 +169,18 @@ struct ArrayKeyProbe {
 
 class VariableArrayStore {
   // The heads of the keys (see keyHeads below), first in the array so that a small record's
-  // field is found in the array's first lines. 32 bytes each, so that a head and its element's
-  // address lie in one line.
+  // field is found in the array's first lines: a key (shared between the records that have it,
+  // so mostly in the cache already) and its element, side by side.
   struct KeyHead {
-    // A name of up to kHeadUnits units: its units, zero after its end. A longer name: its first
-    // kLongHeadUnits units in head[0], and the address of the name's own text in head[1].
-    uint64_t head[2] = {0, 0};
-    uint32_t length = 0;
-    uint32_t elementIndex = 0;
+    const ArrayKey* key = nullptr;  // null for a head not in use
     VariableStore* element = nullptr;
-
-    // Whether this is the head of the name of length units (1 to kHeadUnits) whose units are head.
-    bool sameShortName(uint32_t units, const uint64_t (&name)[2]) const {
-      return length == units && head[0] == name[0] && head[1] == name[1];
-    }
   };
-  static_assert(sizeof(KeyHead) == 32 && sizeof(const char16_t*) <= sizeof(uint64_t));
+  static_assert(sizeof(KeyHead) == 16);
   static constexpr uint32_t kInlineHeads = 4;
-  uint32_t headCount_ = 0;
+  // The small fields side by side, so that the array takes 248 bytes (256 with the heap's header).
+  uint16_t headCount_ = 0;  // at most kIndexFrom
+  bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
+  bool keyed_ = false;  // see hasKeys
   uint32_t held_ = 0;  // how many elements the array holds
   // Past kInlineHeads, every head is here (room for kIndexFrom); up to kInlineHeads, the heads in
   // the array itself are the ones in use even when this is already made.
@@ -203,6 +242,11 @@ class VariableArrayStore {
   // One more than the highest element index ever stored.
   uint32_t length = 0;
 
+ private:
+  uint32_t moreChunkCount_ = 0;  // see chunk0_ below
+
+ public:
+
   // The first chunk lies in the array's own room; the array destroys its elements itself.
   VariableArrayStore() : chunk0_(firstPlace(0)) { markHoles(chunk0_, kFirstPlaces); }
   VariableArrayStore(const VariableArrayStore&) = delete;
@@ -241,7 +285,7 @@ class VariableArrayStore {
       // Where the element mostly lies, known before the head is read: a caller reading the value
       // does not wait for the head's line first.
       VariableStore* placed = firstPlace(probe.position);
-      if (h.sameShortName(probe.length, probe.head)) {
+      if (h.key && h.key->sameShortName(probe.length, probe.head)) {
         if (h.element == placed) [[likely]]
           return placed;
         return h.element;
@@ -318,6 +362,8 @@ class VariableArrayStore {
  private:
   // Keys are indexed once an array has this many.
   static constexpr uint32_t kIndexFrom = 16;
+  // The room of an array's first list of keys.
+  static constexpr uint32_t kFirstKeyRoom = 3;
   // The longest text made among the array's texts (as a value's own text is made inline up to
   // this length).
   static constexpr size_t kPooledTextUnits = 256;
@@ -363,9 +409,6 @@ class VariableArrayStore {
   // (each null until made) in a table grown as they are.
   VariableStore* chunk0_ = nullptr;
   VariableStore** moreChunks_ = nullptr;
-  uint32_t moreChunkCount_ = 0;
-  bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
-  bool keyed_ = false;  // see hasKeys
   // The keys in the order added (a record's few in a list of their size, made with the first).
   PointerArrayManagerT<ArrayKey> keys_;
   // Elements at indexes beyond the chunks; null until the first.
@@ -392,12 +435,10 @@ class VariableArrayStore {
   // key. Each head also holds its element (null for a hole), kept up to date wherever an element
   // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
   // small record's field is found in the array's own memory.
-  static constexpr uint32_t kHeadUnits = ArrayKeyProbe::kUnits;
-  static constexpr uint32_t kLongHeadUnits = 4;
-  static void fillHead(KeyHead& h, std::u16string_view text);
-  // Only a key's first head is found: a head of the same name after it is never reported. The
+  static constexpr uint32_t kHeadUnits = ArrayKey::kHeadUnits;
+  // A key whose name is already there gets no head: only a name's first key is found. The
   // array's own heads that are not in use (past headCount_, or all of them once the heads are in
-  // moreHeads_) have length 0, so that a probe of a key, never empty, cannot find them.
+  // moreHeads_) hold no key, so that a probe cannot find them.
   const KeyHead* findHead(std::u16string_view key) const;
   VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
   void addHead(const ArrayKey& key, bool mayRepeat);
@@ -413,6 +454,6 @@ class VariableArrayStore {
     if (headCount_ == 0) return;
     KeyHead* h = heads();
     for (uint32_t i = 0; i < headCount_; ++i)
-      if (h[i].elementIndex == index) h[i].element = element;
+      if (h[i].key->elementIndex == index) h[i].element = element;
   }
 };

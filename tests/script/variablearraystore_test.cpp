@@ -181,6 +181,85 @@ TEST(ArrayKeys, APreparedKeyFindsTheFirstKeyOfItsName) {
   EXPECT_EQ(copied.array->elementAt(0)->intValue, -1);
 }
 
+// Records with the same names at the same element indexes hold one key object each name; a name
+// at another index is a key of its own. Names that take over entries of the thread's table of
+// keys (more names than it holds) change no record: each finds its own element by each name.
+TEST(ArrayKeys, RecordsShareTheirKeysAndEachFindsItsOwnElements) {
+  std::vector<V> records(300);
+  for (size_t i = 0; i < records.size(); ++i) {
+    V& r = records[i];
+    r.setType(V::typeArray);
+    // Every third record has its names in another order: the same names at other indexes.
+    const bool turned = i % 3 == 2;
+    static const char16_t* const kInOrder[] = {u"id", u"name", u"score"};
+    static const char16_t* const kTurned[] = {u"score", u"id", u"name"};
+    for (const char16_t* k : turned ? kTurned : kInOrder) r.array->getOrAddKey(k, 0);
+    r.array->keyedElement(StrStoreW(u"id"))->setInteger(int32_t(i));
+    r.array->keyedElement(StrStoreW(u"score"))->setInteger(int32_t(1000 + i));
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    V& r = records[i];
+    // A name of its own per record (more names than the table holds, so entries are taken over),
+    // a long name and a name written twice.
+    const std::u16string own = u"own" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(i / 26 + 1, u'x');
+    *r.array->elementAt(r.array->getOrAddKey(own.data(), uint32_t(own.size()))) = V::fromInt(int32_t(i));
+    r.array->getOrAddKey(u"a name longer than the head of a key", 0);
+    r.array->addKey(u"id", 0);
+  }
+  const V copy = records[0];
+  for (size_t i = 0; i < records.size(); ++i) {
+    const VariableArrayStore& a = *records[i].array;
+    const VariableArrayStore& like = *records[i % 3 == 2 ? 2 : 0].array;
+    for (uint32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(a.keyAt(k), like.keyAt(k)) << i << " " << k;  // one object
+      EXPECT_EQ(a.keyAt(k)->elementIndex, k);
+    }
+    EXPECT_NE(a.keyAt(3), i ? records[0].array->keyAt(3) : nullptr);
+    EXPECT_EQ(a.keyedElement(StrStoreW(u"id"))->intValue, int32_t(i)) << i;
+    EXPECT_EQ(a.keyedElement(ArrayKeyProbe(u"score"), StrStoreW(u"score"))->intValue, int32_t(1000 + i)) << i;
+    EXPECT_EQ(a.elementAt(3)->intValue, int32_t(i));
+    uint32_t index = 0;
+    EXPECT_TRUE(a.findKey(&index, u"a name longer than the head of a key", 0));
+    EXPECT_EQ(index, 4u);
+    EXPECT_TRUE(a.findKey(&index, u"id", 0));  // the first key of the name
+    EXPECT_EQ(index, i % 3 == 2 ? 1u : 0u);
+    EXPECT_EQ(a.keyAt(5)->name.view(), u"id");
+    EXPECT_EQ(a.keyAt(5)->elementIndex, 5u);
+  }
+  // Each array gives its keys back as it goes; the copy keeps the ones it shares.
+  records.clear();
+  EXPECT_EQ(copy.array->keyCount(), 6u);
+  EXPECT_EQ(copy.array->keyAt(1)->name.view(), u"name");
+  EXPECT_EQ(copy.array->keyedElement(StrStoreW(u"score"))->intValue, 1000);
+}
+
+// A key may be shared by arrays made on several threads and given up on any of them, also after
+// the thread that made it has ended.
+TEST(ArrayKeys, SharedKeysOutliveTheThreadThatMadeThem) {
+  auto build = [](int base) {
+    V r;
+    r.setType(V::typeArray);
+    for (const char16_t* k : {u"id", u"name"}) r.array->getOrAddKey(k, 0);
+    r.array->elementAt(0)->setInteger(base);
+    return r;
+  };
+  std::vector<V> made(4);
+  std::thread worker([&] {
+    for (int i = 0; i < 4; ++i) made[size_t(i)] = build(i);
+  });
+  worker.join();
+  std::vector<V> here;
+  for (int i = 0; i < 4; ++i) here.push_back(build(10 + i));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(made[size_t(i)].array->keyedElement(StrStoreW(u"id"))->intValue, i);
+    V copy = made[size_t(i)];
+    made[size_t(i)] = V::fromInt(0);
+    EXPECT_EQ(copy.array->keyedElement(ArrayKeyProbe(u"id"), StrStoreW(u"id"))->intValue, i);
+    std::thread([moved = std::move(copy)]() mutable { moved = V::fromInt(0); }).join();
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(here[size_t(i)].array->keyedElement(StrStoreW(u"id"))->intValue, 10 + i);
+}
+
 TEST(ArrayKeys, ACopyKeepsItsElementsAfterTheCopyingEnds) {
   // An array that held elements is given copies of other arrays: the copies' elements stay
   // valid once the copying has returned (and after the call stack was used for other work), the
