@@ -35,3 +35,6 @@ set_target_properties(orvane_qscintilla PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${_qsci_prefix}/include
   INTERFACE_COMPILE_DEFINITIONS QSCINTILLA_DLL
   INTERFACE_LINK_LIBRARIES "Qt6::Widgets;Qt6::PrintSupport")
+# An installed program finds the library beside it (app/CMakeLists.txt gives it that RUNPATH).
+file(REAL_PATH ${_qsci_lib} _qsci_real)
+install(FILES ${_qsci_real} DESTINATION lib/orvane RENAME libqscintilla2_qt6.so.15)
