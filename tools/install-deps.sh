@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs, and only those that are missing.
-# Idempotent and quiet when nothing is missing. Run as root or with sudo available.
+# Installs every Debian package the project needs, and only those that are missing, then builds the
+# editor control's library (QScintilla, tools/qscintilla/build.sh) into the user's cache if it is not
+# there yet. Idempotent and quiet when nothing is missing. Run as root or with sudo available.
 # With --bench also the benchmarks' corpora.
 set -euo pipefail
 
@@ -27,7 +28,10 @@ PACKAGES=(
   # cookies: public-suffix checks (with the Debian list)
   libpsl-dev publicsuffix
   # engine library and the GUI layers
-  qt6-base-dev libtidy-dev tidy libgumbo-dev libqscintilla2-qt6-dev
+  qt6-base-dev libtidy-dev tidy libgumbo-dev
+  # the editor control's library is built from Debian's source archive of QScintilla 2.13.3 without
+  # its assertions (tools/qscintilla/build.sh: downloaded, checked, patched, built with qmake6)
+  curl patch make qmake6
   # the integrated web browser (preview and browsing)
   qt6-webengine-dev
   # toolbar icons when the desktop names no icon theme (Qt looks them up by freedesktop names;
@@ -74,13 +78,14 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "Installing missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing missing packages: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Nothing to do when the library of this source and these patches is built already.
+bash "$(dirname "$0")/qscintilla/build.sh" >/dev/null

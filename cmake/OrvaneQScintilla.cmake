@@ -1,0 +1,40 @@
+# The editor control's library, QScintilla, as the target orvane_qscintilla: built from its source
+# without assertions by tools/qscintilla/build.sh (kept in the user's cache, so that only the first
+# configure on a machine builds it), linked by full path with its folder in the programs' RUNPATH, and
+# compiled against the headers of that same build (searched before Qt's own include folders, where
+# a system copy of the library's headers may also be).
+set(ORVANE_QSCINTILLA_PREFIX "" CACHE PATH
+  "A folder holding lib/libqscintilla2_qt6.so and include/Qsci (empty: built by tools/qscintilla/build.sh)")
+if(ORVANE_QSCINTILLA_PREFIX)
+  set(_qsci_prefix ${ORVANE_QSCINTILLA_PREFIX})
+else()
+  execute_process(
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/qscintilla/build.sh
+    OUTPUT_VARIABLE _qsci_prefix
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE _qsci_result)
+  if(NOT _qsci_result EQUAL 0)
+    message(FATAL_ERROR "Building QScintilla with tools/qscintilla/build.sh failed (${_qsci_result})")
+  endif()
+endif()
+set(_qsci_lib ${_qsci_prefix}/lib/libqscintilla2_qt6.so)
+if(NOT EXISTS ${_qsci_lib} OR NOT EXISTS ${_qsci_prefix}/include/Qsci/qsciscintilla.h)
+  message(FATAL_ERROR "No QScintilla library and headers under ${_qsci_prefix}")
+endif()
+message(STATUS "QScintilla: ${_qsci_prefix}")
+# The build script's sources and patches decide the folder: a change to them configures again.
+file(GLOB _qsci_inputs ${CMAKE_SOURCE_DIR}/tools/qscintilla/*)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_qsci_inputs})
+
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
+add_library(orvane_qscintilla SHARED IMPORTED GLOBAL)
+set_target_properties(orvane_qscintilla PROPERTIES
+  IMPORTED_LOCATION ${_qsci_lib}
+  IMPORTED_SONAME libqscintilla2_qt6.so.15
+  IMPORTED_NO_SYSTEM ON
+  INTERFACE_INCLUDE_DIRECTORIES ${_qsci_prefix}/include
+  INTERFACE_COMPILE_DEFINITIONS QSCINTILLA_DLL
+  INTERFACE_LINK_LIBRARIES "Qt6::Widgets;Qt6::PrintSupport")
+# An installed program finds the library beside it (app/CMakeLists.txt gives it that RUNPATH).
+file(REAL_PATH ${_qsci_lib} _qsci_real)
+install(FILES ${_qsci_real} DESTINATION lib/orvane RENAME libqscintilla2_qt6.so.15)
