@@ -89,6 +89,48 @@ function(orvane_test_pch target kind src)
   endif()
 endfunction()
 
+# orvane_test_moc(<target> <source>): a test program is one source; Qt's meta-object compiler has work
+# in it only when that source declares a meta-object (Q_OBJECT and its kin), and then the source includes
+# its own .moc file. Without one, AUTOMOC would still scan the program and compile an empty
+# mocs_compilation.cpp with the precompiled headers, a few seconds of processor time per program, so it
+# is turned off there.
+function(orvane_test_moc target src)
+  get_target_property(_automoc ${target} AUTOMOC)
+  if(_automoc)
+    get_filename_component(_abs ${src} ABSOLUTE)
+    file(READ ${_abs} _text)
+    if(NOT _text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endif()
+endfunction()
+
+# orvane_syntax_only(<folder>...): with ORVANE_TESTS_SYNTAX_ONLY, every program defined in the folders and
+# their subfolders is compiled for its diagnostics only, without code, and not linked
+# (cmake/syntax-only.sh). CI's second compiler checks the test and benchmark sources this way; the test
+# build compiles, links and runs them.
+function(orvane_syntax_only)
+  foreach(_dir ${ARGN})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t ${_targets})
+      get_target_property(_type ${_t} TYPE)
+      if(_type STREQUAL "EXECUTABLE")
+        get_target_property(_launcher ${_t} CXX_COMPILER_LAUNCHER)
+        if(NOT _launcher)
+          set(_launcher)
+        endif()
+        list(PREPEND _launcher ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh compile)
+        set_target_properties(${_t} PROPERTIES CXX_COMPILER_LAUNCHER "${_launcher}"
+          RULE_LAUNCH_LINK "${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh link")
+      endif()
+    endforeach()
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    if(_subdirs)
+      orvane_syntax_only(${_subdirs})
+    endif()
+  endforeach()
+endfunction()
+
 # Test costs. CTest starts the tests of the highest COST first in a parallel run; without a COST
 # and without timings of its own (a fresh build, as in CI) it starts them in the order they were
 # added, so a test of a minute could start last and end the run long after the others.
@@ -136,6 +178,7 @@ function(orvane_add_tests prefix)
     set(_t ${prefix}_${_stem})
     add_executable(${_t} ${_src})
     target_link_libraries(${_t} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    orvane_test_moc(${_t} ${_src})
     if(ARG_QT)
       orvane_test_pch(${_t} QT ${_src})
     else()
@@ -180,6 +223,7 @@ function(orvane_add_screenshot_test name)
   cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_screenshots orvane_testsupport GTest::gtest GTest::gtest_main)
+  orvane_test_moc(${name} ${ARG_SOURCE})
   orvane_test_pch(${name} QT ${ARG_SOURCE})
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
