@@ -34,6 +34,7 @@
 #include "editor/mnemonics.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 #include "tests/support/modaldialogs.h"
 
 namespace orvane::test {
@@ -112,11 +113,7 @@ class InserterCommandsTest : public ::testing::Test {
     EditView* view = window()->activeEditView();
     EXPECT_NE(view, nullptr);
     window()->show();
-    window()->activateWindow();
-    if (!view || !QTest::qWaitForWindowActive(window())) {
-      ADD_FAILURE() << "the window did not become active";
-      return nullptr;
-    }
+    if (!view || !waitForKeyboardIn(window())) return nullptr;
     view->setFocus();
     return view;
   }
@@ -220,16 +217,6 @@ std::string clashes(const std::map<QChar, QStringList>& letters) {
 // no button's letter takes a shortcut's: with the HTML inserter shown, with all five, and again
 // after some are hidden. Alt+O opens the Options menu, never the HTML inserter's Forms menu; Alt+B
 // and Alt+R insert their tags and Alt+I asks for a colour while the HTML inserter is shown.
-// Where a key would go now: the active window, an open pop-up and the focus, for a failure message.
-std::string keyboardState() {
-  auto name = [](const QObject* o) {
-    if (!o) return std::string("none");
-    return std::string(o->metaObject()->className()) + " \"" + o->objectName().toStdString() + "\"";
-  };
-  return "active window " + name(QApplication::activeWindow()) + ", pop-up " + name(QApplication::activePopupWidget()) +
-         ", modal " + name(QApplication::activeModalWidget()) + ", focus " + name(QApplication::focusWidget());
-}
-
 TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   const struct {
     int32_t id;
@@ -276,13 +263,15 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   item("ViewPHPInserter")->trigger();
   EXPECT_EQ(clashes(reachableMnemonics(window())), "");
 
-  // Alt+O, sent as the keyboard sends it, opens the Options menu.
-  window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  // Alt+O, sent as the keyboard sends it, opens the Options menu. The colour dialog closed above
+  // may still be the focus window until the window's own activation arrives: the key waits for it.
+  ASSERT_TRUE(waitForKeyboardIn(window()));
   QTest::keyClick(window(), Qt::Key_O, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([] { return window()->OptionsMenu->isVisible(); }, 300000))
+  EXPECT_TRUE(QTest::qWaitFor([] { return window()->OptionsMenu->isVisible(); }, kWindowEventWaitMs))
       << "Alt+O never opened the Options menu; " << keyboardState();
   window()->OptionsMenu->hide();
+  // The menu's own activation, still on its way, is taken before the next test sends keys.
+  EXPECT_TRUE(waitForKeyboardIn(window()));
   item("ViewInsertersNone")->trigger();
 }
 
@@ -305,10 +294,9 @@ TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
         dialog->findChild<QComboBox*>(QStringLiteral("ReplaceTextCombo"))->setEditText(QStringLiteral("dog"));
         auto* bounds = dialog->findChild<QGroupBox*>(QStringLiteral("BoundsGroup"));
         QList<QRadioButton*> choices = bounds ? bounds->findChildren<QRadioButton*>() : QList<QRadioButton*>();
-        // The keys go to the dialog once it is the active window, as the window system makes it.
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog, 120000))
-          ADD_FAILURE() << "the Replace dialog never became active; " << keyboardState();
+        // The keys go to the dialog once the window system made it the active window: while the
+        // main window still is, Alt+A reaches the main window's shortcuts, not the dialog's button.
+        waitForKeyboardIn(dialog);
         QWidget* field = dialog->focusWidget();
         pressed = true;
         QTest::keyClick(field ? field : dialog, Qt::Key_A, Qt::AltModifier);

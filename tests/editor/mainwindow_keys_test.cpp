@@ -43,6 +43,7 @@
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
@@ -85,8 +86,9 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysWindow> {
     installDocumentLayer();  // as the program does: Save All asks the open documents
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The keys go to the window's shortcuts only once the window system has made it the active
+    // window, after any dialog an earlier test closed.
+    ASSERT_TRUE(waitForKeyboardIn(window));
     auto chooser = std::make_unique<CountingChooser>();
     opens = chooser.get();
     window->fileChooser = std::move(chooser);

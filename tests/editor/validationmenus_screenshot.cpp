@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/realprogram.h"
+#include "tests/support/keyboardfocus.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
@@ -85,7 +86,10 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, menu), "validate-drop-down").empty());
     menu->hide();
 
-    // Alt+F6 validates every open document, the current one with them.
+    // Alt+F6 validates every open document, the current one with them. The key goes to the
+    // window's shortcuts once the window system has given the window back its activation from the
+    // drop-down just closed.
+    ASSERT_TRUE(waitForKeyboardIn(window));
     window->primaryView->setFocus();
     QTest::keyClick(window, Qt::Key_F6, Qt::AltModifier);
     EXPECT_GE(document->resultHandle, 0);
