@@ -32,6 +32,7 @@
 #include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -418,8 +419,7 @@ TEST_F(DragDropWindowTest, KeysBelongToTheActiveWindow) {
   tools()->LastValidateToolFile.setString(u"");
   form->show();
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(waitForKeyboardIn(window));
   QSignalSpy mainFired(mainRevalidate, &QAction::triggered);
   QSignalSpy formFired(form->RevalidateLastDocumentPopup, &QAction::triggered);
   form->RevalidateLastDocumentPopup->setEnabled(true);
@@ -429,8 +429,7 @@ TEST_F(DragDropWindowTest, KeysBelongToTheActiveWindow) {
   EXPECT_EQ(mainFired.count(), 1);
   EXPECT_EQ(formFired.count(), 0);
 
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(waitForKeyboardIn(form.get()));
   QSignalSpy useTool(form->DragDropUseToolPopup, &QAction::triggered);
   const uint32_t before = options()->Flags40 & 3u;
   QTest::keyClick(form.get(), Qt::Key_F1, Qt::ControlModifier);

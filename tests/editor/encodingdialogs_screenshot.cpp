@@ -26,6 +26,7 @@
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -63,8 +64,7 @@ class EncodingDialogsInWindow : public StartedWindowSuite<MainWindow> {
     appSettings()->TipFlags = 0;
     window->resize(1000, 640);
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     auto files = std::make_unique<ScriptedFiles>();
     scripted = files.get();
     window->fileChooser = std::move(files);

@@ -28,6 +28,7 @@
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -50,7 +51,7 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
 
   // Typed as the keyboard types: into whatever has the keyboard once the box is in front.
   auto typeAndReturn = [](QDialog* box, const QString& text) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(box, 120000)) << "the box never came in front";
+    ASSERT_TRUE(waitForKeyboardIn(box, 120000)) << "the box never came in front";
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused, box->findChild<QLineEdit*>(QStringLiteral("input")));
@@ -70,7 +71,7 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
       // The remembered name is proposed selected: typing replaces it.
       {"retyped",
        [&](QDialog* box) {
-         ASSERT_TRUE(QTest::qWaitForWindowActive(box, 120000)) << "the box never came in front";
+         ASSERT_TRUE(waitForKeyboardIn(box, 120000)) << "the box never came in front";
          auto* field = box->findChild<QLineEdit*>(QStringLiteral("input"));
          ASSERT_NE(field, nullptr);
          EXPECT_EQ(field->text(), QStringLiteral("span"));
@@ -123,7 +124,7 @@ TEST(InputBoxScreenshot, TheBrowserTipTakesReturn) {
   processDeferredCommands();
   ASSERT_NE(tipWindow(), nullptr);
   TipWindow* tip = tipWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(tip));
+  ASSERT_TRUE(waitForKeyboardIn(tip));
   EXPECT_FALSE(saveScreenshotImage(windowWithDialog(window, tip), "browser-tip").empty());
   QWidget* focused = QApplication::focusWidget();
   ASSERT_NE(focused, nullptr);

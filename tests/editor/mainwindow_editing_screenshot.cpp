@@ -31,6 +31,7 @@
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -67,8 +68,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         // No tip window takes the focus while keys are pressed.
         appSettings()->TipFlags = 0;
         window->resize(1100, 720);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(waitForKeyboardIn(window));
         EditorSettings* settings = appSettings();
         settings->Flags4 |= EditorSettings::kBookmarkGutter | EditorSettings::kFoldBar;
         settings->Flags40 |= EditorSettings::kLineNumbers;

@@ -35,6 +35,7 @@
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -99,8 +100,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingWindow> {
     setClipboardRetryPauseForTesting([this] { ++pauses; });
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     // The first idle pass makes the bookmark items.
     if (window->toggleBookmarkMenu()->actions().isEmpty()) window->idleTasks->buildBookmarkItems();
     app->engineState->startupFinished = 1;

@@ -33,6 +33,7 @@
 #include "editor/mainwindow.h"
 #include "editor/tagsmenu.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -164,8 +165,7 @@ class InsertionTest : public StartedWindowSuite<MainWindow> {
       return true;
     });
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     if (!document) {
       NewFileTabRequest request;
       request.codePage = -1;

@@ -25,6 +25,7 @@
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -59,8 +60,7 @@ class MainWindowMatchingTest : public StartedWindowSuite<MatchingWindow> {
     destroyTipWindow();
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     appSettings()->Flags4 |= kAutoComplete;
     appSettings()->Flags3 &= ~kAutoType;
     started->engine->answerOnly("QELGetInteger4EZW", 21003, 1);

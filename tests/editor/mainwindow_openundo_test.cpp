@@ -27,6 +27,7 @@
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -57,8 +58,7 @@ class OpenUndoTest : public StartedWindowSuite<MainWindow> {
     appSettings()->Reopen.clear();
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     auto chooser = std::make_unique<OneFileChooser>();
     chooser_ = chooser.get();
     window->fileChooser = std::move(chooser);

@@ -73,6 +73,7 @@
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/stallwatch.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -770,8 +771,7 @@ void RandomRun::runSeed(int seed, int steps) {
   window->setAcceptDrops(true);
   window->fileChooser = std::make_unique<RandomChooser>(random, dir.path(), pool);
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(waitForKeyboardIn(window));
   answerer = std::make_unique<Answerer>(answers);
   histories.clear();
 

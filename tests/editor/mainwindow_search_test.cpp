@@ -24,6 +24,7 @@
 #include "editor/gotolinedialog.h"
 #include "editor/markerstore.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -96,8 +97,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     });
     app->engineState->commandQueue.clear();
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     auto dialog = std::make_unique<ScriptedFindDialog>();
     finder = dialog.get();
     window->findDialogUi = std::move(dialog);

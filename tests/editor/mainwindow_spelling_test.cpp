@@ -35,6 +35,7 @@
 #include "platform/spellchecker.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -125,8 +126,7 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellWindow> {
     window->destroyTipWindow();
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     fake = std::make_unique<RecordingSpellChecker>();
     const fs::path folder = dir.path();
     for (const char* name : {"first.adu", "autocorrect.adu", "last.adu"}) {
@@ -512,8 +512,7 @@ class SpellingKeysTest : public StartedWindowSuite<SpellWindow> {
     window->destroyTipWindow();
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForKeyboardIn(window));
     MainWindow::setSpellingTipDrawForTesting([] { return 0; });
     boxes.reset();
   }

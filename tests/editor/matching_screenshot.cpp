@@ -17,6 +17,7 @@
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -27,8 +28,7 @@ TEST(MatchingScreenshot, CtrlMHighlightsThePair) {
   appSettings()->TipFlags = 0;
   window->resize(1000, 640);
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(waitForKeyboardIn(window));
   NewFileTabRequest request;
   request.codePage = -1;
   request.text =

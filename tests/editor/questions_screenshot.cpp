@@ -69,6 +69,7 @@
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/keyboardfocus.h"
 #include "web/openfromwebdialog.h"
 #include "web/openfromwebhistories.h"
 
@@ -1331,9 +1332,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       chooser->saveAnswers = -1;
       chooser->asked = 0;
       // The user works in the main window: its keys reach its commands.
-      window->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowEventWaitMs))
-          << "gave up waiting for the window to be active";
+      ASSERT_TRUE(waitForKeyboardIn(window, kWindowEventWaitMs));
       q.setUp();
       if (::testing::Test::HasFatalFailure()) return;
       {

@@ -23,6 +23,7 @@
 #include "tests/app/appfakes.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/support/fakeengine.h"
+#include "tests/support/keyboardfocus.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
@@ -75,7 +76,8 @@ inline bool waitForStartUp(MainWindow& window, StartShow show = StartShow::Hidde
       window.activateWindow();
       QApplication::setActiveWindow(&window);
     }
-    const bool there = show == StartShow::Active ? QTest::qWaitForWindowActive(&window, kWindowEventWaitMs)
+    // Active: the window is where keys go, not only a dialog of it that an earlier test left.
+    const bool there = show == StartShow::Active ? waitForKeyboardIn(&window, kWindowEventWaitMs)
                                                  : QTest::qWaitForWindowExposed(&window, kWindowEventWaitMs);
     if (!there) {
       ADD_FAILURE() << "gave up after " << kWindowEventWaitMs / 1000 << " s waiting for the main window to be "

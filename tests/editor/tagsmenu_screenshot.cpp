@@ -16,6 +16,7 @@
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -40,8 +41,7 @@ TEST(TagsMenuScreenshot, TheTagsMenuOverTheMarkupItInserted) {
   MainWindow* window = started.window;
   window->resize(1100, 700);
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(waitForKeyboardIn(window));
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"\n<p>Some important text.</p>\n";

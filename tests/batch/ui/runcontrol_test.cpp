@@ -33,6 +33,7 @@
 #include "document/editdocument.h"
 #include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -435,8 +436,7 @@ TEST_F(RunControlTest, TheRunningStateOfTheCommandsAndTheMainWindow) {
   int fired = 0;
   const QMetaObject::Connection counting = QObject::connect(hiddenKey, &QAction::triggered, [&] { ++fired; });
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(waitForKeyboardIn(window));
   QTest::keySequence(window, hiddenKey->shortcut());
   QShortcutEvent during(hiddenKey->shortcut(), 0);
   QApplication::sendEvent(hiddenKey, &during);

@@ -28,6 +28,7 @@
 #include "batch/ui/targetlistview.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/keyboardfocus.h"
 
 namespace orvane::test {
 namespace {
@@ -70,8 +71,7 @@ class WizardSeamsTest : public StartedWindowSuite<MainWindow> {
 
 TEST_F(WizardSeamsTest, F2ShowsTheWindowAndHintsReachItsStatusBar) {
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(waitForKeyboardIn(window));
   {
     ScriptedPresenter boxes(mb::kIdCancel);
     QTest::keyClick(window, Qt::Key_F2);
@@ -80,8 +80,7 @@ TEST_F(WizardSeamsTest, F2ShowsTheWindowAndHintsReachItsStatusBar) {
   BatchWizardWindow* form = wizard();
   EXPECT_TRUE(form->isVisible());
   form->hide();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(waitForKeyboardIn(window));
   QTest::keyClick(window, Qt::Key_F2);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(gBatchWizardWindow, form);
