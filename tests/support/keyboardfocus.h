@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QTest>
+#include <QtCore/qtestsupport_core.h>
 #include <QWidget>
 #include <QWindow>
 
