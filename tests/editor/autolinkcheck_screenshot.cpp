@@ -29,6 +29,7 @@
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
 #include "tests/engine/fixture_server.h"
+#include "tests/editor/windowsteps.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
@@ -45,15 +46,6 @@ std::string pageOfManyLinks(const std::string& ok, const std::string& missing) {
     page += "<p id=\"s" + std::to_string(i) + "\"><a href=\"#s" + std::to_string(i - 1) + "\">back " +
             std::to_string(i) + "</a></p>\n";
   return page + "</body>\n</html>\n";
-}
-
-void clickMenuTitle(QMenuBar* bar, QAction* title) {
-  const QPointF at = QRectF(bar->actionGeometry(title)).center();
-  const QPointF global = bar->mapToGlobal(at);
-  QCoreApplication::postEvent(
-      bar, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 int rowOf(QTreeWidget* list, const QString& address) {

@@ -36,6 +36,7 @@
 #include "platform/registry.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/editor/windowsteps.h"
 
 namespace orvane::test {
 namespace {
@@ -469,9 +470,7 @@ TEST_F(MainWindowViewTest, VBScriptFilesAreColouredRexxFilesStayPlain) {
   SchemeDocument& schemes = *state->schemeDocument;
   const std::filesystem::path folder = sourceDir() / "app" / "ParserSchemes";
   auto load = [&](bool colour, const char16_t* name, const std::filesystem::path& file) {
-    SchemeItem* item = colour ? schemes.ColorSchemes.Add() : schemes.SyntaxSchemes.Add();
-    item->Name = name;
-    item->loadFromFile(file.u16string());
+    loadScheme(schemes, colour, name, file);
   };
   load(true, u"default", folder / "color" / "default.xml");
   load(false, u"VB", folder / "syntax" / "VB.xml");

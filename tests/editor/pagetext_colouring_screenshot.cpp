@@ -26,6 +26,7 @@
 #include "editor/mainwindow.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/editor/windowsteps.h"
 #include "tests/support/screenshot.h"
 
 namespace orvane::test {
@@ -75,9 +76,7 @@ class PageTextWindow : public StartedWindowSuite<MainWindow> {
     SchemeDocument& schemes = *appEngineState()->schemeDocument;
     const std::filesystem::path folder = sourceDir() / "app" / "ParserSchemes";
     auto load = [&](bool colour, const char16_t* name, const std::filesystem::path& file) {
-      SchemeItem* item = colour ? schemes.ColorSchemes.Add() : schemes.SyntaxSchemes.Add();
-      item->Name = name;
-      item->loadFromFile(file.u16string());
+      loadScheme(schemes, colour, name, file);
     };
     load(true, u"default", folder / "color" / "default.xml");
     load(false, u"HTML", folder / "syntax" / "HTML.xml");

@@ -31,6 +31,7 @@
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
+#include "tests/editor/windowsteps.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
@@ -58,15 +59,6 @@ std::string bigPage() {
     page += "<p id=\"s" + std::to_string(i) + "\"><a href=\"other" + std::to_string(i % 50) +
             ".html#x\">entry</a> <font>old</font> <img src=\"i.png\"></p>\n";
   return page + "</body></html>\n";
-}
-
-void clickMenuTitle(QMenuBar* bar, QAction* title) {
-  const QPointF at = QRectF(bar->actionGeometry(title)).center();
-  const QPointF global = bar->mapToGlobal(at);
-  QCoreApplication::postEvent(
-      bar, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 TEST(ValidateBigPage, TheWindowAnswersAMenuClickWhileF6TakesInTheResults) {
