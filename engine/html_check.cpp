@@ -4,6 +4,7 @@
 #include <tidy/tidybuffio.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <algorithm>
@@ -79,6 +80,24 @@ bool isVoidElement(std::u16string_view n) {
   static const std::unordered_set<std::u16string_view> kVoid = {
       u"area", u"base", u"basefont", u"br", u"col", u"frame", u"hr", u"img", u"input", u"isindex", u"link", u"meta", u"param"};
   return kVoid.count(n) > 0;
+}
+
+// Whether an "a" start tag follows another with no "</a>" between them. Only then can a link be found
+// inside a link below: until a first one is, at most one link is open, and each "</a>" closes it.
+// Most pages have none, and this pass costs a comparison per tag, without the tables below.
+bool mayNestLinks(const ScanResult& scan) {
+  bool linkSinceEnd = false;
+  for (const ScannedTag& tag : scan.tags) {
+    if (tag.name.size() != 1 || tag.name[0] != u'a') continue;
+    if (tag.kind == ScannedTag::Kind::End) {
+      linkSinceEnd = false;
+    } else if (linkSinceEnd) {
+      return true;
+    } else {
+      linkSinceEnd = true;
+    }
+  }
+  return false;
 }
 
 // One pass over the tags, linear in their number: the open elements are found by name through a
@@ -463,7 +482,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   collector.emphasisNests = !html5 && hasEmphasisNestingDoctype(source.text());
   collector.messages = std::move(own);
   if (!html5) {
-    collector.nested = findNestedLinks(scan);
+    if (mayNestLinks(scan)) collector.nested = findNestedLinks(scan);
     for (const auto& [inner, outer] : collector.nested.inner) {
       Message msg;
       msg.id = kIdNestedLink;
@@ -479,12 +498,27 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
 
   // Documents of today's HTML need libtidy only for its accessibility checks and information reports.
   if (!html5 || settings.accessibility || settings.tidyInfo) {
-    QByteArray utf8 = QStringView(source.text()).toUtf8();
-    if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
-    const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
+    // A file's text taken as it was read has its own UTF-8 at hand, followed by a NUL: libtidy reads
+    // that; any other text is encoded for it.
+    QByteArray encoded;
+    std::string_view bytes;
+    if (source.utf8()) {
+      bytes = *source.utf8();
+    } else {
+      encoded = QStringView(source.text()).toUtf8();
+      if (encoded.startsWith("\xEF\xBB\xBF")) encoded.replace(0, 3, " ");  // a byte-order mark would shift line 1
+      bytes = std::string_view(encoded.constData(), static_cast<size_t>(encoded.size()));
+    }
+#ifndef NDEBUG
+    // libtidy reads up to the NUL, and positions are of the text: the bytes must be its UTF-8, whole.
+    if (bytes.data()[bytes.size()] != '\0' || (source.utf8() && QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())) !=
+                                                                      QStringView(source.text()).toUtf8()))
+      std::abort();
+#endif
     TidyBudgetAllocator allocator(parserMemoryLimit(bytes.size(), memoryBudget));
-    countTidyRecordsOf(allocator, bytes);
-    if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
+    // The scan counted the text's '<' and '=': the same ones its UTF-8 has.
+    countTidyRecords(allocator, parserMadeLimit(scan.counted.lts + scan.counted.equals));
+    if (!runTidy(allocator, bytes.data(), &collector, settings)) {
       if (!allocator.countExceeded && allocator.budget >= memoryBudget) {
         out.outOfMemory = true;
         return out;

@@ -212,9 +212,10 @@ void TextIndex::add(const char16_t* p, size_t from, size_t to, bool withLineStar
 
 namespace {
 
+// Looks for the '?' of each "<?", sixteen units at a time: a '?' is far rarer in a page than a '<'.
 bool opensPhpAnywhere(std::u16string_view text) {
-  for (size_t i = 0; (i = text.find(u"<?", i)) != std::u16string_view::npos; i += 2)
-    if (opensPhp(text, i)) return true;
+  for (size_t i = 1; (i = findUnit(text, u'?', i)) != std::u16string_view::npos; ++i)
+    if (text[i - 1] == u'<' && opensPhp(text, i - 1)) return true;
   return false;
 }
 
@@ -544,6 +545,7 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
   // Plain names, not a structured binding: the lambda below captures `equals`.
   const TagsAndEquals count = counted ? *counted : countTagsAndEquals(t);
   const size_t lts = count.lts, equals = count.equals;
+  out.counted = count;
   const size_t fullRoom = std::min(lts, maxTags + 1);
   const size_t tagRoom = guardNesting ? std::min(fullRoom, size_t{4096}) : fullRoom;
   out.tags.reserve(tagRoom);

@@ -71,8 +71,9 @@ class SourceText {
   bool hasPhp() const { return hasPhp_; }
   // The text's own UTF-8, when the run holds the bytes the text was decoded from and encoding the text
   // gives those very bytes back (a file's text taken whole, decoded from UTF-8 with nothing replaced and
-  // no byte-order mark left at its start); none otherwise. The bytes are the caller's: it clears this
-  // before it lets them go.
+  // no byte-order mark left at its start); none otherwise. The bytes are followed by a NUL (as those of
+  // a QByteArray are), so that a parser that reads a C string takes them as they are. They are the
+  // caller's: it clears this before it lets them go.
   const std::optional<std::string_view>& utf8() const { return utf8_; }
   void setUtf8(std::optional<std::string_view> bytes) { utf8_ = bytes; }
   int32_t lineCount() const { return static_cast<int32_t>(lineStarts_.size()); }
@@ -208,6 +209,8 @@ struct ScanResult {
   ScanResult& operator=(const ScanResult&) = delete;
 
   std::vector<ScannedTag> tags;
+  // The '<' and '=' of the whole text, wherever the scan stopped.
+  TagsAndEquals counted;
   std::vector<RawTextSpan> rawTexts;
   std::vector<ScannedAttribute> attributes;  // of all tags, in text order
   ScannedNames names;

@@ -328,7 +328,7 @@ size_t parserMadeLimit(std::string_view utf8) {
   }
 #endif
   for (; k < utf8.size(); ++k) written += utf8[k] == '<' || utf8[k] == '=';
-  return kMadePerWritten * written + kMadeFloor;
+  return parserMadeLimit(written);
 }
 
 namespace {
@@ -395,11 +395,13 @@ TidyRecordSizes tidyRecordSizes() {
   return sizes;
 }
 
-void countTidyRecordsOf(TidyBudgetAllocator& allocator, std::string_view utf8) {
+void countTidyRecordsOf(TidyBudgetAllocator& allocator, std::string_view utf8) { countTidyRecords(allocator, parserMadeLimit(utf8)); }
+
+void countTidyRecords(TidyBudgetAllocator& allocator, size_t madeLimit) {
   const TidyRecordSizes records = tidyRecordSizes();
   allocator.countedSizes[0] = records.node;
   allocator.countedSizes[1] = records.attribute;
-  allocator.countLimit = parserMadeLimit(utf8);
+  allocator.countLimit = madeLimit;
 }
 
 void TidyBudgetAllocator::dropCachedRegions() { giveRegions(takeCachedRegions(), false); }

@@ -180,6 +180,9 @@ struct TidyBudgetAllocator {
 inline constexpr size_t kMadePerWritten = 8;
 inline constexpr size_t kMadeFloor = 65536;
 size_t parserMadeLimit(std::string_view utf8);
+// The same, told how many '<' and '=' the text has (each is one byte in UTF-8, and no byte of another
+// character's UTF-8 is either): a caller that counted them already does not read the text again.
+inline size_t parserMadeLimit(size_t written) { return kMadePerWritten * written + kMadeFloor; }
 // What a parser may hold of a text of `bytes` bytes: the count above bounds the records, not what they
 // hold (each re-created element copies its attributes' values), so the memory is bounded too, by
 // kHeldPerByte times the text (real pages take up to twenty) and kHeldFloor more, within `budget`.
@@ -200,5 +203,7 @@ TidyRecordSizes tidyRecordSizes();
 // Sets the allocator to count libtidy's node and attribute records against what a parser may make
 // of the text `utf8` (parserMadeLimit).
 void countTidyRecordsOf(TidyBudgetAllocator& allocator, std::string_view utf8);
+// The same against a limit the caller has (parserMadeLimit of the text).
+void countTidyRecords(TidyBudgetAllocator& allocator, size_t madeLimit);
 
 }  // namespace qelengine
