@@ -93,6 +93,8 @@ TEST(EngineFiles, TheIndexMadeWhileDecodingIsTheOneALookOverTheTextMakes) {
         const std::optional<SourceText> withKnown = SourceText::takeUnchanged(a, &known);
         const std::optional<SourceText> alone = SourceText::takeUnchanged(b);
         ASSERT_EQ(withKnown.has_value(), alone.has_value());
+        // Taken whole exactly when the line constructor would build this very text (no PHP opened).
+        EXPECT_EQ(alone.has_value(), SourceText(lineViews(d.text)).text() == d.text);
         if (!alone) continue;
         EXPECT_EQ(withKnown->lineCount(), alone->lineCount());
         EXPECT_EQ(withKnown->lines(), alone->lines());

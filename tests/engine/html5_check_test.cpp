@@ -323,6 +323,25 @@ TEST(EngineHtml5, OlderDoctypesAreJudgedByTheirDtdAndANestedLinkIsNamedOnce) {
        u"<p><a href=\"a.html\">1 <a href=\"b.html\">2</a> <a href=\"c.html\">3</a></a></p>",
        u"<p><a href=\"a.html\">1</a> <a href=\"b.html\">2</a></p>", u"<table><tr><td>x</td></tr></table>", u"</body></html>"}));
   EXPECT_EQ(strict, (Found{{3, kIdNestedLink}}));
+  // However the first link ended, or did not, before the next one: a link inside a link is named only
+  // when it is one (at its column), also after stray and missing end tags.
+  const struct {
+    const char16_t* body;
+    std::vector<int32_t> nestedAt;
+  } cases[] = {
+      {u"<p><a href=\"a.html\">1</a><a href=\"b.html\">2</a></p>", {}},
+      {u"<div><a href=\"a.html\">1</div><p><a href=\"b.html\">2</a></p>", {}},
+      {u"<p><a href=\"a.html\">1<a name=\"x\"/></a></p>", {22}},
+      {u"<p><a href=\"a.html\">1</a></a><a href=\"b.html\">2<a href=\"c.html\">3</a></a></p>", {48}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.body).toStdString());
+    std::vector<int32_t> nestedAt;
+    for (const Message& msg : check({u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+                                     u"<html><head><title>t</title></head><body>", c.body, u"</body></html>"}))
+      if (msg.id == kIdNestedLink) nestedAt.push_back(msg.character);
+    EXPECT_EQ(nestedAt, c.nestedAt);
+  }
 }
 
 TEST(EngineHtml5, NoMessageDescribesARepair) {
