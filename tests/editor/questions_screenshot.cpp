@@ -747,9 +747,11 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
                                  "<script>window.onload = function () { setTimeout(function () {" +
                                  script + "}, 0); };</script></body></html>");
   };
-  // The address typed into the browser's address box and Return pressed; waits until the page's
-  // title says it is done.
-  auto browseTo = [&](const QString& doneTitle) {
+  // The address typed into the browser's address box and Return pressed; waits until the page has
+  // loaded with its own title, and, for a page that asks, until its title carries the answer.
+  auto browseTo = [&](bool asks) {
+    const QString own = QString::fromStdString(pageFile.stem().string());
+    auto done = [&](const QString& title) { return asks ? title.startsWith(own + QLatin1Char(':')) : title == own; };
     QLineEdit* address = window->WBOpenCombo->lineEdit();
     ASSERT_NE(address, nullptr);
     address->setFocus();
@@ -759,12 +761,12 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     QPointer<WebBrowserControl> shown(window->webBrowser);
     QElapsedTimer clock;
     clock.start();
-    while (shown && (shown->isBusy() || shown->title() != doneTitle) && clock.elapsed() < kWindowEventWaitMs)
+    while (shown && (shown->isBusy() || !done(shown->title())) && clock.elapsed() < kWindowEventWaitMs)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(shown && !shown->isBusy() && shown->title() == doneTitle)
-        << "gave up waiting for the page " << pageFile << " to be titled " << doneTitle.toStdString();
+    ASSERT_TRUE(shown && !shown->isBusy() && done(shown->title()))
+        << "gave up waiting for the page " << pageFile << (asks ? " to be answered" : " to load");
   };
-  auto pageTitle = [&](const char* answer) { return QString::fromStdString(pageFile.stem().string() + ":" + answer); };
+  auto pageTitle = [&](const char* answer) { return pageFile.stem().string() + ":" + answer; };
   // Types into the field of an input box, as the user does before backing out of it.
   auto typeInto = [](const char* text) {
     return [text](QWidget* box) {
@@ -1615,7 +1617,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          // The browser engine's first page, which may take long, comes before any question.
          showBrowser();
          writePage("find", "");
-         browseTo(QString::fromStdString(pageFile.stem().string()));
+         browseTo(false);
          browser()->finds = 0;
          window->lastBrowserFind = u"earlier";
        },
@@ -1631,11 +1633,11 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          showBrowser();
          writePage("confirm", "document.title += ':' + confirm('Leave this page and lose what you typed?');");
        },
-       [&] { browseTo(pageTitle("false")); }, 0, u"A local page says:",
+       [&] { browseTo(true); }, 0, u"A local page says:",
        [&] {
          // The page was answered false: its title says so.
          ASSERT_NE(browser(), nullptr);
-         EXPECT_EQ(browser()->title(), pageTitle("false"));
+         EXPECT_EQ(browser()->title().toStdString(), pageTitle("false"));
        },
        "question-web-page-confirm", u"Orvane: Web Page Question", {}, false, 1},
       {"A page's prompt()",
@@ -1643,11 +1645,11 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          showBrowser();
          writePage("prompt", "document.title += ':' + prompt('Your name, for the guest book:', 'a guest');");
        },
-       [&] { browseTo(pageTitle("null")); }, 0, u"A local page says:",
+       [&] { browseTo(true); }, 0, u"A local page says:",
        [&] {
          // The page was answered null, not with the text typed.
          ASSERT_NE(browser(), nullptr);
-         EXPECT_EQ(browser()->title(), pageTitle("null"));
+         EXPECT_EQ(browser()->title().toStdString(), pageTitle("null"));
        },
        "question-web-page-prompt", u"Orvane: Web Page Question", {}, false, 1, typeInto("Ann Typed")},
   };
