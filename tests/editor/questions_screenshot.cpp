@@ -3,7 +3,9 @@
 // they show), drawn, and backed out of, once with Escape and once with the box's close button, and
 // nothing the question asks is done. Boxes asked before the one backed out of are answered Yes, so
 // that the question backed out of is the last guard before the change. The boxes backed out of by
-// Escape are saved as screenshots over their windows.
+// Escape are saved as screenshots over their windows. The update questions are asked by a check
+// against the local https update service; the page questions by pages in the integrated browser
+// (Qt WebEngine); the Welcome box's question by a start of its own.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -27,6 +29,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -44,6 +49,7 @@
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/taskdialog.h"
+#include "app/tips.h"
 #include "app/treehelpers.h"
 #include "app/updatestate.h"
 #include "batch/batchjob.h"
@@ -51,11 +57,13 @@
 #include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
 #include "batch/ui/targetpropertiesdialog.h"
+#include "core/shellopen.h"
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/messagelists.h"
 #include "document/viewsearch.h"
+#include "editor/browser/qtwebbrowser.h"
 #include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
 #include "editor/dropwindow.h"
@@ -65,6 +73,8 @@
 #include "editor/mainwindow.h"
 #include "editor/spellcheckdialog.h"
 #include "engine/include/qelvalidator.h"
+#include "tests/app/updatekit.h"
+#include "tests/app/updateserver.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
@@ -73,10 +83,54 @@
 #include "web/openfromwebdialog.h"
 #include "web/openfromwebhistories.h"
 
+// Qt WebEngine's own code (Chromium inside libQt6WebEngineCore) frees some objects through a pointer
+// of another static size when a page goes; AddressSanitizer's new/delete size check is off for this
+// program, which runs the integrated browser. Every other check stays on.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
 namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Qt WebEngine's set-up, before the application object is made: without the sandbox for the root
+// user (Chromium refuses to start otherwise), without the GPU, with shared OpenGL contexts.
+const bool kBrowserEnvironment = [] {
+  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return true;
+}();
+
+// The integrated browser as the program makes it, with its finds counted.
+class FindCountingBrowser : public QtWebBrowserControl {
+ public:
+  using QtWebBrowserControl::QtWebBrowserControl;
+  bool findText(const QString& text) override {
+    ++finds;
+    return QtWebBrowserControl::findText(text);
+  }
+  int finds = 0;
+};
+
+// The desktop's package installer: what it was handed is recorded, nothing is run.
+class RecordingInstaller : public ShellOpener {
+ public:
+  std::vector<std::u16string> opened;
+  RecordingInstaller() { setShellOpener(this); }
+  ~RecordingInstaller() override { setShellOpener(nullptr); }
+  bool openUrl(intptr_t, const std::u16string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
+
+constexpr char kUpdatePackage[] = "orvane_18.5_amd64.deb";
+const std::string kUpdatePackageBytes = "!<arch>\ndebian-binary\n2.0\n" + std::string(5000, 'p');
+// Bits of Flags5: a free update is available (set when an offer is taken).
+constexpr uint32_t kFreeUpdateAvailable = 0x2;
+// Bit of Flags40: the integrated browser is shown.
+constexpr uint32_t kBrowserShown = 0x100000;
 
 // Open and save dialogs answered from a script; every dialog asked for is counted. The save
 // dialog is answered saveAnswers times (-1: always), then cancelled.
@@ -140,12 +194,13 @@ constexpr uint32_t kConfirmJobSetting = 0x80000;
 
 enum class BackOut { Escape, CloseButton };
 
-// Answers the task dialogs as they come up: the first `yes` of them with Yes (or OK), the others by
-// backing out of them (a question asked after one backed out of is backed out of too). Any other
-// modal window (a dialog the question is asked from) goes to onOtherModal with whether a box was
-// backed out of yet; without it, such a window is a failure and is rejected. The instructions and
-// captions of the boxes answered are kept. Runs until stopped, or gives up (a failure, closing
-// the dialog still open) after three minutes without a box backed out of.
+// Answers the task dialogs as they come up: the first `yes` of them with Yes (or OK), or with the
+// button of `answers` at their place where given, the others by backing out of them (a question
+// asked after one backed out of is backed out of too). Any other modal window (a dialog the
+// question is asked from) goes to onOtherModal with whether a box was backed out of yet; without
+// it, such a window is a failure and is rejected. The instructions and captions of the boxes
+// answered are kept. Runs until stopped, or gives up (a failure, closing the dialog still open)
+// after three minutes without a box backed out of.
 class BoxAnswerer {
  public:
   using OtherModal = std::function<void(QWidget* modal, bool backedOut)>;
@@ -160,6 +215,8 @@ class BoxAnswerer {
 
   std::vector<std::u16string> instructions;
   std::vector<std::u16string> captions;
+  // The buttons (by identifier) that answer the boxes before the one backed out of, in turn.
+  std::vector<int> answers;
   bool backedOut = false;
   bool stayedOpen = false;
 
@@ -189,10 +246,11 @@ class BoxAnswerer {
     instructions.push_back(instruction ? instruction->text().toStdU16String() : u"");
     captions.push_back(box->windowTitle().toStdU16String());
     if (int(instructions.size()) <= yes_) {
-      QPushButton* yes = box->buttonFor(mb::kIdYes);
-      if (!yes) yes = box->buttonFor(mb::kIdOk);
+      const size_t at = instructions.size() - 1;
+      QPushButton* yes = box->buttonFor(at < answers.size() ? answers[at] : mb::kIdYes);
+      if (!yes && at >= answers.size()) yes = box->buttonFor(mb::kIdOk);
       if (!yes) {
-        ADD_FAILURE() << "no Yes or OK button";
+        ADD_FAILURE() << "no button to answer box " << at << " with";
         box->done(1000);
         return;
       }
@@ -247,12 +305,22 @@ QImage boxOverItsWindow(QWidget* box, QWidget* mainWindow) {
 class QuestionsScreenshot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    ASSERT_TRUE(kBrowserEnvironment);
+    // The update service's process is started before the window's threads are.
+    ASSERT_TRUE(server().running()) << "the fixture update service did not start";
     installBatchWizardWindow();
     installEditorOptionsDialog();
     installDragDropWindows();
+    // The program's browser factory, making the browser with its finds counted.
+    MainWindow::setWebBrowserFactory([](QWidget* parent) -> WebBrowserControl* {
+      const QString problem = webEngineStartProblem();
+      if (!problem.isEmpty()) throw WebBrowserUnavailable(problem.toStdString());
+      return new FindCountingBrowser(parent);
+    });
     started = new StartedWindow<MainWindow>;
     if (!started->app->updateCheck) started->app->updateCheck = new UpdateCheckState;
     window = started->window;
+    updateCheckState()->setMainWindow(window);
     window->resize(900, 600);
     window->show();
     window->activateWindow();
@@ -266,6 +334,10 @@ class QuestionsScreenshot : public ::testing::Test {
   static void TearDownTestSuite() {
     destroySharedEditorOptionsDialog();
     setEditorOptionsDialogFactory({});
+    MainWindow::setWebBrowserFactory({});
+    // The tip window the browser showed goes before the settings it writes to, as at the
+    // program's exit.
+    destroyTipWindow();
     delete started;
     started = nullptr;
   }
@@ -413,6 +485,8 @@ struct Question {
   // Where given, how many boxes are shown in all: a box backed out of is then not followed by
   // another question that would carry on with what it asked.
   size_t boxes = 0;
+  // What the user does in the box before backing out of it (types into its field).
+  std::function<void(QWidget* box)> fill = {};
 };
 
 // A dialog that asks a question: its own step (fill it, press the button that asks) once, then,
@@ -551,6 +625,156 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     EXPECT_EQ(window->currentDocument(), toolOutput);
     EXPECT_EQ(shownText(), u"<p>before</p>");
     EXPECT_EQ(toolOutput->undoCopy, original);
+  };
+
+  // The update questions: a check from Help > Check for Updates against the local https update
+  // service, which offers a signed package; automatic updates on, the update folder empty, and the
+  // desktop's package installer recorded.
+  TestKey updateKey;
+  std::unique_ptr<RecordingInstaller> installer;
+  size_t requestsBefore = 0;
+  auto updateFolder = [] {
+    StrStoreW folder(0, size_t(0));
+    EXPECT_TRUE(getUpdateFolder(folder));
+    return fs::path(folder.toU16String());
+  };
+  auto updateFolderNames = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(updateFolder())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> packageAndSignature = {kUpdatePackage, std::string(kUpdatePackage) + ".sig"};
+  // The requests the service saw to path since the row's set-up.
+  auto requestsSince = [&](const std::string& path) {
+    size_t count = 0;
+    const std::vector<std::string> all = server().requests();
+    for (size_t i = requestsBefore; i < all.size(); ++i)
+      count += all[i].find("\"path\": \"" + path) != std::string::npos;
+    return count;
+  };
+  auto updateService = [&](const std::string& reply) {
+    setSettingsRootValue(kUpdateServiceAddressValue, server().address(UpdateServer::kGood) + "/");
+    setSettingsRootValue(kUpdatePublicKeyValue, updateKey.publicBase64());
+    server().putFile(kUpdatePackage, kUpdatePackageBytes);
+    server().putFile(std::string(kUpdatePackage) + ".sig", updateKey.sign(kUpdatePackageBytes));
+    server().setReply(reply);
+    UpdateCheckState* update = updateCheckState();
+    delete update->autoUpdate;
+    update->autoUpdate = nullptr;
+    settings->Flags5 =
+        (settings->Flags5 & ~(kFreeUpdateAvailable | EditorSettings::kOutOfDate)) | EditorSettings::kAutoUpdate;
+    for (const auto& entry : fs::directory_iterator(updateFolder())) fs::remove_all(entry.path());
+    installer = std::make_unique<RecordingInstaller>();
+    started->app->engineState->commandQueue.clear();
+    requestsBefore = server().requests().size();
+  };
+  const std::string offerReply = "AU_VERSION=180500\nAU_DNLOADURL=" + server().address(UpdateServer::kGood) +
+                                 "/files/" + kUpdatePackage +
+                                 "\nAU_DESC=Orvane 18.5 validates large pages faster and checks CSS nesting.\n";
+  // Help > Check for Updates, waited for until the check, and the download it started, ended.
+  auto checkForUpdates = [&] {
+    command("HelpCheckVersion");
+    UpdateCheckState* update = updateCheckState();
+    QElapsedTimer clock;
+    clock.start();
+    while ((window->updateCheckRunning || update->downloadRunning()) && clock.elapsed() < kWindowEventWaitMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(window->updateCheckRunning || update->downloadRunning())
+        << "gave up waiting for the update check and its download to end";
+  };
+  auto exitQueued = [&] {
+    const StringArrayStoreW& queue = started->app->engineState->commandQueue;
+    for (uint32_t i = 0; i < queue.inarray; ++i)
+      if (queue.items[i]->text.toU16String() == u"-FileExit") return true;
+    return false;
+  };
+  // Nothing installed: the installer was handed nothing and the program was not asked to end.
+  auto nothingInstalled = [&] {
+    EXPECT_TRUE(installer->opened.empty());
+    EXPECT_FALSE(exitQueued());
+    EXPECT_TRUE(settings->isAutoUpdateEnabled());
+  };
+  auto updateCleanUp = [&] {
+    // The check's client and the download's go, as the program's exit frees them.
+    window->freeUpdateCheckTimeoutTimer();
+    window->freeUpdateCheckClients();
+    UpdateCheckState* update = updateCheckState();
+    if (update->autoUpdate) update->autoUpdate->abandonDownload();
+    delete update->autoUpdate;
+    update->autoUpdate = nullptr;
+    for (const auto& entry : fs::directory_iterator(updateFolder())) fs::remove_all(entry.path());
+    RegistryKeyChain chain(false);
+    chain.registry->setRootKey(HKEY_CURRENT_USER);
+    chain.openKey(kSettingsRootKey, true);
+    chain.deleteValue(u"AutoUpdateFilename");
+    chain.deleteValue(u"AutoUpdateVersion");
+    chain.closeKey();
+    setSettingsRootValue(kUpdateServiceAddressValue, "");
+    settings->Flags5 &= ~(kFreeUpdateAvailable | EditorSettings::kOutOfDate);
+    started->app->engineState->commandQueue.clear();
+    installer.reset();
+  };
+
+  // The page questions: pages in the integrated browser, shown as the user shows it (F8 in the
+  // editor, then the browser's Options > Browse Mode, and Silent Mode off) and loaded from its
+  // address box. Each page
+  // has a name of its own, and puts into its title what its script was answered.
+  int pageRound = 0;
+  fs::path pageFile;
+  auto browser = [&] { return dynamic_cast<FindCountingBrowser*>(window->webBrowser.data()); };
+  auto showBrowser = [&] {
+    settings->Flags2V45 &= ~EditorSettings::kBrowserAutoValidate;
+    if (!(settings->Flags40 & kBrowserShown)) {
+      openText(u"<p>the editor</p>");
+      window->primaryView->setFocus();
+      QTest::keyClick(window->primaryView, Qt::Key_F8);
+      // The browser's first showing tells of its two modes in a tip, which the user closes.
+      if (TipWindow* tip = tipWindow(); tip && tip->isVisible()) tip->OKBtn->click();
+    }
+    ASSERT_NE(browser(), nullptr) << "F8 showed no browser";
+    command("WBOptionsBrowse");
+    // Options > Silent Mode unticked: a silent browser shows no page's question.
+    ASSERT_NE(window->WBOptionsSilentMode, nullptr);
+    if (window->WBOptionsSilentMode->isChecked()) window->WBOptionsSilentMode->trigger();
+    ASSERT_FALSE(browser()->silent());
+  };
+  // A page of the row's own: its script (run once it has loaded) and its title before that.
+  auto writePage = [&](const char* kind, const std::string& script) {
+    pageFile = dir.path() / (std::string(kind) + "-" + std::to_string(++pageRound) + ".html");
+    writeFileBytes(pageFile, "<!DOCTYPE html><html><head><title>" + pageFile.stem().string() +
+                                 "</title></head><body><h1>Orvane page</h1><p>Some words to find on this page.</p>"
+                                 "<script>window.onload = function () { setTimeout(function () {" +
+                                 script + "}, 0); };</script></body></html>");
+  };
+  // The address typed into the browser's address box and Return pressed; waits until the page has
+  // loaded with its own title, and, for a page that asks, until its title carries the answer.
+  auto browseTo = [&](bool asks) {
+    const QString own = QString::fromStdString(pageFile.stem().string());
+    auto done = [&](const QString& title) { return asks ? title.startsWith(own + QLatin1Char(':')) : title == own; };
+    QLineEdit* address = window->WBOpenCombo->lineEdit();
+    ASSERT_NE(address, nullptr);
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QString::fromStdString(pageFile.string()));
+    QTest::keyClick(address, Qt::Key_Return);
+    QPointer<WebBrowserControl> shown(window->webBrowser);
+    QElapsedTimer clock;
+    clock.start();
+    while (shown && (shown->isBusy() || !done(shown->title())) && clock.elapsed() < kWindowEventWaitMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(shown && !shown->isBusy() && done(shown->title()))
+        << "gave up waiting for the page " << pageFile << (asks ? " to be answered" : " to load");
+  };
+  auto pageTitle = [&](const char* answer) { return pageFile.stem().string() + ":" + answer; };
+  // Types into the field of an input box, as the user does before backing out of it.
+  auto typeInto = [](const char* text) {
+    return [text](QWidget* box) {
+      auto* field = box->findChild<QLineEdit*>(QStringLiteral("input"));
+      ASSERT_NE(field, nullptr);
+      field->selectAll();
+      QTest::keyClicks(field, QString::fromLatin1(text));
+    };
   };
 
   const std::vector<Question> questions = {
@@ -1320,6 +1544,114 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          if (auto* form = qobject_cast<DropWindow*>(window->dropWindow)) form->HideDragDropWindowPopup->trigger();
        },
        "question-continue-processing-drop", u"Orvane: Error Using Zarerizuz On Dropped File"},
+      {"Download a free update",
+       [&] {
+         updateService(offerReply);
+         // Answered Yes, the offer would start the download.
+         ASSERT_EQ(requestsSince("/files/"), 0u);
+       },
+       checkForUpdates, 0, u"A free update is available. Download it now?",
+       [&] {
+         EXPECT_EQ(requestsSince("/php/updatecheck.php3"), 1u);
+         EXPECT_EQ(requestsSince("/files/"), 0u);
+         EXPECT_TRUE(updateFolderNames().empty());
+         // As No does: the offer is dropped, and neither taken nor remembered as available.
+         EXPECT_EQ(updateCheckState()->autoUpdate, nullptr);
+         EXPECT_FALSE(settings->Flags5 & kFreeUpdateAvailable);
+         nothingInstalled();
+         updateCleanUp();
+       },
+       "question-update-offer", u"Update Available"},
+      {"Install a downloaded update", [&] { updateService(offerReply); }, checkForUpdates, 1,
+       u"The update has been downloaded. Update now?",
+       [&] {
+         // Downloaded (the offer was taken), and kept for later: not installed.
+         EXPECT_EQ(requestsSince("/files/"), 2u);
+         EXPECT_EQ(updateFolderNames(), packageAndSignature);
+         EXPECT_TRUE(settingsRootValueExists(u"AutoUpdateFilename"));
+         ASSERT_NE(updateCheckState()->autoUpdate, nullptr);
+         EXPECT_TRUE(isUpdateReadyToInstall(updateCheckState()->autoUpdate));
+         nothingInstalled();
+         updateCleanUp();
+       },
+       "question-update-downloaded", u"Download Complete"},
+      {"Install an update downloaded earlier",
+       [&] {
+         updateService("");
+         const fs::path package = updateFolder() / kUpdatePackage;
+         writeFileBytes(package, kUpdatePackageBytes);
+         writeFileBytes(package.string() + ".sig", updateKey.sign(kUpdatePackageBytes));
+         setSettingsRootValue(u"AutoUpdateFilename", package.string());
+         updateCheckState()->setDownloadedUpdate(StrStoreW(package.u16string()), 180500);
+       },
+       checkForUpdates, 0, u"A previously downloaded update is waiting to be installed. Install it now?",
+       [&] {
+         // Neither installed nor deleted; the check went on, as after No.
+         EXPECT_EQ(updateFolderNames(), packageAndSignature);
+         EXPECT_TRUE(settingsRootValueExists(u"AutoUpdateFilename"));
+         ASSERT_NE(updateCheckState()->autoUpdate, nullptr);
+         EXPECT_TRUE(isUpdateReadyToInstall(updateCheckState()->autoUpdate));
+         EXPECT_EQ(requestsSince("/php/updatecheck.php3"), 1u);
+         nothingInstalled();
+         updateCleanUp();
+       },
+       "question-update-waiting", u"Update Now?"},
+      {"A question of the update service",
+       [&] {
+         updateService(
+             "DISPLAYQUESTIONMESSAGE=Read what is new in Orvane 18.5?\n"
+             "GOTOURL=https://127.0.0.1:9/whatsnew.html\nOUTOFDATE\n");
+         started->engine->clearCalls();
+       },
+       checkForUpdates, 0, u"Question...",
+       [&] {
+         // The address after the question is passed over; the reply's next line is carried out.
+         EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
+         EXPECT_TRUE(settings->Flags5 & EditorSettings::kOutOfDate);
+         nothingInstalled();
+         updateCleanUp();
+       },
+       "question-update-service-question", u"Orvane: Question (Update Check)", {}, false, 1},
+      {"Find on the page",
+       [&] {
+         // The browser engine's first page, which may take long, comes before any question.
+         showBrowser();
+         writePage("find", "");
+         browseTo(false);
+         browser()->finds = 0;
+         window->lastBrowserFind = u"earlier";
+       },
+       [&] { command("WBOptionsFind"); }, 0, u"Find (on This Page)",
+       [&] {
+         ASSERT_NE(browser(), nullptr);
+         EXPECT_EQ(browser()->finds, 0);
+         EXPECT_EQ(window->lastBrowserFind, u"earlier");
+       },
+       "question-find-on-page", u"Orvane: Find on Page", {}, false, 1, typeInto("words")},
+      {"A page's confirm()",
+       [&] {
+         showBrowser();
+         writePage("confirm", "document.title += ':' + confirm('Leave this page and lose what you typed?');");
+       },
+       [&] { browseTo(true); }, 0, u"A local page says:",
+       [&] {
+         // The page was answered false: its title says so.
+         ASSERT_NE(browser(), nullptr);
+         EXPECT_EQ(browser()->title().toStdString(), pageTitle("false"));
+       },
+       "question-web-page-confirm", u"Orvane: Web Page Question", {}, false, 1},
+      {"A page's prompt()",
+       [&] {
+         showBrowser();
+         writePage("prompt", "document.title += ':' + prompt('Your name, for the guest book:', 'a guest');");
+       },
+       [&] { browseTo(true); }, 0, u"A local page says:",
+       [&] {
+         // The page was answered null, not with the text typed.
+         ASSERT_NE(browser(), nullptr);
+         EXPECT_EQ(browser()->title().toStdString(), pageTitle("null"));
+       },
+       "question-web-page-prompt", u"Orvane: Web Page Question", {}, false, 1, typeInto("Ann Typed")},
   };
 
   bool screenshotTaken = false;
@@ -1339,6 +1671,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
         BoxAnswerer answerer(
             q.yesBefore, how,
             [&](QWidget* box) {
+              if (q.fill) q.fill(box);
               if (how == BackOut::Escape && q.shot)
                 EXPECT_FALSE(saveScreenshotImage(boxOverItsWindow(box, window), q.shot).empty());
               if (screenshotTaken || q.instruction != u"Undo and lose changes?") return;
@@ -1359,6 +1692,9 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     }
   }
   EXPECT_TRUE(screenshotTaken);
+  // The browser hidden again (F8's setting), for what runs after.
+  settings->Flags40 &= ~kBrowserShown;
+  window->updateWebBrowserPanel(0);
   fs::remove(log);
   fs::remove(theirs);
   fs::remove(theirList);
@@ -1401,6 +1737,52 @@ TEST(ForceShutdownQuestion, BackingOutForcesNothingAndTheExitWaitsForTheLinkChec
               1u);  // the checker was asked to stop
     EXPECT_TRUE(started.engine->callsOf("QELSetFlag2(26000, 64, 1)").empty());  // and never forced
     EXPECT_FALSE(window->isVisible());
+  }
+}
+
+// "How would you like to validate the URL?" is asked only by the Welcome box, which comes at start-up
+// (here: with "Show this at startup" left ticked, once the user works in the editor), answered
+// "Validate a URL". Backing out of the question validates nothing and opens nothing: no further
+// box or dialog, no browser, no document, no file chooser. Each way of backing out has a start of
+// its own.
+TEST(WelcomeQuestion, BackingOutOfHowToValidateAUrlOpensNothing) {
+  for (BackOut how : {BackOut::Escape, BackOut::CloseButton}) {
+    SCOPED_TRACE(how == BackOut::Escape ? "Escape" : "close button");
+    StartedWindow<MainWindow> started;
+    MainWindow* window = started.window;
+    appSettings()->Flags5 |= EditorSettings::kStartupTipsShown;
+    auto owned = std::make_unique<ScriptedChooser>();
+    ScriptedChooser* chooser = owned.get();
+    window->fileChooser = std::move(owned);
+    const uint32_t documentsBefore = started.app->engineState->openDocuments->inarray;
+    started.engine->clearCalls();
+    {
+      BoxAnswerer answerer(1, how, [&](QWidget* box) {
+        if (how == BackOut::Escape)
+          EXPECT_FALSE(saveScreenshotImage(boxOverItsWindow(box, window), "question-validate-url").empty());
+      });
+      answerer.answers = {102};  // "Validate a &URL"
+      window->show();
+      ASSERT_TRUE(waitForKeyboardIn(window, kWindowEventWaitMs));
+      window->primaryView->setFocus();
+      QElapsedTimer clock;
+      clock.start();
+      while (!(answerer.backedOut && !QApplication::activeModalWidget()) && clock.elapsed() < kWindowEventWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      ASSERT_TRUE(answerer.backedOut) << "gave up waiting for the Welcome box and its question";
+      EXPECT_FALSE(answerer.stayedOpen);
+      ASSERT_EQ(answerer.instructions.size(), 2u);
+      EXPECT_EQ(answerer.instructions[0], u"What would you like to do?");
+      EXPECT_EQ(answerer.instructions[1], u"How would you like to validate the URL?");
+      EXPECT_EQ(answerer.captions[1], u"Orvane: Validate a URL");
+    }
+    EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
+    EXPECT_TRUE(window->webBrowser.isNull());
+    EXPECT_EQ(started.app->engineState->openDocuments->inarray, documentsBefore);
+    EXPECT_EQ(chooser->asked, 0);
+    EXPECT_TRUE(started.engine->callsOf("QELDisplayHelpW(").empty());
+    EXPECT_TRUE(started.engine->callsOf("QELRunJob(").empty());
+    window->fileChooser = std::make_unique<FileChooser>();
   }
 }
 
