@@ -384,7 +384,10 @@ TEST_F(EditViewLookTest, EveryCharacterStandsWhereQtsLayoutPutsIt) {
                               editorFontFromStored(QStringLiteral("Consolas"), 9, kFontStyleItalic),
                               QFont(QStringLiteral("DejaVu Sans"), 10), QFont(QStringLiteral("DejaVu Serif"), 12)};
   fonts.back().setItalic(true);
-  const std::vector<QString> lines = randomLines(150, 280, 100, 4);
+  // Lines of printable ASCII alone (measured by the grid in a fixed font), and lines with other
+  // characters too (laid out in every font).
+  std::vector<QString> lines = randomLines(100, 280, 0, 4);
+  for (const QString& line : randomLines(50, 280, 100, 5)) lines.push_back(line);
   QString all;
   for (const QString& line : lines) all += line + QLatin1Char('\n');
   EditDocument text;
