@@ -1,20 +1,25 @@
 // How an edit view draws a coloured document: the program's own HTML scheme keeps the editor font
 // in every style (the characters of a line stand where they stand without colouring, so that no
 // tag is drawn over the text before it), a scheme change or plain text keeps that font, and the
-// caret line over a coloured message line stays readable.
+// caret line over a coloured message line stays readable. Text is measured where Qt's layout puts
+// it, in the editor's fixed fonts (which the control measures by their grid) and in others.
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QTextLayout>
 #include <Qsci/qscilexer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "document/editdocument.h"
+#include "document/editorappearance.h"
 #include "document/editview.h"
 #include "document/linepainting.h"
 #include "platform/schemes/schemedocument.h"
@@ -276,6 +281,150 @@ TEST_F(EditViewLookTest, EachViewOfADocumentDrawsOnlyItsOwnCaretLine) {
   EXPECT_EQ(caretLineBand(view).background, plain);
   setLineAttributesHandler(&other, {});
   other.setEditDocument(nullptr);
+}
+
+// ---- Where the characters of a line stand ----
+
+// Random lines of page-like text: words, tags and attributes, runs of the punctuation that fonts
+// for program text join into ligatures, and spaces; with `otherChance` of 100, a character outside
+// printable ASCII now and then.
+std::vector<QString> randomLines(int count, int maxLength, int otherChance, unsigned seed) {
+  static const char* const kPieces[] = {"<a href=\"", "\">", "</p>", "&amp;", "->", "=>", "!==", "<!--", "-->",
+                                        "::", "||", "&&", "...", "www", "fi", "ffi", "ll", "Wa", "AV", "To",
+                                        "r.", "T,", "//", "/*", "*/", "#{", "%>", "<=", ">=", "~~", "__"};
+  static const char16_t kOthers[] = {u'\u00e9', u'\u00b6', u'\u2014', u'\u201c', u'\u00fc', u'\u4e2d', u'\u0301'};
+  std::mt19937 rng(seed);
+  std::vector<QString> lines;
+  for (int n = 0; n < count; ++n) {
+    const int length = std::uniform_int_distribution<int>(2, maxLength)(rng);
+    QString line;
+    while (line.size() < length) {
+      const int kind = std::uniform_int_distribution<int>(0, 99)(rng);
+      if (kind < 30) {
+        line += QLatin1String(kPieces[std::uniform_int_distribution<size_t>(0, std::size(kPieces) - 1)(rng)]);
+      } else if (kind < 30 + otherChance / 5) {
+        line += QChar(kOthers[std::uniform_int_distribution<size_t>(0, std::size(kOthers) - 1)(rng)]);
+      } else {
+        line += QChar(char16_t(std::uniform_int_distribution<int>(0x20, 0x7e)(rng)));
+      }
+    }
+    line.truncate(length);
+    // The control lays a piece of more than 300 bytes out in parts; a line here stays one piece.
+    while (line.toUtf8().size() >= 300) line.chop(1);
+    // A line of a lone space is measured by the control's own space width, not as text.
+    if (line == QLatin1String(" ")) line = QStringLiteral("x ");
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The x where Qt's layout ends each character of text (index i: the end of the first i UTF-16
+// units), as the control's text measuring laid text out before it knew fixed grids.
+std::vector<qreal> layoutEnds(const QString& text, const QFont& font, QPaintDevice* device) {
+  QTextLayout layout(text, font, device);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  std::vector<qreal> ends;
+  for (int i = 0; i <= text.size(); ++i) ends.push_back(line.cursorToX(i));
+  return ends;
+}
+
+// The editor's fonts: the desktop's fixed font that the default font name gives, in the sizes and
+// styles the editor options offer.
+std::vector<QFont> editorFonts() {
+  std::vector<QFont> fonts;
+  for (int size : {7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 28})
+    for (int style : {0, kFontStyleBold, kFontStyleItalic, kFontStyleBold | kFontStyleItalic})
+      fonts.push_back(editorFontFromStored(QStringLiteral("Consolas"), size, style));
+  return fonts;
+}
+
+// The control measures printable ASCII text in a font whose characters each take the same advance
+// alone, and side by side in pairs, by that advance instead of laying the text out. What that
+// relies on, checked exactly (Qt adds advances in 1/64 pixel) for each of the editor's fonts over
+// texts it was not checked with: Qt's layout ends every character at a multiple of that advance.
+TEST(TextMeasuringTest, TheEditorsFixedFontsLayAsciiTextOutOnTheirGrid) {
+  QApplication* app = qtApp();
+  (void)app;
+  QWidget device;
+  const std::vector<QString> texts = randomLines(150, 300, 0, 154);
+  int onGrid = 0;
+  for (const QFont& font : editorFonts()) {
+    SCOPED_TRACE(font.toString().toStdString());
+    const qreal advance = layoutEnds(QStringLiteral("M"), font, &device)[1];
+    bool fixed = true;
+    for (char16_t c = 0x20; c <= 0x7e && fixed; ++c)
+      fixed = layoutEnds(QString(QChar(c)), font, &device)[1] == advance;
+    if (!fixed) continue;
+    ++onGrid;
+    const int advance64 = int(std::lround(advance * 64));
+    ASSERT_EQ(advance64 / 64.0, advance);
+    for (const QString& text : texts) {
+      const std::vector<qreal> ends = layoutEnds(text, font, &device);
+      for (int i = 0; i <= text.size(); ++i)
+        ASSERT_EQ(ends[size_t(i)], qreal(qint64(advance64) * i) / 64.0) << "at " << i << " of " << text.toStdString();
+    }
+  }
+  // The desktop's fixed font (here DejaVu Sans Mono) is one such font: without one the check says
+  // nothing.
+  EXPECT_GT(onGrid, 0);
+}
+
+// Through the control: every character of random lines in the editor's fonts, and in proportional
+// fonts that the control measures by laying the text out, stands where Qt's layout of the line ends
+// the characters before it (the control gives whole pixels). Lines with characters outside ASCII
+// are laid out in every font.
+TEST_F(EditViewLookTest, EveryCharacterStandsWhereQtsLayoutPutsIt) {
+  view.setWrapMode(QsciScintilla::WrapNone);
+  // Every line laid out once for each font, not again for every position asked about.
+  view.SendScintilla(Base::SCI_SETLAYOUTCACHE, Base::SC_CACHE_DOCUMENT);
+  std::vector<QFont> fonts = {editorFontFromStored(QStringLiteral("Consolas"), 10, 0),
+                              editorFontFromStored(QStringLiteral("Consolas"), 13, kFontStyleBold),
+                              editorFontFromStored(QStringLiteral("Consolas"), 9, kFontStyleItalic),
+                              QFont(QStringLiteral("DejaVu Sans"), 10), QFont(QStringLiteral("DejaVu Serif"), 12)};
+  fonts.back().setItalic(true);
+  // Lines of printable ASCII alone (measured by the grid in a fixed font), and lines with other
+  // characters too (laid out in every font).
+  std::vector<QString> lines = randomLines(100, 280, 0, 4);
+  for (const QString& line : randomLines(50, 280, 100, 5)) lines.push_back(line);
+  QString all;
+  for (const QString& line : lines) all += line + QLatin1Char('\n');
+  EditDocument text;
+  text.setText(all.toStdU16String());
+  view.setEditDocument(&text);
+  for (const QFont& font : fonts) {
+    SCOPED_TRACE(font.toString().toStdString());
+    view.setFont(font);
+    // The font as the control makes it from its style.
+    char family[128] = {};
+    view.SendScintilla(Base::SCI_STYLEGETFONT, 0UL, family);
+    QFont drawn;
+    drawn.setFamily(QString::fromLatin1(family));
+    drawn.setPointSizeF(double(view.SendScintilla(Base::SCI_STYLEGETSIZEFRACTIONAL, 0UL)) / int(Base::SC_FONT_SIZE_MULTIPLIER));
+    drawn.setItalic(view.SendScintilla(Base::SCI_STYLEGETITALIC, 0UL) != 0);
+    drawn.setWeight(QFont::Weight(std::abs(int(view.SendScintilla(Base::SCI_STYLEGETWEIGHT, 0UL)))));
+    for (int n = 0; n < int(lines.size()); ++n) {
+      const QString& line = lines[size_t(n)];
+      const std::vector<qreal> ends = layoutEnds(line, drawn, view.viewport());
+      const long start = view.SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(n));
+      const long origin = view.SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, start);
+      long pos = start;
+      // Up to the last character's start: the control widens a line that ends in italic text by a
+      // little, so that its last glyph is not cut off.
+      for (int i = 0; i < line.size(); ++i) {
+        // The control keeps positions as float and answers in whole pixels.
+        const long expected = long(std::floor(float(ends[size_t(i)])));
+        ASSERT_EQ(view.SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, pos) - origin, expected)
+            << "line " << n << " at " << i << ": " << line.toStdString();
+        const bool pair = line[i].isHighSurrogate() && i + 1 < line.size();
+        pos += QString(line.mid(i, pair ? 2 : 1)).toUtf8().size();
+        if (pair) ++i;
+      }
+    }
+  }
+  view.setEditDocument(&document);
+  view.SendScintilla(Base::SCI_SETLAYOUTCACHE, Base::SC_CACHE_PAGE);
 }
 
 // A large document is coloured as it is drawn, not all at once when it is shown or its scheme
