@@ -397,21 +397,29 @@ const WordText& wordText() {
       for (int k = 0; k < length; ++k) w += static_cast<char>('a' + next() % 26);
       vocabulary.push_back(w);
     }
-    std::string body;
-    while (body.size() < 5u * 1024 * 1024) {
-      for (int k = 0; k < 12; ++k) {
-        body += vocabulary[next() % vocabulary.size()];
-        body += k == 11 ? '\n' : ' ';
-      }
-    }
-    t.words = std::count(body.begin(), body.end(), ' ') + 1;
+    // Written line by line: a 5 MB buffer freed here would raise the heap's threshold for
+    // mapping blocks of their own in this process, and every child forked from it would place
+    // its large blocks otherwise than a process of its own does (the resource rows below).
     char path[] = "/tmp/script_bench_wordsXXXXXX";
     const int fd = mkstemp(path);
-    if (fd >= 0) {
-      if (write(fd, body.data(), body.size()) != static_cast<ssize_t>(body.size())) t.words = -1;
-      close(fd);
-      t.path = path;
+    if (fd < 0) return t;
+    size_t size = 0;
+    int64_t words = 1;
+    bool written = true;
+    std::string line;
+    while (size < 5u * 1024 * 1024) {
+      line.clear();
+      for (int k = 0; k < 12; ++k) {
+        line += vocabulary[next() % vocabulary.size()];
+        line += k == 11 ? '\n' : ' ';
+      }
+      words += 11;  // the pieces between single spaces: a line end joins two words
+      size += line.size();
+      written = written && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     }
+    close(fd);
+    t.path = path;
+    t.words = written ? words : -1;
     return t;
   }();
   return text;

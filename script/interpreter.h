@@ -702,6 +702,11 @@ class InterpreterW {
   // The integer an indexed operand holds when its variable and every element on the way are there
   // already; false, with nothing done, otherwise.
   bool indexedInt(const CodeNode& node, int32_t& out, QZProgramStore& program);
+  // An indexed operand that names a piece of an array holding the pieces of a split text, its
+  // variable and every element on the way there already: the piece's text into result (as
+  // copying its element would give), the cursor after the reference, and true. False, with
+  // nothing done, otherwise: the general way reads it (and makes the array's elements).
+  bool pieceOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program);
   bool intIndex(const CodeNode& index, int32_t& out, QZProgramStore& program);
   void runCall(const CodeNode& node, VariableStore& result, QZProgramStore& program);
   // The value "++" or "--" gives a variable.
@@ -848,6 +853,8 @@ class InterpreterW {
 
   Pool<StrStoreW> texts_;
   Pool<VariableStore> values_;
+  // The text of a piece being read (pieceOperand), kept for its room.
+  std::u16string pieceText_;
   uint32_t nesting_ = 0;
   uint64_t removals_ = firstGeneration();
   static uint64_t firstGeneration();

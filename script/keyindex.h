@@ -1,9 +1,8 @@
 // KeyIndex: the hash index of an array's text keys once it has many of them: a key's text to the
 // element index of the first key of that text. One table of slots with open addressing; each slot
-// holds the key's hash, length and element index beside its first units, so a lookup of a short
-// key reads one slot of the table and no other memory, and a longer one reads the rest of its text
-// only when all of that already matched. The texts are views of the keys' own names, which
-// outlive the index.
+// holds the key's hash, length and element index beside its first two units, so a lookup reads
+// the rest of a key's text only when all of that already matched (mostly: when it is the key),
+// and a slot takes 24 bytes. The texts are views of the keys' own names, which outlive the index.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +21,7 @@ class KeyIndex {
   size_t size() const { return count_; }
 
  private:
-  static constexpr uint32_t kHeadUnits = 6;
+  static constexpr uint32_t kHeadUnits = 2;
   struct Slot {
     const char16_t* text = nullptr;  // null: a free slot
     uint32_t length = 0;
@@ -30,7 +29,7 @@ class KeyIndex {
     uint32_t elementIndex = 0;
     char16_t head[kHeadUnits] = {};  // the first units of the text, zero after its end
   };
-  static_assert(sizeof(Slot) == 32);
+  static_assert(sizeof(Slot) == 24);
 
   static uint32_t hashOf(std::u16string_view key);
   static bool sameKey(const Slot& slot, std::u16string_view key, uint32_t hash);

@@ -300,9 +300,11 @@ class Compiler {
             if (last.kind != IndexStep::index || !last.node || !expression(*last.node) || !expression(*n.child))
               return false;
             pop(3);
-            if (code_.steps.size() == start + 3 && code_.steps[start + 1].op == LoopCode::var &&
+            if (code_.steps.size() == start + 3 && code_.steps[start].op == LoopCode::ref &&
+                code_.steps[start + 1].op == LoopCode::var &&
                 (code_.steps[start + 2].op == LoopCode::var || code_.steps[start + 2].op == LoopCode::lit)) {
-              // "$a[$i] = $v" and "$a[$i] = 0": one step.
+              // "$a[$i] = $v" and "$a[$i] = 0": one step. (Not "$a[$k][$i] = $v", whose first step
+              // is already the element of $a at $k.)
               const Step& value = code_.steps[start + 2];
               Step s = code_.steps[start];
               s.p2 = code_.steps[start + 1].p1;
@@ -558,9 +560,9 @@ class Compiler {
 
 namespace {
 
-// After compiling: the step sequences that read a record's field into an integer, and the
-// operations that end a condition, run as one step each, and a comparison that jumps back to its
-// loop's abort question asks it itself. Only sequences inside one statement or condition whose
+// After compiling: the step sequences that read a record's field or an element of a nested array,
+// an operation on a variable, and the operations that end a condition, run as one step each, and a
+// comparison that jumps back to its loop's abort question asks it itself. Only sequences inside one statement or condition whose
 // later steps no jump reaches are joined.
 void joinSteps(LoopCode& code) {
   std::vector<LoopCode::Step>& steps = code.steps;
@@ -608,6 +610,16 @@ void joinSteps(LoopCode& code) {
       i += 3;
     } else if (st.op == LoopCode::lit && joinable(i, 2) && steps[i + 1].op == LoopCode::setVar) {
       st.op = LoopCode::setVarLit;
+      i += 1;
+    } else if (st.op == LoopCode::elemVar && joinable(i, 3) && steps[i + 1].op == LoopCode::var &&
+               (steps[i + 2].op == LoopCode::index || steps[i + 2].op == LoopCode::indexLoad)) {
+      st.op = steps[i + 2].op == LoopCode::index ? LoopCode::elemVarVar : LoopCode::loadElemVarVar;
+      i += 2;
+    } else if (st.op == LoopCode::var && joinable(i, 2) && isBinary(i + 1) &&
+               !(joinable(i, 3) && steps[i + 2].op == LoopCode::jumpIf)) {
+      // (A binary step before a jumpIf is joined with it instead.)
+      st.delta = steps[i + 1].op == LoopCode::binaryVar ? 1 : 0;
+      st.op = LoopCode::varBinary;
       i += 1;
     } else if ((st.op == LoopCode::compareVarLit || st.op == LoopCode::compareVarVar) && st.a >= 0 &&
                size_t(st.a) < steps.size() && steps[size_t(st.a)].op == LoopCode::abortCheck) {
@@ -880,7 +892,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         const VariableStore* a = stack[sp - 2].v;
         const int32_t i = stack[sp - 1].i;
         if (a->type != VariableStore::typeArray || i < 0) break;
-        VariableStore* element = a->array->elementAt(uint32_t(i));
+        VariableStore* element = a->array->storedElementAt(uint32_t(i));
         if (!element) break;
         if (s->op == LoopCode::indexLoad) {
           if (element->type != VariableStore::typeInteger) break;
@@ -896,7 +908,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         const SymbolEntry* e = entryOf(s->p1);
         int32_t i;
         if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) break;
-        VariableStore* element = e->value.array->elementAt(uint32_t(i));
+        VariableStore* element = e->value.array->storedElementAt(uint32_t(i));
         if (!element) break;
         if (s->op == LoopCode::loadElemVar) {
           if (element->type != VariableStore::typeInteger) break;
@@ -912,7 +924,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         const SymbolEntry* e = entryOf(s->p1);
         int32_t i;
         if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) break;
-        const VariableStore* record = e->value.array->elementAt(uint32_t(i));
+        const VariableStore* record = e->value.array->storedElementAt(uint32_t(i));
         if (!record || record->type != VariableStore::typeArray) break;
         const LoopCode::Step& k = s[1];
         const VariableStore* field = record->array->keyedElement(*static_cast<const ArrayKeyProbe*>(k.p2),
@@ -936,10 +948,47 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         }
         if (!integerOperation(op.sub, j, b, i)) break;
         if (e->value.type != VariableStore::typeArray || i < 0) break;
-        const VariableStore* element = e->value.array->elementAt(uint32_t(i));
+        const VariableStore* element = e->value.array->storedElementAt(uint32_t(i));
         if (!element || element->type != VariableStore::typeInteger) break;
         stack[sp++].i = element->intValue;
         s += 4;
+        continue;
+      }
+      case LoopCode::elemVarVar:
+      case LoopCode::loadElemVarVar: {
+        // elemVar, var and index (or indexLoad) in one: "$m[$i][$j]", the element at the index in
+        // the next step's slot of the array held in the array of slot p1 at the index in slot p2.
+        const SymbolEntry* e = entryOf(s->p1);
+        int32_t i, j;
+        if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0 || !intOf(s[1].p1, j) ||
+            j < 0)
+          break;
+        const VariableStore* inner = e->value.array->storedElementAt(uint32_t(i));
+        if (!inner || inner->type != VariableStore::typeArray) break;
+        VariableStore* element = inner->array->storedElementAt(uint32_t(j));
+        if (!element) break;
+        if (s->op == LoopCode::loadElemVarVar) {
+          if (element->type != VariableStore::typeInteger) break;
+          stack[sp++].i = element->intValue;
+        } else {
+          stack[sp++].v = element;
+        }
+        s += 3;
+        continue;
+      }
+      case LoopCode::varBinary: {
+        // var, then the binaryVar or binaryLit after it (delta says which).
+        int32_t a, b;
+        if (!intOf(s->p1, a)) break;
+        const LoopCode::Step& op = s[1];
+        if (s->delta) {
+          if (!intOf(op.p1, b)) break;
+        } else {
+          b = op.a;
+        }
+        if (!integerOperation(op.sub, a, b, stack[sp].i)) break;
+        ++sp;
+        s += 2;
         continue;
       }
       case LoopCode::setVarLit: {
@@ -1058,7 +1107,8 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
           value = stack[sp - 1].i;
         }
         if (a->type != VariableStore::typeArray || i < 0 || uint32_t(i) > kMaxArrayIndex) break;
-        VariableStore* element = a->array->elementAt(uint32_t(i));
+        VariableStore* element = a->array->storedElementAt(uint32_t(i));
+        if (!element) element = a->array->newElementInPlace(uint32_t(i));
         if (!element) {
           // A new element; where it cannot be made the general way says so.
           try {

@@ -75,7 +75,10 @@ struct LoopCode {
     keyLoadElemVar,  // elemVar, key, load
     jumpIfBinary,    // binaryVar or binaryLit (as sub), then jumpIf
     indexLoadComputed,  // ref, var, binaryVar or binaryLit, indexLoad: an element at a computed index
-    setVarLit        // lit, setVar
+    setVarLit,       // lit, setVar
+    elemVarVar,      // elemVar, var, index: an element of an array held in an array, by two variables
+    loadElemVarVar,  // elemVar, var, indexLoad
+    varBinary        // var, binaryVar or binaryLit (not before a jumpIf): an operation on a variable
   };
   struct Step {
     Op op;

@@ -179,33 +179,20 @@ bool dissectRP(VariableStore& target, int32_t mode, char16_t separator, const St
   const bool list = mode == 2 || mode == 3 || mode == 7;
   const bool splits = !(mode == 7 && separator == 0);
 
-  // The pieces are counted before any is made, so that a text of more pieces than an array may
-  // hold is refused at once, before it takes the memory for them.
-  // The room their texts take in the array is summed on the way.
-  uint64_t count = 0;
-  size_t textBytes = 0;
-  if (splits)
-    forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view piece) {
-      ++count;
-      textBytes += VariableArrayStore::textRoomBytes(piece.size());
-    });
-  if (count > kMaxDissectPieces) return false;
+  // The pieces are measured before any is stored, so that a text of more pieces than an array
+  // may hold is refused at once, before it takes the memory for them.
+  TextPieces::Measure measure;
+  if (splits) forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view piece) { measure.add(piece); });
+  if (measure.count > kMaxDissectPieces) return false;
 
   if (list) {
-    // Each piece becomes its element's text straight from the source text; the elements' places
-    // and the short texts are made beforehand.
+    // The array holds the pieces as one compact copy of their units, made into elements only
+    // when the array is changed (see VariableArrayStore::holdsPieces).
     target.setType(VariableStore::typeArray);
-    if (!splits) return true;
-    uint32_t index = 0;
-    try {
-      VariableArrayStore& array = *target.array;
-      array.reserveTextElements(static_cast<uint32_t>(count), textBytes);
-      forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view piece) { array.newTextElementAt(index++, piece); });
-    } catch (...) {
-      // Refused memory: the pieces made so far go at once, so that what follows has room.
-      target.setType(VariableStore::typeArray);
-      throw;
-    }
+    if (measure.count == 0) return true;
+    std::unique_ptr<TextPieces> pieces = TextPieces::make(measure);
+    forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view piece) { pieces->append(piece); });
+    target.array->holdPieces(std::move(pieces));
     return true;
   }
 

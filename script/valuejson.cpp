@@ -93,6 +93,8 @@ void writeJson(const VariableStore& root, StrStoreW& out) {
     bool keyed;
   };
   std::vector<Open> open;
+  // A piece of a split text is read into this, written, and replaced by the next.
+  VariableStore piece;
   const VariableStore* v = &root;
   for (;;) {
     if (!v) {
@@ -116,7 +118,7 @@ void writeJson(const VariableStore& root, StrStoreW& out) {
           out += u":";
           v = o.array->elementAt(k->elementIndex);
         } else {
-          v = o.array->elementAt(o.next);
+          v = o.array->valueAt(o.next, piece);
         }
         ++o.next;
         more = true;

@@ -31,21 +31,21 @@ using namespace scriptvalue;
 static_assert(sizeof(VariableArrayStore) <= 248);
 
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
-  static_assert(sizeof(ArrayKey) == offsetof(ArrayKey, name) + sizeof(StrStoreW));
+  // The units follow the key's 12 bytes: a key of up to 13 units takes a heap block of 48 bytes.
+  static_assert(sizeof(ArrayKey) == 12 && offsetof(ArrayKey, name) + sizeof(Name) == sizeof(ArrayKey));
   if (text.size() >= UINT32_MAX) throw EOutOfMemoryError(u"ArrayKey::make()");
   // A short name is followed by zeros up to the head's length, so that its head is read in place.
   const size_t room = text.size() < kHeadUnits ? kHeadUnits - text.size() : 0;
-  const size_t bytes = offsetof(ArrayKey, name) + StrStoreW::bytesWithText(text.size(), room);
+  const size_t bytes = sizeof(ArrayKey) + (text.size() + room + 1) * sizeof(char16_t);
   // The heap's test hook refuses this request as it would a block asked of qzMalloc.
   void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
   if (!place) throw EOutOfMemoryError(u"ArrayKey::make()");
   auto* key = ::new (place) ArrayKey();
   key->elementIndex = index;
-  // The name laid out as a store with its units right after it: the store takes them as its
-  // inline text (never freed on their own; a name that grew would move to a block of its own).
-  key->name.~StrStoreW();
-  StrStoreW::makeWithTextAt(&key->name, text, room);
-  std::fill_n(key->name.buffer + text.size(), room + 1, u'\0');
+  key->name.length = static_cast<uint32_t>(text.size());
+  auto* units = const_cast<char16_t*>(key->name.units());
+  std::copy(text.begin(), text.end(), units);
+  std::fill_n(units + text.size(), room + 1, u'\0');
   return key;
 }
 
@@ -351,7 +351,7 @@ const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_v
   for (uint32_t i = 0; i < headCount_; ++i, ++h) {
     const ArrayKey& k = *h->key;
     if (k.name.length != length || k.headWord(0) != wanted[0] || k.headWord(1) != wanted[1]) continue;
-    if (std::equal(key.begin() + kHeadUnits, key.end(), k.name.buffer + kHeadUnits)) return h;
+    if (std::equal(key.begin() + kHeadUnits, key.end(), k.name.units() + kHeadUnits)) return h;
   }
   return nullptr;
 }
@@ -433,6 +433,7 @@ uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
 }
 
 uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat) {
+  if (holdsPieces()) makePiecesElements();
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
   const uint32_t index = length;
   // Records, whose keys recur, have few; the keys of a large map are mostly its own.
@@ -522,6 +523,7 @@ thread_local uint64_t elementsCopied = 0;
 // Calls f with each element of array that is itself an array.
 template <class F>
 void forEachArrayElement(const VariableArrayStore& array, F&& f) {
+  if (array.holdsPieces()) return;  // texts only
   array.forEachElement([&](const VariableStore& e) {
     if (e.type == VariableStore::typeArray && e.array) f(*e.array);
   });
@@ -669,6 +671,7 @@ uint32_t VariableArrayStore::placesHeld() const noexcept {
 }
 
 void VariableArrayStore::destroyElements() noexcept {
+  if (pool_) pool_->pieces.reset();
   for (uint32_t c = 0; c < chunkCount(); ++c) {
     VariableStore* chunk = chunkAt(c);
     if (!chunk) continue;
@@ -685,6 +688,43 @@ void VariableArrayStore::destroyElements() noexcept {
   for (uint32_t i = 0; i < headCount_; ++i) h[i].element = nullptr;
 }
 
+VariableStore* VariableArrayStore::elementBeyond(uint32_t index) const {
+  if (holdsPieces()) {
+    makePiecesElements();
+    return storedElementAt(index);
+  }
+  return sparseAt(index);
+}
+
+void VariableArrayStore::holdPieces(std::unique_ptr<TextPieces> pieces) {
+  if (!pieces || pieces->size() == 0) return;
+  pool().pieces = std::move(pieces);
+  length = pool_->pieces->size();
+  held_ = length;
+}
+
+const VariableStore* VariableArrayStore::valueAt(uint32_t index, VariableStore& scratch) const {
+  if (!holdsPieces()) return elementAt(index);
+  if (index >= length) return nullptr;
+  std::u16string buffer;
+  scratch.setUnicodeStringValue(pool_->pieces->copyPiece(index, buffer));
+  return &scratch;
+}
+
+void VariableArrayStore::makePiecesElements() const {
+  // Made in a fresh array and swapped in at the end: a refusal part way leaves this one as it was.
+  const TextPieces& pieces = *pool_->pieces;
+  const uint32_t n = pieces.size();
+  size_t textBytes = 0;
+  for (uint32_t i = 0; i < n; ++i) textBytes += textRoomBytes(pieces.pieceLength(i));
+  VariableArrayStore fresh{NoFirstPlaces{}};
+  fresh.reserveTextElements(n, textBytes);
+  std::u16string buffer;
+  for (uint32_t i = 0; i < n; ++i) fresh.newTextElementAt(i, pieces.copyPiece(i, buffer));
+  // The pieces go with the fresh array, which takes this one's empty places along.
+  const_cast<VariableArrayStore*>(this)->swapContents(fresh);
+}
+
 VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
   if (!sparse_) return nullptr;
   auto it = sparse_->find(index);
@@ -692,6 +732,7 @@ VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
 }
 
 VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) {
+  if (holdsPieces()) makePiecesElements();
   if (index > kMaxIndex) {
     // Worded as the refusal of a table of that many places.
     std::u16string m = u"PointerArrayManagerT<T>::updateArrayLength(): failed to allocate memory, expandto: ";
@@ -745,6 +786,7 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
 }
 
 void VariableArrayStore::reserveSlots(uint32_t count) {
+  if (holdsPieces()) makePiecesElements();
   if (count > kMaxIndex + 1) count = kMaxIndex + 1;
   if (count == 0) return;
   for (uint32_t c = 0, last = chunkOf(count - 1); c <= last; ++c)
@@ -757,6 +799,7 @@ void VariableArrayStore::reserveTextElements(uint32_t count, size_t textBytes) {
 }
 
 VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16string_view text) {
+  if (holdsPieces()) makePiecesElements();
   const size_t bytes = textRoomBytes(text.size());
   void* place = bytes && pool_ ? pool_->takeText(bytes) : nullptr;
   VariableStore* element = newElementAt(index, true);
@@ -773,6 +816,7 @@ VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16stri
 }
 
 bool VariableArrayStore::removeElementAt(uint32_t index) {
+  if (holdsPieces()) makePiecesElements();
   VariableStore* place = placeOf(index);
   if (place && place->type != kHole) {
     unplace(place);
@@ -847,6 +891,12 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
 void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
   // The chunks the source has elements in, and no others: copies of copies do not grow.
   destroyElements();
+  if (source.holdsPieces()) {
+    // The pieces of a split text are copied as pieces.
+    pool().pieces = source.pool_->pieces->clone();
+    held_ = source.held_;
+    elementsCopied += source.held_;
+  }
   for (uint32_t c = 0; c < source.chunkCount(); ++c) {
     const VariableStore* from = source.chunkAt(c);
     if (!from) continue;
@@ -897,6 +947,7 @@ VariableStore* VariableStore::getElementAt(int64_t index) {
   if (type != typeArray) setType(typeArray);
   auto i = static_cast<uint32_t>(index);
   if (VariableStore* existing = array->elementAt(i)) return existing;
+  if (VariableStore* placed = array->newElementInPlace(i)) return placed;
   VariableStore* element = array->newElementAt(i, true);
   if (array->length <= i) array->length = i + 1;
   return element;

@@ -14,8 +14,14 @@
 //
 // Every element keeps its address for its life, as chunks never move, so that a reference to an
 // element stays valid while the array grows. The elements of the hash table are made in blocks
-// the array owns (ElementPool). A caller storing many short texts at once (the pieces of a split
-// text) has their text objects made in room the pool holds.
+// the array owns (ElementPool). A caller storing many short texts at once has their text objects
+// made in room the pool holds.
+//
+// The pieces of a split text are held instead as one compact copy of their units (TextPieces,
+// holdPieces) until the array is first changed or one of its elements is asked for by address:
+// every element is then made at once, as the pieces would have been stored from the start. Until
+// then a reader that only reads takes a piece's text from there (pieceText, valueAt), and
+// storedElementAt finds no element for a piece.
 #pragma once
 
 #include <algorithm>
@@ -31,11 +37,12 @@
 #include "core/pointerarray.h"
 #include "core/strstorew.h"
 #include "script/keyindex.h"
+#include "script/textpieces.h"
 #include "script/variablestore.h"
 
 // One text key of an array and the index of the element it names. A key is made by make, its
-// name's units in the same allocation right after it (as StrStoreW::newWithText lays out a
-// store), so that adding a key costs one allocation, not two. A key never changes once made, so
+// name's units in the same allocation right after it, so that adding a key costs one allocation,
+// not two, of a few bytes more than the name. A key never changes once made, so
 // arrays share it: the records a program builds mostly have the same few names at the same
 // element indexes, and each holds a reference to one key of each rather than a copy (arrays of
 // few keys take them from a small table of the thread's recent keys; copies of an array share
@@ -44,9 +51,17 @@ struct ArrayKey {
   // The units a key's head holds (see head).
   static constexpr uint32_t kHeadUnits = 8;
 
+  // A key's name: its length, its units right after it (at least kHeadUnits of them, zero after
+  // the name, then a terminating zero).
+  struct Name {
+    uint32_t length = 0;
+    const char16_t* units() const noexcept { return reinterpret_cast<const char16_t*>(this + 1); }
+    std::u16string_view view() const noexcept { return {units(), length}; }
+  };
+
   uint32_t elementIndex = 0;
   mutable std::atomic<uint32_t> references{1};  // arrays may be dropped on other threads
-  StrStoreW name;  // last: its units follow it, at least kHeadUnits of them (zero after the name)
+  Name name;  // last: its units follow it
 
   // The head of a name: its first kHeadUnits units, zero after its end. A name of up to
   // kHeadUnits units is told apart from another by its length and its head alone.
@@ -54,7 +69,7 @@ struct ArrayKey {
   // Half i (0 or 1) of this key's head, read from its name's units.
   uint64_t headWord(int i) const noexcept {
     uint64_t word;
-    std::memcpy(&word, name.buffer + i * (kHeadUnits / 2), sizeof word);
+    std::memcpy(&word, name.units() + i * (kHeadUnits / 2), sizeof word);
     return word;
   }
   // Whether this is the key of the name of units units (1 to kHeadUnits) whose head is h.
@@ -82,7 +97,7 @@ struct ArrayKey {
   static void operator delete(void* key) noexcept { ::operator delete(key); }
 
  private:
-  ArrayKey() : name(0, 0) {}
+  ArrayKey() = default;
 };
 
 // An array's list of keys gives up its references to them.
@@ -91,7 +106,8 @@ struct PointerArrayElementTraits<ArrayKey> {
   static void destroy(ArrayKey* key) { key->release(); }
 };
 
-// The storage of an array's elements beyond its chunks, and of the texts of a split text: blocks
+// The storage of an array's elements beyond its chunks, and of the texts of a split text (or its
+// pieces, while they are held as pieces): blocks
 // of growing size, owned by the array, each element
 // at a fixed address from when it is made until it is destroyed; the place of a destroyed element
 // is taken by the next one made. The blocks are freed with the pool, after the array has
@@ -118,6 +134,9 @@ class ElementPool {
   }
   // Destroys an element made by this pool and keeps its place for the next.
   void destroy(VariableStore* element) noexcept;
+  // The pieces of a split text its array holds as pieces (see VariableArrayStore::holdsPieces).
+  std::unique_ptr<TextPieces> pieces;
+
   // Room of bytes for text objects (takeText) in one block, freed with the pool; the elements
   // holding those texts destroy them in place. A refusal raises EOutOfMemoryError.
   void reserveText(size_t bytes);
@@ -253,13 +272,40 @@ class VariableArrayStore {
   VariableArrayStore& operator=(const VariableArrayStore&) = delete;
   ~VariableArrayStore();
 
-  // The element at index, or null for a hole.
+  // The element at index, or null for a hole. An array holding pieces makes its elements first
+  // (and raises EOutOfMemoryError, holding its pieces still, when their memory is refused).
   VariableStore* elementAt(uint32_t index) const {
+    VariableStore* e = placeOf(index);
+    if (e && e->type != kHole) [[likely]]
+      return e;
+    return sparse_ || pool_ ? elementBeyond(index) : nullptr;
+  }
+  // The element at index when one is stored there: null for a hole, and for a piece while the
+  // array holds pieces (a caller that then takes another way never makes the elements).
+  VariableStore* storedElementAt(uint32_t index) const {
     VariableStore* e = placeOf(index);
     if (e && e->type != kHole) [[likely]]
       return e;
     return sparse_ ? sparseAt(index) : nullptr;
   }
+
+  // ---- Pieces of a split text ----
+  // Whether the array holds the pieces of a split text as pieces (elements 0 to length - 1, all
+  // texts, no keys).
+  bool holdsPieces() const noexcept { return pool_ && pool_->pieces; }
+  // For an empty array (no element, no key, length 0): holds pieces as its elements 0 to
+  // pieces->size() - 1. Pieces of no piece are not taken.
+  void holdPieces(std::unique_ptr<TextPieces> pieces);
+  // The text of piece index (holdsPieces(), index below length), copied into buffer.
+  std::u16string_view pieceText(uint32_t index, std::u16string& buffer) const {
+    return pool_->pieces->copyPiece(index, buffer);
+  }
+  // The value at index for a reader that does not change it and keeps it only until its next
+  // call: the element (null for a hole, as elementAt) or, while the array holds pieces, scratch
+  // set to the piece's text. A piece reads as its element would.
+  const VariableStore* valueAt(uint32_t index, VariableStore& scratch) const;
+  // The bytes the pieces take (0 without pieces).
+  size_t pieceBytes() const noexcept { return holdsPieces() ? pool_->pieces->bytes() : 0; }
   // How many places the array's chunks hold, holes included (elements beyond them not counted).
   uint32_t placesHeld() const noexcept;
   // How many elements the array holds (holes not counted).
@@ -307,6 +353,19 @@ class VariableArrayStore {
   // refused growth; the array is then left as it was. The array's length is the caller's
   // business.
   VariableStore* newElementAt(uint32_t index, bool allowGrow);
+  // For an index elementAt found no element at: a new undefined element there (at most kMaxIndex)
+  // when its place is made, as newElementAt with growing allowed would make it (the length grows
+  // to take it in); null otherwise, with nothing done. The commonest new element (the next of an
+  // array growing from the front) without newElementAt's other ways.
+  VariableStore* newElementInPlace(uint32_t index) noexcept {
+    VariableStore* place = placeOf(index);
+    if (!place || place->type != kHole || index > kMaxIndex || holdsPieces()) return nullptr;
+    place->type = VariableStore::typeUndefined;
+    ++held_;
+    if (length <= index) length = index + 1;
+    noteElement(index, place);
+    return place;
+  }
   // Makes the places for indexes below count at once (at most kMaxIndex + 1), for a caller about
   // to store that many elements from index 0. A refusal raises EOutOfMemoryError.
   void reserveSlots(uint32_t count);
@@ -346,6 +405,7 @@ class VariableArrayStore {
   // Calls f with each element, the ones in the chunks by index and then those beyond them.
   template <class F>
   void forEachElement(F&& f) const {
+    if (holdsPieces()) makePiecesElements();
     forEachPlaced([&](const VariableStore& e, uint32_t) { f(e); });
     forEachSparseElement(f);
   }
@@ -369,6 +429,12 @@ class VariableArrayStore {
   static constexpr size_t kPooledTextUnits = 256;
 
   VariableStore* sparseAt(uint32_t index) const;
+  // elementAt past the chunks: the element beyond them, or the pieces made elements first.
+  VariableStore* elementBeyond(uint32_t index) const;
+  // Makes the pieces this array holds its elements (as dissect once stored them) and lets the
+  // pieces go; when memory is refused the array holds its pieces still (EOutOfMemoryError).
+  // Every changing call makes them first; a reader by address too (elementAt).
+  void makePiecesElements() const;
   // Makes chunk c (its places all holes). A refusal raises EOutOfMemoryError.
   VariableStore* makeChunk(uint32_t c);
   static void markHoles(VariableStore* places, uint32_t count) noexcept {
@@ -383,6 +449,7 @@ class VariableArrayStore {
   // Calls f with each element in the chunks, with its index.
   template <class F>
   void forEachPlaced(F&& f) const {
+    if (holdsPieces()) makePiecesElements();
     for (uint32_t c = 0; c < chunkCount(); ++c) {
       VariableStore* chunk = chunkAt(c);
       if (!chunk) continue;
@@ -413,7 +480,8 @@ class VariableArrayStore {
   PointerArrayManagerT<ArrayKey> keys_;
   // Elements at indexes beyond the chunks; null until the first.
   std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
-  // The elements beyond the chunks and the texts of a split text; made with the first of them.
+  // The elements beyond the chunks, the texts of a split text made elements and the pieces held as
+  // pieces; made with the first of them.
   std::unique_ptr<ElementPool> pool_;
   ElementPool& pool() {
     if (!pool_) pool_ = std::make_unique<ElementPool>();

@@ -374,7 +374,7 @@ bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore
     } else if (step.kind == IndexStep::index) {
       int32_t index;
       if (!intIndex(*step.node, index, program) || index < 0) return false;
-      current = array.elementAt(uint32_t(index));
+      current = array.storedElementAt(uint32_t(index));  // a piece is a text: not an integer
     } else {
       return false;  // "[]" makes an element
     }
@@ -383,6 +383,38 @@ bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore
   if (current->type != VariableStore::typeInteger) return false;
   out = current->intValue;
   return true;
+}
+
+bool InterpreterW::pieceOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  const SymbolEntry* entry = globalOf(node, program, false);
+  if (!entry) return false;
+  const VariableStore* current = &entry->value;
+  const std::vector<IndexStep>& steps = node.steps->steps;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    const IndexStep& step = steps[k];
+    if (!current->isArray()) return false;
+    const VariableArrayStore& array = *current->array;
+    if (step.text) {
+      current = array.keyedElement(step.text->text);
+    } else if (step.kind == IndexStep::index) {
+      // Only an index of bounded integer arithmetic, as indexedElement reads it without a value.
+      int32_t index;
+      if (!step.node || !step.node->intDepth || !intIndex(*step.node, index, program) || index < 0) return false;
+      if (k + 1 == steps.size()) {
+        // The last step: a piece there is read from the pieces. An index beyond them makes an
+        // element on the general way, as it would in any array.
+        if (!array.holdsPieces() || uint32_t(index) >= array.length) return false;
+        result.setUnicodeStringValue(array.pieceText(uint32_t(index), pieceText_));
+        program.cursor = step.close + 1;
+        return true;
+      }
+      current = array.storedElementAt(uint32_t(index));
+    } else {
+      return false;  // "[]" makes an element
+    }
+    if (!current) return false;
+  }
+  return false;
 }
 
 VariableStore* InterpreterW::indexedElement(const CodeNode& node, QZProgramStore& program, bool& general) {
@@ -460,6 +492,8 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
     processVariable(result, program, valueWanted);
     return;
   }
+  // A piece of a split text read as an operand leaves the array holding its pieces.
+  if (op == CodeNode::opOperand && valueWanted && node.steps && pieceOperand(node, result, program)) return;
   bool general = false;
   VariableStore* var = nullptr;
   try {

@@ -1,6 +1,6 @@
-// The script runner in a child process under an address-space limit (`ulimit -v`): a dissect that
-// cannot get the memory for its pieces ends the script with the out-of-memory error under the
-// built-in's tag, and the process goes on to run the next statements. The child is built without the
+// The script runner in a child process under an address-space limit (`ulimit -v`): a split text
+// whose pieces cannot all be made elements ends the script with the out-of-memory error when a
+// change asks for them, and the process goes on to run the next statements. The child is built without the
 // sanitizers (their shadow memory does not fit under any such limit).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -42,14 +42,17 @@ std::string runLimited(long kib, const std::vector<std::string>& args, int* stat
 }
 
 TEST(ScriptMemoryLimit, DissectReportsTheOutOfMemoryErrorAndTheProcessGoesOn) {
-  // A text of 2^22 pieces ("a,a,...", 16 MB): room for the text, not for its pieces. The script
-  // stops with the out-of-memory error, nothing is raised, and the next statements run.
+  // A text of 2^22 pieces ("a,a,...", 16 MB): room for the text and its pieces as pieces (a few
+  // MB), not for an element and a text of each. A change to one piece asks for them: the script
+  // stops with the out-of-memory error, nothing is raised, the array reads as it did, and the next
+  // statements run.
   const std::string build = "$s = \"a,\"; $i = 0; while ($i < 22) { $s += $s; $i++; }";
   int status = 0;
   const std::string out = runLimited(
       200'000,
-      {SCRIPT_TEST_MEMORY_CHILD, "-e", build + " $d = dissect(3, $s); $never = 1;", "-e", "$s = 0; $ok = 1;", "--dump",
-       "ok", "--dump", "never"},
+      {SCRIPT_TEST_MEMORY_CHILD, "-e", build + " $d = dissect(3, $s); $split = 1; $d[0] = \"b\"; $never = 1;", "-e",
+       "$s = 0; $n = $d.arrayLength(); $last = $d[4194303] + $d[0]; $ok = 1;", "--dump", "ok", "--dump", "never",
+       "--dump", "split", "--dump", "n", "--dump", "last"},
       &status);
   ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
@@ -57,6 +60,9 @@ TEST(ScriptMemoryLimit, DissectReportsTheOutOfMemoryErrorAndTheProcessGoesOn) {
   EXPECT_EQ(out.find("exception"), std::string::npos) << out;
   EXPECT_NE(out.find("$ok = 1"), std::string::npos) << out;
   EXPECT_NE(out.find("$never absent"), std::string::npos) << out;
+  EXPECT_NE(out.find("$split = 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("$n = 4194305"), std::string::npos) << out;
+  EXPECT_NE(out.find("$last = \"aa\""), std::string::npos) << out;
 
   // More pieces than an array holds (2^24 + 1): refused before any is made, well within the limit.
   const std::string many =
@@ -68,10 +74,10 @@ TEST(ScriptMemoryLimit, DissectReportsTheOutOfMemoryErrorAndTheProcessGoesOn) {
   EXPECT_EQ(many.rfind("error 2026121306: array too large: dissect makes at most 16777216 elements", 0), 0u) << many;
   EXPECT_NE(many.find("$ok = 1"), std::string::npos) << many;
 
-  // With room enough, the same dissect splits the text.
-  const std::string roomy =
-      runLimited(4'000'000, {SCRIPT_TEST_MEMORY_CHILD, "-e", build + " $d = dissect(3, $s); $ok = 1;", "--dump", "ok"},
-                 &status);
+  // With room enough, the same change is made.
+  const std::string roomy = runLimited(
+      4'000'000, {SCRIPT_TEST_MEMORY_CHILD, "-e", build + " $d = dissect(3, $s); $d[0] = \"b\"; $ok = 1;", "--dump", "ok"},
+      &status);
   EXPECT_EQ(roomy.find("exception"), std::string::npos) << roomy;
   EXPECT_NE(roomy.find("$ok = 1"), std::string::npos) << roomy;
 }

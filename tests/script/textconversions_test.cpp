@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/qzalloc.h"
 #include "script/textconversions.h"
@@ -135,11 +136,13 @@ bool countLarge(size_t bytes) {
   return ++largeRequests == refuseAt;
 }
 
-// The slots, the elements and the texts of a long list are each asked for in one request before
-// any piece is made: whichever is refused, the target is left an empty array and nothing leaks.
-TEST(Dissect, ARefusedBlockLeavesAnEmptyArray) {
+// The pieces of a long list are stored in one request, made before any piece is stored: refused,
+// the target is left an empty array. Made elements later (by a change), the places, the elements
+// and the texts are each asked for in one request or a few; whichever is refused, the array still
+// holds its pieces and reads as before, and nothing leaks.
+TEST(Dissect, ARefusedBlockLeavesAnEmptyArrayOrThePiecesAsTheyWere) {
   std::u16string text;
-  for (int i = 0; i < 30000; ++i) text += u"ab,";
+  for (int i = 0; i < 60000; ++i) text += u"ab,";
   const StrStoreW source(text.c_str());
   largeRequests = 0;
   refuseAt = 0;
@@ -147,22 +150,124 @@ TEST(Dissect, ARefusedBlockLeavesAnEmptyArray) {
   {
     VariableStore d;
     dissectRP(d, 3, 0, source, nullptr, 0);
-    ASSERT_EQ(d.array->length, 30001u);
+    ASSERT_EQ(d.array->length, 60001u);
   }
   setQzAllocFailHook(nullptr);
-  const int requests = largeRequests;
-  ASSERT_EQ(requests, 3);
-  for (int k = 1; k <= requests; ++k) {
-    SCOPED_TRACE(k);
-    largeRequests = 0;
-    refuseAt = k;
-    setQzAllocFailHook(countLarge);
+  ASSERT_EQ(largeRequests, 1);
+  largeRequests = 0;
+  refuseAt = 1;
+  setQzAllocFailHook(countLarge);
+  {
     VariableStore d = VariableStore::fromString(u"before");
     EXPECT_THROW(dissectRP(d, 3, 0, source, nullptr, 0), Exception);
     setQzAllocFailHook(nullptr);
     ASSERT_TRUE(d.isArray());
     EXPECT_EQ(d.array->length, 0u);
     EXPECT_EQ(d.array->heldCount(), 0u);
+  }
+
+  // Made elements: the requests counted with none refused, then each one refused in turn.
+  VariableStore d;
+  ASSERT_TRUE(dissectRP(d, 3, 0, source, nullptr, 0));
+  {
+    VariableStore made = d;
+    ASSERT_TRUE(made.array->holdsPieces());
+    largeRequests = 0;
+    refuseAt = 0;
+    setQzAllocFailHook(countLarge);
+    made.array->elementAt(0);
+    setQzAllocFailHook(nullptr);
+    EXPECT_FALSE(made.array->holdsPieces());
+  }
+  const int requests = largeRequests;
+  ASSERT_GE(requests, 2);
+  for (int k = 1; k <= requests; ++k) {
+    SCOPED_TRACE(k);
+    largeRequests = 0;
+    refuseAt = k;
+    VariableStore kept = d;
+    setQzAllocFailHook(countLarge);
+    EXPECT_THROW(kept.array->elementAt(1), Exception);
+    setQzAllocFailHook(nullptr);
+    ASSERT_TRUE(kept.array->holdsPieces());
+    EXPECT_EQ(kept.array->length, 60001u);
+    EXPECT_EQ(kept.array->heldCount(), 60001u);
+    std::u16string buffer;
+    EXPECT_EQ(kept.array->pieceText(59999, buffer), u"ab");
+    EXPECT_EQ(kept.array->pieceText(60000, buffer), u"");
+    // Given room, the same array makes its elements.
+    EXPECT_EQ(kept.array->elementAt(1)->stringView(), u"ab");
+    EXPECT_FALSE(kept.array->holdsPieces());
+  }
+}
+
+// A list's pieces take about a byte for each unit of their text and one for each piece (two for
+// each unit once one is beyond U+00FF), not an element and a text object each, until the array is
+// changed; every piece, a long one among them, reads as its text.
+TEST(Dissect, ListPiecesTakeAboutAByteAUnitAndAPiece) {
+  const std::u16string longPiece(70000, u'q');
+  for (const std::u16string& extra : {std::u16string(u"x"), std::u16string(u"\u2603")}) {
+    SCOPED_TRACE(extra.size());
+    std::u16string text;
+    std::vector<std::u16string> words;
+    for (int i = 0; i < 100000; ++i) {
+      words.push_back(u"w" + std::u16string(1, char16_t(u'a' + i % 26)) + (i % 7 ? u"" : extra));
+      text += words.back() + u"  ";
+    }
+    words.push_back(longPiece);
+    text += longPiece;
+    size_t units = 0;
+    for (const std::u16string& w : words) units += w.size();
+    VariableStore d;
+    ASSERT_TRUE(dissectRP(d, 2, 0, StrStoreW(text.c_str()), nullptr, 0));
+    const VariableArrayStore& a = *d.array;
+    ASSERT_TRUE(a.holdsPieces());
+    ASSERT_EQ(a.length, words.size());
+    const size_t unitBytes = extra == u"x" ? 1 : 2;
+    EXPECT_LT(a.pieceBytes(), units * unitBytes + words.size() * 2);
+    EXPECT_LE(a.placesHeld(), 4u);
+    std::u16string buffer;
+    for (uint32_t i = 0; i < a.length; ++i) ASSERT_EQ(a.pieceText(i, buffer), words[i]) << i;
+    // A copy holds pieces too.
+    VariableStore copy = d;
+    ASSERT_TRUE(copy.array->holdsPieces());
+    EXPECT_EQ(copy.array->pieceText(100000, buffer), longPiece);
+  }
+}
+
+// A script that only reads the pieces (by index, in loops, as arguments, as keys, as JSON, in a
+// copy) leaves the array holding pieces; a change, or a read past the last piece (which makes an
+// element there), gives it elements, each as the piece was.
+TEST(Dissect, ReadingPiecesKeepsThemAndAChangeMakesElements) {
+  struct Case {
+    const char* name;
+    std::u16string body;
+    bool keeps;
+  } cases[] = {
+      {"element read", u"$x = $w[1] + $w[0];", true},
+      {"read in a loop and counted", u"$n = $w.arrayLength(); for ($i = 0; $i < $n; $i++) { $c[$w[$i]]++; }", true},
+      {"argument and comparison", u"$n = strlen($w[2]); $e = $w[3] == \"d\"; $g = getMidString($w[0], 0, 1);", true},
+      {"JSON and copies", u"$j = json_encode($w); $b = $w; $m[0] = $w; $z = $m[0][2];", true},
+      {"element written", u"$w[1] = 5;", false},
+      {"element appended", u"$w[] = 5;", false},
+      {"key added", u"$w[\"k\"] = 5;", false},
+      {"read past the last piece", u"$x = $w[9];", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeScriptJob job;
+    job.runText(u"$w = dissect(2, \"a b c d\"); " + c.body);
+    const SymbolEntry* w = job.interpreter.globals.findValue(u"w", 1);
+    ASSERT_TRUE(w && w->value.isArray());
+    EXPECT_EQ(w->value.array->holdsPieces(), c.keeps);
+    // The pieces no statement changed read as before, either way.
+    VariableStore scratch;
+    const VariableStore* first = w->value.array->valueAt(0, scratch);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->stringView(), u"a");
+    const VariableStore* third = w->value.array->valueAt(2, scratch);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->stringView(), u"c");
   }
 }
 

@@ -145,11 +145,11 @@ TEST(ArrayKeyIndex, ManyKeysKeepOrderAndTheFirstKeyOfAName) {
   // Keys stay in insertion order and each names its own element.
   for (uint32_t i = 0; i < n; i += 997) {
     uint32_t index = 0;
-    ASSERT_TRUE(a.findKeyText(&index, a.keyAt(i)->name));
+    ASSERT_TRUE(a.findKeyText(&index, StrStoreW(a.keyAt(i)->name.view())));
     EXPECT_EQ(index, i);
   }
   // A second key of an existing name (as addKey makes) leaves the first one naming the element.
-  const StrStoreW first(a.keyAt(5)->name);
+  const StrStoreW first(a.keyAt(5)->name.view());
   uint32_t dup = a.addKey(first.c_str(), first.length);
   uint32_t found = 0;
   ASSERT_TRUE(a.findKeyText(&found, first));
@@ -158,7 +158,7 @@ TEST(ArrayKeyIndex, ManyKeysKeepOrderAndTheFirstKeyOfAName) {
   // A copy finds its keys too.
   VariableArrayStore copy;
   copy.copyFrom(a);
-  ASSERT_TRUE(copy.findKeyText(&found, a.keyAt(n - 1)->name));
+  ASSERT_TRUE(copy.findKeyText(&found, StrStoreW(a.keyAt(n - 1)->name.view())));
   EXPECT_EQ(found, n - 1);
   EXPECT_FALSE(copy.findKey(nullptr, u"absent", 0));
 }
