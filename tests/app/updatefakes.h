@@ -16,6 +16,7 @@
 #include "app/updatestate.h"
 #include "core/registrykeychain.h"
 #include "core/shellopen.h"
+#include "tests/app/recordingopener.h"
 #include "tests/app/appfakes.h"
 #include "tests/app/updatekit.h"
 #include "tests/support/registrytestsupport.h"
@@ -65,18 +66,6 @@ class ScriptedPresenter : public MessageBoxPresenter {
     const int a = answers.front();
     answers.pop_front();
     return a;
-  }
-};
-
-class RecordingOpener : public ShellOpener {
- public:
-  std::vector<std::u16string> urls;
-  bool accept = true;
-  RecordingOpener() { setShellOpener(this); }
-  ~RecordingOpener() override { setShellOpener(nullptr); }
-  bool openUrl(intptr_t, const std::u16string& url) override {
-    urls.push_back(url);
-    return accept;
   }
 };
 

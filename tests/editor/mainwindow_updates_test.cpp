@@ -28,6 +28,7 @@
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
+#include "tests/app/recordingopener.h"
 #include "tests/app/updatekit.h"
 #include "tests/app/updateserver.h"
 #include "tests/editor/scriptedboxes.h"
@@ -53,17 +54,6 @@ class UpdateWindow : public MainWindow {
     for (const auto& [t, f] : statusTexts)
       if (t == text) return true;
     return false;
-  }
-};
-
-class Opener : public ShellOpener {
- public:
-  std::vector<std::u16string> opened;
-  Opener() { setShellOpener(this); }
-  ~Opener() override { setShellOpener(nullptr); }
-  bool openUrl(intptr_t, const std::u16string& url) override {
-    opened.push_back(url);
-    return true;
   }
 };
 
@@ -247,7 +237,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
 TEST_F(UpdatesTest, AVerifiedEarlierDownloadIsOfferedFirst) {
   useService(server().address(UpdateServer::kGood) + "/");
   server().setReply("");
-  Opener opener;
+  RecordingOpener opener;
   struct {
     const char* what;
     int answer;
@@ -274,7 +264,7 @@ TEST_F(UpdatesTest, AVerifiedEarlierDownloadIsOfferedFirst) {
     EXPECT_EQ(requestsTo("/php/updatecheck.php3", before).size(), c.checks ? 1u : 0u);
     if (c.answer == mb::kIdYes) {
       // Handed to the desktop's installer, and the program asked to end (the test keeps it).
-      EXPECT_EQ(opener.opened.size(), 1u);
+      EXPECT_EQ(opener.urls.size(), 1u);
       EXPECT_GT(app->engineState->commandQueue.inarray, 0u);
       app->engineState->commandQueue.truncate(0);
     }

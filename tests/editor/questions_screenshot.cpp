@@ -73,6 +73,7 @@
 #include "editor/mainwindow.h"
 #include "editor/spellcheckdialog.h"
 #include "engine/include/qelvalidator.h"
+#include "tests/app/recordingopener.h"
 #include "tests/app/updatekit.h"
 #include "tests/app/updateserver.h"
 #include "tests/editor/startedwindow.h"
@@ -111,18 +112,6 @@ class FindCountingBrowser : public QtWebBrowserControl {
     return QtWebBrowserControl::findText(text);
   }
   int finds = 0;
-};
-
-// The desktop's package installer: what it was handed is recorded, nothing is run.
-class RecordingInstaller : public ShellOpener {
- public:
-  std::vector<std::u16string> opened;
-  RecordingInstaller() { setShellOpener(this); }
-  ~RecordingInstaller() override { setShellOpener(nullptr); }
-  bool openUrl(intptr_t, const std::u16string& url) override {
-    opened.push_back(url);
-    return true;
-  }
 };
 
 constexpr char kUpdatePackage[] = "orvane_18.5_amd64.deb";
@@ -631,7 +620,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   // service, which offers a signed package; automatic updates on, the update folder empty, and the
   // desktop's package installer recorded.
   TestKey updateKey;
-  std::unique_ptr<RecordingInstaller> installer;
+  std::unique_ptr<RecordingOpener> installer;  // the desktop's package installer
   size_t requestsBefore = 0;
   auto updateFolder = [] {
     StrStoreW folder(0, size_t(0));
@@ -665,7 +654,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     settings->Flags5 =
         (settings->Flags5 & ~(kFreeUpdateAvailable | EditorSettings::kOutOfDate)) | EditorSettings::kAutoUpdate;
     for (const auto& entry : fs::directory_iterator(updateFolder())) fs::remove_all(entry.path());
-    installer = std::make_unique<RecordingInstaller>();
+    installer = std::make_unique<RecordingOpener>();
     started->app->engineState->commandQueue.clear();
     requestsBefore = server().requests().size();
   };
@@ -691,7 +680,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   };
   // Nothing installed: the installer was handed nothing and the program was not asked to end.
   auto nothingInstalled = [&] {
-    EXPECT_TRUE(installer->opened.empty());
+    EXPECT_TRUE(installer->urls.empty());
     EXPECT_FALSE(exitQueued());
     EXPECT_TRUE(settings->isAutoUpdateEnabled());
   };
