@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <QByteArray>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,18 @@ inline bool settingsRootValueExists(const char16_t* name) {
   const bool exists = chain.valueExists(name);
   chain.closeKey();
   return exists;
+}
+
+// Forgets a downloaded update: the update folder emptied and the stored package name and version
+// removed, as before the first download.
+inline void forgetStoredDownload(const std::filesystem::path& updateFolder) {
+  for (const auto& entry : std::filesystem::directory_iterator(updateFolder)) std::filesystem::remove_all(entry.path());
+  RegistryKeyChain chain(false);
+  chain.registry->setRootKey(HKEY_CURRENT_USER);
+  chain.openKey(kSettingsRootKey, true);
+  chain.deleteValue(u"AutoUpdateFilename");
+  chain.deleteValue(u"AutoUpdateVersion");
+  chain.closeKey();
 }
 
 }  // namespace orvane::test

@@ -93,13 +93,7 @@ class UpdatesTest : public StartedWindowSuite<UpdateWindow> {
     useService(server().address(UpdateServer::kGood) + "/");
     server().setReply("");
     setSettingsRootValue(kUpdatePublicKeyValue, key.publicBase64());
-    for (const auto& entry : fs::directory_iterator(updateFolder())) fs::remove_all(entry.path());
-    RegistryKeyChain chain(false);
-    chain.registry->setRootKey(HKEY_CURRENT_USER);
-    chain.openKey(kSettingsRootKey, true);
-    chain.deleteValue(u"AutoUpdateFilename");
-    chain.deleteValue(u"AutoUpdateVersion");
-    chain.closeKey();
+    forgetStoredDownload(updateFolder());
   }
   void TearDown() override {
     // Nothing of one test reaches the next.

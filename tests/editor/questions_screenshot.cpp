@@ -692,13 +692,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     if (update->autoUpdate) update->autoUpdate->abandonDownload();
     delete update->autoUpdate;
     update->autoUpdate = nullptr;
-    for (const auto& entry : fs::directory_iterator(updateFolder())) fs::remove_all(entry.path());
-    RegistryKeyChain chain(false);
-    chain.registry->setRootKey(HKEY_CURRENT_USER);
-    chain.openKey(kSettingsRootKey, true);
-    chain.deleteValue(u"AutoUpdateFilename");
-    chain.deleteValue(u"AutoUpdateVersion");
-    chain.closeKey();
+    forgetStoredDownload(updateFolder());
     setSettingsRootValue(kUpdateServiceAddressValue, "");
     settings->Flags5 &= ~(kFreeUpdateAvailable | EditorSettings::kOutOfDate);
     started->app->engineState->commandQueue.clear();
