@@ -105,6 +105,10 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes
       }
       if (got == 0) break;
       filled += got;
+      // A regular file's read comes back short only at its end: once the bytes it held when it was
+      // looked at are in, a short read is that end, and the read that would answer 0 is spared. A file
+      // whose size says 0 (the system's generated files) is read until a read answers 0.
+      if (status->st_size > 0 && filled < read.size() && filled >= status->st_size) break;
     }
     read.resize(filled);
   }

@@ -1065,6 +1065,8 @@ bool readRegularFile(const QString& path, qint64 size, QByteArray* bytes) {
       break;
     }
     used += n;
+    // A short read at or past the size the file had when it was opened is its end (see files.cpp).
+    if (st.st_size > 0 && used < bytes->size() && used >= st.st_size) break;
   }
   ::close(fd);
   bytes->resize(ok ? used : 0);
