@@ -90,6 +90,12 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes
     read.resize(static_cast<qsizetype>(status->st_size) + 1);
     qsizetype filled = 0;
     for (;;) {
+      // The limit holds for what is read too: a file that grows while it is read (or whose size
+      // said 0) stops at the limit as one that was too large when opened.
+      if (maxBytes >= 0 && filled > maxBytes) {
+        ::close(fd);
+        return FileRead::TooLarge;
+      }
       if (filled == read.size()) {
         if (read.size() >= kMaxBytes / 2) {
           ok = false;

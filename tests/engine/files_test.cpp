@@ -43,6 +43,23 @@ TEST(EngineFiles, AFileIsReadWholeAndOnlyARegularFileIsRead) {
   EXPECT_EQ(untouched, QByteArray("kept"));
 }
 
+TEST(EngineFiles, TheSizeLimitHoldsForWhatIsReadNotOnlyForTheSizeFirstSeen) {
+  // A file of the system's own whose size says 0 grows as it is read, as a file written meanwhile
+  // would: the limit stops the read there too.
+  QByteArray bytes("kept");
+  struct stat status {};
+  EXPECT_EQ(readRegularFile(QStringLiteral("/proc/self/maps"), 16, &bytes, &status), FileRead::TooLarge);
+  EXPECT_EQ(bytes, QByteArray("kept"));
+  EXPECT_EQ(readRegularFile(QStringLiteral("/proc/self/maps"), -1, &bytes, &status), FileRead::Read);
+  EXPECT_GT(bytes.size(), 16);
+  TempDir dir;
+  orvane::test::writeFileBytes(dir / "page.html", std::string(16, 'a'));
+  EXPECT_EQ(readRegularFile(pathOf(dir / "page.html"), 16, &bytes, &status), FileRead::Read);
+  EXPECT_EQ(bytes.size(), 16);
+  orvane::test::writeFileBytes(dir / "page.html", std::string(17, 'a'));
+  EXPECT_EQ(readRegularFile(pathOf(dir / "page.html"), 16, &bytes, &status), FileRead::TooLarge);
+}
+
 TEST(EngineFiles, Utf8IsDecodedTheSameWhereverItsSequencesFallInTheText) {
   // ASCII is decoded many bytes at a time: a sequence or a bad byte at any place of a block, or
   // across two blocks, must come out as it does alone.
