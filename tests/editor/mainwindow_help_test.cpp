@@ -145,14 +145,26 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     return item.text() == caption;
   };
+  // Once the look is done its timer rests: a look never starts another of its own. (A focus change
+  // that arrives late on a loaded machine starts one more look, which rests in turn; a look that
+  // re-armed itself would never rest.) Waits for the rest, giving up after two minutes.
+  auto timerRests = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    while (window->dynamicHelpTimer->isActive() && clock.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return !window->dynamicHelpTimer->isActive();
+  };
   auto moveCaret = [view](int line, int index) { view->setCursorPosition(line, index); };
   moveCaret(0, 3);
   EXPECT_TRUE(captionBecomes(QStringLiteral("table (F1)"))) << item.text().toStdString();
-  EXPECT_FALSE(window->dynamicHelpTimer->isActive());  // nothing left to look at
+  EXPECT_TRUE(timerRests()) << "the dynamic help timer never stopped after the look";
+  EXPECT_EQ(item.text(), QStringLiteral("table (F1)"));
   EXPECT_TRUE(window->dynamicHelpTimerEnabled());
   moveCaret(1, 4);
   EXPECT_TRUE(captionBecomes(QStringLiteral("td (F1)"))) << item.text().toStdString();
-  EXPECT_FALSE(window->dynamicHelpTimer->isActive());
+  EXPECT_TRUE(timerRests()) << "the dynamic help timer never stopped after the look";
+  EXPECT_EQ(item.text(), QStringLiteral("td (F1)"));
 
   // Paused (as around the exit sequence), a move is not looked at; resumed, it is caught up.
   window->setDynamicHelpTimerEnabled(false);
