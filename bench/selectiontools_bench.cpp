@@ -296,3 +296,5 @@ BENCHMARK(BM_RemoveDuplicateLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GnuSortUnique)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return orvane::bench::runWindowBenchmarks(argc, argv); }
