@@ -131,8 +131,15 @@ SelectionToolResult runSelectionTool(SelectionTool tool, std::u16string_view sel
   // The reference tools build their text straight from the selection, without a working copy.
   if (tool == SelectionTool::AllToReferences || tool == SelectionTool::NonAsciiToReferences)
     return referencesResult(selected, tool == SelectionTool::NonAsciiToReferences);
-  StrStoreW copy(selected);
   SelectionToolResult result;
+  // The other tools work in the string store, whose text ends at a NUL: the text after one would be
+  // lost or left unseen, so a selection that holds one is left as it is.
+  if (selected.find(u'\0') != std::u16string_view::npos) {
+    result.status = u"The selection holds a NUL character; nothing was changed.";
+    result.statusFlags = 2;
+    return result;
+  }
+  StrStoreW copy(selected);
   switch (tool) {
     case SelectionTool::Capitalize:
       copy.capitalizeWords();

@@ -317,3 +317,17 @@ TEST(SelectionTools, FormCAgreesWithTheUnicodeTestFile) {
 }
 
 }  // namespace
+
+TEST(SelectionTools, NoToolLosesTheTextAfterANulCharacter) {
+  // The reference tools write a NUL as any character (the rows above); the others work in the string
+  // store, whose text ends at a NUL, and leave such a selection as it is, saying why.
+  const std::u16string in = std::u16string(u"head \u00E9", 6) + u'\0' + u" Tail <b>END</b> %41 &#66;\r\n\r\nline\r\nline\r\n";
+  for (int t = static_cast<int>(T::Capitalize); t <= static_cast<int>(T::RemoveTags); ++t) {
+    const auto tool = static_cast<SelectionTool>(t);
+    if (tool == T::AllToReferences || tool == T::NonAsciiToReferences) continue;
+    const SelectionToolResult result = runSelectionTool(tool, in);
+    EXPECT_FALSE(result.write) << "tool " << t;
+    EXPECT_EQ(result.status, u"The selection holds a NUL character; nothing was changed.") << "tool " << t;
+    EXPECT_EQ(result.statusFlags, 2) << "tool " << t;
+  }
+}
