@@ -568,3 +568,5 @@ void BM_BigPageWindowVersusSetText(benchmark::State& state) {
 BENCHMARK(BM_BigPageWindowVersusSetText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+int main(int argc, char** argv) { return orvane::bench::runWindowBenchmarks(argc, argv); }

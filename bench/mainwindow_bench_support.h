@@ -1,6 +1,7 @@
 // Shared by the benchmarks that run the real main window: a private home folder, the started
 // window with the real engine library, the Python library pages joined into one page, clocks of
-// the main thread, and runs of the event loop until an event is handled, drawn or all is idle.
+// the main thread, runs of the event loop until an event is handled, drawn or all is idle, and the
+// main that ends the run with the window's exit sequence.
 // A benchmark that includes it links the window's layers and defines QEL_BENCH_LIBRARY (see
 // bigpage_window_bench.cmake).
 #pragma once
@@ -11,6 +12,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -142,6 +144,12 @@ inline void postKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifier
   QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
+// The started main window, once a benchmark asked for it; null before and after it is closed.
+inline QPointer<MainWindow>& startedBenchWindow() {
+  static QPointer<MainWindow> window;
+  return window;
+}
+
 // The started main window with the real engine library, built once, in a home folder of the run's
 // own.
 inline MainWindow* benchMainWindow() {
@@ -175,9 +183,35 @@ inline MainWindow* benchMainWindow() {
     editorApplication->engineState->startupFinished = 1;
     while (made->idleTasks->idlePassCount < 10) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     untilIdle();
+    startedBenchWindow() = made;
     return made;
   }();
   return window;
+}
+
+// Ends a run that started the window as the program ends: the window is closed through its exit
+// sequence (the benchmarks close their pages unsaved, so it asks nothing), the loop handles what
+// the close posted, then the application object goes and the window after it. Left to the static
+// destructors after main returns, the window outlived what it uses and freed it twice.
+inline void closeBenchMainWindow() {
+  QPointer<MainWindow>& window = startedBenchWindow();
+  if (!window) return;
+  window->close();
+  untilIdle();
+  delete editorApplication;
+  editorApplication = nullptr;
+  delete window.data();
+  untilIdle();
+}
+
+// The main of a benchmark that runs the window: the benchmarks, then the window's exit.
+inline int runWindowBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  closeBenchMainWindow();
+  return 0;
 }
 
 // Opens a file in a new tab of the window; the tab's document.

@@ -7,8 +7,8 @@
 // the XHTML Basic 1.0 declaration at the text's start; each on the page as it is (many lines) and
 // on the same page as one long line, of about 100 KB and 1 MB. Each row times the main thread's
 // processor time (and the wall time) from the menu item until its handler returns, until the
-// result is drawn, and until the loop is idle; then a key typed on the tool's text until drawn, and
-// (after that key is undone) Undo until drawn, which must give back the page. Pretty Print/Fix
+// result is drawn, and until the loop is idle; then a key typed on the tool's text until drawn, the
+// Undo of that key until drawn, and Undo until drawn, which must give back the page. Pretty Print/Fix
 // (HTML Tidy) on the page of many lines, with Undo Last Major Change, which gives it back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -129,7 +129,7 @@ const ToolRow kToolRows[] = {
 };
 
 struct ToolTimes {
-  Times handler, drawn, idle, key, undo;
+  Times handler, drawn, idle, key, keyUndo, undo;
 };
 
 ToolTimes runToolInWindow(const ToolRow& row, const fs::path& page) {
@@ -165,8 +165,10 @@ ToolTimes runToolInWindow(const ToolRow& row, const fs::path& page) {
   untilKeysDrawn();
   t.key = fromKey.elapsed();
   untilIdle();
+  const Stopwatch fromKeyUndo;
   postKey(view, Qt::Key_Z, Qt::ControlModifier);
   untilKeysDrawn();
+  t.keyUndo = fromKeyUndo.elapsed();
   untilIdle();
   const Stopwatch fromUndo;
   postKey(view, Qt::Key_Z, Qt::ControlModifier);
@@ -191,13 +193,15 @@ void BM_WindowTextTool(benchmark::State& state, const ToolRow* row, bool oneLine
   state.counters["drawn_ms"] = t.drawn.cpu * 1000;
   state.counters["idle_ms"] = t.idle.cpu * 1000;
   state.counters["key_drawn_ms"] = t.key.cpu * 1000;
+  state.counters["key_undo_drawn_ms"] = t.keyUndo.cpu * 1000;
   state.counters["undo_drawn_ms"] = t.undo.cpu * 1000;
   std::printf(
       "%s on %zu KB (%s), processor ms of the main thread (wall ms): handler %.0f (%.0f), drawn %.0f (%.0f), "
-      "idle %.0f (%.0f); a key after it drawn %.0f (%.0f); Undo drawn %.0f (%.0f)\n",
+      "idle %.0f (%.0f); a key after it drawn %.0f (%.0f); Undo of the key drawn %.0f (%.0f); Undo drawn %.0f "
+      "(%.0f)\n",
       row->name, kilobytes, oneLine ? "one line" : "lines", t.handler.cpu * 1000, t.handler.wall * 1000,
       t.drawn.cpu * 1000, t.drawn.wall * 1000, t.idle.cpu * 1000, t.idle.wall * 1000, t.key.cpu * 1000,
-      t.key.wall * 1000, t.undo.cpu * 1000, t.undo.wall * 1000);
+      t.key.wall * 1000, t.keyUndo.cpu * 1000, t.keyUndo.wall * 1000, t.undo.cpu * 1000, t.undo.wall * 1000);
 }
 
 // Pretty Print/Fix (HTML Tidy without its dialog) on a page in the main window: processor time
@@ -292,3 +296,5 @@ BENCHMARK(BM_RemoveDuplicateLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GnuSortUnique)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return orvane::bench::runWindowBenchmarks(argc, argv); }

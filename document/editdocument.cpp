@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <QFontDatabase>
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
@@ -167,6 +168,13 @@ class EditDocument::Writable {
 EditDocument::EditDocument(QObject* parent) : QObject(parent), carrier_(std::make_unique<QsciScintilla>()) {
   carrier_->setAttribute(Qt::WA_DontShowOnScreen);
   carrier_->setUtf8(true);
+  // The carrier is never drawn, yet an undo, a redo or a replacement of the selection through it
+  // brings its caret into sight, and that lays out the caret's whole line in the carrier's fonts.
+  // In the control's default proportional font every piece of the line is laid out by Qt, which
+  // takes seconds on a line of millions of characters; in a fixed font whose printable characters
+  // stand on one grid the control measures them by the font's advance. Every style takes the font.
+  carrier_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  send(QsciScintillaBase::SCI_STYLECLEARALL);
   send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
   // Marks move on the notices sent before each insert and delete: QScintilla's handling of the
   // notices sent after them counts the characters from the text's start on every edit (see

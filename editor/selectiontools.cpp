@@ -66,6 +66,57 @@ int removeDuplicateLines(StrStoreW& copy) {
   return static_cast<int>(removed);
 }
 
+// Each UTF-16 unit of the text as a decimal character reference "&#n;" (a surrogate pair gives
+// two); with nonAsciiOnly, units below U+0080 stay as they are, except NUL, which is dropped. The
+// text is written in one pass into a string sized beforehand: over a selection of megabytes the
+// result is several times its size, and building it from small pieces took most of the tool's time.
+std::u16string numericReferences(std::u16string_view text, bool nonAsciiOnly, int* count) {
+  auto digits = [](char16_t c) -> size_t { return c < 10 ? 1 : c < 100 ? 2 : c < 1000 ? 3 : c < 10000 ? 4 : 5; };
+  size_t size = 0;
+  int references = 0;
+  for (const char16_t c : text) {
+    if (nonAsciiOnly && c < 0x80) {
+      size += c != 0;
+      continue;
+    }
+    size += 3 + digits(c);
+    ++references;
+  }
+  std::u16string out(size, u'\0');
+  char16_t* to = out.data();
+  for (const char16_t c : text) {
+    if (nonAsciiOnly && c < 0x80) {
+      if (c != 0) *to++ = c;
+      continue;
+    }
+    *to++ = u'&';
+    *to++ = u'#';
+    const size_t n = digits(c);
+    unsigned value = c;
+    for (size_t k = n; k-- > 0; value /= 10) to[k] = static_cast<char16_t>(u'0' + value % 10);
+    to += n;
+    *to++ = u';';
+  }
+  *count = references;
+  return out;
+}
+
+// Change All (Non-ASCII) to References: the text and its count in the status text.
+SelectionToolResult referencesResult(std::u16string_view selected, bool nonAsciiOnly) {
+  SelectionToolResult result;
+  int n = 0;
+  std::u16string text = numericReferences(selected, nonAsciiOnly, &n);
+  if (n == 0) {
+    result.status = u"No characters were changed to character references.";
+    return result;
+  }
+  result.write = true;
+  result.text = std::move(text);
+  result.status = n == 1 ? u"1 character was changed to a character reference."
+                         : decimal(static_cast<uint32_t>(n)) + u" characters were changed to character references.";
+  return result;
+}
+
 }  // namespace
 
 const char16_t* emptySelectionText(SelectionTool tool) {
@@ -77,8 +128,18 @@ const char16_t* emptySelectionText(SelectionTool tool) {
 }
 
 SelectionToolResult runSelectionTool(SelectionTool tool, std::u16string_view selected) {
-  StrStoreW copy(selected);
+  // The reference tools build their text straight from the selection, without a working copy.
+  if (tool == SelectionTool::AllToReferences || tool == SelectionTool::NonAsciiToReferences)
+    return referencesResult(selected, tool == SelectionTool::NonAsciiToReferences);
   SelectionToolResult result;
+  // The other tools work in the string store, whose text ends at a NUL: the text after one would be
+  // lost or left unseen, so a selection that holds one is left as it is.
+  if (selected.find(u'\0') != std::u16string_view::npos) {
+    result.status = u"The selection holds a NUL character; nothing was changed.";
+    result.statusFlags = 2;
+    return result;
+  }
+  StrStoreW copy(selected);
   switch (tool) {
     case SelectionTool::Capitalize:
       copy.capitalizeWords();
@@ -100,18 +161,8 @@ SelectionToolResult runSelectionTool(SelectionTool tool, std::u16string_view sel
       return counted(copy, n, u" character", u" changed to entities.", u"No characters were changed to entities.");
     }
     case SelectionTool::AllToReferences:
-    case SelectionTool::NonAsciiToReferences: {
-      int n = 0;
-      StrStoreW source(selected);
-      copy.encodeNumericReferences(source, &n, tool == SelectionTool::NonAsciiToReferences ? 1 : 0);
-      if (n == 0) {
-        result.status = u"No characters were changed to character references.";
-        return result;
-      }
-      return written(copy, n == 1 ? u"1 character was changed to a character reference."
-                                  : decimal(static_cast<uint32_t>(n)) +
-                                        u" characters were changed to character references.");
-    }
+    case SelectionTool::NonAsciiToReferences:
+      return referencesResult(selected, tool == SelectionTool::NonAsciiToReferences);
     case SelectionTool::ReferencesToChars: {
       const int n = copy.decodeCharacterReferences(0x10);
       if (n <= 0) {

@@ -283,6 +283,54 @@ TEST_F(SelectionToolsTest, ToolsOverAWholePageWriteOneLongLineAsOneUndoStep) {
   }
 }
 
+// Change All to References over parts of lines of a CR LF page with non-ASCII characters and a
+// surrogate pair: a selection from mid-line to mid-line, one ending at a line's start, one of a
+// lone surrogate pair, and an empty one. The selected text is replaced by its references and stays
+// selected, the rest of the page stands, and the window's Undo gives back the page; nothing
+// selected changes nothing and leaves no undo step.
+TEST_F(SelectionToolsTest, ChangeAllToReferencesOverPartsOfLines) {
+  const std::u16string page = u"<p>caf\u00e9</p>\r\n<p>\U0001F600 x</p>\r\nlast \u00e8 line";
+  auto references = [](std::u16string_view text) {
+    std::u16string out;
+    for (const char16_t c : text) {
+      const std::string n = std::to_string(unsigned(c));
+      out += u"&#" + std::u16string(n.begin(), n.end()) + u";";
+    }
+    return out;
+  };
+  const size_t emoji = page.find(u"\U0001F600");
+  const struct {
+    int from, to;
+  } rows[] = {
+      {3, int(page.find(u"x</p>"))},               // mid-line to mid-line, over a line break
+      {0, int(page.find(u"<p>\U0001F600"))},       // to the start of a line
+      {int(emoji), int(emoji) + 2},                 // a surrogate pair alone
+      {int(page.find(u"last")), int(page.size())},  // the last line to the end
+      {5, 5},                                       // nothing selected
+  };
+  for (const auto& row : rows) {
+    EditView* view = open(page.c_str());
+    view->setFocus();
+    ASSERT_EQ(window->focusWidget(), view);
+    view->setSelectionRange(row.from, row.to);
+    window->repeatLastItem = nullptr;
+    item("ConvertToReferences")->trigger();
+    const std::u16string selected = page.substr(size_t(row.from), size_t(row.to - row.from));
+    if (selected.empty()) {
+      EXPECT_EQ(text(), page) << row.from;
+      EXPECT_FALSE(view->editDocument()->canUndo()) << row.from;
+      continue;
+    }
+    const std::u16string written = references(selected);
+    EXPECT_EQ(text(), page.substr(0, size_t(row.from)) + written + page.substr(size_t(row.to))) << row.from;
+    EXPECT_EQ(view->selectedText16(), written) << row.from;
+    EXPECT_EQ(view->cursorOffset(), row.from + int(written.size())) << row.from;
+    window->EditUndoClick();
+    EXPECT_EQ(text(), page) << row.from;
+    EXPECT_FALSE(view->editDocument()->canUndo()) << row.from;
+  }
+}
+
 // A page that an earlier tool made one long line, shown under word wrap: Change All to
 // References, URL Encode and the XHTML Basic 1.0 declaration give the right text; the written text
 // is selected with the caret at the end it stood at; one Undo gives back the text the page was

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/strstorew.h"
 #include "editor/selectiontools.h"
 
 namespace {
@@ -63,6 +64,10 @@ TEST(SelectionTools, ReferencesAndEntities) {
       {T::NonAsciiToReferences, u"abc", false, u"", u"No characters were changed to character references."},
       {T::AllToReferences, u"ab", true, u"&#97;&#98;", u"2 characters were changed to character references."},
       {T::AllToReferences, u"\r\n", true, u"&#13;&#10;", u"2 characters were changed to character references."},
+      {T::AllToReferences, std::u16string(u"a\0b", 3), true, u"&#97;&#0;&#98;",
+       u"3 characters were changed to character references."},
+      {T::NonAsciiToReferences, std::u16string(u"\u00e9\0b", 3), true, u"&#233;b",
+       u"1 character was changed to a character reference."},
       {T::AllToReferences, u"\U0001F600", true, u"&#55357;&#56832;",
        u"2 characters were changed to character references."},
       {T::ReferencesToChars, u"&#55357;&#56832;", true, u"\U0001F600",
@@ -225,6 +230,44 @@ TEST(SelectionTools, RoundTripsGiveTheTextBack) {
   }
 }
 
+// Change All to References and Change All Non-ASCII to References write exactly what the string
+// store's encoder writes, with its count in the status text: units at each boundary of the number
+// of digits, NUL (written as a reference by the one, dropped by the other; the text after it
+// stays), CR LF, a surrogate pair, and random page-like texts.
+TEST(SelectionTools, TheReferenceToolsWriteWhatTheStoresEncoderWrites) {
+  std::vector<std::u16string> texts = {
+      std::u16string(1, u'\0') + u"a" + std::u16string(1, u'\0'),
+      u"\t\n\r\n ~\u007F\u0080",
+      std::u16string{u'\x9', u'\xA', u'\x63', u'\x64', u'\x3E7', u'\x3E8', u'\x270F', u'\x2710', u'\xFFFF'},
+      u"<p class=\"x\">caf\u00e9 \U0001F600 & more</p>\r\n",
+      u"\u00e9\u00e8",
+  };
+  std::mt19937 rng(1154);
+  for (int i = 0; i < 200; ++i) texts.push_back(randomText(rng));
+  for (const std::u16string& text : texts) {
+    for (const int options : {0, 1}) {
+      const SelectionTool tool = options == 1 ? T::NonAsciiToReferences : T::AllToReferences;
+      // The whole text, NUL units included.
+      StrStoreW source;
+      source.setStringAndStringLength_NoTerminatingNull(text.data(), static_cast<unsigned>(text.size()));
+      StrStoreW expected;
+      int n = 0;
+      expected.encodeNumericReferences(source, &n, options);
+      const SelectionToolResult result = runSelectionTool(tool, text);
+      ASSERT_EQ(result.write, n > 0) << options;
+      if (n == 0) {
+        EXPECT_EQ(result.status, u"No characters were changed to character references.");
+        continue;
+      }
+      EXPECT_TRUE(result.text == expected.view()) << "options " << options << ", text of " << text.size();
+      const std::string count = std::to_string(n);
+      EXPECT_EQ(result.status, n == 1 ? u"1 character was changed to a character reference."
+                                      : std::u16string(count.begin(), count.end()) +
+                                            u" characters were changed to character references.");
+    }
+  }
+}
+
 // Reads "c1;c2;c3;c4;c5;" code point lists of NormalizationTest.txt's part 1.
 std::u16string field(const std::string& hex) {
   std::u16string out;
@@ -274,3 +317,17 @@ TEST(SelectionTools, FormCAgreesWithTheUnicodeTestFile) {
 }
 
 }  // namespace
+
+TEST(SelectionTools, NoToolLosesTheTextAfterANulCharacter) {
+  // The reference tools write a NUL as any character (the rows above); the others work in the string
+  // store, whose text ends at a NUL, and leave such a selection as it is, saying why.
+  const std::u16string in = std::u16string(u"head \u00E9", 6) + u'\0' + u" Tail <b>END</b> %41 &#66;\r\n\r\nline\r\nline\r\n";
+  for (int t = static_cast<int>(T::Capitalize); t <= static_cast<int>(T::RemoveTags); ++t) {
+    const auto tool = static_cast<SelectionTool>(t);
+    if (tool == T::AllToReferences || tool == T::NonAsciiToReferences) continue;
+    const SelectionToolResult result = runSelectionTool(tool, in);
+    EXPECT_FALSE(result.write) << "tool " << t;
+    EXPECT_EQ(result.status, u"The selection holds a NUL character; nothing was changed.") << "tool " << t;
+    EXPECT_EQ(result.statusFlags, 2) << "tool " << t;
+  }
+}
