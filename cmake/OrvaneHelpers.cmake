@@ -280,6 +280,12 @@ function(orvane_add_tests prefix)
         set(_program ${prefix}_${CMAKE_MATCH_1})
       endif()
     endforeach()
+    # A source that sets up the process for all its tests (a QApplication made before the first test,
+    # tests/app/widgettestapp.h) shares a program only with sources that do the same, so that no
+    # source's tests run in a process set up for another's.
+    if(_text MATCHES "#include \"tests/app/widgettestapp.h\"")
+      set(_program ${_program}_widgetapp)
+    endif()
     if(NOT _program IN_LIST _programs)
       list(APPEND _programs ${_program})
       set(_sources_of_${_program})
