@@ -168,26 +168,175 @@ function(orvane_check_test_costs)
   endforeach()
 endfunction()
 
-# orvane_add_tests(<prefix> [QT] LIBS <libs...>): one test program per *_test.cpp in the current folder,
-# each registered with CTest under <prefix>_<file stem>. QT: the programs link Qt (see orvane_test_pch).
+# Test programs. Most of a test source's compile time goes into the code it shares with the other
+# sources of its folder (GoogleTest's, the standard library's and Qt's inline functions and templates,
+# compiled again with the sanitizers in every source), and every program is a link of its own. So the
+# sources of a folder are built into one program, compiled a few at a time as one translation unit
+# (CMake's unity build; ORVANE_TEST_UNITY_BATCH sources each), and each source keeps its own CTest entry,
+# <prefix>_<file stem>, which runs that program with --orvane_source=<file>: only the source's own tests
+# run, in a process of their own, as when the source was a program of its own
+# (tests/support/sourcemain.cpp). A source stays a program of its own when it declares a meta-object
+# (Qt's meta-object compiler works per source), when it must not be given Qt's headers first
+# (orvane_qt_free_keywords), or when it is named in ALONE (a program that tools or the README run by its
+# name, or one built with settings of its own).
+set(ORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one translation unit")
+
+# The main that runs one source's tests, shared by every program built from several test sources.
+function(orvane_test_main_library)
+  if(NOT Python3_EXECUTABLE)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  endif()
+  if(NOT TARGET orvane_test_main)
+    add_library(orvane_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/sourcemain.cpp)
+    target_link_libraries(orvane_test_main PUBLIC GTest::gtest)
+  endif()
+endfunction()
+
+# orvane_test_program(<test name> <out-var>): the program target that holds the test of that CTest name
+# (its own, or the program of its folder it was built into), for settings that its source needs:
+# definitions, libraries and dependencies given to a program apply to every source in it.
+function(orvane_test_program name out)
+  get_property(_p GLOBAL PROPERTY ORVANE_TEST_PROGRAM_${name})
+  if(NOT _p)
+    message(FATAL_ERROR "${name} is no test program of this build")
+  endif()
+  set(${out} ${_p} PARENT_SCOPE)
+endfunction()
+
+# orvane_test_settings(<test name> [LIBS <libs...>] [DEFINITIONS <defs...>] [DEPENDS <targets...>]): what the
+# test's source needs besides its folder's libraries, given to the program that holds it. A program built
+# from several sources takes them for all of them, so a definition may not take two values in one
+# program (such a source belongs in a GROUP or ALONE of its own, orvane_add_tests).
+function(orvane_test_settings name)
+  cmake_parse_arguments(ARG "" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+  orvane_test_program(${name} _p)
+  if(ARG_LIBS)
+    target_link_libraries(${_p} PRIVATE ${ARG_LIBS})
+  endif()
+  foreach(_def ${ARG_DEFINITIONS})
+    string(REGEX MATCH "^[A-Za-z0-9_]+" _macro "${_def}")
+    get_property(_was GLOBAL PROPERTY ORVANE_TEST_DEF_${_p}_${_macro} SET)
+    if(_was)
+      get_property(_old GLOBAL PROPERTY ORVANE_TEST_DEF_${_p}_${_macro})
+      if(NOT _old STREQUAL _def)
+        message(FATAL_ERROR "${name} defines ${_def}, and another source of ${_p} ${_old}")
+      endif()
+    else()
+      set_property(GLOBAL PROPERTY ORVANE_TEST_DEF_${_p}_${_macro} "${_def}")
+      target_compile_definitions(${_p} PRIVATE "${_def}")
+    endif()
+  endforeach()
+  if(ARG_DEPENDS)
+    add_dependencies(${_p} ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# Registers a test of a test program with CTest, under the environment every test gets; ARGN are the
+# program's arguments.
+function(_orvane_register_test name program)
+  add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=offscreen")
+  orvane_test_cost(${name})
+endfunction()
+
+# orvane_add_tests(<prefix> [QT] LIBS <libs...> [ALONE <stems...>] [GROUPS <group>:<stem>...]):
+# the *_test.cpp of the current folder, each registered with CTest under <prefix>_<file stem>; built
+# into the program <prefix>_tests, or with GROUPS into <prefix>_<group> (sources that need settings
+# the others must not get), or with ALONE as a program <prefix>_<stem> of their own.
+# QT: the programs link Qt (see orvane_test_pch).
 function(orvane_add_tests prefix)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "LIBS;ALONE;GROUPS" ${ARGN})
+  orvane_test_main_library()
+  if(ARG_QT)
+    set(_kind QT)
+  else()
+    set(_kind PLAIN)
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(_programs)
   foreach(_src ${_tests})
     get_filename_component(_stem ${_src} NAME_WE)
     set(_t ${prefix}_${_stem})
-    add_executable(${_t} ${_src})
-    target_link_libraries(${_t} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-    orvane_test_moc(${_t} ${_src})
-    if(ARG_QT)
-      orvane_test_pch(${_t} QT ${_src})
-    else()
-      orvane_test_pch(${_t} PLAIN ${_src})
+    file(READ ${_src} _text)
+    set(_alone FALSE)
+    if(_stem IN_LIST ARG_ALONE OR _text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      set(_alone TRUE)
+    elseif(ARG_QT)
+      orvane_qt_free_keywords(${_src} _alone)
     endif()
-    add_test(NAME ${_t} COMMAND ${_t})
-    set_tests_properties(${_t} PROPERTIES
-      ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=offscreen")
-    orvane_test_cost(${_t})
+    if(_alone)
+      add_executable(${_t} ${_src})
+      target_link_libraries(${_t} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+      orvane_test_moc(${_t} ${_src})
+      orvane_test_pch(${_t} ${_kind} ${_src})
+      _orvane_register_test(${_t} ${_t})
+      set_property(GLOBAL PROPERTY ORVANE_TEST_PROGRAM_${_t} ${_t})
+      continue()
+    endif()
+    set(_program ${prefix}_tests)
+    foreach(_g ${ARG_GROUPS})
+      if(_g MATCHES "^([A-Za-z0-9_]+):${_stem}$")
+        set(_program ${prefix}_${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    # A source that sets up the process for all its tests (a QApplication made before the first test,
+    # tests/app/widgettestapp.h) shares a program only with sources that do the same, so that no
+    # source's tests run in a process set up for another's.
+    if(_text MATCHES "#include \"tests/app/widgettestapp.h\"")
+      set(_program ${_program}_widgetapp)
+    endif()
+    if(NOT _program IN_LIST _programs)
+      list(APPEND _programs ${_program})
+      set(_sources_of_${_program})
+    endif()
+    list(APPEND _sources_of_${_program} ${_src})
+    _orvane_register_test(${_t} ${_program} --orvane_source=${_stem}.cpp)
+    set_property(GLOBAL PROPERTY ORVANE_TEST_PROGRAM_${_t} ${_program})
+  endforeach()
+  foreach(_program ${_programs})
+    set(_names)
+    foreach(_src ${_sources_of_${_program}})
+      get_filename_component(_name ${_src} NAME)
+      list(APPEND _names ${_name})
+    endforeach()
+    # The program names its sources, so that its main can tell a source's tests from the others.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in
+      "// The sources of this test program (tests/support/sourcemain.cpp).\n"
+      "extern const char* const kOrvaneTestProgramSources;\n"
+      "const char* const kOrvaneTestProgramSources = \"${_names}\";\n")
+    configure_file(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp
+      COPYONLY)
+    add_executable(${_program} ${_sources_of_${_program}} ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp PROPERTIES
+      SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    target_link_libraries(${_program} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock orvane_test_main)
+    # No source of it declares a meta-object.
+    set_target_properties(${_program} PROPERTIES AUTOMOC OFF)
+    # Without precompiled headers each source is compiled alone, so that the build still shows a
+    # source that does not include what it uses.
+    # Sources compiled together never share a file-level name (cmake/unity-groups.py).
+    if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+      execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity-groups.py ${ORVANE_TEST_UNITY_BATCH} ${CMAKE_SOURCE_DIR}
+          ${_sources_of_${_program}}
+        OUTPUT_VARIABLE _groups RESULT_VARIABLE _status)
+      if(NOT _status EQUAL 0)
+        message(FATAL_ERROR "cmake/unity-groups.py failed on the sources of ${_program}")
+      endif()
+      string(REGEX MATCHALL "[^\n]+" _groups "${_groups}")
+      foreach(_line ${_groups})
+        string(REGEX REPLACE "^([0-9]+) (.*)$" "\\1;\\2" _fields "${_line}")
+        list(GET _fields 0 _group)
+        list(GET _fields 1 _src)
+        set_source_files_properties(${_src} PROPERTIES UNITY_GROUP ${_program}_${_group})
+      endforeach()
+      set_target_properties(${_program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    endif()
+    if(_kind STREQUAL "QT")
+      target_precompile_headers(${_program} REUSE_FROM orvane_test_pch_qt)
+    else()
+      target_precompile_headers(${_program} REUSE_FROM orvane_test_pch_plain)
+    endif()
   endforeach()
 endfunction()
 

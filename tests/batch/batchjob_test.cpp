@@ -22,12 +22,11 @@
 #include "script/symboltable.h"
 #include "script/variablearraystore.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
 namespace {
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 // A Batch Wizard window whose "GUI thread" is a thread of its own: runOnMainThread posts the work
 // there and waits for it, or runs it at once when called there.

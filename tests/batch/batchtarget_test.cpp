@@ -19,13 +19,12 @@
 #include "core/exceptions.h"
 #include "document/webrequest.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 // A list view that notes what the records ask of it.
 class RecordingRowView : public TargetRowView {

@@ -18,6 +18,7 @@
 #include "batch/report/reportpages.h"
 #include "document/webrequest.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -26,9 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using T = BatchTarget;
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
-std::u16string wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 
 std::string linesOf(const FileStoreW& store) {
   std::string out;

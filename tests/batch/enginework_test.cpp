@@ -21,12 +21,11 @@
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
 #include "tests/batch/batchtestsupport.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
 namespace {
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 uint64_t fakeNow = 0;
 uint64_t fakeTick() { return fakeNow; }

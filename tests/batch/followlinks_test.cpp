@@ -16,12 +16,11 @@
 #include "core/pathprocessorw.h"
 #include "script/programstore.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
 namespace {
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 class FollowLinks : public ::testing::Test {
  protected:

@@ -12,14 +12,13 @@
 #include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
 namespace {
 
 using T = BatchTarget;
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 T* urlTarget(BatchJob& job, const std::string& path) {
   auto* t = new T(&job);

@@ -23,6 +23,7 @@
 #include "script/symboltable.h"
 #include "script/variablearraystore.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -31,9 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using O = BatchWizardJobOptions;
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
-std::u16string wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 
 class JobStart : public ::testing::Test {
  protected:

@@ -22,6 +22,7 @@
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
 #include "tests/batch/batchtestsupport.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -29,8 +30,6 @@ namespace orvane::test {
 namespace {
 
 using T = BatchTarget;
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 // A window with a GUI thread of its own; it records what the job asked of it, in order.
 class GuiThreadWindow : public BatchJobWindow {

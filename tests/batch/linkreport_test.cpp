@@ -24,13 +24,12 @@
 #include "script/symboltable.h"
 #include "tests/app/appfakes.h"
 #include "tests/batch/batchtestsupport.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 std::vector<std::string> storeLines(const FileStoreW& store) {
   std::vector<std::string> out;

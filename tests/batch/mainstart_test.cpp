@@ -22,6 +22,7 @@
 #include "script/programstore.h"
 #include "script/symboltable.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -30,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using T = BatchTarget;
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 class MainStartTest : public ::testing::Test {
  protected:

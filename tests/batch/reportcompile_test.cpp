@@ -17,6 +17,7 @@
 #include "script/programstore.h"
 #include "script/symboltable.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -26,9 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using O = BatchWizardJobOptions;
 using T = BatchTarget;
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
-std::u16string wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 
 class ReportCompile : public ::testing::Test {
  protected:

@@ -18,13 +18,12 @@
 #include "document/document.h"
 #include "document/webrequest.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 using T = BatchTarget;
 

@@ -18,6 +18,7 @@
 #include "script/programstore.h"
 #include "tests/app/appfakes.h"
 #include "tests/batch/batchtestsupport.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
@@ -25,8 +26,6 @@ namespace {
 
 using T = BatchTarget;
 constexpr uint32_t kFile = T::kFile | T::kProcess;
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 class TargetPasses : public ::testing::Test {
  protected:

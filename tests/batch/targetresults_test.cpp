@@ -23,13 +23,12 @@
 #include "script/programstore.h"
 #include "tests/app/appfakes.h"
 #include "tests/batch/batchtestsupport.h"
+#include "tests/batch/u16text.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
-
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 class TargetResults : public ::testing::Test {
  protected:

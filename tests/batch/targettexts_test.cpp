@@ -12,10 +12,11 @@
 #include "core/qzalloc.h"
 #include "document/document.h"
 #include "document/webrequest.h"
+#include "tests/batch/u16text.h"
 
 namespace {
 
-std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
+using orvane::test::narrow;
 
 // A job that notes its log lines and names its report pages like the report compiler does.
 class RecordingOwner : public BatchTargetOwner {

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Sorts the test sources of one program into the groups that are compiled as one translation unit
+(cmake/OrvaneHelpers.cmake, orvane_add_tests).
+
+Sources compiled together see each other's file-level names: two helpers of the same name in two
+anonymous namespaces would clash, or one source's call could find the other's overload. So no group
+holds two sources that declare the same name at file level (a function, class, struct, enum, alias,
+constant or macro, or a test of the same suite and name), and a source with a file-level `using
+namespace` is a group of its own. Names are read from declarations that start a line, as this
+project writes them; a name read too often only makes the groups smaller.
+
+    unity-groups.py <group size> <source folder> <source>...
+prints one line per source: "<group number> <source>".
+"""
+import os
+import re
+import sys
+
+DECLARATIONS = [
+    # class Name, struct Name, enum [class] Name, union Name (a definition or a declaration)
+    re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+(\w+)", re.M),
+    # using Name = ...;
+    re.compile(r"^using\s+(\w+)\s*=", re.M),
+    # #define NAME
+    re.compile(r"^\s*#\s*define\s+(\w+)", re.M),
+    # a function: [specifiers] type name( ... at the start of a line
+    re.compile(r"^(?!return\b|else\b|if\b|for\b|while\b|switch\b|case\b|using\b|namespace\b|TEST|INSTANTIATE|TYPED_)"
+               r"[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](\w+)\s*\(", re.M),
+    # a variable or constant: [specifiers] type name = / { / [ / ;
+    re.compile(r"^(?!return\b|using\b|namespace\b)(?:static\s+|inline\s+|constexpr\s+|const\s+|thread_local\s+)*"
+               r"[A-Za-z_][\w:<>,\*&]*(?:\s*<[^;=]*>)?\s+[\*&]?(\w+)\s*(?:=|\{|\[|;)", re.M),
+]
+TEST = re.compile(r"^\s*(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.M)
+USING_NAMESPACE = re.compile(r"^using\s+namespace\b", re.M)
+ALIAS = re.compile(r"^using\s+(\w+)\s*=[^;]*;", re.M)
+# The project's own test headers a source includes.
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(tests/[^"]+)"', re.M)
+IGNORED = {"main", "operator"}
+
+
+def read_names(path):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    includes = INCLUDE.findall(text)
+    # Comments and string contents name nothing.
+    text = re.sub(r"//[^\n]*", "", text)
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    text = re.sub(r'R"(\w*)\(.*?\)\1"', '""', text, flags=re.S)
+    text = re.sub(r'"(?:[^"\\\n]|\\.)*"', '""', text)
+    names = set()
+    for pattern in DECLARATIONS:
+        names.update(m.group(1) for m in pattern.finditer(text))
+    names.update(f"{m.group(1)}_{m.group(2)}_Test" for m in TEST.finditer(text))
+    # The same alias of the same type may be declared twice.
+    aliases = {m.group(1): " ".join(m.group(0).split()) for m in ALIAS.finditer(text)}
+    return names - IGNORED, bool(USING_NAMESPACE.search(text)), includes, aliases
+
+
+def names_of(path, root, seen=None):
+    """The file-level names a source brings, each with where it is declared: the source itself or a
+    test header it includes (the same header in two sources is one declaration)."""
+    names, alone, includes, aliases = read_names(path)
+    found = {name: aliases.get(name, path) for name in names}
+    seen = set() if seen is None else seen
+    for header in includes:
+        header_path = os.path.join(root, header)
+        if header_path in seen or not os.path.exists(header_path):
+            continue
+        seen.add(header_path)
+        header_names, _, _ = names_of(header_path, root, seen)
+        for name, origin in header_names.items():
+            found.setdefault(name, origin)
+    return found, alone, includes
+
+
+def main():
+    size = max(1, int(sys.argv[1]))
+    root = sys.argv[2]
+    groups = []  # [{name: where declared}, count, alone]
+    for source in sys.argv[3:]:
+        names, alone, _ = names_of(source, root)
+        chosen = None
+        if not alone:
+            for number, (declared, count, single) in enumerate(groups):
+                if single or count >= size:
+                    continue
+                if all(declared.get(name, origin) == origin for name, origin in names.items()):
+                    chosen = number
+                    break
+        if chosen is None:
+            groups.append([{}, 0, alone])
+            chosen = len(groups) - 1
+        groups[chosen][0].update(names)
+        groups[chosen][1] += 1
+        print(chosen, source)
+
+
+if __name__ == "__main__":
+    main()
