@@ -21,6 +21,7 @@
 // system time and peak memory.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -30,7 +31,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -464,6 +467,68 @@ BENCHMARK(BM_Script_vs_Lua_WordCount)->Iterations(1)->Unit(benchmark::kMilliseco
 // resident memory (wait4), and the child's resident memory when it began is taken off, so that
 // what is left is the program's own (see warmUpSides for the code both sides read in). Each side runs kResourceRounds times in turn and keeps its
 // smallest figures.
+//
+// A forked child does not inherit the parent's page table entries of a file mapped read-only (code,
+// read-only data): the kernel leaves them to be filled by faults, and every page of code the child
+// runs is then counted in its resident memory again, a megabyte or more for the script side. So the
+// pages of mapped files resident in the parent after the warm-up are listed once, and each child
+// reads one byte of each before its resident memory is taken as its start.
+
+// The resident pages of the files this process maps readably (its code, its libraries' code and
+// read-only data), one address a page, read from /proc/self/maps and /proc/self/pagemap (present
+// bit only, which a process may read of itself). Empty where those cannot be read.
+std::vector<const char*> residentFilePages() {
+  std::vector<const char*> pages;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (pagemap < 0 || pageSize <= 0) {
+    if (pagemap >= 0) close(pagemap);
+    return pages;
+  }
+  // The list is read whole before any page is looked up, so that its own reading changes no mapping
+  // being walked.
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      std::istringstream fields(line);
+      std::string range, perms, offset, device;
+      unsigned long inode = 0;
+      fields >> range >> perms >> offset >> device >> inode;
+      const size_t dash = range.find('-');
+      if (inode == 0 || perms.empty() || perms[0] != 'r' || dash == std::string::npos) continue;
+      ranges.emplace_back(std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16));
+    }
+  }
+  std::vector<uint64_t> entries;
+  for (const auto& [begin, end] : ranges) {
+    const size_t count = (end - begin) / static_cast<uintptr_t>(pageSize);
+    entries.resize(count);
+    const off_t at = static_cast<off_t>(begin / static_cast<uintptr_t>(pageSize) * sizeof(uint64_t));
+    const ssize_t want = static_cast<ssize_t>(count * sizeof(uint64_t));
+    if (pread(pagemap, entries.data(), static_cast<size_t>(want), at) != want) continue;
+    for (size_t i = 0; i < count; ++i) {
+      if (entries[i] >> 63) pages.push_back(reinterpret_cast<const char*>(begin + i * static_cast<uintptr_t>(pageSize)));
+    }
+  }
+  close(pagemap);
+  return pages;
+}
+
+// The parent's resident file pages after the warm-up (set by warmUpSides).
+std::vector<const char*>& parentFilePages() {
+  static std::vector<const char*> pages;
+  return pages;
+}
+
+// Reads one byte of each page, so that this process maps them before its start is taken.
+void mapParentFilePages() {
+  unsigned sum = 0;
+  for (const char* page : parentFilePages()) sum += static_cast<unsigned char>(*static_cast<const volatile char*>(page));
+  static volatile unsigned sink;
+  sink = sink + sum;
+}
 
 struct Resources {
   double cpuSeconds = -1;  // user + system
@@ -483,6 +548,7 @@ Resources inChild(const std::function<double()>& side) {
   }
   if (pid == 0) {
     close(fds[0]);
+    mapParentFilePages();
     rusage start{};
     getrusage(RUSAGE_SELF, &start);
     const long startKb = start.ru_maxrss;
@@ -502,9 +568,9 @@ Resources inChild(const std::function<double()>& side) {
 }
 
 // Runs a small program on each side once in this process, before the first child is forked: the
-// code of both interpreters is then already resident and shared with every child, so that a
-// child's peak counts the memory its program takes, not the pages of code it reads in (some 2 MB
-// for the script side, more than a small program's data).
+// code of both interpreters is then resident here, and every child maps those pages before its start
+// is taken (mapParentFilePages), so that a child's peak counts the memory its program takes, not the
+// pages of code it reads in (some 1-2 MB for the script side, more than a small program's data).
 void warmUpSides() {
   static const bool done = [] {
     const Program small{
@@ -513,6 +579,7 @@ void warmUpSides() {
         "local a, k = {}, {} for i = 0, 99 do a[i] = i k['k' .. i] = i end return #a"};
     runScript(small, {});
     runLua(small, {});
+    parentFilePages() = residentFilePages();
     return true;
   }();
   (void)done;

@@ -200,7 +200,7 @@ class Compiler {
       const IndexStep& step = n.steps->steps[i];
       if (step.text) {
         if (!emit(LoopCode::key, 0, step.text)) return false;
-        code_.steps.back().p2 = &code_.keyProbes.emplace_back(step.text->text.view());
+        code_.steps.back().p2 = &code_.keyProbes.emplace_front(step.text->text.view());
       } else if (step.kind == IndexStep::index && step.node) {
         const size_t indexStart = code_.steps.size();
         if (!expression(*step.node, level + 1)) return false;
@@ -628,6 +628,14 @@ void joinSteps(LoopCode& code) {
   }
 }
 
+// Gives back what the step lists grew past their length: a code lives as long as its program, and a
+// program of many small functions keeps one for each.
+void fitToSize(LoopCode& code) {
+  code.steps.shrink_to_fit();
+  code.fallbacks.shrink_to_fit();
+  code.levels.shrink_to_fit();
+}
+
 }  // namespace
 
 std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, const CodeNode& block) {
@@ -641,6 +649,7 @@ std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, c
   end.op = done;
   code->steps.push_back(end);
   code->after = after;
+  fitToSize(*code);
   return code;
 }
 std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
@@ -654,6 +663,7 @@ std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const
   end.op = done;
   code->steps.push_back(end);
   code->after = after;
+  fitToSize(*code);
   return code;
 }
 

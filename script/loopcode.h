@@ -16,7 +16,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <memory>
 #include <vector>
 
@@ -115,8 +115,9 @@ struct LoopCode {
   std::vector<Step> steps;
   std::vector<Fallback> fallbacks;
   std::vector<Level> levels;
-  // The prepared keys of the key steps (their p2), kept where they were made.
-  std::deque<ArrayKeyProbe> keyProbes;
+  // The prepared keys of the key steps (their p2), kept where they were made. A list, not a deque:
+  // most codes have none, and an empty deque already holds a block of its own.
+  std::forward_list<ArrayKeyProbe> keyProbes;
   // The deepest nesting the general way reaches inside the statement, past its own level.
   uint32_t maxDepth = 0;
   // The most cells the stack holds.

@@ -99,6 +99,10 @@ struct QZScanSource {
   }
 };
 
+// Whether c is a letter (of any script) as names and keywords are made of; A-Z and a-z are told
+// without the Unicode property tables, so that a program written in ASCII never reads them.
+bool isWordLetter(char16_t c);
+
 class ScriptCode;
 
 // Thrown by QZProgramStore::throwNoMoreTokens.

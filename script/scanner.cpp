@@ -7,12 +7,19 @@
 #include "core/charclass.h"
 #include "script/programstore.h"
 
+bool isWordLetter(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  return isLetterChar(c);
+}
+
 namespace {
 
 // A word starts with a letter of any script or "_" and continues with letters, digits of any
-// script and "_".
-bool startsWord(char16_t c) { return c == u'_' || isLetterChar(c); }
-bool continuesWord(char16_t c) { return c == u'_' || isLetterChar(c) || u_isdigit(c); }
+// script and "_"; ASCII digits too are told without the Unicode tables.
+bool startsWord(char16_t c) { return c == u'_' || isWordLetter(c); }
+bool continuesWord(char16_t c) {
+  return c == u'_' || isWordLetter(c) || (c < 0x80 ? c >= u'0' && c <= u'9' : u_isdigit(c));
+}
 
 bool isWhite(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }

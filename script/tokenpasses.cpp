@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/charclass.h"
 #include "script/keywords.h"
 #include "script/programstore.h"
 
@@ -103,7 +102,7 @@ void QZProgramStore::tokenize_Classify() {
       t->code = qzcode::openParen;
       parens.push_back(i);
       int64_t p = prevSlot(i);
-      if (p >= 0 && isLetterChar(slot(uint32_t(p))->classChar)) {
+      if (p >= 0 && isWordLetter(slot(uint32_t(p))->classChar)) {
         slot(uint32_t(p))->isCallForm = true;
         int64_t pp = prevSlot(uint32_t(p));
         if (pp >= 0 && slot(uint32_t(pp))->code == qzcode::point) slot(uint32_t(pp))->code = qzcode::memberPoint;

@@ -1,6 +1,7 @@
 // The scanner: how source text is cut into tokens, string literals and comments, and the lexical
 // errors with their exact texts.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 #include <vector>
@@ -89,6 +90,20 @@ TEST(ScriptScanner, CutsSourceIntoTokens) {
     EXPECT_EQ(s.texts, c.tokens) << utf8(c.src);
     EXPECT_EQ(s.error, "") << utf8(c.src);
     EXPECT_TRUE(s.flags.back() & QZScriptToken::lastToken) << utf8(c.src);
+  }
+}
+
+// Words of ASCII characters are told apart without the Unicode tables: every character below 0x80
+// begins a word exactly when it is a Unicode letter or "_", and continues one when it is a letter, a
+// digit or "_".
+TEST(ScriptScanner, AsciiCharactersBeginAndContinueWordsAsUnicodeSays) {
+  for (char16_t c = 1; c < 0x80; ++c) {
+    const std::u16string one(1, c);
+    const bool letter = u_isUAlphabetic(c) || c == u'_';
+    const bool inWord = letter || u_isdigit(c);
+    const std::string shown = "character " + std::to_string(int(c));
+    EXPECT_EQ(scan(u"x" + one + u"y").texts == V{utf8(u"x" + one + u"y")}, inWord) << shown;
+    EXPECT_EQ(scan(one + u"y").texts.front() == utf8(one + u"y"), letter) << shown;
   }
 }
 
