@@ -233,6 +233,16 @@ TEST_F(SelectionToolsTest, ARightToLeftSelectionKeepsItsCaretAtTheStart) {
   EXPECT_EQ(view->cursorOffset(), 3);
 }
 
+// What Change All to References writes for a text: every UTF-16 unit as a decimal reference.
+std::u16string references(std::u16string_view text) {
+  std::u16string out;
+  for (const char16_t c : text) {
+    const std::string n = std::to_string(unsigned(c));
+    out += u"&#" + std::u16string(n.begin(), n.end()) + u";";
+  }
+  return out;
+}
+
 // A page's worth of lines (non-ASCII and a character outside the Basic Multilingual Plane among
 // them) turned into one long line by the whole-text tools: the result is exact and stays selected,
 // the caret where it was, the text before and after the selection stays, and one Undo gives the
@@ -242,14 +252,6 @@ TEST_F(SelectionToolsTest, ToolsOverAWholePageWriteOneLongLineAsOneUndoStep) {
   for (int i = 0; page.size() < 60000; ++i)
     page += u"<p class=\"n" + std::u16string(1, char16_t(u'0' + i % 10)) +
             u"\">caf\u00e9 \U0001F600 & more</p>\r\n";
-  auto references = [](std::u16string_view text) {
-    std::u16string out;
-    for (const char16_t c : text) {
-      const std::string n = std::to_string(unsigned(c));
-      out += u"&#" + std::u16string(n.begin(), n.end()) + u";";
-    }
-    return out;
-  };
   const struct {
     const char* item;
     bool rightToLeft;
@@ -290,14 +292,6 @@ TEST_F(SelectionToolsTest, ToolsOverAWholePageWriteOneLongLineAsOneUndoStep) {
 // selected changes nothing and leaves no undo step.
 TEST_F(SelectionToolsTest, ChangeAllToReferencesOverPartsOfLines) {
   const std::u16string page = u"<p>caf\u00e9</p>\r\n<p>\U0001F600 x</p>\r\nlast \u00e8 line";
-  auto references = [](std::u16string_view text) {
-    std::u16string out;
-    for (const char16_t c : text) {
-      const std::string n = std::to_string(unsigned(c));
-      out += u"&#" + std::u16string(n.begin(), n.end()) + u";";
-    }
-    return out;
-  };
   const size_t emoji = page.find(u"\U0001F600");
   const struct {
     int from, to;
