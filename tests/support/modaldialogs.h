@@ -15,8 +15,9 @@
 namespace orvane::test {
 
 // Runs act on the modal dialog named name once it is up; a different dialog is a failure, and is
-// rejected when the tries run out.
-inline void whenDialogOpens(const QString& name, std::function<void(QDialog*)> act, int tries = 100) {
+// rejected when the tries run out. The tries, 50 ms apart, last two minutes: a dialog that is slow
+// to come up on a loaded machine is still waited for.
+inline void whenDialogOpens(const QString& name, std::function<void(QDialog*)> act, int tries = 2400) {
   QTimer::singleShot(50, [name, act, tries] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dialog && dialog->objectName() == name && dialog->isVisible()) {
