@@ -6,9 +6,8 @@ target_compile_definitions(engine_corpus_bench PRIVATE QEL_BENCH_LIBRARY="$<TARG
 add_dependencies(engine_corpus_bench qelvalidator)
 # The driver process the benchmark times from outside (one engine or bare libtidy loop per process).
 add_executable(engine_corpus_driver ${CMAKE_CURRENT_SOURCE_DIR}/engine_corpus_driver.cpp)
-# It also runs libgumbo's parse alone, the floor of the engine's HTML5 pages.
-pkg_check_modules(BENCH_GUMBO REQUIRED IMPORTED_TARGET gumbo)
-target_link_libraries(engine_corpus_driver PRIVATE qelvalidator_api PkgConfig::BENCH_TIDY PkgConfig::BENCH_GUMBO ${CMAKE_DL_LIBS})
+# It also runs libgumbo's parse alone (the engine's own build of it), the floor of the engine's HTML5 pages.
+target_link_libraries(engine_corpus_driver PRIVATE qelvalidator_api PkgConfig::BENCH_TIDY qelvalidator_gumbo ${CMAKE_DL_LIBS})
 target_include_directories(engine_corpus_driver PRIVATE ${CMAKE_SOURCE_DIR})
 add_dependencies(engine_corpus_bench engine_corpus_driver)
 target_compile_definitions(engine_corpus_bench PRIVATE QEL_BENCH_DRIVER="$<TARGET_FILE:engine_corpus_driver>")

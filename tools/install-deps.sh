@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs, and only those that are missing, then builds the
 # editor control's library (QScintilla, tools/qscintilla/build.sh) into the user's cache if it is not
-# there yet. Idempotent and quiet when nothing is missing. Run as root or with sudo available.
+# there yet, and puts the source of the engine's HTML parser (libgumbo, tools/gumbo/fetch.sh) there.
+# Idempotent and quiet when nothing is missing. Run as root or with sudo available.
 # With --bench also the benchmarks' corpora.
 set -euo pipefail
 
@@ -28,7 +29,8 @@ PACKAGES=(
   # cookies: public-suffix checks (with the Debian list)
   libpsl-dev publicsuffix
   # engine library and the GUI layers
-  qt6-base-dev libtidy-dev tidy libgumbo-dev
+  qt6-base-dev libtidy-dev tidy
+  # (its HTML parser, libgumbo, is built from source: tools/gumbo/fetch.sh fetches it with curl)
   # the editor control's library is built from Debian's source archive of QScintilla 2.13.3 without
   # its assertions (tools/qscintilla/build.sh: downloaded, checked, patched, built with qmake6)
   curl patch make qmake6
@@ -89,3 +91,4 @@ fi
 
 # Nothing to do when the library of this source and these patches is built already.
 bash "$(dirname "$0")/qscintilla/build.sh" >/dev/null
+bash "$(dirname "$0")/gumbo/fetch.sh" >/dev/null

@@ -1,0 +1,40 @@
+# The engine's HTML parser, libgumbo 0.10.1, built from its source (fetched and patched into the user's
+# cache by tools/gumbo/fetch.sh) as a static library of the engine's own: optimised and without
+# assertions in every build, its functions hidden so that its calls to one another are direct, and
+# without its debug-trace calls. The sanitizers of the build apply to it as to the rest.
+# orvane_gumbo_library(<target>) makes one such library; the engine's build without sanitizers makes a
+# second one and turns them off there.
+set(ORVANE_GUMBO_PREFIX "" CACHE PATH
+  "A folder holding libgumbo 0.10.1's src/ and include/gumbo.h (empty: fetched by tools/gumbo/fetch.sh)")
+if(ORVANE_GUMBO_PREFIX)
+  set(_gumbo_prefix ${ORVANE_GUMBO_PREFIX})
+else()
+  execute_process(
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/gumbo/fetch.sh
+    OUTPUT_VARIABLE _gumbo_prefix
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE _gumbo_result)
+  if(NOT _gumbo_result EQUAL 0)
+    message(FATAL_ERROR "Fetching libgumbo's source with tools/gumbo/fetch.sh failed (${_gumbo_result})")
+  endif()
+endif()
+if(NOT EXISTS ${_gumbo_prefix}/src/parser.c OR NOT EXISTS ${_gumbo_prefix}/include/gumbo.h)
+  message(FATAL_ERROR "No libgumbo sources under ${_gumbo_prefix}")
+endif()
+message(STATUS "libgumbo: ${_gumbo_prefix}")
+file(GLOB _gumbo_inputs ${CMAKE_SOURCE_DIR}/tools/gumbo/*)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_gumbo_inputs})
+set(ORVANE_GUMBO_SOURCES attribute.c char_ref.c error.c parser.c string_buffer.c string_piece.c tag.c tokenizer.c
+  utf8.c util.c vector.c)
+list(TRANSFORM ORVANE_GUMBO_SOURCES PREPEND ${_gumbo_prefix}/src/)
+
+function(orvane_gumbo_library target)
+  add_library(${target} STATIC ${ORVANE_GUMBO_SOURCES})
+  # Another's code: its warnings are not ours to mend. -O2 comes after the build type's flags.
+  target_compile_options(${target} PRIVATE -O2 -w)
+  target_compile_definitions(${target} PRIVATE NDEBUG)
+  target_include_directories(${target} PRIVATE ${_gumbo_prefix}/src)
+  target_include_directories(${target} SYSTEM INTERFACE ${_gumbo_prefix}/include)
+  set_target_properties(${target} PROPERTIES C_STANDARD 99 C_EXTENSIONS ON C_VISIBILITY_PRESET hidden
+    POSITION_INDEPENDENT_CODE ON)
+endfunction()
