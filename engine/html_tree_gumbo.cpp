@@ -4,9 +4,10 @@
 // libtidy's does): when the budget runs out, the run leaves libgumbo through longjmp and every block
 // is freed at once. The tree is freed the same way, never by libgumbo's own recursive release.
 //
-// libgumbo keeps its error records in a structure its installed header does not declare; their first
-// members (kind, position, and for tree-builder errors the token's type and tag) are read through
-// the small mirror below, which the engine's tests pin down on the package's version.
+// libgumbo (0.10.1, built with the engine: tools/gumbo/fetch.sh) keeps its error records in a structure
+// its public header does not declare; their first members (kind, position, and for tree-builder
+// errors the token's type and tag) are read through the small mirror below, which the engine's tests
+// of parse errors pin down. That build leaves white space between elements out of the tree.
 #include <gumbo.h>
 
 #include <QString>

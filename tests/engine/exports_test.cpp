@@ -70,6 +70,25 @@ TEST(EngineExports, EngineLibraryNeedsNoWidgetsOrSecretLibrary) {
   }
 }
 
+// The HTML parser is the engine's own build of libgumbo, linked in (tools/gumbo/fetch.sh): a library that
+// loaded the system's libgumbo instead would parse with its assertions and trace calls, and keep the
+// white space between elements that the engine's build leaves out of its tree.
+TEST(EngineExports, EngineLibraryCarriesItsOwnHtmlParser) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+      popen(("objdump -p -T '" + std::string(QEL_TEST_LIBRARY) + "'").c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  bool sawEntryPoint = false;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe.get())) {
+    const std::string text(line);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(text.find("libgumbo"), std::string::npos);
+    EXPECT_EQ(text.find("gumbo_"), std::string::npos);  // neither imported nor exported
+    sawEntryPoint = sawEntryPoint || text.find("QEL") != std::string::npos;
+  }
+  EXPECT_TRUE(sawEntryPoint);  // the table was read at all
+}
+
 TEST(EngineExports, BinderFindsAll59NamesByAbsolutePath) {
   for (const char* library : {QEL_TEST_LIBRARY, QEL_TEST_FALLBACK_LIBRARY}) {
     EngineBinder binder;
