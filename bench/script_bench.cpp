@@ -18,7 +18,8 @@
 // each benchmark runs only that side, once, so that an instruction count taken around the whole
 // process (valgrind --tool=cachegrind --cache-sim=no) counts that side's work and little else.
 // The BM_Resources_ rows run every program again, each side in a process of its own, for user +
-// system time and peak memory.
+// system time and peak memory; one more runs 2000 small functions, 200 times each, for the memory a
+// loaded program takes for its size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -176,9 +177,9 @@ const Program kRecordSort{
     "return bad"};
 
 // 500 functions f0 ... f499, each adding its number to a global, and a loop calling all of them
-// 2000 times.
-Program manyFunctions() {
-  constexpr int kFunctions = 500;
+// 2000 times; and 2000 such functions called 200 times, where the memory a program takes for each
+// of its words stands out.
+Program manyFunctions(int kFunctions = 500, int kRounds = 2000) {
   Program p;
   std::string calls, luaCalls;
   p.lua = "local n = 0 local M = {}\n";
@@ -190,13 +191,15 @@ Program manyFunctions() {
     calls += "f" + n + "(); ";
     luaCalls += "M.f" + n + "() ";
   }
-  const std::string main = "function main() { $n = 0; for ($k = 0; $k < 2000; $k++) { " + calls + "} }";
+  const std::string rounds = std::to_string(kRounds);
+  const std::string main = "function main() { $n = 0; for ($k = 0; $k < " + rounds + "; $k++) { " + calls + "} }";
   p.script.append(main.begin(), main.end());
-  p.lua += "for k = 1, 2000 do " + luaCalls + "end return n";
+  p.lua += "for k = 1, " + rounds + " do " + luaCalls + "end return n";
   return p;
 }
 
 const Program kManyFunctions = manyFunctions();
+const Program kManyFunctions2000 = manyFunctions(2000, 200);
 
 // The integer a program left in a global (the checks below), or -1.
 int64_t scriptGlobal(FakeScriptJob& job, const char16_t* name) {
@@ -620,6 +623,7 @@ void BM_Resources_StringAppends(benchmark::State& s) { resources(s, kStrings, {u
 void BM_Resources_MillionKeys(benchmark::State& s) { resources(s, kKeys); }
 void BM_Resources_Recursion(benchmark::State& s) { resources(s, kRecursion, {u"calls", 1000000}); }
 void BM_Resources_ManyFunctions(benchmark::State& s) { resources(s, kManyFunctions, {u"n", 249500000}); }
+void BM_Resources_ManyFunctions2000(benchmark::State& s) { resources(s, kManyFunctions2000, {u"n", 399800000}); }
 void BM_Resources_ShellSort(benchmark::State& s) { resources(s, kShellSort, {u"bad", 0}); }
 void BM_Resources_NestedArray(benchmark::State& s) { resources(s, kNestedArray, {u"sum", 999000000}); }
 void BM_Resources_JsonRoundTrip(benchmark::State& s) { resources(s, kJsonRoundTrip, {u"sum", 299995}); }
@@ -642,6 +646,7 @@ BENCHMARK(BM_Resources_StringAppends)->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Resources_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_Recursion)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_ManyFunctions)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_ManyFunctions2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_ShellSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_NestedArray)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -198,7 +198,7 @@ bool InterpreterW::runBuiltinCall(const CodeNode& node, VariableStore& result, Q
     CallArguments outer;
     ~Restore() { slot = outer; }
   } restore{callArguments_, callArguments_};
-  callArguments_ = {node.args, program.compiled.get()};
+  callArguments_ = {node.args(), program.compiled.get()};
   return callBuiltin(builtinEntry(node.token->code), result, program, *node.token);
 }
 

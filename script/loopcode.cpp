@@ -144,7 +144,7 @@ class Compiler {
         push();
         break;
       case CodeNode::indexed:
-        if (n.variableOp != CodeNode::opOperand || !reference(n, n.steps->steps.size(), level) || !load())
+        if (n.variableOp != CodeNode::opOperand || !reference(n, n.steps()->steps.size(), level) || !load())
           return false;
         break;
       case CodeNode::paren:
@@ -197,7 +197,7 @@ class Compiler {
     if (!emit(LoopCode::ref, 0, n.slot)) return false;
     push();
     for (size_t i = 0; i < count; ++i) {
-      const IndexStep& step = n.steps->steps[i];
+      const IndexStep& step = n.steps()->steps[i];
       if (step.text) {
         if (!emit(LoopCode::key, 0, step.text)) return false;
         code_.steps.back().p2 = &code_.keyProbes.emplace_front(step.text->text.view());
@@ -251,7 +251,8 @@ class Compiler {
   }
 
   bool integerLeaf(const CodeNode& n) {
-    const int32_t opCode = n.varOp ? n.varOp->code : 0;
+    const bool variable = n.kind == CodeNode::variable || n.kind == CodeNode::indexed;
+    const int32_t opCode = variable && n.varOp ? n.varOp->code : 0;
     switch (n.kind) {
       case CodeNode::assign:
         if (!n.child || n.child->end != n.end || !expression(*n.child)) return false;
@@ -284,7 +285,7 @@ class Compiler {
           default: return false;
         }
       case CodeNode::indexed: {
-        const auto& steps = n.steps->steps;
+        const auto& steps = n.steps()->steps;
         if (steps.empty()) return false;
         switch (n.variableOp) {
           case CodeNode::opAssign: {
@@ -464,7 +465,7 @@ class Compiler {
   }
 
   bool whileLoop(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
-    const LoopParts* parts = node.loop;
+    const LoopParts* parts = node.loop();
     if (!parts || !parts->test || parts->testStart != node.start + 1 || parts->test->end != parts->bodyStart ||
         !plainBlock(parts->body) || parts->afterBody == kDynamic)
       return false;
@@ -476,7 +477,7 @@ class Compiler {
   }
 
   bool forLoop(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
-    const LoopParts* parts = node.loop;
+    const LoopParts* parts = node.loop();
     if (!parts || code(node.start + 1) != qzcode::openParen || !parts->test || parts->test->end == kDynamic ||
         code(parts->test->end) != qzcode::semicolon || parts->stepStart != parts->test->end + 1 ||
         parts->bodyStart == kDynamic || !plainBlock(parts->body) || parts->afterBody == kDynamic)

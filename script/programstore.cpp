@@ -4,6 +4,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/charclass.h"
@@ -12,6 +13,7 @@
 // ---- QZScriptToken ----
 
 QZScriptToken::~QZScriptToken() {
+  releaseSharedText();
   delete extra;
   extra = nullptr;
   delete chained;
@@ -36,6 +38,14 @@ std::u16string QZScriptToken::constantNote(const QZScriptToken* token, std::u16s
   return note;
 }
 
+void QZScriptToken::releaseSharedText() {
+  if (!(scanFlags & sharedText)) return;
+  text.buffer = nullptr;
+  text.length = 0;
+  text.capacity = 0;
+  scanFlags = static_cast<uint16_t>(scanFlags & ~sharedText);
+}
+
 void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
   if (&to == &from) return;
   // Build the owned parts first, so that a failure leaves to as it was.
@@ -51,14 +61,17 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
       newExtra->floatValue = from.extra->floatValue;
       if (from.extra->intParams) newExtra->intParams = new IntStoreW(*from.extra->intParams);
     }
-    to.text = from.text;
+    // A copy has a text of its own.
+    StrStoreW text(from.text);
+    to.releaseSharedText();
+    to.text = std::move(text);
   } catch (...) {
     delete newChained;
     delete newExtra;
     throw;
   }
   to.attributes = from.attributes;
-  to.scanFlags = from.scanFlags;
+  to.scanFlags = static_cast<uint16_t>(from.scanFlags & ~sharedText);
   to.isLiteral = from.isLiteral;
   to.isCallForm = from.isCallForm;
   to.classChar = from.classChar;
@@ -76,10 +89,37 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
 
 QZProgramStore::~QZProgramStore() { clear(0); }
 
-void QZProgramStore::clear(uint32_t flags) {
-  compiled.reset();
+void QZProgramStore::deleteOwnedTokens() {
   if (tokens && (ownership & ownsTokens)) delete tokens;
   tokens = nullptr;
+  tokenTexts_.reset();
+}
+
+void QZProgramStore::packTokenTexts() {
+  if (!tokens || !(ownership & ownsTokens) || tokenTexts_) return;
+  size_t units = 0;
+  for (uint32_t i = 0; i < tokens->inarray; ++i)
+    if (const QZScriptToken* t = tokens->items[i]) units += size_t(t->text.length) + 1;
+  if (units == 0) return;
+  tokenTexts_.reset(new char16_t[units]);
+  char16_t* at = tokenTexts_.get();
+  for (uint32_t i = 0; i < tokens->inarray; ++i) {
+    QZScriptToken* t = tokens->items[i];
+    if (!t) continue;
+    const uint32_t length = t->text.length;
+    if (length) std::memcpy(at, t->text.buffer, length * sizeof(char16_t));
+    at[length] = u'\0';
+    t->text.freeBlock();
+    t->text.buffer = at;
+    t->text.capacity = length + 1;
+    t->scanFlags = static_cast<uint16_t>(t->scanFlags | QZScriptToken::sharedText);
+    at += length + 1;
+  }
+}
+
+void QZProgramStore::clear(uint32_t flags) {
+  compiled.reset();
+  deleteOwnedTokens();
   if (errors && (ownership & ownsErrors) && !(flags & 1)) {
     delete errors;
     errors = nullptr;
@@ -110,8 +150,7 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
     ownership |= ownsErrors;
   }
   compiled.reset();
-  if (tokens && (ownership & ownsTokens)) delete tokens;
-  tokens = nullptr;
+  deleteOwnedTokens();
   tokens = new TokenArray(true);
   ownership |= ownsTokens;
   cursor = 0;
@@ -161,6 +200,7 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
 
   tokenize_Compact();
   tokenize_Resolve();
+  packTokenTexts();
 
   if ((flags & buildFunctionTable) && !hasError()) buildFunctionTableNow();
 }

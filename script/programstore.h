@@ -42,20 +42,22 @@ class QZScriptToken {
   enum : uint32_t {
     isString = 0x1,      // string literal
     lastToken = 0x2,     // nothing but white space follows in the source
-    doubleQuoted = 0x4   // the literal used double quotes
+    doubleQuoted = 0x4,  // the literal used double quotes
+    sharedText = 0x8     // text's block lies in its program's block of token texts, not its own
   };
 
   StrStoreW text{0, size_t(0)};      // word, number as written, operator, or string content
-  uint32_t attributes = 0;
-  uint32_t scanFlags = 0;
+  // Bits as above; 16 bits each keep a token to 56 bytes, as a program holds one for every word.
+  uint16_t attributes = 0;
+  uint16_t scanFlags = 0;
   bool isLiteral = false;            // integer literal or named constant; the number is in `value`
   bool isCallForm = false;           // begins with a letter and the next token is "("
   char16_t classChar = 0;            // first character of text; 0 for a string literal
   char16_t firstChar = 0;            // first character of text, also for string literals
-  QZScriptToken* chained = nullptr;  // owned: a token attached by a pass (string operand of == / !=)
   uint32_t sourceOffset = 0;         // index in the source of the first character (opening quote)
   int32_t code = 1;                  // token code
   int32_t value = 0;                 // integer value, or the partner index when `linked` is set
+  QZScriptToken* chained = nullptr;  // owned: a token attached by a pass (string operand of == / !=)
   QZTokenExtra* extra = nullptr;     // owned, made on demand
 
   QZScriptToken() = default;
@@ -69,6 +71,9 @@ class QZScriptToken {
 
   // The extra record, created when absent.
   QZTokenExtra& ensureExtra();
+  // Lets go of a text that lies in the program's block of token texts (sharedText), leaving the
+  // token's text empty; a text of its own is left as it is.
+  void releaseSharedText();
 
   // True for a word the classifier turned into a number (TRUE, t, MSG_ERROR...).
   bool isNamedConstant() const {
@@ -82,7 +87,7 @@ class QZScriptToken {
 
 // One user function the script defines.
 struct FunctionEntry {
-  StrStoreW name;          // as written
+  StrStoreW name{0, size_t(0)};  // as written (its block made to its length)
   uint32_t bodyIndex = 0;  // index of the token after the name (normally the "{" of the body)
 };
 
@@ -175,6 +180,11 @@ class QZProgramStore {
 
   // Releases what the store owns; flags bit 0 keeps the error record.
   void clear(uint32_t flags);
+  // Moves the texts of the tokens into one block the store owns (each token's text then points
+  // into it and is marked sharedText): a program keeps its tokens as long as it is loaded, and one
+  // block costs less than a small block of its own for every token. The texts are read only from
+  // then on.
+  void packTokenTexts();
 
   // Token i, or null.
   QZScriptToken* tokenAt(uint32_t i) const { return (tokens && i < tokenCount) ? tokens->at(i) : nullptr; }
@@ -238,6 +248,11 @@ class QZProgramStore {
   std::vector<uint32_t> nextOpenBraces() const;
   void resolveElse(uint32_t index, const std::vector<uint32_t>& nextBrace);
   QZScriptToken* excerptTokenAtCursor() const;
+  // Deletes the tokens the store owns, then the block of their texts.
+  void deleteOwnedTokens();
+
+  // The block of the owned tokens' texts (packTokenTexts), released after the tokens.
+  std::unique_ptr<char16_t[]> tokenTexts_;
 };
 
 // Puts a program's cursor back, and clears its returned flag, when a user function's run ends

@@ -18,6 +18,9 @@ constexpr uint32_t kDynamic = CodeNode::kDynamic;
 // the common conditions and sums, and a bound on the recursion it costs.
 constexpr uint8_t kMaxIntDepth = 16;
 
+// The tokens a variable's name follows.
+bool isSigil(int32_t code) { return code == qzcode::sigil || code == qzcode::sigilRead || code == qzcode::sigilAssign; }
+
 // Binary operators whose integer form is plain arithmetic, raising and recording nothing.
 bool isIntOperator(int32_t code) {
   switch (code) {
@@ -45,8 +48,12 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   auto code = std::make_shared<ScriptCode>();
   code->id_ = ++lastCodeId;
   const uint32_t n = program.tokens ? program.tokenCount : 0;
-  code->nodes_.assign(n, nullptr);
-  code->slots_.resize(n);
+  code->nodes_.resize(n);
+  // A slot for each name that follows a "$", kept by the node of the "$" (see slotAt).
+  size_t names = 0;
+  for (uint32_t i = 0; i + 1 < n; ++i)
+    if (const QZScriptToken* t = program.tokenAt(i); t && isSigil(t->code)) ++names;
+  code->slots_.resize(names);
   if (program.functions) {
     for (uint32_t i = 0; i < program.functions->inarray; ++i) {
       const FunctionEntry* e = program.functions->items[i];
@@ -288,15 +295,15 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       // The operator after the name, or after the index steps of an indexed variable.
       uint32_t at = s + 2;
       if (c == qzcode::openBracket || c == qzcode::point) {
-        node.steps = indexStepsAt(p, s, &at);
+        const IndexSteps* steps = indexStepsAt(p, s, &at);
         const QZScriptToken* after = next(at);
         // A member call on an element, or a reference cut short, is read from the tokens.
-        if (!node.steps || !after || after->code == qzcode::memberPoint || after->code == qzcode::openParen) {
+        if (!steps || !after || after->code == qzcode::memberPoint || after->code == qzcode::openParen) {
           node.kind = CodeNode::reference;
-          node.steps = nullptr;
           break;
         }
         node.kind = CodeNode::indexed;
+        node.setSteps(steps);
         op = after;
       } else {
         node.kind = CodeNode::variable;
@@ -340,9 +347,9 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
             if (test->end != kDynamic) node.right = nodeAt(test->end);
           }
         } else if (t->code == qzcode::kwFor || t->code == qzcode::kwWhile || t->code == qzcode::kwDo) {
-          node.loop = loopAt(p, s, closeAfter);
+          node.setLoop(loopAt(p, s, closeAfter));
         } else {
-          node.args = argumentsAt(p, s);
+          node.setArgs(argumentsAt(p, s));
         }
         break;
       }
@@ -351,6 +358,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
         break;
       }
       node.kind = CodeNode::call;
+      node.boundCode = 0;
       const QZScriptToken* open = next(s + 1);
       const QZScriptToken* close = next(s + 2);
       if (open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen)
@@ -384,9 +392,8 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       }
     }
   }
-  if (node.kind == CodeNode::read || node.kind == CodeNode::assign || node.kind == CodeNode::variable ||
-      node.kind == CodeNode::indexed)
-    node.slot = &slots_[s + 1];
+  if (node.kind == CodeNode::builtin || node.kind == CodeNode::block) node.loopCode = nullptr;
+  if (isSigil(t->code) && p.tokenAt(s + 1) && slotsGiven_ < slots_.size()) node.slot = &slots_[slotsGiven_++];
   if (node.staticTail) {
     // Expressions that run no script: literals, reads and operands, and what is made of them.
     bool pure = false;
@@ -413,10 +420,10 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     if (node.kind == CodeNode::intLiteral || node.kind == CodeNode::read ||
         (node.kind == CodeNode::variable && node.variableOp == CodeNode::opOperand)) {
       own = 1;
-    } else if (node.kind == CodeNode::indexed && node.variableOp == CodeNode::opOperand && node.steps->direct) {
+    } else if (node.kind == CodeNode::indexed && node.variableOp == CodeNode::opOperand && node.steps()->direct) {
       // Its integer indexes are evaluated within it: they count towards the depth.
       own = 1;
-      for (const IndexStep& step : node.steps->steps)
+      for (const IndexStep& step : node.steps()->steps)
         if (step.node && step.node->intDepth) own = std::max(own, step.node->intDepth + 1u);
     } else if (node.kind == CodeNode::paren && node.child && node.child->intDepth &&
                node.child->end + 1 == node.afterPrimary) {
@@ -434,6 +441,5 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     const QZScriptToken* after = next(node.end);
     node.afterStatement = after && after->code == qzcode::semicolon ? node.end + 1 : node.end;
   }
-  storage_.push_back(node);
-  nodes_[s] = &storage_.back();
+  nodes_[s] = node;
 }

@@ -124,6 +124,14 @@ struct CodeNode {
   // interpreter may evaluate without values or nodes of its own when every variable holds an
   // integer. Reads change nothing, so a variable of another type simply takes the node's way.
   uint8_t intDepth = 0;
+  // An if, while or for, or a function's body block: set once its integer form (loopCode) was
+  // tried, whether or not it has one.
+  mutable bool loopCodeTried = false;
+
+ private:
+  bool loopDetail_ = false;  // detail_ holds a loop's parts
+
+ public:
   uint32_t start = 0;
   // Where the cursor stands after the primary when it ends normally, and after the whole
   // expression; kDynamic where that depends on tokens read at run time.
@@ -133,22 +141,49 @@ struct CodeNode {
   uint32_t afterStatement = kDynamic;
   const QZScriptToken* token = nullptr;   // the primary's first token
   const QZScriptToken* op = nullptr;      // the operator after the primary (staticTail only)
-  const QZScriptToken* varOp = nullptr;   // the operator after a variable's name
   // Operand, inner expression or right-hand side, if compiled; an "if": its condition.
   const CodeNode* child = nullptr;
   // Right operand of op, if compiled; an "if" whose condition ends where it is known: its body.
   const CodeNode* right = nullptr;
-  GlobalSlot* slot = nullptr;             // read, assign, variable, indexed: the slot of the name token
-  const IndexSteps* steps = nullptr;      // indexed: the steps after the name
-  const LoopParts* loop = nullptr;        // for, while, do: the loop's parts
-  const ArgumentList* args = nullptr;     // another built-in: its arguments (null: none known)
-  // A call node's functions, bound on first use to the program that defines them.
-  mutable uint64_t boundCode = 0;
-  mutable const std::vector<int32_t>* boundFunctions = nullptr;
-  // An if, while or for: its integer form (owned by the compiled code), made on its first run;
-  // loopCodeTried is set once it was tried, whether or not it has one.
-  mutable const LoopCode* loopCode = nullptr;
-  mutable bool loopCodeTried = false;
+  union {
+    // A "$" (read, assign, variable and indexed nodes, references): the slot of the name token
+    // after it.
+    GlobalSlot* slot = nullptr;
+    // A call node: the compiled code its functions were bound to (boundFunctions), 0 before.
+    mutable uint64_t boundCode;
+  };
+  // Only one of these is ever set, as each belongs to nodes of other kinds.
+  union {
+    // A call node's functions, bound on first use to the program that defines them.
+    mutable const std::vector<int32_t>* boundFunctions = nullptr;
+    // An if, while or for node or a function's body block: its integer form (owned by the
+    // compiled code), made on its first run (see loopCodeTried).
+    mutable const LoopCode* loopCode;
+    // A variable or indexed node: the operator after the variable's name (or its index steps).
+    const QZScriptToken* varOp;
+  };
+
+  // indexed: the steps after the name.
+  const IndexSteps* steps() const { return kind == indexed ? detail_.steps : nullptr; }
+  // for, while, do: the loop's parts.
+  const LoopParts* loop() const { return kind == builtin && loopDetail_ ? detail_.loop : nullptr; }
+  // another built-in: its arguments (null: none known).
+  const ArgumentList* args() const { return kind == builtin && !loopDetail_ ? detail_.args : nullptr; }
+  void setSteps(const IndexSteps* s) { detail_.steps = s; }
+  void setLoop(const LoopParts* l) {
+    detail_.loop = l;
+    loopDetail_ = true;
+  }
+  void setArgs(const ArgumentList* a) { detail_.args = a; }
+
+ private:
+  // The one structure a node of its kind has: the steps of an indexed variable, a loop's parts or
+  // a built-in's arguments (told apart by kind and loopDetail_).
+  union {
+    const IndexSteps* steps = nullptr;
+    const LoopParts* loop;
+    const ArgumentList* args;
+  } detail_;
 };
 
 class ScriptCode {
@@ -165,8 +200,14 @@ class ScriptCode {
 
   // A number no other compiled program has had.
   uint64_t id() const { return id_; }
-  const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? nodes_[index] : nullptr; }
-  GlobalSlot* slotAt(uint32_t index) { return index < slots_.size() ? &slots_[index] : nullptr; }
+  const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? &nodes_[index] : nullptr; }
+  // The slot of the name token at index: kept by the node of the "$" before it (null for a token
+  // no "$" comes before, whose global is then looked up by name each time).
+  GlobalSlot* slotAt(uint32_t index) {
+    if (index == 0 || index > nodes_.size()) return nullptr;
+    const CodeNode& before = nodes_[index - 1];
+    return before.kind == CodeNode::call ? nullptr : before.slot;
+  }
   // The indices in the function table of the functions named name, in order, or null.
   const std::vector<int32_t>* functionsNamed(std::u16string_view name) const;
 
@@ -189,9 +230,10 @@ class ScriptCode {
   }
 
   uint64_t id_ = 0;
-  std::vector<const CodeNode*> nodes_;
-  std::deque<CodeNode> storage_;
+  // One node for each token, at the token's index.
+  std::vector<CodeNode> nodes_;
   std::vector<GlobalSlot> slots_;
+  size_t slotsGiven_ = 0;
   std::deque<LoopParts> loops_;
   std::deque<ArgumentList> argumentLists_;
   std::deque<IndexSteps> indexSteps_;

@@ -83,7 +83,7 @@ void InterpreterW::doStatement(QZProgramStore& p, const CodeNode* node) {
   BuiltinFrame::run(*this, p, kDo, [&](BuiltinFrame&) {
     const uint32_t start = p.cursor;
     // The parts found at load, when the loop begins where its node says (null: none).
-    const LoopParts* parts = node && node->loop && start == node->start + 1 ? node->loop : nullptr;
+    const LoopParts* parts = node && node->loop() && start == node->start + 1 ? node->loop() : nullptr;
     codeFor(p);
     const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
     const CodeNode* body = parts ? parts->body : nodeAtCursor(p);
@@ -120,7 +120,7 @@ void InterpreterW::forStatement(QZProgramStore& p, const CodeNode* node) {
   if (node && runLoopCode(*node, p)) return;
   BuiltinFrame::run(*this, p, kFor, [&](BuiltinFrame& frame) {
     if (!frame.enter()) return;
-    const LoopParts* parts = node && node->loop && p.cursor == node->start + 2 ? node->loop : nullptr;
+    const LoopParts* parts = node && node->loop() && p.cursor == node->start + 2 ? node->loop() : nullptr;
     codeFor(p);
     const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
     // A part's node: the one found at load when the part begins where the load found it,

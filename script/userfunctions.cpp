@@ -197,7 +197,7 @@ void InterpreterW::whileStatement(QZProgramStore& p, const CodeNode* node) {
   guardedCall(u"2011041271: ", [&] {
     const uint32_t conditionStart = p.cursor;
     // The parts found at load, when the loop begins where its node says.
-    const LoopParts* parts = node && node->loop && conditionStart == node->start + 1 ? node->loop : nullptr;
+    const LoopParts* parts = node && node->loop() && conditionStart == node->start + 1 ? node->loop() : nullptr;
     const CodeNode* test = parts ? parts->test : nodeAtCursor(p);
     const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
     // The body's node: the loop's part, or looked up whenever the condition ended somewhere else

@@ -365,7 +365,7 @@ bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore
   const SymbolEntry* entry = globalOf(node, program, false);
   if (!entry) return false;
   const VariableStore* current = &entry->value;
-  for (const IndexStep& step : node.steps->steps) {
+  for (const IndexStep& step : node.steps()->steps) {
     if (!current->isArray()) return false;
     const VariableArrayStore& array = *current->array;
     if (step.text) {
@@ -389,7 +389,7 @@ bool InterpreterW::pieceOperand(const CodeNode& node, VariableStore& result, QZP
   const SymbolEntry* entry = globalOf(node, program, false);
   if (!entry) return false;
   const VariableStore* current = &entry->value;
-  const std::vector<IndexStep>& steps = node.steps->steps;
+  const std::vector<IndexStep>& steps = node.steps()->steps;
   for (size_t k = 0; k < steps.size(); ++k) {
     const IndexStep& step = steps[k];
     if (!current->isArray()) return false;
@@ -425,7 +425,7 @@ VariableStore* InterpreterW::indexedElement(const CodeNode& node, QZProgramStore
   return guardedCall(u"2012053002: ", [&]() -> VariableStore* {
     program.cursor = node.start + 2;
     VariableStore* current = guardedCall(u"2012052400: ", [&] { return &globalOf(node, program, true)->value; });
-    for (const IndexStep& step : node.steps->steps) {
+    for (const IndexStep& step : node.steps()->steps) {
       current = guardedCall(u"2012052505 in InterpreterW::processVariable_ProcessIndex(): ", [&]() -> VariableStore* {
         const StrStoreW* key = step.text ? &step.text->text : nullptr;
         int32_t index = 0;
@@ -493,7 +493,7 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
     return;
   }
   // A piece of a split text read as an operand leaves the array holding its pieces.
-  if (op == CodeNode::opOperand && valueWanted && node.steps && pieceOperand(node, result, program)) return;
+  if (op == CodeNode::opOperand && valueWanted && node.steps() && pieceOperand(node, result, program)) return;
   bool general = false;
   VariableStore* var = nullptr;
   try {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "script/programstore.h"
 #include "tokendump.h"
@@ -171,6 +172,38 @@ TEST(ScriptProgram, TokenCopyIsDeep) {
   p.reset();  // the copies must not depend on the program
   EXPECT_EQ(tokendump::token(a), "91:getValueInt/call/ints=1");
   EXPECT_EQ(tokendump::token(b), "21:==/op/cmp/chain=45:'q'");
+}
+
+// A loaded program keeps the texts of its tokens in one block; a token copied from it, or into one
+// of its tokens, has a text of its own, so that neither block is written into or freed twice.
+TEST(ScriptProgram, TokenTextsLieInOneBlockAndCopiesOwnTheirs) {
+  auto p = program(u"function f() { $name = \"a longer string literal\"; } $x", 1);
+  auto q = program(u"$a = 12345 + $b;");
+  ASSERT_GT(p->tokenCount, 5u);
+  const char16_t* next = p->tokenAt(0)->text.buffer;
+  for (uint32_t i = 0; i < p->tokenCount; ++i) {
+    const QZScriptToken* t = p->tokenAt(i);
+    EXPECT_TRUE(t->scanFlags & QZScriptToken::sharedText) << i;
+    EXPECT_EQ(t->text.buffer, next) << i;
+    EXPECT_EQ(t->text.buffer[t->text.length], u'\0') << i;
+    next = t->text.buffer + t->text.length + 1;
+  }
+  uint32_t literal = 0;
+  while (literal < p->tokenCount && !(p->tokenAt(literal)->scanFlags & QZScriptToken::isString)) ++literal;
+  ASSERT_LT(literal, p->tokenCount);
+  std::vector<std::string> others;
+  for (uint32_t i = 1; i < q->tokenCount; ++i) others.push_back(text(q->tokenAt(i)->text));
+  QZScriptToken* target = q->tokenAt(0);
+  QZScriptToken::copy(*target, *p->tokenAt(literal));  // longer than the text it replaces
+  EXPECT_FALSE(target->scanFlags & QZScriptToken::sharedText);
+  EXPECT_EQ(text(target->text), "a longer string literal");
+  for (uint32_t i = 1; i < q->tokenCount; ++i) EXPECT_EQ(text(q->tokenAt(i)->text), others[i - 1]) << i;
+  QZScriptToken kept;
+  QZScriptToken::copy(kept, *p->tokenAt(1));
+  EXPECT_FALSE(kept.scanFlags & QZScriptToken::sharedText);
+  p.reset();
+  q.reset();
+  EXPECT_EQ(text(kept.text), "f");
 }
 
 // ---- Cursor ----

@@ -70,11 +70,11 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   const CodeNode* indexed = code->nodeAt(12);
   ASSERT_NE(indexed, nullptr);
   EXPECT_EQ(indexed->kind, CodeNode::indexed);
-  ASSERT_NE(indexed->steps, nullptr);
-  ASSERT_EQ(indexed->steps->steps.size(), 1u);
-  EXPECT_EQ(indexed->steps->steps[0].start, 15u);
-  EXPECT_EQ(indexed->steps->steps[0].close, 16u);
-  EXPECT_EQ(indexed->steps->steps[0].node, code->nodeAt(15));
+  ASSERT_NE(indexed->steps(), nullptr);
+  ASSERT_EQ(indexed->steps()->steps.size(), 1u);
+  EXPECT_EQ(indexed->steps()->steps[0].start, 15u);
+  EXPECT_EQ(indexed->steps()->steps[0].close, 16u);
+  EXPECT_EQ(indexed->steps()->steps[0].node, code->nodeAt(15));
   EXPECT_EQ(indexed->child, code->nodeAt(18));
   EXPECT_EQ(indexed->end, CodeNode::kDynamic);
   ASSERT_NE(code->nodeAt(15), nullptr);
@@ -92,7 +92,7 @@ TEST(ScriptCode, LoopsHoldTheirPartsFromTheLoad) {
   p.tokenize(StrStoreW(u"for ($i = 0; $i < 2; $i++) { } while (1) $r++; do { } while (0);"), 0);
   ASSERT_FALSE(p.errors && p.errors->isSet);
   auto code = ScriptCode::compile(p);
-  const LoopParts* loop = code->nodeAt(0) ? code->nodeAt(0)->loop : nullptr;
+  const LoopParts* loop = code->nodeAt(0) ? code->nodeAt(0)->loop() : nullptr;
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->init, code->nodeAt(2));
   EXPECT_EQ(loop->testStart, 7u);
@@ -102,12 +102,12 @@ TEST(ScriptCode, LoopsHoldTheirPartsFromTheLoad) {
   EXPECT_EQ(loop->bodyStart, 16u);
   EXPECT_EQ(loop->body, code->nodeAt(16));
   EXPECT_EQ(loop->afterBody, 18u);
-  loop = code->nodeAt(18) ? code->nodeAt(18)->loop : nullptr;
+  loop = code->nodeAt(18) ? code->nodeAt(18)->loop() : nullptr;
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->test, code->nodeAt(19));
   EXPECT_EQ(loop->bodyStart, 22u);
   EXPECT_EQ(loop->afterBody, CodeNode::kDynamic);  // a single statement is passed over token by token
-  loop = code->nodeAt(26) ? code->nodeAt(26)->loop : nullptr;
+  loop = code->nodeAt(26) ? code->nodeAt(26)->loop() : nullptr;
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->body, code->nodeAt(27));
   EXPECT_EQ(loop->testStart, 30u);
@@ -125,8 +125,8 @@ TEST(ScriptCode, BuiltinsHoldTheirArgumentsFromTheLoad) {
   const auto startsOf = [&](uint32_t index) {
     std::vector<uint32_t> starts;
     const CodeNode* node = code->nodeAt(index);
-    if (node && node->args) {
-      for (const ArgumentList::Argument& a : node->args->items) {
+    if (node && node->args()) {
+      for (const ArgumentList::Argument& a : node->args()->items) {
         EXPECT_EQ(a.node, code->nodeAt(a.start));
         starts.push_back(a.start);
       }
