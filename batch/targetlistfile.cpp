@@ -42,8 +42,6 @@ constexpr int32_t kErrNoRoot = 2004120706;
 
 using View = std::u16string_view;
 
-View textOf(const char16_t* p) { return p ? View(p) : View(); }
-
 bool startsWith(View text, View prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool startsWithNoCase(View text, View prefix) {

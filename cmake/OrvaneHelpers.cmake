@@ -51,6 +51,63 @@ function(orvane_precompile target kind)
   endif()
 endfunction()
 
+# orvane_unity_groups(<target> <size> <sources...>): the target compiles its sources several at a time as
+# one translation unit (CMake's unity build), up to <size> in a group. Most of a source's compile time goes
+# into what it shares with the others (the standard library's, Qt's and GoogleTest's inline functions and
+# templates, made again for every unit); a group makes it once. Sources compiled together never share a
+# file-level name (cmake/unity-groups.py). Without precompiled headers, or with a size of 1, each source is
+# compiled alone, so that such a build still shows a source that does not include what it uses.
+function(orvane_unity_groups target size)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR size LESS 2 OR NOT ARGN)
+    return()
+  endif()
+  if(NOT Python3_EXECUTABLE)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  endif()
+  # A source that must not be given Qt's headers first (orvane_qt_free_keywords), which another source of
+  # its group could include, is compiled alone, as is one already marked so.
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_together)
+  foreach(_src ${ARGN})
+    get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${_dir})
+    get_source_file_property(_alone ${_abs} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT _alone)
+      orvane_qt_free_keywords(${_abs} _alone)
+      if(_alone)
+        set_source_files_properties(${_abs} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      else()
+        list(APPEND _together ${_abs})
+      endif()
+    endif()
+  endforeach()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity-groups.py ${size} ${CMAKE_SOURCE_DIR} ${_together}
+    OUTPUT_VARIABLE _groups RESULT_VARIABLE _status)
+  if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "cmake/unity-groups.py failed on the sources of ${target}")
+  endif()
+  # A source's group is a property of the source in its folder, not of the target: targets of one folder
+  # that compile the same sources (the engine's variants) share the grouping, which is the same for the
+  # same sources, so a group is named for the sources it was made from.
+  string(MD5 _key "${_together}")
+  string(SUBSTRING ${_key} 0 8 _key)
+  string(REGEX MATCHALL "[^\n]+" _groups "${_groups}")
+  foreach(_line ${_groups})
+    string(REGEX REPLACE "^([0-9]+) (.*)$" "\\1;\\2" _fields "${_line}")
+    list(GET _fields 0 _group)
+    list(GET _fields 1 _src)
+    set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${_key}_${_group})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # GCC warns when a class declared in a header has a member of a type of the source's anonymous
+  # namespace (a pimpl defined in its source), unless the source is the unit's main file; in a group it no
+  # longer is, though nothing else in the group can see that type.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+set(ORVANE_LAYER_UNITY_BATCH 8 CACHE STRING "Sources of a layer compiled together as one translation unit")
+
 # orvane_add_layer(<target> DEPS <libs...>): a library of every .cpp in the current folder; static,
 # or shared with ORVANE_SHARED_LAYERS (the test build), so that each of the many test programs links
 # the layers by reference instead of carrying its own copy of them.
@@ -65,6 +122,12 @@ function(orvane_add_layer target)
       orvane_precompile(${target} QTWIDGETS)
     else()
       orvane_precompile(${target} STD)
+    endif()
+    # Shared layers (the test build) compile in groups. A static layer's sources are compiled alone: a
+    # link takes from an archive only the units it needs (the engine library takes the URL parser from
+    # the core layer and nothing more), and a unit of several sources would bring all of them.
+    if(ORVANE_SHARED_LAYERS)
+      orvane_unity_groups(${target} ${ORVANE_LAYER_UNITY_BATCH} ${_srcs})
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -313,25 +376,7 @@ function(orvane_add_tests prefix)
     target_link_libraries(${_program} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock orvane_test_main)
     # No source of it declares a meta-object.
     set_target_properties(${_program} PROPERTIES AUTOMOC OFF)
-    # Without precompiled headers each source is compiled alone, so that the build still shows a
-    # source that does not include what it uses.
-    # Sources compiled together never share a file-level name (cmake/unity-groups.py).
-    if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
-      execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity-groups.py ${ORVANE_TEST_UNITY_BATCH} ${CMAKE_SOURCE_DIR}
-          ${_sources_of_${_program}}
-        OUTPUT_VARIABLE _groups RESULT_VARIABLE _status)
-      if(NOT _status EQUAL 0)
-        message(FATAL_ERROR "cmake/unity-groups.py failed on the sources of ${_program}")
-      endif()
-      string(REGEX MATCHALL "[^\n]+" _groups "${_groups}")
-      foreach(_line ${_groups})
-        string(REGEX REPLACE "^([0-9]+) (.*)$" "\\1;\\2" _fields "${_line}")
-        list(GET _fields 0 _group)
-        list(GET _fields 1 _src)
-        set_source_files_properties(${_src} PROPERTIES UNITY_GROUP ${_program}_${_group})
-      endforeach()
-      set_target_properties(${_program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-    endif()
+    orvane_unity_groups(${_program} ${ORVANE_TEST_UNITY_BATCH} ${_sources_of_${_program}})
     if(_kind STREQUAL "QT")
       target_precompile_headers(${_program} REUSE_FROM orvane_test_pch_qt)
     else()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Sorts the test sources of one program into the groups that are compiled as one translation unit
-(cmake/OrvaneHelpers.cmake, orvane_add_tests).
+"""Sorts the sources of one library or test program into the groups compiled as one translation unit
+(cmake/OrvaneHelpers.cmake, orvane_unity_groups).
 
 Sources compiled together see each other's file-level names: two helpers of the same name in two
 anonymous namespaces would clash, or one source's call could find the other's overload. So no group
@@ -21,6 +21,8 @@ DECLARATIONS = [
     re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+(\w+)", re.M),
     # using Name = ...;
     re.compile(r"^using\s+(\w+)\s*=", re.M),
+    # using some::Name; (a name brought in from a namespace)
+    re.compile(r"^using\s+(?!namespace\b)[\w:]*::(\w+)\s*;", re.M),
     # #define NAME
     re.compile(r"^\s*#\s*define\s+(\w+)", re.M),
     # a function: [specifiers] type name( ... at the start of a line
@@ -33,8 +35,8 @@ DECLARATIONS = [
 TEST = re.compile(r"^\s*(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.M)
 USING_NAMESPACE = re.compile(r"^using\s+namespace\b", re.M)
 ALIAS = re.compile(r"^using\s+(\w+)\s*=[^;]*;", re.M)
-# The project's own test headers a source includes.
-INCLUDE = re.compile(r'^\s*#\s*include\s+"(tests/[^"]+)"', re.M)
+# The project's own headers a source includes.
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 IGNORED = {"main", "operator"}
 
 
@@ -56,20 +58,44 @@ def read_names(path):
     return names - IGNORED, bool(USING_NAMESPACE.search(text)), includes, aliases
 
 
+def resolve(header, including, root):
+    """The file a quoted include names: under the source folder, or beside the file that includes it."""
+    for candidate in (os.path.join(root, header), os.path.join(os.path.dirname(including), header)):
+        if os.path.isfile(candidate):
+            return os.path.normpath(candidate)
+    return None
+
+
+HEADER = "a project header"
+_read = {}
+
+
+def read_cached(path):
+    if path not in _read:
+        _read[path] = read_names(path)
+    return _read[path]
+
+
 def names_of(path, root, seen=None):
-    """The file-level names a source brings, each with where it is declared: the source itself or a
-    test header it includes (the same header in two sources is one declaration)."""
-    names, alone, includes, aliases = read_names(path)
-    found = {name: aliases.get(name, path) for name in names}
+    """The file-level names a source brings, each with where it is declared: the source itself, or
+    HEADER for a project header it includes. Names of headers are names of the whole program (two headers
+    that declare one name declare one thing), and a source that declares a name one of its headers
+    declares (a function it defines) declares that same one. A name a source declares of its own, in a
+    unit with a source that takes that name from a header, would hide it there, so the two are kept
+    apart."""
+    names, alone, includes, aliases = read_cached(path)
     seen = set() if seen is None else seen
+    found = {}
     for header in includes:
-        header_path = os.path.join(root, header)
-        if header_path in seen or not os.path.exists(header_path):
+        header_path = resolve(header, path, root)
+        if header_path is None or header_path in seen:
             continue
         seen.add(header_path)
         header_names, _, _ = names_of(header_path, root, seen)
-        for name, origin in header_names.items():
-            found.setdefault(name, origin)
+        for name in header_names:
+            found[name] = HEADER
+    for name in names:
+        found.setdefault(name, aliases.get(name, path))
     return found, alone, includes
 
 

@@ -279,14 +279,15 @@ void MainWindow::setUpLineCommands() {
   // duplicate, line copy) give way to the menus' commands in both document views.
   for (EditView* view : {primaryView, secondaryView}) {
     if (!view) continue;
-    for (int key : {int(Qt::CTRL | Qt::Key_U), int(Qt::CTRL | Qt::SHIFT | Qt::Key_U), int(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
-                    int(Qt::CTRL | Qt::Key_D), int(Qt::CTRL | Qt::SHIFT | Qt::Key_T)})
-      releaseKey(view, key);
-    setCommandKey(view, QsciCommand::Backtab, int(Qt::SHIFT | Qt::Key_Tab), int(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+    for (QKeyCombination key : {Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::SHIFT | Qt::Key_U, Qt::CTRL | Qt::SHIFT | Qt::Key_L,
+                                Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::SHIFT | Qt::Key_T})
+      releaseKey(view, key.toCombined());
+    setCommandKey(view, QsciCommand::Backtab, (Qt::SHIFT | Qt::Key_Tab).toCombined(),
+                  (Qt::CTRL | Qt::SHIFT | Qt::Key_U).toCombined());
   }
   if (primaryView) {
-    setCommandKey(primaryView, QsciCommand::LineDelete, int(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
-    setCommandKey(primaryView, QsciCommand::Redo, int(Qt::CTRL | Qt::Key_Y));
+    setCommandKey(primaryView, QsciCommand::LineDelete, (Qt::CTRL | Qt::SHIFT | Qt::Key_Y).toCombined());
+    setCommandKey(primaryView, QsciCommand::Redo, (Qt::CTRL | Qt::Key_Y).toCombined());
   }
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The grouping of test sources into translation units (cmake/unity-groups.py): sources compiled together
+"""The grouping of sources into translation units (cmake/unity-groups.py): sources compiled together
 never declare the same file-level name in two places."""
 import os
 import subprocess
@@ -49,6 +49,18 @@ class UnityGroups(unittest.TestCase):
              {"a.cpp": '#include "tests/x/fakes.h"\n', "b.cpp": "class RecordingOpener {};\n",
               "c.cpp": '#include "tests/x/fakes.h"\n'},
              {"tests/x/fakes.h": "class RecordingOpener {};\n"}, [("a.cpp", "c.cpp")], [("a.cpp", "b.cpp")]),
+            ("a name brought in by a using-declaration against a source's own helper",
+             {"a.cpp": "using urltext::hexValue;\n", "b.cpp": "namespace {\nint hexValue(char16_t c) { return 0; }\n}\n"},
+             {}, [], [("a.cpp", "b.cpp")]),
+            ("a source's own helper would hide the header's name another source calls",
+             {"a.cpp": "namespace {\nQString asciiLower(const QString& t) { return t; }\n}\n",
+              "b.cpp": '#include "engine/texttools.h"\nint f() { return asciiLower(u"X").size(); }\n',
+              "c.cpp": '#include "engine/texttools.h"\nstd::u16string asciiLower(std::u16string_view t) { return {}; }\n'},
+             {"engine/texttools.h": "std::u16string asciiLower(std::u16string_view t);\n"},
+             [("b.cpp", "c.cpp")], [("a.cpp", "b.cpp"), ("a.cpp", "c.cpp")]),
+            ("two headers that declare one name declare one thing",
+             {"a.cpp": '#include "x/a.h"\n', "b.cpp": '#include "x/b.h"\n'},
+             {"x/a.h": "class Shared;\n", "x/b.h": "class Shared;\nclass Other {};\n"}, [("a.cpp", "b.cpp")], []),
             ("a file-level using-directive keeps a source alone",
              {"a.cpp": "using namespace orvane;\n", "b.cpp": "int x = 1;\n"}, {}, [], [("a.cpp", "b.cpp")]),
             ("names in comments and strings count for nothing",
