@@ -6,18 +6,7 @@
 # second one and turns them off there.
 set(ORVANE_GUMBO_PREFIX "" CACHE PATH
   "A folder holding libgumbo 0.10.1's src/ and include/gumbo.h (empty: fetched by tools/gumbo/fetch.sh)")
-if(ORVANE_GUMBO_PREFIX)
-  set(_gumbo_prefix ${ORVANE_GUMBO_PREFIX})
-else()
-  execute_process(
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/gumbo/fetch.sh
-    OUTPUT_VARIABLE _gumbo_prefix
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE _gumbo_result)
-  if(NOT _gumbo_result EQUAL 0)
-    message(FATAL_ERROR "Fetching libgumbo's source with tools/gumbo/fetch.sh failed (${_gumbo_result})")
-  endif()
-endif()
+orvane_dependency_prefix(_gumbo_prefix ORVANE_GUMBO_PREFIX tools/gumbo/fetch.sh "Fetching libgumbo's source")
 if(NOT EXISTS ${_gumbo_prefix}/src/parser.c OR NOT EXISTS ${_gumbo_prefix}/include/gumbo.h)
   message(FATAL_ERROR "No libgumbo sources under ${_gumbo_prefix}")
 endif()

@@ -15,6 +15,22 @@ set(ORVANE_PCH_QTWIDGETS ${ORVANE_PCH_QTCORE} <QAction> <QApplication> <QCheckBo
   <QMouseEvent> <QPainter> <QPlainTextEdit> <QPushButton> <QSplitter> <QStatusBar> <QStyle> <QTabBar>
   <QTabWidget> <QToolBar> <QToolButton> <QTreeWidget> <QVBoxLayout> <QWidget>)
 
+# orvane_dependency_prefix(<out> <setting> <script> <what>): the folder of a dependency the project builds
+# or unpacks itself into the user's cache: the setting's value when given, otherwise the folder the script
+# (run as the build is configured, at no cost once its result is cached) prints.
+function(orvane_dependency_prefix out setting script what)
+  if(${setting})
+    set(${out} ${${setting}} PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/${script}
+    OUTPUT_VARIABLE _prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _result)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "${what} with ${script} failed (${_result})")
+  endif()
+  set(${out} ${_prefix} PARENT_SCOPE)
+endfunction()
+
 # Qt's headers define the words "slots", "signals", "emit", "foreach" and "forever" as macros. A source
 # that includes no Qt header itself and uses one of them must not be given Qt's headers first.
 function(orvane_qt_free_keywords src out)

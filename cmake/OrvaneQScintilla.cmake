@@ -5,18 +5,7 @@
 # a system copy of the library's headers may also be).
 set(ORVANE_QSCINTILLA_PREFIX "" CACHE PATH
   "A folder holding lib/libqscintilla2_qt6.so and include/Qsci (empty: built by tools/qscintilla/build.sh)")
-if(ORVANE_QSCINTILLA_PREFIX)
-  set(_qsci_prefix ${ORVANE_QSCINTILLA_PREFIX})
-else()
-  execute_process(
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/qscintilla/build.sh
-    OUTPUT_VARIABLE _qsci_prefix
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE _qsci_result)
-  if(NOT _qsci_result EQUAL 0)
-    message(FATAL_ERROR "Building QScintilla with tools/qscintilla/build.sh failed (${_qsci_result})")
-  endif()
-endif()
+orvane_dependency_prefix(_qsci_prefix ORVANE_QSCINTILLA_PREFIX tools/qscintilla/build.sh "Building QScintilla")
 set(_qsci_lib ${_qsci_prefix}/lib/libqscintilla2_qt6.so)
 if(NOT EXISTS ${_qsci_lib} OR NOT EXISTS ${_qsci_prefix}/include/Qsci/qsciscintilla.h)
   message(FATAL_ERROR "No QScintilla library and headers under ${_qsci_prefix}")

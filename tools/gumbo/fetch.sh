@@ -48,17 +48,7 @@ if ready; then
 fi
 
 {
-  if ! [ -f "$cache/$archive" ] || ! echo "$sha256  $cache/$archive" | sha256sum -c --status; then
-    echo "Downloading $url"
-    rm -f "$cache/$archive.part"
-    curl -fsSL --retry 3 -o "$cache/$archive.part" "$url"
-    if ! echo "$sha256  $cache/$archive.part" | sha256sum -c --status; then
-      echo "error: $archive does not have the expected sha256 $sha256" >&2
-      rm -f "$cache/$archive.part"
-      exit 1
-    fi
-    mv "$cache/$archive.part" "$cache/$archive"
-  fi
+  bash "$here/../download-checked.sh" "$url" "$sha256" "$cache/$archive"
 
   echo "Unpacking libgumbo $version into $prefix"
   work="$cache/gumbo-unpack"
