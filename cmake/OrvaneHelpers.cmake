@@ -96,7 +96,8 @@ function(orvane_unity_groups target size)
       endif()
     endif()
   endforeach()
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity-groups.py ${size} ${CMAKE_SOURCE_DIR} ${_together}
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity-groups.py ${size} ${CMAKE_SOURCE_DIR} ${_together}
     OUTPUT_VARIABLE _groups RESULT_VARIABLE _status)
   if(NOT _status EQUAL 0)
     message(FATAL_ERROR "cmake/unity-groups.py failed on the sources of ${target}")
