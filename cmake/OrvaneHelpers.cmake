@@ -417,7 +417,11 @@ function(orvane_add_fuzz_target name)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   else()
-    add_executable(fuzzreplay_${name} ${ARG_SOURCE} ${ARG_UNITS} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    # The replay driver is the same for every target: compiled once, linked into each program.
+    if(NOT TARGET orvane_fuzz_replay_main)
+      add_library(orvane_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    endif()
+    add_executable(fuzzreplay_${name} ${ARG_SOURCE} ${ARG_UNITS} $<TARGET_OBJECTS:orvane_fuzz_replay_main>)
     target_link_libraries(fuzzreplay_${name} PRIVATE ${ARG_LIBS})
     add_test(NAME fuzzreplay_${name} COMMAND fuzzreplay_${name} ${_corpus})
     # Targets that draw with Qt's widgets meet the system libraries' leaks that the other tests
@@ -425,6 +429,76 @@ function(orvane_add_fuzz_target name)
     set_tests_properties(fuzzreplay_${name} PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
   endif()
+endfunction()
+
+# orvane_add_screenshot_tests(<prefix> <group> [BESIDE_PROGRAM] SOURCES <files...> LIBS <libs...>
+#                             [UNITS <files...>] [DEFINITIONS <defs...>] [DEPENDS <targets...>]):
+# test sources that write screenshots of windows, built into one program <prefix>_screenshot_group_<group>
+# and compiled a few at a time as one translation unit, as the test programs of orvane_add_tests are
+# (each such source compiled alone costs half a minute, nearly all of it in what the sources share).
+# Each source keeps its CTest entry <prefix>_<file stem>, which runs the program with
+# --orvane_source=<file>: only that source's tests, in a process of their own, under a real X server
+# (Xvfb) when one can be started, else the offscreen platform. BESIDE_PROGRAM builds the program in the
+# build's top folder, where it loads the real engine library and the scheme files as the program does.
+# UNITS are sources of the program that hold no tests. No source may declare a meta-object (Qt's
+# meta-object compiler works per source).
+function(orvane_add_screenshot_tests prefix group)
+  cmake_parse_arguments(ARG "BESIDE_PROGRAM" "" "SOURCES;UNITS;LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+  orvane_test_main_library()
+  set(_program ${prefix}_screenshot_group_${group})
+  set(_names)
+  set(_sources)
+  foreach(_src ${ARG_SOURCES})
+    get_filename_component(_abs ${_src} ABSOLUTE)
+    get_filename_component(_name ${_src} NAME)
+    file(READ ${_abs} _text)
+    if(_text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      message(FATAL_ERROR "${_src} declares a meta-object: give it a program of its own (orvane_add_screenshot_test)")
+    endif()
+    list(APPEND _names ${_name})
+    list(APPEND _sources ${_abs})
+  endforeach()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in
+    "// The sources of this test program (tests/support/sourcemain.cpp).\n"
+    "extern const char* const kOrvaneTestProgramSources;\n"
+    "const char* const kOrvaneTestProgramSources = \"${_names}\";\n")
+  configure_file(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp
+    COPYONLY)
+  add_executable(${_program} ${_sources} ${ARG_UNITS} ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp ${ARG_UNITS} PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  target_link_libraries(${_program} PRIVATE ${ARG_LIBS} orvane_screenshots orvane_testsupport GTest::gtest
+    orvane_test_main)
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${_program} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${_program} ${ARG_DEPENDS})
+  endif()
+  if(ARG_BESIDE_PROGRAM)
+    set_target_properties(${_program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
+  set_target_properties(${_program} PROPERTIES AUTOMOC OFF)
+  orvane_unity_groups(${_program} ${ORVANE_TEST_UNITY_BATCH} ${_sources})
+  target_precompile_headers(${_program} REUSE_FROM orvane_test_pch_qt)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    set(_run ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${_program}>)
+    set(_platform xcb)
+  else()
+    set(_run $<TARGET_FILE:${_program}>)
+    set(_platform offscreen)
+  endif()
+  foreach(_src ${_sources})
+    get_filename_component(_stem ${_src} NAME_WE)
+    get_filename_component(_name ${_src} NAME)
+    set(_t ${prefix}_${_stem})
+    add_test(NAME ${_t} COMMAND ${_run} --orvane_source=${_name})
+    set_tests_properties(${_t} PROPERTIES
+      ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=${_platform}")
+    orvane_test_cost(${_t})
+    set_property(GLOBAL PROPERTY ORVANE_TEST_PROGRAM_${_t} ${_program})
+  endforeach()
 endfunction()
 
 # orvane_add_screenshot_test(<name> SOURCE <file> LIBS <libs...>): a test program that writes

@@ -84,11 +84,6 @@
 #include "web/openfromwebdialog.h"
 #include "web/openfromwebhistories.h"
 
-// Qt WebEngine's own code (Chromium inside libQt6WebEngineCore) frees some objects through a pointer
-// of another static size when a page goes; AddressSanitizer's new/delete size check is off for this
-// program, which runs the integrated browser. Every other check stays on.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-
 namespace orvane::test {
 namespace {
 
