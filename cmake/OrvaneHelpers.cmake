@@ -1,5 +1,14 @@
 # Helpers shared by the layer, test, fuzz and benchmark folders.
 
+# Python runs the build's scripts (cmake/unity-groups.py, run for every library and test program as
+# the build is configured). Found once here: inside a function its result would stay in the function,
+# and each call would look for it again. The system's Python (tools/install-deps.sh installs it) comes
+# before one a version manager puts first on the PATH, whose wrapper costs half a second a start.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 # Precompiled headers. Most of the compile time of a source that draws with Qt goes into reading the
 # same standard, Qt and GoogleTest headers again; each library precompiles the ones its sources
 # share, once, and every test program of a kind reuses one set built once (tests/CMakeLists.txt).
@@ -76,9 +85,6 @@ endfunction()
 function(orvane_unity_groups target size)
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR size LESS 2 OR NOT ARGN)
     return()
-  endif()
-  if(NOT Python3_EXECUTABLE)
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
   endif()
   # A source that must not be given Qt's headers first (orvane_qt_free_keywords), which another source of
   # its group could include, is compiled alone, as is one already marked so.
@@ -263,9 +269,6 @@ set(ORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as on
 
 # The main that runs one source's tests, shared by every program built from several test sources.
 function(orvane_test_main_library)
-  if(NOT Python3_EXECUTABLE)
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  endif()
   if(NOT TARGET orvane_test_main)
     add_library(orvane_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/sourcemain.cpp)
     target_link_libraries(orvane_test_main PUBLIC GTest::gtest)

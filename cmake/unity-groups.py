@@ -68,6 +68,9 @@ def resolve(header, including, root):
 
 HEADER = "a project header"
 _read = {}
+_resolved = {}
+_header_names = {}
+_open_headers = set()
 
 
 def read_cached(path):
@@ -76,7 +79,39 @@ def read_cached(path):
     return _read[path]
 
 
-def names_of(path, root, seen=None):
+def resolve_cached(header, including, root):
+    key = (header, os.path.dirname(including))
+    if key not in _resolved:
+        _resolved[key] = resolve(header, including, root)
+    return _resolved[key]
+
+
+def header_names(path, root):
+    """Every file-level name a project header brings: its own and those of the headers it includes,
+    with whether that set is whole (a header met again inside its own includes adds nothing there, so
+    a set made inside such a cycle is not kept for other includers)."""
+    if path in _header_names:
+        return _header_names[path], True
+    if path in _open_headers:
+        return frozenset(), False
+    _open_headers.add(path)
+    names, _, includes, _ = read_cached(path)
+    total = set(names)
+    whole = True
+    for header in includes:
+        header_path = resolve_cached(header, path, root)
+        if header_path is None:
+            continue
+        more, more_whole = header_names(header_path, root)
+        total |= more
+        whole = whole and more_whole
+    _open_headers.discard(path)
+    if whole:
+        _header_names[path] = frozenset(total)
+    return total, whole
+
+
+def names_of(path, root):
     """The file-level names a source brings, each with where it is declared: the source itself, or
     HEADER for a project header it includes. Names of headers are names of the whole program (two headers
     that declare one name declare one thing), and a source that declares a name one of its headers
@@ -84,15 +119,12 @@ def names_of(path, root, seen=None):
     unit with a source that takes that name from a header, would hide it there, so the two are kept
     apart."""
     names, alone, includes, aliases = read_cached(path)
-    seen = set() if seen is None else seen
     found = {}
     for header in includes:
-        header_path = resolve(header, path, root)
-        if header_path is None or header_path in seen:
+        header_path = resolve_cached(header, path, root)
+        if header_path is None:
             continue
-        seen.add(header_path)
-        header_names, _, _ = names_of(header_path, root, seen)
-        for name in header_names:
+        for name in header_names(header_path, root)[0]:
             found[name] = HEADER
     for name in names:
         found.setdefault(name, aliases.get(name, path))
