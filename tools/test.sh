@@ -9,6 +9,9 @@ bash tools/install-deps.sh
 
 build="${ORVANE_BUILD_DIR:-build/asan}"
 jobs="${ORVANE_JOBS:-$(nproc)}"
+# Tests run half as many again as there are processors: many of them wait on windows, servers and
+# timers for much of their time, and at one test a processor the run left a third of the machine idle.
+test_jobs="${ORVANE_TEST_JOBS:-$(( jobs + jobs / 2 ))}"
 if command -v ccache >/dev/null; then
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orvane-ccache}"
   ccache --max-size=5G >/dev/null 2>&1 || true
@@ -33,7 +36,7 @@ trap 'rm -f "$junit"' EXIT
 # COST first, and the test build gives the longest ones their measured seconds (tests/test-costs.txt);
 # the others get CTest's own timings from their second run on.
 # A failed test's output is kept from its end, where a sanitizer's last words are.
-if ctest --output-on-failure -j "$jobs" --timeout 600 --test-output-truncation tail --output-junit "$junit" "$@"; then
+if ctest --output-on-failure -j "$test_jobs" --timeout 600 --test-output-truncation tail --output-junit "$junit" "$@"; then
   exit 0
 fi
 # LeakSanitizer's own stop-the-world tracer now and then crashes at a process's exit after every test in
