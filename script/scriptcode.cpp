@@ -34,6 +34,26 @@ bool isIntOperator(int32_t code) {
   }
 }
 
+// Whether a token of this code begins an expression form of its own before its handler or call
+// form is asked: the codes compileAt lists in its switch.
+bool hasPrimaryForm(int32_t code) {
+  switch (code) {
+    case qzcode::intLiteral: case qzcode::floatLiteral: case qzcode::stringLiteral: case qzcode::openParen:
+    case qzcode::logicalNot: case qzcode::minus: case qzcode::openBrace: case qzcode::kwReturn:
+    case qzcode::sigilRead: case qzcode::sigilAssign: case qzcode::sigil: case qzcode::closeBracket:
+    case qzcode::closeBrace: case qzcode::semicolon: case 20001: case 20002: case 20003: case 20004: case 20005:
+    case 100:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the token can begin no expression: compileAt would make it a badToken node.
+bool isBadToken(const QZScriptToken& t) {
+  return !hasPrimaryForm(t.code) && !builtinEntry(t.code).hasHandler() && !t.isCallForm;
+}
+
 }  // namespace
 
 ScriptCode::ScriptCode() = default;
@@ -48,7 +68,16 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   auto code = std::make_shared<ScriptCode>();
   code->id_ = ++lastCodeId;
   const uint32_t n = program.tokens ? program.tokenCount : 0;
-  code->nodes_.resize(n);
+  code->program_ = &program;
+  // Every token but the bad ones gets its node, in token order; the places are known before any
+  // node is compiled, so that a node may point to any other.
+  code->nodeIndex_.resize(n);
+  uint32_t nodeCount = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const QZScriptToken* t = program.tokenAt(i);
+    code->nodeIndex_[i] = !t || isBadToken(*t) ? kBadToken : nodeCount++;
+  }
+  code->nodes_.resize(nodeCount);
   // A slot for each name that follows a "$", kept by the node of the "$" (see slotAt).
   size_t names = 0;
   for (uint32_t i = 0; i + 1 < n; ++i)
@@ -80,6 +109,18 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   // a long chain of operators costs no deep recursion.
   for (uint32_t i = n; i-- > 0;) code->compileAt(program, i, closeAfter);
   return code;
+}
+
+const CodeNode* ScriptCode::badTokenNode(uint32_t index) const {
+  const QZScriptToken* t = program_ ? program_->tokenAt(index) : nullptr;
+  if (!t) return nullptr;
+  auto [it, made] = badTokenNodes_.try_emplace(index);
+  if (made) {
+    it->second.kind = CodeNode::badToken;
+    it->second.start = index;
+    it->second.token = t;
+  }
+  return &it->second;
 }
 
 const std::vector<int32_t>* ScriptCode::functionsNamed(std::u16string_view name) const {
@@ -230,7 +271,7 @@ const IndexSteps* ScriptCode::indexStepsAt(const QZProgramStore& p, uint32_t s, 
 
 void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
   const QZScriptToken* t = p.tokenAt(s);
-  if (!t) return;
+  if (!t || nodeIndex_[s] == kBadToken) return;
   CodeNode node;
   node.start = s;
   node.token = t;
@@ -242,7 +283,10 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     case qzcode::stringLiteral: node.kind = CodeNode::stringLiteral; node.afterPrimary = s + 1; break;
     case qzcode::openParen:
       node.kind = CodeNode::paren;
-      node.child = nodeAt(s + 1);
+      // "()" (the parentheses after a function's name, or after a call's name as the tokens are
+      // passed over): the ")" is left without a node of its own until it is read as an
+      // expression, where the evaluator then asks for it.
+      if (nodeIndex_[s + 1 < nodeIndex_.size() ? s + 1 : s] != kBadToken) node.child = nodeAt(s + 1);
       if (t->attributes & QZScriptToken::linked) node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
       break;
     case qzcode::logicalNot:
@@ -441,5 +485,5 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     const QZScriptToken* after = next(node.end);
     node.afterStatement = after && after->code == qzcode::semicolon ? node.end + 1 : node.end;
   }
-  nodes_[s] = node;
+  nodes_[nodeIndex_[s]] = node;
 }

@@ -3,7 +3,9 @@
 // (literals, parentheses, unary operators, blocks, return, variables, indexed ones included, and
 // their assignments, user function calls, and the operator chains after them) a node, and for every other token a node of
 // the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
-// that no expression is dispatched from its token at run time; for each token that names a global
+// that no expression is dispatched from its token at run time. A token that can begin no
+// expression (a bad token: a ")", a name after "$", an operator...) is only ever read as one in a
+// faulty program, so its node is made when it is first asked for; for each token that names a global
 // variable a slot remembering that variable; for each built-in call its argument nodes and for
 // each loop its parts; and the user functions by name.
 //
@@ -200,12 +202,18 @@ class ScriptCode {
 
   // A number no other compiled program has had.
   uint64_t id() const { return id_; }
-  const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? &nodes_[index] : nullptr; }
+  const CodeNode* nodeAt(uint32_t index) const {
+    if (index >= nodeIndex_.size()) return nullptr;
+    const uint32_t at = nodeIndex_[index];
+    return at < nodes_.size() ? &nodes_[at] : badTokenNode(index);
+  }
   // The slot of the name token at index: kept by the node of the "$" before it (null for a token
   // no "$" comes before, whose global is then looked up by name each time).
   GlobalSlot* slotAt(uint32_t index) {
-    if (index == 0 || index > nodes_.size()) return nullptr;
-    const CodeNode& before = nodes_[index - 1];
+    if (index == 0 || index >= nodeIndex_.size()) return nullptr;
+    const uint32_t at = nodeIndex_[index - 1];
+    if (at >= nodes_.size()) return nullptr;
+    const CodeNode& before = nodes_[at];
     return before.kind == CodeNode::call ? nullptr : before.slot;
   }
   // The indices in the function table of the functions named name, in order, or null.
@@ -229,9 +237,20 @@ class ScriptCode {
     return n ? n->end : CodeNode::kDynamic;
   }
 
+  // The node of the bad token at index, made on first use; index must be one (nodeIndex_ says so).
+  const CodeNode* badTokenNode(uint32_t index) const;
+
   uint64_t id_ = 0;
-  // One node for each token, at the token's index.
+  // For each token, the index of its node in nodes_, or kBadToken.
+  static constexpr uint32_t kBadToken = UINT32_MAX;
+  std::vector<uint32_t> nodeIndex_;
+  // The nodes of the tokens that are not bad tokens, in token order.
   std::vector<CodeNode> nodes_;
+  // The nodes of bad tokens asked for so far, by token index (a faulty program reads a few).
+  mutable std::unordered_map<uint32_t, CodeNode> badTokenNodes_;
+  // The program's tokens, which the nodes of bad tokens point to (the code lives no longer than
+  // its program's tokens, as every node points to its token).
+  const QZProgramStore* program_ = nullptr;
   std::vector<GlobalSlot> slots_;
   size_t slotsGiven_ = 0;
   std::deque<LoopParts> loops_;
