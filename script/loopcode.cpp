@@ -1,5 +1,6 @@
 #include "script/loopcode.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <unordered_map>
@@ -103,9 +104,19 @@ class Compiler {
     f.node = &node;
     f.condition = condition;
     f.depth = depth;
-    f.firstLevel = static_cast<uint32_t>(code_.levels.size());
     f.levelCount = static_cast<uint32_t>(chain.size());
-    code_.levels.insert(code_.levels.end(), chain.begin(), chain.end());
+    // Statements side by side have the same chain (a loop body of many calls): it is kept once.
+    const auto sameLevel = [](const Level& a, const Level& b) {
+      return a.kind == b.kind && a.code == b.code && a.tag == b.tag;
+    };
+    const LoopCode::Fallback* before = code_.fallbacks.empty() ? nullptr : &code_.fallbacks.back();
+    if (before && before->levelCount == chain.size() &&
+        std::equal(chain.begin(), chain.end(), code_.levels.begin() + before->firstLevel, sameLevel)) {
+      f.firstLevel = before->firstLevel;
+    } else {
+      f.firstLevel = static_cast<uint32_t>(code_.levels.size());
+      code_.levels.insert(code_.levels.end(), chain.begin(), chain.end());
+    }
     code_.fallbacks.push_back(f);
     current_ = static_cast<int32_t>(code_.fallbacks.size() - 1);
     return current_;
@@ -792,7 +803,7 @@ const LoopCode* InterpreterW::calledBodyCode(const CodeNode& node, QZProgramStor
     node.boundFunctions = compiled.functionsNamed(node.token->text.view());
     node.boundCode = compiled.id();
   }
-  const std::vector<int32_t>* bound = node.boundFunctions;
+  const FunctionList* bound = node.boundFunctions;
   if (!bound || bound->size() != 1) return nullptr;
   entry = p.functions->at(static_cast<uint32_t>(bound->front()));
   if (!entry || entry->bodyIndex + 2 >= p.tokenCount) return nullptr;

@@ -84,10 +84,22 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
     if (const QZScriptToken* t = program.tokenAt(i); t && isSigil(t->code)) ++names;
   code->slots_.resize(names);
   if (program.functions) {
-    for (uint32_t i = 0; i < program.functions->inarray; ++i) {
-      const FunctionEntry* e = program.functions->items[i];
-      if (e) code->functions_[e->name.toU16String()].push_back(static_cast<int32_t>(i));
+    // Sorted by name, and by index within a name (a stable sort of the table's order).
+    std::vector<std::pair<std::u16string_view, int32_t>> named;
+    named.reserve(program.functions->inarray);
+    for (uint32_t i = 0; i < program.functions->inarray; ++i)
+      if (const FunctionEntry* e = program.functions->items[i]) named.emplace_back(e->name.view(), static_cast<int32_t>(i));
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    code->functionIndexes_.reserve(named.size());
+    for (const auto& [name, index] : named) code->functionIndexes_.push_back(index);
+    for (size_t i = 0; i < named.size(); ++i) {
+      if (i > 0 && named[i].first == named[i - 1].first) {
+        ++code->functions_.back().list.count;
+      } else {
+        code->functions_.push_back({named[i].first, {code->functionIndexes_.data() + i, 1}});
+      }
     }
+    code->functions_.shrink_to_fit();
   }
   // Where passing over a parenthesised rest that begins at each index ends: after the ")" that
   // closes it, counting "(" and ")" of one character as QZProgramStore::skipBlock does (a string
@@ -123,9 +135,10 @@ const CodeNode* ScriptCode::badTokenNode(uint32_t index) const {
   return &it->second;
 }
 
-const std::vector<int32_t>* ScriptCode::functionsNamed(std::u16string_view name) const {
-  auto it = functions_.find(name);
-  return it == functions_.end() ? nullptr : &it->second;
+const FunctionList* ScriptCode::functionsNamed(std::u16string_view name) const {
+  auto it = std::lower_bound(functions_.begin(), functions_.end(), name,
+                             [](const NamedFunctions& f, std::u16string_view n) { return f.name < n; });
+  return it == functions_.end() || it->name != name ? nullptr : &it->list;
 }
 
 const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {

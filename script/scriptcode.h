@@ -36,6 +36,16 @@ struct GlobalSlot {
 struct CodeNode;
 struct LoopCode;
 
+// The user functions of one name: their indices in the function table, in order.
+struct FunctionList {
+  const int32_t* items = nullptr;
+  uint32_t count = 0;
+  size_t size() const { return count; }
+  int32_t front() const { return items[0]; }
+  const int32_t* begin() const { return items; }
+  const int32_t* end() const { return items + count; }
+};
+
 // The parts of a loop statement (for, while, do ... while) found when the program is compiled:
 // the node of each part and the token where it begins, so that every pass runs them without
 // looking them up. A part whose place depends on tokens read at run time (a statement ending in a
@@ -157,7 +167,7 @@ struct CodeNode {
   // Only one of these is ever set, as each belongs to nodes of other kinds.
   union {
     // A call node's functions, bound on first use to the program that defines them.
-    mutable const std::vector<int32_t>* boundFunctions = nullptr;
+    mutable const FunctionList* boundFunctions = nullptr;
     // An if, while or for node or a function's body block: its integer form (owned by the
     // compiled code), made on its first run (see loopCodeTried).
     mutable const LoopCode* loopCode;
@@ -217,13 +227,9 @@ class ScriptCode {
     return before.kind == CodeNode::call ? nullptr : before.slot;
   }
   // The indices in the function table of the functions named name, in order, or null.
-  const std::vector<int32_t>* functionsNamed(std::u16string_view name) const;
+  const FunctionList* functionsNamed(std::u16string_view name) const;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
-  };
   void compileAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
   // The parts of the loop whose keyword is at index, or null when its shape is not known here.
   const LoopParts* loopAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
@@ -257,5 +263,12 @@ class ScriptCode {
   std::deque<ArgumentList> argumentLists_;
   std::deque<IndexSteps> indexSteps_;
   std::vector<std::unique_ptr<LoopCode>> loopCodes_;
-  std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
+  // The function table's names, sorted, each with its functions; the lists lie in
+  // functionIndexes_ and the names in the table's entries (which live as long as the tokens).
+  struct NamedFunctions {
+    std::u16string_view name;
+    FunctionList list;
+  };
+  std::vector<NamedFunctions> functions_;
+  std::vector<int32_t> functionIndexes_;
 };
