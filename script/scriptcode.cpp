@@ -75,7 +75,7 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   uint32_t nodeCount = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const QZScriptToken* t = program.tokenAt(i);
-    code->nodeIndex_[i] = !t || isBadToken(*t) ? kBadToken : nodeCount++;
+    code->nodeIndex_[i] = !t || isLazy(program, i) ? kLazy : nodeCount++;
   }
   code->nodes_.resize(nodeCount);
   // A slot for each name that follows a "$", kept by the node of the "$" (see slotAt).
@@ -123,14 +123,37 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   return code;
 }
 
-const CodeNode* ScriptCode::badTokenNode(uint32_t index) const {
+bool ScriptCode::isLazy(const QZProgramStore& p, uint32_t index) {
+  const QZScriptToken* t = p.tokenAt(index);
+  if (!t) return false;
+  if (isBadToken(*t)) return true;
+  if (t->code != qzcode::closeBrace && t->code != qzcode::semicolon) return false;
+  // Followed by an operator, a member call or a "(", its node has a tail compileAt works out.
+  const QZScriptToken* after = p.tokenAt(index + 1);
+  return !after || (after->code != qzcode::memberPoint && after->code != qzcode::openParen &&
+                    !(after->attributes & QZScriptToken::isOperator));
+}
+
+const CodeNode* ScriptCode::lazyNode(uint32_t index) const {
   const QZScriptToken* t = program_ ? program_->tokenAt(index) : nullptr;
   if (!t) return nullptr;
-  auto [it, made] = badTokenNodes_.try_emplace(index);
+  auto [it, made] = lazyNodes_.try_emplace(index);
   if (made) {
-    it->second.kind = CodeNode::badToken;
-    it->second.start = index;
-    it->second.token = t;
+    // As compileAt makes them: a bad token's node has no tail; a ";" or "}" ends after itself
+    // and takes a ";" after it as a statement does.
+    CodeNode& node = it->second;
+    node.start = index;
+    node.token = t;
+    if (isBadToken(*t)) {
+      node.kind = CodeNode::badToken;
+    } else {
+      node.kind = CodeNode::empty;
+      node.afterPrimary = index + 1;
+      node.staticTail = true;
+      node.end = index + 1;
+      const QZScriptToken* after = program_->tokenAt(index + 1);
+      node.afterStatement = after && after->code == qzcode::semicolon ? index + 2 : index + 1;
+    }
   }
   return &it->second;
 }
@@ -284,7 +307,7 @@ const IndexSteps* ScriptCode::indexStepsAt(const QZProgramStore& p, uint32_t s, 
 
 void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
   const QZScriptToken* t = p.tokenAt(s);
-  if (!t || nodeIndex_[s] == kBadToken) return;
+  if (!t || nodeIndex_[s] == kLazy) return;
   CodeNode node;
   node.start = s;
   node.token = t;
@@ -299,7 +322,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       // "()" (the parentheses after a function's name, or after a call's name as the tokens are
       // passed over): the ")" is left without a node of its own until it is read as an
       // expression, where the evaluator then asks for it.
-      if (nodeIndex_[s + 1 < nodeIndex_.size() ? s + 1 : s] != kBadToken) node.child = nodeAt(s + 1);
+      if (nodeIndex_[s + 1 < nodeIndex_.size() ? s + 1 : s] != kLazy) node.child = nodeAt(s + 1);
       if (t->attributes & QZScriptToken::linked) node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
       break;
     case qzcode::logicalNot:

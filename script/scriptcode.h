@@ -5,7 +5,9 @@
 // the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
 // that no expression is dispatched from its token at run time. A token that can begin no
 // expression (a bad token: a ")", a name after "$", an operator...) is only ever read as one in a
-// faulty program, so its node is made when it is first asked for; for each token that names a global
+// faulty program, and a ";" or "}" that no operator or call follows is read as one only where it
+// stands alone; the node of such a token, which its tokens alone tell, is made when it is first
+// asked for. For each token that names a global
 // variable a slot remembering that variable; for each built-in call its argument nodes and for
 // each loop its parts; and the user functions by name.
 //
@@ -215,7 +217,7 @@ class ScriptCode {
   const CodeNode* nodeAt(uint32_t index) const {
     if (index >= nodeIndex_.size()) return nullptr;
     const uint32_t at = nodeIndex_[index];
-    return at < nodes_.size() ? &nodes_[at] : badTokenNode(index);
+    return at < nodes_.size() ? &nodes_[at] : lazyNode(index);
   }
   // The slot of the name token at index: kept by the node of the "$" before it (null for a token
   // no "$" comes before, whose global is then looked up by name each time).
@@ -243,19 +245,21 @@ class ScriptCode {
     return n ? n->end : CodeNode::kDynamic;
   }
 
-  // The node of the bad token at index, made on first use; index must be one (nodeIndex_ says so).
-  const CodeNode* badTokenNode(uint32_t index) const;
+  // Whether the node of the token at index is made only when asked for (see the top of this file).
+  static bool isLazy(const QZProgramStore& program, uint32_t index);
+  // The node of the token at index, which isLazy, made on first use.
+  const CodeNode* lazyNode(uint32_t index) const;
 
   uint64_t id_ = 0;
-  // For each token, the index of its node in nodes_, or kBadToken.
-  static constexpr uint32_t kBadToken = UINT32_MAX;
+  // For each token, the index of its node in nodes_, or kLazy.
+  static constexpr uint32_t kLazy = UINT32_MAX;
   std::vector<uint32_t> nodeIndex_;
-  // The nodes of the tokens that are not bad tokens, in token order.
+  // The nodes of the other tokens, in token order.
   std::vector<CodeNode> nodes_;
-  // The nodes of bad tokens asked for so far, by token index (a faulty program reads a few).
-  mutable std::unordered_map<uint32_t, CodeNode> badTokenNodes_;
-  // The program's tokens, which the nodes of bad tokens point to (the code lives no longer than
-  // its program's tokens, as every node points to its token).
+  // The nodes made on first use so far, by token index.
+  mutable std::unordered_map<uint32_t, CodeNode> lazyNodes_;
+  // The program's tokens, which the nodes made on first use point to (the code lives no longer
+  // than its program's tokens, as every node points to its token).
   const QZProgramStore* program_ = nullptr;
   std::vector<GlobalSlot> slots_;
   size_t slotsGiven_ = 0;
