@@ -216,16 +216,18 @@ class ScriptCode {
   uint64_t id() const { return id_; }
   const CodeNode* nodeAt(uint32_t index) const {
     if (index >= nodeIndex_.size()) return nullptr;
+    // Any index but kLazy lies in nodes_ (compile gives them so): compared with the constant, the
+    // look-up costs no division by the node's size.
     const uint32_t at = nodeIndex_[index];
-    return at < nodes_.size() ? &nodes_[at] : lazyNode(index);
+    return at != kLazy ? nodes_.data() + at : lazyNode(index);
   }
   // The slot of the name token at index: kept by the node of the "$" before it (null for a token
   // no "$" comes before, whose global is then looked up by name each time).
   GlobalSlot* slotAt(uint32_t index) {
     if (index == 0 || index >= nodeIndex_.size()) return nullptr;
     const uint32_t at = nodeIndex_[index - 1];
-    if (at >= nodes_.size()) return nullptr;
-    const CodeNode& before = nodes_[at];
+    if (at == kLazy) return nullptr;
+    const CodeNode& before = nodes_.data()[at];
     return before.kind == CodeNode::call ? nullptr : before.slot;
   }
   // The indices in the function table of the functions named name, in order, or null.
