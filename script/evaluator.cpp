@@ -35,7 +35,7 @@ StrStoreW* literalTextWithRoom(std::u16string_view literal) {
 
 // The chained literal comparison: the operator's own literal against the result, as text.
 void compareWithChainedLiteral(const QZScriptToken& op, VariableStore& result) {
-  std::u16string_view literal = op.chained ? op.chained->text.view() : std::u16string_view();
+  std::u16string_view literal = op.chained() ? op.chained()->text.view() : std::u16string_view();
   if (op.code == qzcode::equal) {
     result.equalsText(literal);
   } else if (op.code == qzcode::notEqual) {

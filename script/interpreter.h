@@ -826,9 +826,9 @@ class InterpreterW {
   static void reportUndefinedFunction(QZProgramStore& p, const StrStoreW& name);
   // The function to run after index (-1: the first) among those named name, or -1.
   int32_t nextFunctionNamed(QZProgramStore& program, const StrStoreW& name, int32_t index,
-                            const std::vector<int32_t>* bound);
+                            const FunctionList* bound);
   int runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
-                   uint32_t flags, const std::vector<int32_t>* bound);
+                   uint32_t flags, const FunctionList* bound);
 
   // The value of the last return statement, for the call or eval it ends: a return inside an if,
   // a loop or another statement runner evaluates into that runner's scratch value.

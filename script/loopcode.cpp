@@ -1,7 +1,10 @@
 #include "script/loopcode.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 
 #include "script/builtinframe.h"
@@ -45,7 +48,7 @@ class Compiler {
   using Level = LoopCode::Level;
   using Step = LoopCode::Step;
 
-  Compiler(const QZProgramStore& p, LoopCode& code) : p_(p), nodes_(*p.compiled), code_(code) {}
+  Compiler(const QZProgramStore& p, LoopCode::Parts& code) : p_(p), nodes_(*p.compiled), code_(code) {}
 
   // An if, while or for statement at depth (nesting levels past the top statement's own) inside
   // chain; after: where the cursor stands once it has run.
@@ -103,9 +106,19 @@ class Compiler {
     f.node = &node;
     f.condition = condition;
     f.depth = depth;
-    f.firstLevel = static_cast<uint32_t>(code_.levels.size());
     f.levelCount = static_cast<uint32_t>(chain.size());
-    code_.levels.insert(code_.levels.end(), chain.begin(), chain.end());
+    // Statements side by side have the same chain (a loop body of many calls): it is kept once.
+    const auto sameLevel = [](const Level& a, const Level& b) {
+      return a.kind == b.kind && a.code == b.code && a.tag == b.tag;
+    };
+    const LoopCode::Fallback* before = code_.fallbacks.empty() ? nullptr : &code_.fallbacks.back();
+    if (before && before->levelCount == chain.size() &&
+        std::equal(chain.begin(), chain.end(), code_.levels.begin() + before->firstLevel, sameLevel)) {
+      f.firstLevel = before->firstLevel;
+    } else {
+      f.firstLevel = static_cast<uint32_t>(code_.levels.size());
+      code_.levels.insert(code_.levels.end(), chain.begin(), chain.end());
+    }
     code_.fallbacks.push_back(f);
     current_ = static_cast<int32_t>(code_.fallbacks.size() - 1);
     return current_;
@@ -550,7 +563,7 @@ class Compiler {
 
   const QZProgramStore& p_;
   const ScriptCode& nodes_;
-  LoopCode& code_;
+  LoopCode::Parts& code_;
   std::unordered_map<const void*, const QZScriptToken*> names_;
   uint32_t cells_ = 0;
   uint32_t constructs_ = 0;
@@ -565,7 +578,7 @@ namespace {
 // an operation on a variable, and the operations that end a condition, run as one step each, and a
 // comparison that jumps back to its loop's abort question asks it itself. Only sequences inside one statement or condition whose
 // later steps no jump reaches are joined.
-void joinSteps(LoopCode& code) {
+void joinSteps(LoopCode::Parts& code) {
   std::vector<LoopCode::Step>& steps = code.steps;
   std::vector<bool> reached(steps.size() + 1, false);
   const auto mark = [&](int64_t at) {
@@ -629,43 +642,62 @@ void joinSteps(LoopCode& code) {
   }
 }
 
-// Gives back what the step lists grew past their length: a code lives as long as its program, and a
-// program of many small functions keeps one for each.
-void fitToSize(LoopCode& code) {
-  code.steps.shrink_to_fit();
-  code.fallbacks.shrink_to_fit();
-  code.levels.shrink_to_fit();
-}
-
 }  // namespace
+
+std::unique_ptr<LoopCode> LoopCode::make(Parts&& parts) {
+  static_assert(std::is_trivially_copyable_v<Step> && std::is_trivially_destructible_v<Step> &&
+                std::is_trivially_copyable_v<Fallback> && std::is_trivially_destructible_v<Fallback> &&
+                std::is_trivially_copyable_v<Level> && std::is_trivially_destructible_v<Level>);
+  static_assert(sizeof(LoopCode) % alignof(Step) == 0 && sizeof(Step) % alignof(Fallback) == 0 &&
+                sizeof(Fallback) % alignof(Level) == 0 && alignof(LoopCode) >= alignof(Step));
+  const size_t stepBytes = parts.steps.size() * sizeof(Step);
+  const size_t fallbackBytes = parts.fallbacks.size() * sizeof(Fallback);
+  const size_t levelBytes = parts.levels.size() * sizeof(Level);
+  void* block = ::operator new(sizeof(LoopCode) + stepBytes + fallbackBytes + levelBytes);
+  std::unique_ptr<LoopCode> code(new (block) LoopCode());
+  auto* at = static_cast<unsigned char*>(block) + sizeof(LoopCode);
+  const auto place = [&at](auto& list, const auto& from, size_t bytes) {
+    using T = std::remove_reference_t<decltype(*list.items)>;
+    if (!from.empty()) std::memcpy(at, from.data(), bytes);
+    list.items = reinterpret_cast<T*>(at);
+    list.count = static_cast<uint32_t>(from.size());
+    at += bytes;
+  };
+  place(code->steps, parts.steps, stepBytes);
+  place(code->fallbacks, parts.fallbacks, fallbackBytes);
+  place(code->levels, parts.levels, levelBytes);
+  code->keyProbes = std::move(parts.keyProbes);
+  code->maxDepth = parts.maxDepth;
+  code->stackCells = parts.stackCells;
+  code->after = parts.after;
+  return code;
+}
 
 std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, const CodeNode& block) {
   if (!program.compiled || block.kind != CodeNode::block) return nullptr;
-  auto code = std::make_unique<LoopCode>();
-  Compiler compiler(program, *code);
+  Parts code;
+  Compiler compiler(program, code);
   uint32_t after = 0;
-  if (!compiler.functionBody(block, after) || code->stackCells > kMaxCells) return nullptr;
-  joinSteps(*code);
+  if (!compiler.functionBody(block, after) || code.stackCells > kMaxCells) return nullptr;
+  joinSteps(code);
   Step end;
   end.op = done;
-  code->steps.push_back(end);
-  code->after = after;
-  fitToSize(*code);
-  return code;
+  code.steps.push_back(end);
+  code.after = after;
+  return make(std::move(code));
 }
 std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
   if (!program.compiled || node.kind != CodeNode::builtin) return nullptr;
-  auto code = std::make_unique<LoopCode>();
-  Compiler compiler(program, *code);
+  Parts code;
+  Compiler compiler(program, code);
   uint32_t after = 0;
-  if (!compiler.construct(node, 0, {}, after) || code->stackCells > kMaxCells) return nullptr;
-  joinSteps(*code);
+  if (!compiler.construct(node, 0, {}, after) || code.stackCells > kMaxCells) return nullptr;
+  joinSteps(code);
   Step end;
   end.op = done;
-  code->steps.push_back(end);
-  code->after = after;
-  fitToSize(*code);
-  return code;
+  code.steps.push_back(end);
+  code.after = after;
+  return make(std::move(code));
 }
 
 // ---- Running ----
@@ -792,7 +824,7 @@ const LoopCode* InterpreterW::calledBodyCode(const CodeNode& node, QZProgramStor
     node.boundFunctions = compiled.functionsNamed(node.token->text.view());
     node.boundCode = compiled.id();
   }
-  const std::vector<int32_t>* bound = node.boundFunctions;
+  const FunctionList* bound = node.boundFunctions;
   if (!bound || bound->size() != 1) return nullptr;
   entry = p.functions->at(static_cast<uint32_t>(bound->front()));
   if (!entry || entry->bodyIndex + 2 >= p.tokenCount) return nullptr;

@@ -112,9 +112,32 @@ struct LoopCode {
     uint32_t firstLevel, levelCount;
   };
 
-  std::vector<Step> steps;
-  std::vector<Fallback> fallbacks;
-  std::vector<Level> levels;
+  // What the compiler builds, in lists that grow; a code is made from it in one block (make).
+  struct Parts {
+    std::vector<Step> steps;
+    std::vector<Fallback> fallbacks;
+    std::vector<Level> levels;
+    std::forward_list<ArrayKeyProbe> keyProbes;
+    uint32_t maxDepth = 0;
+    uint32_t stackCells = 0;
+    uint32_t after = 0;
+  };
+  // A list that lies in its code's block, after the code itself.
+  template <class T>
+  struct List {
+    T* items = nullptr;
+    uint32_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T& operator[](size_t i) const { return items[i]; }
+    T* data() const { return items; }
+    T* begin() const { return items; }
+    T* end() const { return items + count; }
+  };
+
+  List<Step> steps;
+  List<Fallback> fallbacks;
+  List<Level> levels;
   // The prepared keys of the key steps (their p2), kept where they were made. A list, not a deque:
   // most codes have none, and an empty deque already holds a block of its own.
   std::forward_list<ArrayKeyProbe> keyProbes;
@@ -125,10 +148,22 @@ struct LoopCode {
   // Where the cursor stands after the statement.
   uint32_t after = 0;
 
+  LoopCode(const LoopCode&) = delete;
+  LoopCode& operator=(const LoopCode&) = delete;
+  ~LoopCode() = default;
+  // A code and its three lists in one allocation: a program of many small functions keeps one
+  // code for each body it ran, and each allocation of its own costs its header and rounding.
+  static std::unique_ptr<LoopCode> make(Parts&& parts);
+  // The block was taken whole (make), so it is given back whole.
+  static void operator delete(void* block) { ::operator delete(block); }
+
   // The code of an if, while or for node, or null where the statement (or anything in it) has a
   // shape the integer steps do not cover.
   static std::unique_ptr<LoopCode> compile(const QZProgramStore& program, const CodeNode& node);
   // The code of a user function's body block, run where the general way runs the body's
   // statements (inside the nesting levels of the call, the function and the block), or null.
   static std::unique_ptr<LoopCode> compileBody(const QZProgramStore& program, const CodeNode& block);
+
+ private:
+  LoopCode() = default;
 };

@@ -12,12 +12,15 @@
 
 // ---- QZScriptToken ----
 
+QZTokenExtra::~QZTokenExtra() {
+  delete intParams;
+  delete chained;
+}
+
 QZScriptToken::~QZScriptToken() {
   releaseSharedText();
   delete extra;
   extra = nullptr;
-  delete chained;
-  chained = nullptr;
 }
 
 QZTokenExtra& QZScriptToken::ensureExtra() {
@@ -49,24 +52,22 @@ void QZScriptToken::releaseSharedText() {
 void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
   if (&to == &from) return;
   // Build the owned parts first, so that a failure leaves to as it was.
-  QZScriptToken* newChained = nullptr;
   QZTokenExtra* newExtra = nullptr;
   try {
-    if (from.chained) {
-      newChained = new QZScriptToken();
-      copy(*newChained, *from.chained);
-    }
     if (from.extra) {
       newExtra = new QZTokenExtra();
       newExtra->floatValue = from.extra->floatValue;
       if (from.extra->intParams) newExtra->intParams = new IntStoreW(*from.extra->intParams);
+      if (from.extra->chained) {
+        newExtra->chained = new QZScriptToken();
+        copy(*newExtra->chained, *from.extra->chained);
+      }
     }
     // A copy has a text of its own.
     StrStoreW text(from.text);
     to.releaseSharedText();
     to.text = std::move(text);
   } catch (...) {
-    delete newChained;
     delete newExtra;
     throw;
   }
@@ -76,13 +77,32 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
   to.isCallForm = from.isCallForm;
   to.classChar = from.classChar;
   to.firstChar = from.firstChar;
-  delete to.chained;
-  to.chained = newChained;
   to.sourceOffset = from.sourceOffset;
   to.code = from.code;
   to.value = from.value;
   delete to.extra;
   to.extra = newExtra;
+}
+
+void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
+  to.text.buffer = from.text.buffer;
+  to.text.length = from.text.length;
+  to.text.capacity = from.text.capacity;
+  from.text.buffer = nullptr;
+  from.text.length = 0;
+  from.text.capacity = 0;
+  to.attributes = from.attributes;
+  to.scanFlags = from.scanFlags;
+  from.scanFlags = 0;
+  to.isLiteral = from.isLiteral;
+  to.isCallForm = from.isCallForm;
+  to.classChar = from.classChar;
+  to.firstChar = from.firstChar;
+  to.sourceOffset = from.sourceOffset;
+  to.code = from.code;
+  to.value = from.value;
+  to.extra = from.extra;
+  from.extra = nullptr;
 }
 
 // ---- QZProgramStore: building and releasing ----
@@ -92,7 +112,26 @@ QZProgramStore::~QZProgramStore() { clear(0); }
 void QZProgramStore::deleteOwnedTokens() {
   if (tokens && (ownership & ownsTokens)) delete tokens;
   tokens = nullptr;
+  tokenBlock_.reset();
   tokenTexts_.reset();
+}
+
+void QZProgramStore::packTokens() {
+  if (!tokens || !(ownership & ownsTokens) || !tokens->ownsItems || tokenBlock_ || tokens->inarray == 0) return;
+  const uint32_t n = tokens->inarray;
+  for (uint32_t i = 0; i < n; ++i)
+    if (!tokens->items[i]) return;
+  std::unique_ptr<QZScriptToken[]> block(new QZScriptToken[n]);
+  tokens->shrinkArrayLength();
+  // From here nothing throws: every token moves into the block and the array points there.
+  tokens->ownsItems = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    QZScriptToken* t = tokens->items[i];
+    QZScriptToken::moveInto(block[i], *t);
+    delete t;
+    tokens->items[i] = &block[i];
+  }
+  tokenBlock_ = std::move(block);
 }
 
 void QZProgramStore::packTokenTexts() {
@@ -201,6 +240,7 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
   tokenize_Compact();
   tokenize_Resolve();
   packTokenTexts();
+  packTokens();
 
   if ((flags & buildFunctionTable) && !hasError()) buildFunctionTableNow();
 }

@@ -14,15 +14,18 @@
 #include "core/pointerarray.h"
 #include "core/strstorew.h"
 
+class QZScriptToken;
+
 // Extra data of a token, made only when needed.
 struct QZTokenExtra {
   IntStoreW* intParams = nullptr;  // owned: an integer argument list moved out of the token stream
   double floatValue = 0.0;         // the value of a float literal (code 24)
+  QZScriptToken* chained = nullptr;  // owned: a token attached by a pass (string operand of == / !=)
 
   QZTokenExtra() = default;
   QZTokenExtra(const QZTokenExtra&) = delete;
   QZTokenExtra& operator=(const QZTokenExtra&) = delete;
-  ~QZTokenExtra() { delete intParams; }
+  ~QZTokenExtra();
 };
 
 // One token of a program.
@@ -34,7 +37,7 @@ class QZScriptToken {
     argumentsPreparsed = 0x2,   // the call's integer arguments are in extra->intParams
     comparison = 0x4,           // comparison operator (and every token beginning with < or >)
     logical = 0x8,              // !, &&, ||
-    chainedOperand = 0x10,      // the right-hand string operand is in `chained`
+    chainedOperand = 0x10,      // the right-hand string operand is chained()
     isOperator = 0x20,          // operator token
     wholeStringArgument = 0x40  // a string literal directly followed by ",", "{" or ")"
   };
@@ -47,7 +50,7 @@ class QZScriptToken {
   };
 
   StrStoreW text{0, size_t(0)};      // word, number as written, operator, or string content
-  // Bits as above; 16 bits each keep a token to 56 bytes, as a program holds one for every word.
+  // Bits as above; 16 bits each keep a token to 48 bytes, as a program holds one for every word.
   uint16_t attributes = 0;
   uint16_t scanFlags = 0;
   bool isLiteral = false;            // integer literal or named constant; the number is in `value`
@@ -57,7 +60,6 @@ class QZScriptToken {
   uint32_t sourceOffset = 0;         // index in the source of the first character (opening quote)
   int32_t code = 1;                  // token code
   int32_t value = 0;                 // integer value, or the partner index when `linked` is set
-  QZScriptToken* chained = nullptr;  // owned: a token attached by a pass (string operand of == / !=)
   QZTokenExtra* extra = nullptr;     // owned, made on demand
 
   QZScriptToken() = default;
@@ -65,9 +67,15 @@ class QZScriptToken {
   QZScriptToken& operator=(const QZScriptToken&) = delete;
   ~QZScriptToken();
 
-  // Copies every field of from into to; the chained token and the extra record are deep-copied
+  // Copies every field of from into to; the extra record and its chained token are deep-copied
   // (whatever to held before is released).
   static void copy(QZScriptToken& to, const QZScriptToken& from);
+  // Moves every field of from into to, which must hold nothing of its own (a new token); from is
+  // left as a new token. Texts in the program's block stay there.
+  static void moveInto(QZScriptToken& to, QZScriptToken& from) noexcept;
+
+  // The token a pass attached (the string operand of == / !=), or null.
+  const QZScriptToken* chained() const { return extra ? extra->chained : nullptr; }
 
   // The extra record, created when absent.
   QZTokenExtra& ensureExtra();
@@ -185,6 +193,10 @@ class QZProgramStore {
   // block costs less than a small block of its own for every token. The texts are read only from
   // then on.
   void packTokenTexts();
+  // Moves the tokens into one block the store owns, in order, so that a loaded program pays no
+  // allocation of its own for each token; the token array then points into the block and no
+  // longer owns its items. Does nothing where a slot is empty or the tokens are not the store's.
+  void packTokens();
 
   // Token i, or null.
   QZScriptToken* tokenAt(uint32_t i) const { return (tokens && i < tokenCount) ? tokens->at(i) : nullptr; }
@@ -251,6 +263,8 @@ class QZProgramStore {
   // Deletes the tokens the store owns, then the block of their texts.
   void deleteOwnedTokens();
 
+  // The owned tokens once packed (packTokens), released after the array that points into it.
+  std::unique_ptr<QZScriptToken[]> tokenBlock_;
   // The block of the owned tokens' texts (packTokenTexts), released after the tokens.
   std::unique_ptr<char16_t[]> tokenTexts_;
 };

@@ -34,6 +34,26 @@ bool isIntOperator(int32_t code) {
   }
 }
 
+// Whether a token of this code begins an expression form of its own before its handler or call
+// form is asked: the codes compileAt lists in its switch.
+bool hasPrimaryForm(int32_t code) {
+  switch (code) {
+    case qzcode::intLiteral: case qzcode::floatLiteral: case qzcode::stringLiteral: case qzcode::openParen:
+    case qzcode::logicalNot: case qzcode::minus: case qzcode::openBrace: case qzcode::kwReturn:
+    case qzcode::sigilRead: case qzcode::sigilAssign: case qzcode::sigil: case qzcode::closeBracket:
+    case qzcode::closeBrace: case qzcode::semicolon: case 20001: case 20002: case 20003: case 20004: case 20005:
+    case 100:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the token can begin no expression: compileAt would make it a badToken node.
+bool isBadToken(const QZScriptToken& t) {
+  return !hasPrimaryForm(t.code) && !builtinEntry(t.code).hasHandler() && !t.isCallForm;
+}
+
 }  // namespace
 
 ScriptCode::ScriptCode() = default;
@@ -48,17 +68,38 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   auto code = std::make_shared<ScriptCode>();
   code->id_ = ++lastCodeId;
   const uint32_t n = program.tokens ? program.tokenCount : 0;
-  code->nodes_.resize(n);
+  code->program_ = &program;
+  // Every token but the bad ones gets its node, in token order; the places are known before any
+  // node is compiled, so that a node may point to any other.
+  code->nodeIndex_.resize(n);
+  uint32_t nodeCount = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const QZScriptToken* t = program.tokenAt(i);
+    code->nodeIndex_[i] = !t || isLazy(program, i) ? kLazy : nodeCount++;
+  }
+  code->nodes_.resize(nodeCount);
   // A slot for each name that follows a "$", kept by the node of the "$" (see slotAt).
   size_t names = 0;
   for (uint32_t i = 0; i + 1 < n; ++i)
     if (const QZScriptToken* t = program.tokenAt(i); t && isSigil(t->code)) ++names;
   code->slots_.resize(names);
   if (program.functions) {
-    for (uint32_t i = 0; i < program.functions->inarray; ++i) {
-      const FunctionEntry* e = program.functions->items[i];
-      if (e) code->functions_[e->name.toU16String()].push_back(static_cast<int32_t>(i));
+    // Sorted by name, and by index within a name (a stable sort of the table's order).
+    std::vector<std::pair<std::u16string_view, int32_t>> named;
+    named.reserve(program.functions->inarray);
+    for (uint32_t i = 0; i < program.functions->inarray; ++i)
+      if (const FunctionEntry* e = program.functions->items[i]) named.emplace_back(e->name.view(), static_cast<int32_t>(i));
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    code->functionIndexes_.reserve(named.size());
+    for (const auto& [name, index] : named) code->functionIndexes_.push_back(index);
+    for (size_t i = 0; i < named.size(); ++i) {
+      if (i > 0 && named[i].first == named[i - 1].first) {
+        ++code->functions_.back().list.count;
+      } else {
+        code->functions_.push_back({named[i].first, {code->functionIndexes_.data() + i, 1}});
+      }
     }
+    code->functions_.shrink_to_fit();
   }
   // Where passing over a parenthesised rest that begins at each index ends: after the ")" that
   // closes it, counting "(" and ")" of one character as QZProgramStore::skipBlock does (a string
@@ -82,9 +123,45 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   return code;
 }
 
-const std::vector<int32_t>* ScriptCode::functionsNamed(std::u16string_view name) const {
-  auto it = functions_.find(name);
-  return it == functions_.end() ? nullptr : &it->second;
+bool ScriptCode::isLazy(const QZProgramStore& p, uint32_t index) {
+  const QZScriptToken* t = p.tokenAt(index);
+  if (!t) return false;
+  if (isBadToken(*t)) return true;
+  if (t->code != qzcode::closeBrace && t->code != qzcode::semicolon) return false;
+  // Followed by an operator, a member call or a "(", its node has a tail compileAt works out.
+  const QZScriptToken* after = p.tokenAt(index + 1);
+  return !after || (after->code != qzcode::memberPoint && after->code != qzcode::openParen &&
+                    !(after->attributes & QZScriptToken::isOperator));
+}
+
+const CodeNode* ScriptCode::lazyNode(uint32_t index) const {
+  const QZScriptToken* t = program_ ? program_->tokenAt(index) : nullptr;
+  if (!t) return nullptr;
+  auto [it, made] = lazyNodes_.try_emplace(index);
+  if (made) {
+    // As compileAt makes them: a bad token's node has no tail; a ";" or "}" ends after itself
+    // and takes a ";" after it as a statement does.
+    CodeNode& node = it->second;
+    node.start = index;
+    node.token = t;
+    if (isBadToken(*t)) {
+      node.kind = CodeNode::badToken;
+    } else {
+      node.kind = CodeNode::empty;
+      node.afterPrimary = index + 1;
+      node.staticTail = true;
+      node.end = index + 1;
+      const QZScriptToken* after = program_->tokenAt(index + 1);
+      node.afterStatement = after && after->code == qzcode::semicolon ? index + 2 : index + 1;
+    }
+  }
+  return &it->second;
+}
+
+const FunctionList* ScriptCode::functionsNamed(std::u16string_view name) const {
+  auto it = std::lower_bound(functions_.begin(), functions_.end(), name,
+                             [](const NamedFunctions& f, std::u16string_view n) { return f.name < n; });
+  return it == functions_.end() || it->name != name ? nullptr : &it->list;
 }
 
 const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
@@ -230,7 +307,7 @@ const IndexSteps* ScriptCode::indexStepsAt(const QZProgramStore& p, uint32_t s, 
 
 void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
   const QZScriptToken* t = p.tokenAt(s);
-  if (!t) return;
+  if (!t || nodeIndex_[s] == kLazy) return;
   CodeNode node;
   node.start = s;
   node.token = t;
@@ -242,7 +319,10 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     case qzcode::stringLiteral: node.kind = CodeNode::stringLiteral; node.afterPrimary = s + 1; break;
     case qzcode::openParen:
       node.kind = CodeNode::paren;
-      node.child = nodeAt(s + 1);
+      // "()" (the parentheses after a function's name, or after a call's name as the tokens are
+      // passed over): the ")" is left without a node of its own until it is read as an
+      // expression, where the evaluator then asks for it.
+      if (nodeIndex_[s + 1 < nodeIndex_.size() ? s + 1 : s] != kLazy) node.child = nodeAt(s + 1);
       if (t->attributes & QZScriptToken::linked) node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
       break;
     case qzcode::logicalNot:
@@ -441,5 +521,5 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     const QZScriptToken* after = next(node.end);
     node.afterStatement = after && after->code == qzcode::semicolon ? node.end + 1 : node.end;
   }
-  nodes_[s] = node;
+  nodes_[nodeIndex_[s]] = node;
 }

@@ -3,7 +3,11 @@
 // (literals, parentheses, unary operators, blocks, return, variables, indexed ones included, and
 // their assignments, user function calls, and the operator chains after them) a node, and for every other token a node of
 // the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
-// that no expression is dispatched from its token at run time; for each token that names a global
+// that no expression is dispatched from its token at run time. A token that can begin no
+// expression (a bad token: a ")", a name after "$", an operator...) is only ever read as one in a
+// faulty program, and a ";" or "}" that no operator or call follows is read as one only where it
+// stands alone; the node of such a token, which its tokens alone tell, is made when it is first
+// asked for. For each token that names a global
 // variable a slot remembering that variable; for each built-in call its argument nodes and for
 // each loop its parts; and the user functions by name.
 //
@@ -33,6 +37,16 @@ struct GlobalSlot {
 
 struct CodeNode;
 struct LoopCode;
+
+// The user functions of one name: their indices in the function table, in order.
+struct FunctionList {
+  const int32_t* items = nullptr;
+  uint32_t count = 0;
+  size_t size() const { return count; }
+  int32_t front() const { return items[0]; }
+  const int32_t* begin() const { return items; }
+  const int32_t* end() const { return items + count; }
+};
 
 // The parts of a loop statement (for, while, do ... while) found when the program is compiled:
 // the node of each part and the token where it begins, so that every pass runs them without
@@ -155,7 +169,7 @@ struct CodeNode {
   // Only one of these is ever set, as each belongs to nodes of other kinds.
   union {
     // A call node's functions, bound on first use to the program that defines them.
-    mutable const std::vector<int32_t>* boundFunctions = nullptr;
+    mutable const FunctionList* boundFunctions = nullptr;
     // An if, while or for node or a function's body block: its integer form (owned by the
     // compiled code), made on its first run (see loopCodeTried).
     mutable const LoopCode* loopCode;
@@ -200,22 +214,26 @@ class ScriptCode {
 
   // A number no other compiled program has had.
   uint64_t id() const { return id_; }
-  const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? &nodes_[index] : nullptr; }
+  const CodeNode* nodeAt(uint32_t index) const {
+    if (index >= nodeIndex_.size()) return nullptr;
+    // Any index but kLazy lies in nodes_ (compile gives them so): compared with the constant, the
+    // look-up costs no division by the node's size.
+    const uint32_t at = nodeIndex_[index];
+    return at != kLazy ? nodes_.data() + at : lazyNode(index);
+  }
   // The slot of the name token at index: kept by the node of the "$" before it (null for a token
   // no "$" comes before, whose global is then looked up by name each time).
   GlobalSlot* slotAt(uint32_t index) {
-    if (index == 0 || index > nodes_.size()) return nullptr;
-    const CodeNode& before = nodes_[index - 1];
+    if (index == 0 || index >= nodeIndex_.size()) return nullptr;
+    const uint32_t at = nodeIndex_[index - 1];
+    if (at == kLazy) return nullptr;
+    const CodeNode& before = nodes_.data()[at];
     return before.kind == CodeNode::call ? nullptr : before.slot;
   }
   // The indices in the function table of the functions named name, in order, or null.
-  const std::vector<int32_t>* functionsNamed(std::u16string_view name) const;
+  const FunctionList* functionsNamed(std::u16string_view name) const;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
-  };
   void compileAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
   // The parts of the loop whose keyword is at index, or null when its shape is not known here.
   const LoopParts* loopAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
@@ -229,14 +247,34 @@ class ScriptCode {
     return n ? n->end : CodeNode::kDynamic;
   }
 
+  // Whether the node of the token at index is made only when asked for (see the top of this file).
+  static bool isLazy(const QZProgramStore& program, uint32_t index);
+  // The node of the token at index, which isLazy, made on first use.
+  const CodeNode* lazyNode(uint32_t index) const;
+
   uint64_t id_ = 0;
-  // One node for each token, at the token's index.
+  // For each token, the index of its node in nodes_, or kLazy.
+  static constexpr uint32_t kLazy = UINT32_MAX;
+  std::vector<uint32_t> nodeIndex_;
+  // The nodes of the other tokens, in token order.
   std::vector<CodeNode> nodes_;
+  // The nodes made on first use so far, by token index.
+  mutable std::unordered_map<uint32_t, CodeNode> lazyNodes_;
+  // The program's tokens, which the nodes made on first use point to (the code lives no longer
+  // than its program's tokens, as every node points to its token).
+  const QZProgramStore* program_ = nullptr;
   std::vector<GlobalSlot> slots_;
   size_t slotsGiven_ = 0;
   std::deque<LoopParts> loops_;
   std::deque<ArgumentList> argumentLists_;
   std::deque<IndexSteps> indexSteps_;
   std::vector<std::unique_ptr<LoopCode>> loopCodes_;
-  std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
+  // The function table's names, sorted, each with its functions; the lists lie in
+  // functionIndexes_ and the names in the table's entries (which live as long as the tokens).
+  struct NamedFunctions {
+    std::u16string_view name;
+    FunctionList list;
+  };
+  std::vector<NamedFunctions> functions_;
+  std::vector<int32_t> functionIndexes_;
 };

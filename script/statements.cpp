@@ -202,7 +202,8 @@ void InterpreterW::process_function(VariableStore& result, QZProgramStore& p) {
     stored->ownership |= QZProgramStore::ownsTokens;
     auto rebase = [&](QZScriptToken& t) {
       t.sourceOffset = t.sourceOffset >= sourceStart ? t.sourceOffset - sourceStart : 0;
-      if (t.chained) t.chained->sourceOffset = t.chained->sourceOffset >= sourceStart ? t.chained->sourceOffset - sourceStart : 0;
+      if (QZScriptToken* c = t.extra ? t.extra->chained : nullptr)
+        c->sourceOffset = c->sourceOffset >= sourceStart ? c->sourceOffset - sourceStart : 0;
       if (t.attributes & QZScriptToken::linked) t.value -= static_cast<int32_t>(base);
     };
     for (uint32_t i = base; i <= end; ++i) {

@@ -286,9 +286,10 @@ void QZProgramStore::tokenize_GetSingleStringArg2(uint32_t index) {
   if (after < 0) return;
   const QZScriptToken* a = slot(uint32_t(after));
   if (a->classChar != u'{' && a->code != qzcode::closeParen) return;
+  QZTokenExtra& extra = op->ensureExtra();
   QZScriptToken* operand = detachSlot(uint32_t(lit));
-  delete op->chained;
-  op->chained = operand;
+  delete extra.chained;
+  extra.chained = operand;
   op->attributes |= QZScriptToken::chainedOperand;
 }
 

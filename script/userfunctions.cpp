@@ -10,13 +10,13 @@
 
 [[gnu::always_inline]] inline int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name,
                                                                       int32_t index,
-                                                                      const std::vector<int32_t>* bound) {
+                                                                      const FunctionList* bound) {
   if (bound && bound->size() == 1) {
     // A name defined once, as nearly all are.
     const int32_t only = bound->front();
     return only > index ? only : -1;
   }
-  const std::vector<int32_t>* list = bound ? bound : codeFor(p).functionsNamed(name.view());
+  const FunctionList* list = bound ? bound : codeFor(p).functionsNamed(name.view());
   if (!list) return -1;
   auto it = std::upper_bound(list->begin(), list->end(), index);
   return it == list->end() ? -1 : *it;
@@ -25,7 +25,7 @@
 // Inlined into its two callers, so that a user call costs one stack frame less.
 [[gnu::always_inline]] inline int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors,
                                                              const StrStoreW& name, int32_t functionIndex,
-                                                             uint32_t flags, const std::vector<int32_t>* bound) {
+                                                             uint32_t flags, const FunctionList* bound) {
   try {
     QZProgramStore* p = program.get();
     if (!p) return 2;
@@ -119,7 +119,7 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
   try {
     if (scriptErrorPending(callingProgram)) return;
     if (callingProgram.errors) {
-      const std::vector<int32_t>* bound = nullptr;
+      const FunctionList* bound = nullptr;
       if (QZProgramStore* p = program.get()) {
         const ScriptCode& code = codeFor(*p);
         if (node.boundCode != code.id()) {
@@ -128,7 +128,7 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
         }
         bound = node.boundFunctions;
       }
-      static const std::vector<int32_t> kNone;
+      static const FunctionList kNone;
       // A name that no function has is reported against the calling program, so that the excerpt
       // shows the call (in statements run apart from the loaded program too, and when none is
       // loaded).

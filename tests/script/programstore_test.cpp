@@ -157,17 +157,17 @@ TEST(ScriptProgram, TokenCopyIsDeep) {
   const QZScriptToken* call = p->tokenAt(0);
   ASSERT_NE(call->extra, nullptr);
   const QZScriptToken* eq = p->tokenAt(8);
-  ASSERT_NE(eq->chained, nullptr);
+  ASSERT_NE(eq->chained(), nullptr);
 
   QZScriptToken a, b;
-  b.chained = new QZScriptToken();  // whatever the target held is released
+  b.ensureExtra().chained = new QZScriptToken();  // whatever the target held is released
   QZScriptToken::copy(a, *call);
   QZScriptToken::copy(b, *eq);
   EXPECT_EQ(tokendump::token(a), tokendump::token(*call));
   EXPECT_EQ(tokendump::token(b), tokendump::token(*eq));
   EXPECT_NE(a.extra, call->extra);
   EXPECT_NE(a.extra->intParams, call->extra->intParams);
-  EXPECT_NE(b.chained, eq->chained);
+  EXPECT_NE(b.chained(), eq->chained());
   EXPECT_EQ(a.sourceOffset, call->sourceOffset);
   p.reset();  // the copies must not depend on the program
   EXPECT_EQ(tokendump::token(a), "91:getValueInt/call/ints=1");

@@ -85,6 +85,64 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   EXPECT_EQ(builtin->end, CodeNode::kDynamic);
 }
 
+// The tokens whose node is made only when asked for (a token that begins no expression, a ";" or
+// "}" that no operator or call follows) get the node compiling would give them, once; a ";"
+// that an operator follows is compiled with its tail.
+TEST(ScriptCode, NodesMadeWhenAskedForAreThoseCompilingGives) {
+  // Tokens: $ a = 1 ; ; { } ; +  2  ;  (  )  ;
+  //         0 1 2 3 4 5 6 7 8 9  10 11 12 13 14
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"$a = 1;; { } ; + 2; ();"), 0);
+  ASSERT_FALSE(p.errors && p.errors->isSet);
+  auto code = ScriptCode::compile(p);
+  ASSERT_EQ(p.tokenCount, 15u);
+  struct Case {
+    uint32_t at;
+    CodeNode::Kind kind;
+    uint32_t afterPrimary, end, afterStatement;
+    bool staticTail;
+  };
+  constexpr uint32_t dyn = CodeNode::kDynamic;
+  const Case cases[] = {
+      {1, CodeNode::badToken, dyn, dyn, dyn, false},  // the name after "$"
+      {2, CodeNode::badToken, dyn, dyn, dyn, false},  // "="
+      {4, CodeNode::empty, 5, 5, 6, true},            // ";" before ";": takes it as a statement's
+      {5, CodeNode::empty, 6, 6, 6, true},
+      {7, CodeNode::empty, 8, 8, 9, true},            // "}" before ";"
+      {8, CodeNode::empty, 9, 11, 12, true},          // ";" before "+": compiled with its operator
+      {13, CodeNode::badToken, dyn, dyn, dyn, false}, // ")"
+      {14, CodeNode::empty, 15, 15, 15, true},        // the last token
+  };
+  for (const Case& c : cases) {
+    const CodeNode* n = code->nodeAt(c.at);
+    ASSERT_NE(n, nullptr) << c.at;
+    EXPECT_EQ(n, code->nodeAt(c.at)) << c.at;  // made once
+    EXPECT_EQ(n->kind, c.kind) << c.at;
+    EXPECT_EQ(n->start, c.at);
+    EXPECT_EQ(n->token, p.tokenAt(c.at)) << c.at;
+    EXPECT_EQ(n->afterPrimary, c.afterPrimary) << c.at;
+    EXPECT_EQ(n->end, c.end) << c.at;
+    EXPECT_EQ(n->afterStatement, c.afterStatement) << c.at;
+    EXPECT_EQ(n->staticTail, c.staticTail) << c.at;
+    EXPECT_FALSE(n->pure) << c.at;
+    EXPECT_EQ(n->intDepth, 0) << c.at;
+  }
+  ASSERT_NE(code->nodeAt(8)->op, nullptr);
+  EXPECT_EQ(code->nodeAt(8)->op->code, qzcode::plus);
+  EXPECT_EQ(code->nodeAt(8)->right, code->nodeAt(10));
+  EXPECT_EQ(code->nodeAt(4)->op, nullptr);
+  EXPECT_EQ(code->nodeAt(12)->kind, CodeNode::paren);
+  EXPECT_EQ(code->nodeAt(15), nullptr);
+  expectOutcomes({
+      {u"$r = 1;; $r++; ;", u"2 | (no error text) | "},
+      {u"if (1) { $r = 1;; } ; $r += 2;", u"3 | (no error text) | "},
+      {u"for ($i = 0; $i < 3; $i++) { ; $r[] = $i; ; }", u"[0,1,2] | (no error text) | "},
+      {u"$r = 1; ; + 2; $r = 3;", u"3 | (no error text) | "},
+      {u"$r = ();",
+       u"null | 2012051801: bad token ')' where expression or function expected (source: ...$r = ( [[[ ) ]]] ;...) | "},
+  });
+}
+
 TEST(ScriptCode, LoopsHoldTheirPartsFromTheLoad) {
   // Tokens: for ( $ i = 0 ; $ i < 2 ; $  i  ++ )  {  }  while ( 1 )  $  r  ++ ;  do {  }  while ( 0 )  ;
   //         0   1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17    18 19 20 21 22 23 24 25 26 27 28    29 30 31 32

@@ -63,7 +63,7 @@ inline std::string token(const QZScriptToken& t) {
     for (uint32_t i = 0; i < t.extra->intParams->count; ++i)
       s += (i ? "," : "") + std::to_string(t.extra->intParams->items[i]);
   }
-  if (t.chained) s += "/chain=" + token(*t.chained);
+  if (t.chained()) s += "/chain=" + token(*t.chained());
   return s;
 }
 
