@@ -275,6 +275,27 @@ function(orvane_test_main_library)
   endif()
 endfunction()
 
+# _orvane_source_test_program(<program> <sources...>): a test program built from several test sources,
+# whose main runs one source's tests at a time (tests/support/sourcemain.cpp); the program names its
+# sources, so that its main can tell a source's tests from the others.
+function(_orvane_source_test_program program)
+  set(_names)
+  foreach(_src ${ARGN})
+    get_filename_component(_name ${_src} NAME)
+    list(APPEND _names ${_name})
+  endforeach()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${program}_sources.cpp.in
+    "// The sources of this test program (tests/support/sourcemain.cpp).\n"
+    "extern const char* const kOrvaneTestProgramSources;\n"
+    "const char* const kOrvaneTestProgramSources = \"${_names}\";\n")
+  configure_file(${CMAKE_CURRENT_BINARY_DIR}/${program}_sources.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${program}_sources.cpp
+    COPYONLY)
+  add_executable(${program} ${ARGN} ${CMAKE_CURRENT_BINARY_DIR}/${program}_sources.cpp)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_sources.cpp PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  target_link_libraries(${program} PRIVATE orvane_test_main)
+endfunction()
+
 # orvane_test_program(<test name> <out-var>): the program target that holds the test of that CTest name
 # (its own, or the program of its folder it was built into), for settings that its source needs:
 # definitions, libraries and dependencies given to a program apply to every source in it.
@@ -378,22 +399,8 @@ function(orvane_add_tests prefix)
     set_property(GLOBAL PROPERTY ORVANE_TEST_PROGRAM_${_t} ${_program})
   endforeach()
   foreach(_program ${_programs})
-    set(_names)
-    foreach(_src ${_sources_of_${_program}})
-      get_filename_component(_name ${_src} NAME)
-      list(APPEND _names ${_name})
-    endforeach()
-    # The program names its sources, so that its main can tell a source's tests from the others.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in
-      "// The sources of this test program (tests/support/sourcemain.cpp).\n"
-      "extern const char* const kOrvaneTestProgramSources;\n"
-      "const char* const kOrvaneTestProgramSources = \"${_names}\";\n")
-    configure_file(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp
-      COPYONLY)
-    add_executable(${_program} ${_sources_of_${_program}} ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp)
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp PROPERTIES
-      SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
-    target_link_libraries(${_program} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock orvane_test_main)
+    _orvane_source_test_program(${_program} ${_sources_of_${_program}})
+    target_link_libraries(${_program} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock)
     # No source of it declares a meta-object.
     set_target_properties(${_program} PROPERTIES AUTOMOC OFF)
     orvane_unity_groups(${_program} ${ORVANE_TEST_UNITY_BATCH} ${_sources_of_${_program}})
@@ -449,29 +456,21 @@ function(orvane_add_screenshot_tests prefix group)
   cmake_parse_arguments(ARG "BESIDE_PROGRAM" "" "SOURCES;UNITS;LIBS;DEFINITIONS;DEPENDS" ${ARGN})
   orvane_test_main_library()
   set(_program ${prefix}_screenshot_group_${group})
-  set(_names)
   set(_sources)
   foreach(_src ${ARG_SOURCES})
     get_filename_component(_abs ${_src} ABSOLUTE)
-    get_filename_component(_name ${_src} NAME)
     file(READ ${_abs} _text)
     if(_text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
       message(FATAL_ERROR "${_src} declares a meta-object: give it a program of its own (orvane_add_screenshot_test)")
     endif()
-    list(APPEND _names ${_name})
     list(APPEND _sources ${_abs})
   endforeach()
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in
-    "// The sources of this test program (tests/support/sourcemain.cpp).\n"
-    "extern const char* const kOrvaneTestProgramSources;\n"
-    "const char* const kOrvaneTestProgramSources = \"${_names}\";\n")
-  configure_file(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp
-    COPYONLY)
-  add_executable(${_program} ${_sources} ${ARG_UNITS} ${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp)
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_program}_sources.cpp ${ARG_UNITS} PROPERTIES
-    SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
-  target_link_libraries(${_program} PRIVATE ${ARG_LIBS} orvane_screenshots orvane_testsupport GTest::gtest
-    orvane_test_main)
+  _orvane_source_test_program(${_program} ${_sources})
+  if(ARG_UNITS)
+    target_sources(${_program} PRIVATE ${ARG_UNITS})
+    set_source_files_properties(${ARG_UNITS} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  target_link_libraries(${_program} PRIVATE ${ARG_LIBS} orvane_screenshots orvane_testsupport GTest::gtest)
   if(ARG_DEFINITIONS)
     target_compile_definitions(${_program} PRIVATE ${ARG_DEFINITIONS})
   endif()

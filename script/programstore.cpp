@@ -71,8 +71,15 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
     delete newExtra;
     throw;
   }
-  to.attributes = from.attributes;
+  copyScalars(to, from);
   to.scanFlags = static_cast<uint16_t>(from.scanFlags & ~sharedText);
+  delete to.extra;
+  to.extra = newExtra;
+}
+
+void QZScriptToken::copyScalars(QZScriptToken& to, const QZScriptToken& from) noexcept {
+  to.attributes = from.attributes;
+  to.scanFlags = from.scanFlags;
   to.isLiteral = from.isLiteral;
   to.isCallForm = from.isCallForm;
   to.classChar = from.classChar;
@@ -80,8 +87,6 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
   to.sourceOffset = from.sourceOffset;
   to.code = from.code;
   to.value = from.value;
-  delete to.extra;
-  to.extra = newExtra;
 }
 
 void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
@@ -91,16 +96,8 @@ void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
   from.text.buffer = nullptr;
   from.text.length = 0;
   from.text.capacity = 0;
-  to.attributes = from.attributes;
-  to.scanFlags = from.scanFlags;
+  copyScalars(to, from);
   from.scanFlags = 0;
-  to.isLiteral = from.isLiteral;
-  to.isCallForm = from.isCallForm;
-  to.classChar = from.classChar;
-  to.firstChar = from.firstChar;
-  to.sourceOffset = from.sourceOffset;
-  to.code = from.code;
-  to.value = from.value;
   to.extra = from.extra;
   from.extra = nullptr;
 }

@@ -73,6 +73,8 @@ class QZScriptToken {
   // Moves every field of from into to, which must hold nothing of its own (a new token); from is
   // left as a new token. Texts in the program's block stay there.
   static void moveInto(QZScriptToken& to, QZScriptToken& from) noexcept;
+  // The fields that hold no memory of their own (everything but the text and the extra record).
+  static void copyScalars(QZScriptToken& to, const QZScriptToken& from) noexcept;
 
   // The token a pass attached (the string operand of == / !=), or null.
   const QZScriptToken* chained() const { return extra ? extra->chained : nullptr; }
