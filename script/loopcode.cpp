@@ -673,18 +673,22 @@ std::unique_ptr<LoopCode> LoopCode::make(Parts&& parts) {
   return code;
 }
 
+std::unique_ptr<LoopCode> LoopCode::finish(Parts&& parts, uint32_t after) {
+  joinSteps(parts);
+  Step end;
+  end.op = done;
+  parts.steps.push_back(end);
+  parts.after = after;
+  return make(std::move(parts));
+}
+
 std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, const CodeNode& block) {
   if (!program.compiled || block.kind != CodeNode::block) return nullptr;
   Parts code;
   Compiler compiler(program, code);
   uint32_t after = 0;
   if (!compiler.functionBody(block, after) || code.stackCells > kMaxCells) return nullptr;
-  joinSteps(code);
-  Step end;
-  end.op = done;
-  code.steps.push_back(end);
-  code.after = after;
-  return make(std::move(code));
+  return finish(std::move(code), after);
 }
 std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
   if (!program.compiled || node.kind != CodeNode::builtin) return nullptr;
@@ -692,12 +696,7 @@ std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const
   Compiler compiler(program, code);
   uint32_t after = 0;
   if (!compiler.construct(node, 0, {}, after) || code.stackCells > kMaxCells) return nullptr;
-  joinSteps(code);
-  Step end;
-  end.op = done;
-  code.steps.push_back(end);
-  code.after = after;
-  return make(std::move(code));
+  return finish(std::move(code), after);
 }
 
 // ---- Running ----

@@ -154,6 +154,8 @@ struct LoopCode {
   // A code and its three lists in one allocation: a program of many small functions keeps one
   // code for each body it ran, and each allocation of its own costs its header and rounding.
   static std::unique_ptr<LoopCode> make(Parts&& parts);
+  // The steps compiled into parts joined and ended, the cursor's place after them set, made one code.
+  static std::unique_ptr<LoopCode> finish(Parts&& parts, uint32_t after);
   // The block was taken whole (make), so it is given back whole.
   static void operator delete(void* block) { ::operator delete(block); }
 

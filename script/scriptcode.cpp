@@ -35,7 +35,8 @@ bool isIntOperator(int32_t code) {
 }
 
 // Whether a token of this code begins an expression form of its own before its handler or call
-// form is asked: the codes compileAt lists in its switch.
+// form is asked: the codes compileAt lists in its switch (a code added there is added here too, or
+// its tokens would be taken for bad ones and get no node when compiled).
 bool hasPrimaryForm(int32_t code) {
   switch (code) {
     case qzcode::intLiteral: case qzcode::floatLiteral: case qzcode::stringLiteral: case qzcode::openParen:
@@ -322,7 +323,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       // "()" (the parentheses after a function's name, or after a call's name as the tokens are
       // passed over): the ")" is left without a node of its own until it is read as an
       // expression, where the evaluator then asks for it.
-      if (nodeIndex_[s + 1 < nodeIndex_.size() ? s + 1 : s] != kLazy) node.child = nodeAt(s + 1);
+      if (s + 1 >= nodeIndex_.size() || nodeIndex_[s + 1] != kLazy) node.child = nodeAt(s + 1);
       if (t->attributes & QZScriptToken::linked) node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
       break;
     case qzcode::logicalNot:
@@ -416,6 +417,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     case 20001: case 20002: node.kind = CodeNode::targetText; node.afterPrimary = s + 1; break;
     case 20003: case 20004: case 20005: node.kind = CodeNode::jobCall; break;
     case 100: node.kind = CodeNode::optionsBit; node.afterPrimary = s + 1; break;
+    // The codes above are those hasPrimaryForm lists.
     default: {
       if (builtinEntry(t->code).hasHandler()) {
         node.kind = CodeNode::builtin;
