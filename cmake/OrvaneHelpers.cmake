@@ -135,8 +135,19 @@ set(ORVANE_LAYER_UNITY_BATCH 8 CACHE STRING "Sources of a layer compiled togethe
 # or shared with ORVANE_SHARED_LAYERS (the test build), so that each of the many test programs links
 # the layers by reference instead of carrying its own copy of them.
 function(orvane_add_layer target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WITH_SUBFOLDERS" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # WITH_SUBFOLDERS: a subfolder without a build file of its own is part of the layer (the main
+  # window's command families); one with a build file is a library of its own.
+  if(ARG_WITH_SUBFOLDERS)
+    file(GLOB _subdirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(_dir IN LISTS _subdirs)
+      if(IS_DIRECTORY ${_dir} AND NOT EXISTS ${_dir}/CMakeLists.txt)
+        file(GLOB _more CONFIGURE_DEPENDS ${_dir}/*.cpp)
+        list(APPEND _srcs ${_more})
+      endif()
+    endforeach()
+  endif()
   if(_srcs)
     add_library(${target} ${ORVANE_LAYER_KIND} ${_srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,5 +1,6 @@
 // The main window's construction, start-up wiring and destruction.
 #include "editor/mainwindow.h"
+#include "editor/search/searchcommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,6 +164,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
   setWindowTitle(QString::fromUtf16(u"Orvane"));
   gMainWindowInstance = this;
   try {
+    search_ = new SearchCommands(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
@@ -182,7 +184,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     quitTimer->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
     idleTasks = std::make_unique<IdleTasks>(this, this);
-    buildSearchCommands();
+    search_->makeItems(commandMenu("SearchMenu"), SearchPanelMain, DocLocationStatusBarLabel);
     setDocumentWindowServices(this);
     setExitSequenceHost(this);
     // The update check's boxes are owned by the main window.
@@ -807,7 +809,6 @@ void MainWindow::freeOwnedState() noexcept {
   dynamicHelpLine.setString(nullptr);
   dynamicHelpName.setString(nullptr);
   mainCaptionText.setString(nullptr);
-  lastReplaceAllResults.setString(nullptr);
   constructionCursor_.reset();
   if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(nullptr);
   if (documentWindowServices() == this) setDocumentWindowServices(nullptr);

@@ -51,6 +51,7 @@
 #include "editor/gotolinedialog.h"
 #include "editor/idletasks.h"
 #include "editor/selectiontools.h"
+#include "editor/windowframe.h"
 #include "script/variablestore.h"
 
 class CursorStateGuard;
@@ -87,6 +88,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
+class SearchCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -121,7 +123,8 @@ class MainWindow : public QMainWindow,
                    public DocumentWindowServices,
                    public IdleTaskHost,
                    public ExitSequenceHost,
-                   public DeferredCommandHandler {
+                   public DeferredCommandHandler,
+                   public WindowFrame {
   Q_OBJECT
 
  public:
@@ -138,7 +141,6 @@ class MainWindow : public QMainWindow,
   static constexpr uint32_t kTextEditorLookedFor = 0x04;
   static constexpr uint32_t kValidationModeItemsAdded = 0x08;
   static constexpr uint32_t kEngineOptionsItemsAdded = 0x10;
-  static constexpr uint32_t kFindAllExplained = 0x20;
 
   explicit MainWindow(QWidget* owner = nullptr);
   ~MainWindow() override;
@@ -160,6 +162,18 @@ class MainWindow : public QMainWindow,
   // The panes' and toolbars' set-up over the window's controls (their roles and looks); does the
   // least here: the document tab strips' look.
   void setUpPanes();
+
+  // ---- WindowFrame: what the command families ask of the window (mainwindow_frame.cpp) ----
+  QWidget* frameWidget() override { return this; }
+  QMenu* containerMenu(Container which) override;
+  void place(Container which, QAction* item) override;
+  EditView* focusedEditView() override;
+  EditView* otherEditView(EditView* view) override;
+  QTabBar* currentTabs() override;
+  void bringDocumentToFront(Document* document, unsigned flags) override;
+  void showFirstDocument(QObject* sender) override;
+  void showNextDocument(QObject* sender) override;
+  IdleTasks& idleTaskRunner() override { return *idleTasks; }
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -570,9 +584,8 @@ class MainWindow : public QMainWindow,
   // unless flags has 0x1), which is tested in turn; a read-only active edit view is refused with
   // "Cannot do this with a read-only document or view." and a beep, unless flags has
   // kRefuseQuietly. 0 also when *control is none, or its replacement is neither view nor memo.
-  static constexpr int kRefuseQuietly = 0x100;
   int refuseIfReadOnly(QWidget** control, int flags);
-  int refuseIfReadOnly(EditView** view, int flags);
+  int refuseIfReadOnly(EditView** view, int flags) override;
   int updateWindowCaption(int flags);
   void onActivated();
   void onShown();
@@ -658,7 +671,7 @@ class MainWindow : public QMainWindow,
   static uint64_t currentTickCount();
   // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
   // flags: showDidYouKnowTip's (2: modal).
-  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0);
+  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0) override;
   bool openDocumentsShownForMany = false;
   bool manyDocumentsAdvised = false;
 
@@ -842,54 +855,20 @@ class MainWindow : public QMainWindow,
   StrStoreW dynamicHelpLine{0, size_t(512)};
   int dynamicHelpCaretLine = -1;
   int dynamicHelpCaretColumn = -1;
-  StrStoreW lastReplaceAllResults{0, size_t(0)};
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
   std::vector<std::unique_ptr<WebRequest>> pendingDownloads;
-  // ---- Find, replace, histories, go to line and position markers (mainwindow_search.cpp) ----
+  // ---- The command families ----
  public:
-  void SearchFindClick(QObject* sender = nullptr);
-  void SearchFindAgainClick(QObject* sender = nullptr);
-  void continueFindInAllDocuments(QObject* sender);
-  void searchFromDocumentStart();
-  // Kind 1: the "Not Found" box for the view's search text; other kinds show nothing.
-  void showSearchNotFound(EditView* view, int kind);
-  // Keeps where the view's search stopped at its limit, for the end of Find in All Open Documents.
-  void noteFindAllStop(EditView* view);
-  void Search1Popup();
-  void SearchSearchContinuesClick();
-  void SearchReplaceClick(QObject* sender = nullptr);
-  void SearchReplaceAllOpenClick(QObject* sender = nullptr);
-  void ClearFindReplaceHistoryClick();
-  void SearchPanelCloseSpeedButtonClick();
-  void SearchTextComboBoxChange();
-  void SearchNextSpeedButtonClick();
-  void SearchPreviousSpeedButtonClick();
-  void EditGoToLineClick();
+  SearchCommands& searchCommands() { return *search_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
   SearchOptions& searchDlgOptions();
-  // The dialogs (tests script them).
-  std::unique_ptr<FindDialogUi> findDialogUi;
-  std::unique_ptr<GoToLineAsker> goToLineDialog;
-  QAction* SearchFindAllOpen = nullptr;
-  QAction* SearchFindPrevious = nullptr;
-  QAction* SearchSearchContinues = nullptr;
-  QAction* EditGoToLine = nullptr;
-  // The document current when Find in All Open Documents started (null while none runs), and
-  // the matches it found so far.
-  Document* findAllStartDocument = nullptr;
-  int32_t findAllMatchCount = 0;
-  // Where the search over all documents first stopped at its limit ("the caption" at line and
-  // column); empty when it searched every document to its end.
-  std::u16string findAllStop_;
 
  protected:
-  void buildSearchCommands();
-  EditView* focusedEditView();
-  int openFindDialog(const QString& caption, int mode, EditView* view);
-  void shareSearchWithOtherView(EditView* view);
+  // The families, children of the window (made first in the constructor).
+  SearchCommands* search_ = nullptr;
 
   // ---- Help commands, the troubleshooting report and dynamic help (mainwindow_help.cpp) ----
  public:
@@ -1776,8 +1755,6 @@ class MainWindow : public QMainWindow,
   void FilePrintLineNumbersClick();
   void FilePrintHiddenTextClick();
   void FilePrintSpecialCharsClick();
-  void ViewLastReplaceAllOpenResultsClick();
-  void SearchDisplayContinueMessageClick();
   void ToolsQuoteClick();
   void TagsXHTMLBasic10Click(QObject* sender);
   void LinksWCAG10Click();
@@ -1950,10 +1927,6 @@ class MainWindow : public QMainWindow,
 
 // Widens a list view's column to scaled 42 when it is 41 pixels wide or narrower.
 void widenNarrowColumn(QTreeWidget* view, int column);
-
-// The program may still act: the engine state exists, it is not shutting down and the application
-// is not closing down.
-bool programMayAct();
 
 // The main window, once it exists; null before and after.
 MainWindow* mainWindowInstance();

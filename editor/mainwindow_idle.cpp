@@ -45,6 +45,7 @@
 #include "editor/mainwindow.h"
 #include "editor/mnemonics.h"
 #include "editor/noticebar.h"
+#include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
 
 namespace {
@@ -111,9 +112,6 @@ constexpr ItemRow kItems[] = {
     {"EditCopy", "&Copy", kEdit, false},
     {"EditPaste", "&Paste", kEdit, false},
     {"EditSelectAll", "Se&lect All", kEdit, false},
-    {"SearchFind", "&Find...", kSearch, false},
-    {"SearchFindAgain", "Find &Again", kSearch, false},
-    {"SearchReplace", "&Replace...", kSearch, false},
     {"SearchFindMatchingTag", "Find &Matching Tag", kSearch, false},
     {"ViewExternalViewer", "View in &External Viewer", kView, false},
     {"ViewOpenDocuments", "Open Documents", kView, true},
@@ -127,8 +125,6 @@ constexpr ItemRow kItems[] = {
     {"EditCutBtn", "Cut", kMainBar, false},
     {"EditCopyBtn", "Copy", kMainBar, false},
     {"EditPasteBtn", "Paste", kMainBar, false},
-    {"SearchFindBtn", "Find", kMainBar, false},
-    {"SearchReplaceBtn", "Replace", kMainBar, false},
     {"ValidateBtn", "Validate", kMainBar, false},
     {"ValidateBigBtn", "Validate", kMainBar, false},
     {"TidyBtn", "Tidy", kMainBar, false},
@@ -515,9 +511,8 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
-  enable({"SearchFindAgain", "SearchFind", "SearchFindBtn", "SearchFindMatchingTag", "ResultsPopupValidateHTML"},
-         hasText);
-  enable({"SearchReplace", "SearchReplaceBtn"}, hasText && writable);
+  enable({"SearchFindMatchingTag", "ResultsPopupValidateHTML"}, hasText);
+  search_->updateItems(hasText, writable);
   enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
   if (validateCurrentDocumentItem)
     validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));

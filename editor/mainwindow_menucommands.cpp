@@ -119,22 +119,7 @@ void MainWindow::connectCommandControls() {
     connect(OpenedListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OpenDocsPopup->popup(OpenedListView->viewport()->mapToGlobal(at)); });
   }
-  // The Search menu's items and the Tags menu's declarations (those menus come with the command items).
-  if (QMenu* search = commandMenu("SearchMenu")) {
-    connect(
-        addCommandItem(search, "ViewLastReplaceAllOpenResults", tr("&View Last Replace All Open Results")),
-        &QAction::triggered, this, &MainWindow::ViewLastReplaceAllOpenResultsClick);
-    QMenu* options = search->addMenu(tr("&Options"));
-    options->setObjectName(QStringLiteral("SearchOptions"));
-    QAction* continueMessage =
-        addCommandItem(options, "SearchDisplayContinueMessage", tr("Replace displays &continue message"));
-    continueMessage->setCheckable(true);
-    connect(continueMessage, &QAction::triggered, this, &MainWindow::SearchDisplayContinueMessageClick);
-    connect(options, &QMenu::aboutToShow, this, [continueMessage] {
-      EditorSettings* settings = appSettings();
-      continueMessage->setChecked(settings && (settings->Flags3 & EditorSettings::kSearchContinueMessage));
-    });
-  }
+  // The Tags menu's declarations (the menu comes with the command items).
   if (QMenu* tags = commandMenu("TagsMenu")) {
     QMenu* declarations = findChild<QMenu*>(QStringLiteral("TagsDeclarations"));
     if (!declarations) {
@@ -229,20 +214,6 @@ void MainWindow::FilePrintHiddenTextClick() {
 void MainWindow::FilePrintSpecialCharsClick() {
   if (EditorOptionsRecord* options = appEditorOptions())
     options->PrintFlags ^= EditorOptionsRecord::kPrintSpecialSymbols;
-}
-
-// ---- Search ----
-
-void MainWindow::ViewLastReplaceAllOpenResultsClick() {
-  if (lastReplaceAllResults.length > 0)
-    showMessage(lastReplaceAllResults.c_str(), u"Orvane: Replace Results", 0x102, u"Replace results.",
-                nullptr);
-  else
-    showMessage(u"", u"Orvane: Not Available", 2, u"No results available.", nullptr);
-}
-
-void MainWindow::SearchDisplayContinueMessageClick() {
-  if (EditorSettings* settings = appSettings()) settings->Flags3 ^= EditorSettings::kSearchContinueMessage;
 }
 
 // ---- Tools and tags ----

@@ -74,7 +74,7 @@ bool copyVisibility(uint32_t& word, uint32_t bit, const QWidget* bar) {
 }
 
 // The current tab strip (the active view's, else the first), reported when missing.
-QTabBar* currentTabs(MainWindow* form) {
+QTabBar* reportedCurrentTabs(MainWindow* form) {
   auto* tabs = qobject_cast<QTabBar*>(form->getCurrentTabControl());
   if (!tabs) reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
   return tabs;
@@ -135,7 +135,7 @@ void MainWindow::applyViewSettings(int whatWord) {
   // Drawing stops while the layout changes.
   LayoutChange change(this, state);
   // The tab strip gets a current tab; the current document's type is decided again unless 0x10 says not.
-  if (auto* tabs = currentTabs(this); tabs && tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
+  if (auto* tabs = reportedCurrentTabs(this); tabs && tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
   if (!(what & 0x10)) {
     if (Document* document = currentDocument()) document->updateDocumentType();
   }
@@ -436,7 +436,7 @@ void MainWindow::MainViewSubmenuPopup() {
         ->setChecked(settings->Flags2V45 & EditorSettings::kLinkInfoPanel);
     commandItem("ViewStatusBar")->setChecked(settings->Flags40 & EditorSettings::kStatusBar);
   }
-  QTabBar* tabs = currentTabs(this);
+  QTabBar* tabs = reportedCurrentTabs(this);
   if (!tabs) tabs = primaryTabs;
   const int index = tabs->currentIndex();
   const int count = tabs->count();
@@ -508,7 +508,7 @@ void MainWindow::ViewWindowsPopup() {
 
 void MainWindow::MainFileSubmenuPopup() {
   auto* location = findChild<QAction*>(QStringLiteral("FileOpenFileLocation"));
-  QTabBar* tabs = currentTabs(this);
+  QTabBar* tabs = reportedCurrentTabs(this);
   if (!tabs) {
     if (location) location->setEnabled(false);
     return;

@@ -31,6 +31,7 @@
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
+#include "editor/search/searchcommands.h"
 #include "editor/mnemonics.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -283,7 +284,7 @@ TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
   ASSERT_NE(view, nullptr);
   view->setCursorOffset(0);
   window()->idlePass();
-  QAction* replace = window()->commandItem("SearchReplace");
+  QAction* replace = window()->searchCommands().SearchReplace;
   ASSERT_TRUE(replace->isEnabled());
   bool pressed = false;
   bool allTextKept = false;

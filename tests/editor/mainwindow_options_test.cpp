@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/search/searchcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -548,16 +549,16 @@ TEST_F(OptionsTest, PrintOptionsFlipTheirBitsAndShowThem) {
   EXPECT_EQ(options->PrintFlags,
             EditorOptionsRecord::kPrintLineNumbers | EditorOptionsRecord::kPrintSpecialSymbols);
   const uint32_t flags3 = appSettings()->Flags3;
-  window->SearchDisplayContinueMessageClick();
+  window->searchCommands().toggleReplaceContinueMessage();
   EXPECT_EQ(appSettings()->Flags3, flags3 ^ EditorSettings::kSearchContinueMessage);
 }
 
 TEST_F(OptionsTest, ReplaceResultsBoxes) {
-  window->lastReplaceAllResults.setString(u"");
-  window->ViewLastReplaceAllOpenResultsClick();
-  window->lastReplaceAllResults.setString(u"3 replacements in 2 documents.");
+  window->searchCommands().lastReplaceAllResults.setString(u"");
+  window->searchCommands().viewLastReplaceAllResults();
+  window->searchCommands().lastReplaceAllResults.setString(u"3 replacements in 2 documents.");
   window->setStatusBarText(u"kept", 0);
-  window->ViewLastReplaceAllOpenResultsClick();
+  window->searchCommands().viewLastReplaceAllResults();
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Not Available");
   EXPECT_EQ(boxes.boxes[0].instruction, u"No results available.");

@@ -26,6 +26,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/search/searchcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
@@ -57,7 +58,7 @@ TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
   view->setFocus();
   QApplication::processEvents();
   window->idlePass();  // enables the find commands for a document with text
-  QAction* find = window->commandItem("SearchFind");
+  QAction* find = window->searchCommands().SearchFind;
   ASSERT_TRUE(find->isEnabled());
 
   // Ctrl+F: type a word, without case, and Find.
@@ -86,7 +87,7 @@ TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
     dialog->findChild<QLineEdit*>(QStringLiteral("GoToLineEdit"))->setText(QStringLiteral("20"));
     dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
   });
-  window->EditGoToLine->trigger();
+  window->searchCommands().EditGoToLine->trigger();
   EditDocument* document = view->editDocument();
   EXPECT_EQ(document->lineByOffset(view->cursorOffset()), 19);
   QApplication::processEvents();
@@ -165,7 +166,7 @@ TEST(SearchScreenshot, FindAndReplaceAllSayWhereTheSearchStopped) {
     fill(dialog, QString());
     dialog->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
   });
-  window->commandItem("SearchFind")->trigger();
+  window->searchCommands().SearchFind->trigger();
   ASSERT_EQ(boxes.captions.size(), 1u);
   EXPECT_EQ(boxes.captions[0], u"Orvane: Search Stopped");
   EXPECT_NE(boxes.contents[0].find(where), std::u16string::npos);
@@ -178,7 +179,7 @@ TEST(SearchScreenshot, FindAndReplaceAllSayWhereTheSearchStopped) {
     fill(dialog, QStringLiteral("A"));
     dialog->findChild<QPushButton*>(QStringLiteral("ReplaceAllButton"))->click();
   });
-  window->commandItem("SearchReplace")->trigger();
+  window->searchCommands().SearchReplace->trigger();
   ASSERT_EQ(boxes.captions.size(), 2u);
   EXPECT_EQ(boxes.captions[1], u"Orvane: Replace Results");
   const std::u16string movedWhere = u"line " + QString::number(hostileLine + 1).toStdU16String() + u", column 4";

@@ -23,6 +23,7 @@
 #include "editor/findreplacedialog.h"
 #include "editor/gotolinedialog.h"
 #include "editor/markerstore.h"
+#include "editor/search/searchcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 
@@ -100,13 +101,13 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     ASSERT_TRUE(waitForKeyboardIn(window));
     auto dialog = std::make_unique<ScriptedFindDialog>();
     finder = dialog.get();
-    window->findDialogUi = std::move(dialog);
+    window->searchCommands().findDialogUi = std::move(dialog);
     auto go = std::make_unique<ScriptedGoToLine>();
     goTo = go.get();
-    window->goToLineDialog = std::move(go);
+    window->searchCommands().goToLineDialog = std::move(go);
     window->searchDlgOptions() = SearchOptions();
-    window->findAllStartDocument = nullptr;
-    window->findAllMatchCount = 0;
+    window->searchCommands().findAllStartDocument = nullptr;
+    window->searchCommands().findAllMatchCount = 0;
     appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kSearchContinuesInNextDocument;
     appSettings()->Flags3 |= EditorSettings::kSearchContinueMessage;
     appSettings()->Flags4 |= EditorSettings::kSearchExcludesBrowserSource;
@@ -219,15 +220,15 @@ TEST_F(MainWindowSearchTest, EachKeyAndItemOnce) {
     EXPECT_EQ(window->findChildren<QAction*>(QString::fromLatin1(name)).size(), 1) << name;
   QMenu* search = window->commandMenu("SearchMenu");
   ASSERT_NE(search, nullptr);
-  EXPECT_EQ(search->actions().count(window->SearchFindAllOpen), 1);
+  EXPECT_EQ(search->actions().count(window->searchCommands().SearchFindAllOpen), 1);
   EXPECT_TRUE(window->SearchPanelMain->isHidden());
   // The Options submenu shows the continue setting.
   appEditorOptions()->Flags40 |= EditorOptionsRecord::kSearchContinuesInNextDocument;
-  window->Search1Popup();
-  EXPECT_TRUE(window->SearchSearchContinues->isChecked());
-  window->SearchSearchContinuesClick();
+  window->searchCommands().updateSearchMenuChecks();
+  EXPECT_TRUE(window->searchCommands().SearchSearchContinues->isChecked());
+  window->searchCommands().toggleSearchContinuesToNextDocument();
   EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kSearchContinuesInNextDocument);
-  EXPECT_FALSE(window->SearchSearchContinues->isChecked());
+  EXPECT_FALSE(window->searchCommands().SearchSearchContinues->isChecked());
 }
 
 // The not-found box takes the keyboard; once it is closed the keyboard is the text's again, even
@@ -261,7 +262,7 @@ TEST_F(MainWindowSearchTest, NotFoundShowsTheTextAsTyped) {
   openText(u"abc");
   focusEditor();
   finder->choices.push_back(findChoice(u"x\\ny"));
-  window->SearchFindClick(window->commandItem("SearchFind"));
+  window->searchCommands().find(window->searchCommands().SearchFind);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Not Found");
   EXPECT_EQ(boxes.boxes[0].instruction, u"Search string not found.");
@@ -270,7 +271,7 @@ TEST_F(MainWindowSearchTest, NotFoundShowsTheTextAsTyped) {
   // A bad pattern: PCRE2's message in a box, counted as cancelled (no not-found box).
   boxes.reset();
   finder->choices.push_back(findChoice(u"a(", search_options::kRegexp));
-  window->SearchFindClick(window->commandItem("SearchFind"));
+  window->searchCommands().find(window->searchCommands().SearchFind);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].content.find(u"missing closing parenthesis"), std::u16string::npos);
 }
@@ -287,7 +288,7 @@ TEST_F(MainWindowSearchTest, ASearchThatStopsAtItsLimitSaysWhere) {
       u"searched.";
   // Find finds the first line; Next stops on the second.
   finder->choices.push_back(findChoice(u"(a+)+(?=b)", regexp));
-  window->SearchFindClick(window->commandItem("SearchFind"));
+  window->searchCommands().find(window->searchCommands().SearchFind);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(selection(), std::make_pair(3, 4));
   press(Qt::Key_F3);
@@ -302,7 +303,7 @@ TEST_F(MainWindowSearchTest, ASearchThatStopsAtItsLimitSaysWhere) {
   FindDialogChoice all = replaceChoice(u"(a+)+(?=b)", u"A", FindDialogChoice::ReplaceAll);
   all.options = regexp;
   finder->choices.push_back(all);
-  window->SearchReplaceClick(window->commandItem("SearchReplace"));
+  window->searchCommands().replace(window->searchCommands().SearchReplace);
   const std::u16string replaced = u"1 replacement made. The search stopped at its limit at line 2, column 4; the "
                                   u"rest of the document was not searched.";
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -313,18 +314,18 @@ TEST_F(MainWindowSearchTest, ASearchThatStopsAtItsLimitSaysWhere) {
   // Nothing left before the stop: the stop box, not the not-found box.
   boxes.reset();
   finder->choices.push_back(all);
-  window->SearchReplaceClick(window->commandItem("SearchReplace"));
+  window->searchCommands().replace(window->searchCommands().SearchReplace);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Search Stopped");
 
   // Find in All Open Documents: the stop is named in the final box.
   MainWindow::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) { return true; });
-  const auto flags = window->mainWindowFlags;
+  const bool explained = window->searchCommands().findAllExplained;
   Document* other = openText(u"<p>nothing</p>\n", u"other.html");
   select(other);
   boxes.reset();
   finder->choices.push_back(findChoice(u"(a+)+(?=b)", regexp, 1));
-  window->SearchFindClick(window->SearchFindAllOpen);
+  window->searchCommands().find(window->searchCommands().SearchFindAllOpen);
   for (int i = 0; i < 6 && boxes.boxes.empty(); ++i) {
     drainQueue();
     if (boxes.boxes.empty() && app->engineState->commandQueue.inarray == 0) press(Qt::Key_F3);
@@ -334,8 +335,8 @@ TEST_F(MainWindowSearchTest, ASearchThatStopsAtItsLimitSaysWhere) {
   EXPECT_EQ(boxes.boxes[0].instruction,
             u"Find in all open documents is complete, but the search stopped at its limit in \"hostile.html\" at "
             u"line 2, column 4; the rest of that document was not searched.");
-  EXPECT_EQ(window->findAllStartDocument, nullptr);
-  window->mainWindowFlags = flags;
+  EXPECT_EQ(window->searchCommands().findAllStartDocument, nullptr);
+  window->searchCommands().findAllExplained = explained;
   MainWindow::setTipPresenterForTesting({});
 }
 
@@ -345,7 +346,7 @@ TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
   Document* c = openText(u"a");
   select(a);
   finder->choices.push_back(findChoice(u"a"));
-  window->SearchFindClick(window->commandItem("SearchFind"));
+  window->searchCommands().find(window->searchCommands().SearchFind);
   EXPECT_EQ(selection(), std::make_pair(2, 3));
   appEditorOptions()->Flags40 |= EditorOptionsRecord::kSearchContinuesInNextDocument;
   press(Qt::Key_F3);
@@ -373,7 +374,7 @@ TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
   focusEditor();
   window->searchDlgOptions().Start = 1;
   finder->choices.push_back(findChoice(u"a"));
-  window->SearchFindClick(window->commandItem("SearchFind"));
+  window->searchCommands().find(window->searchCommands().SearchFind);
   boxes.reset();
   press(Qt::Key_F3);
   EXPECT_TRUE(boxes.boxes.empty());
@@ -391,7 +392,7 @@ TEST_F(MainWindowSearchTest, FindInAllOpenDocuments) {
   openText(u"here it is");
   Document* d3 = openText(u"none");
   select(d3);
-  QAction* all = window->SearchFindAllOpen;
+  QAction* all = window->searchCommands().SearchFindAllOpen;
   ASSERT_NE(all, nullptr);
   struct Case {
     const char16_t* text;
@@ -404,10 +405,10 @@ TEST_F(MainWindowSearchTest, FindInAllOpenDocuments) {
     select(d3);
     boxes.reset();
     finder->choices.push_back(findChoice(c.text, 0, 1));
-    window->SearchFindClick(all);
+    window->searchCommands().find(all);
     EXPECT_EQ(finder->asked.back().caption, QStringLiteral("Find in All Open Documents"));
     EXPECT_EQ(window->searchDlgOptions().Start, 1);
-    EXPECT_EQ(window->findAllStartDocument, d3);
+    EXPECT_EQ(window->searchCommands().findAllStartDocument, d3);
     for (int i = 0; i < 6 && boxes.boxes.empty(); ++i) {
       drainQueue();
       if (boxes.boxes.empty() && app->engineState->commandQueue.inarray == 0) press(Qt::Key_F3);
@@ -416,16 +417,16 @@ TEST_F(MainWindowSearchTest, FindInAllOpenDocuments) {
     EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Find in All");
     EXPECT_EQ(boxes.boxes[0].instruction, c.instruction);
     EXPECT_EQ(window->currentDocument(), d3);
-    EXPECT_EQ(window->findAllStartDocument, nullptr);
-    EXPECT_EQ(window->findAllMatchCount, 0);
+    EXPECT_EQ(window->searchCommands().findAllStartDocument, nullptr);
+    EXPECT_EQ(window->searchCommands().findAllMatchCount, 0);
   }
   // The explanation once per run; never with its tip bit clear.
   EXPECT_EQ(tips, 1);
-  window->mainWindowFlags &= ~MainWindow::kFindAllExplained;
+  window->searchCommands().findAllExplained = false;
   appSettings()->TipFlags2 &= ~2u;
-  window->SearchFindClick(all);  // the dialog is cancelled: the search over all documents ends
+  window->searchCommands().find(all);  // the dialog is cancelled: the search over all documents ends
   EXPECT_EQ(tips, 1);
-  EXPECT_EQ(window->findAllStartDocument, nullptr);
+  EXPECT_EQ(window->searchCommands().findAllStartDocument, nullptr);
   appSettings()->TipFlags2 |= 2u;
   (void)d1;
   MainWindow::setTipPresenterForTesting({});
@@ -447,7 +448,7 @@ TEST_F(MainWindowSearchTest, ReplaceCountsCancelAndReadOnly) {
   for (const Case& c : cases) {
     boxes.reset();
     finder->choices.push_back(c.choice);
-    window->SearchReplaceClick(window->commandItem("SearchReplace"));
+    window->searchCommands().replace(window->searchCommands().SearchReplace);
     EXPECT_EQ(finder->asked.back().caption, QStringLiteral("Replace Text"));
     if (*c.status) {
       EXPECT_EQ(status(), QString::fromLatin1(c.status));
@@ -461,13 +462,13 @@ TEST_F(MainWindowSearchTest, ReplaceCountsCancelAndReadOnly) {
   window->secondaryView->setFocus();
   window->activeEditView_ = window->primaryView;
   finder->choices.push_back(replaceChoice(u"x", u"z", FindDialogChoice::ReplaceAll));
-  window->SearchReplaceClick(nullptr);
+  window->searchCommands().replace(nullptr);
   EXPECT_EQ(d->editDocument->text(), u"z y z z");
   // Both read-only: refused.
   d->editDocument->setReadOnly(true);
   window->secondaryView->setFocus();
   const size_t asked = finder->asked.size();
-  window->SearchReplaceClick(nullptr);
+  window->searchCommands().replace(nullptr);
   EXPECT_EQ(finder->asked.size(), asked);
   EXPECT_EQ(status(), QStringLiteral("Cannot do this with a read-only document or view."));
   d->editDocument->setReadOnly(false);
@@ -482,7 +483,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
   select(d2);
   finder->choices.push_back(replaceChoice(u"a", u"b", FindDialogChoice::ReplaceAll));
   boxes.reset({mb::kIdYes});
-  window->SearchReplaceAllOpenClick(nullptr);
+  window->searchCommands().replaceInAllDocuments(nullptr);
   ASSERT_EQ(boxes.boxes.size(), 3u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Continue to Next Document");
   EXPECT_EQ(boxes.boxes[0].content, u"2 replacements made in \"one.html\".\r\n\r\nContinue to next document?");
@@ -494,7 +495,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
       u"2 open documents\r\n2 visited documents\r\n2 documents with replacements\r\n"
       u"0 documents with no replacements\r\n3 total replacements";
   EXPECT_EQ(boxes.boxes[2].content, summary);
-  EXPECT_EQ(window->lastReplaceAllResults.toU16String(), summary);
+  EXPECT_EQ(window->searchCommands().lastReplaceAllResults.toU16String(), summary);
   EXPECT_EQ(window->currentDocument(), d2);
   EXPECT_EQ(d1->editDocument->text(), u"b b");
   EXPECT_EQ(d2->editDocument->text(), u"b");
@@ -508,7 +509,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
   Document* d3 = openText(u"a", u"three.html");
   finder->choices.push_back(replaceChoice(u"a", u"b", FindDialogChoice::ReplaceAll));
   boxes.reset({mb::kIdNo, mb::kIdOk});
-  window->SearchReplaceAllOpenClick(nullptr);
+  window->searchCommands().replaceInAllDocuments(nullptr);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].content,
             u"3 open documents\r\n1 visited document\r\n1 document with replacements\r\n"
@@ -518,7 +519,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
   finder->choices.push_back(replaceChoice(u"b", u"a", FindDialogChoice::ReplaceAll));
   boxes.reset({mb::kIdYes});
   boxes.untick = true;
-  window->SearchReplaceAllOpenClick(nullptr);
+  window->searchCommands().replaceInAllDocuments(nullptr);
   EXPECT_EQ(boxes.boxes.size(), 2u);  // the first continue box, then only the summary
   EXPECT_FALSE(appSettings()->Flags3 & EditorSettings::kSearchContinueMessage);
 
@@ -532,7 +533,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
   select(s1);
   finder->choices.push_back(replaceChoice(u"a", u"b", FindDialogChoice::ReplaceAll));
   boxes.reset();
-  window->SearchReplaceAllOpenClick(nullptr);
+  window->searchCommands().replaceInAllDocuments(nullptr);
   ASSERT_FALSE(boxes.boxes.empty());
   EXPECT_EQ(boxes.boxes.back().content,
             u"3 open documents\r\n1 visited document\r\n1 document with replacements\r\n"
@@ -545,7 +546,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
   // No documents: five zero lines.
   window->CloseALLFiles(0x2 | 0x8);
   boxes.reset();
-  window->SearchReplaceAllOpenClick(nullptr);
+  window->searchCommands().replaceInAllDocuments(nullptr);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content,
             u"0 open documents\r\n0 visited documents\r\n0 documents with replacements\r\n"
@@ -572,7 +573,7 @@ TEST_F(MainWindowSearchTest, ClearingTheHistories) {
       window->idleTasks->saveSearchHistory(3);
       window->idleTasks->historiesLoaded = loaded;
       boxes.reset({c.find, c.replace});
-      window->ClearFindReplaceHistoryClick();
+      window->searchCommands().clearFindReplaceHistory();
       ASSERT_EQ(boxes.boxes.size(), 2u);
       EXPECT_EQ(boxes.boxes[0].instruction, u"Clear the find history strings?");
       EXPECT_EQ(boxes.boxes[1].instruction, u"Clear the replace history strings?");
@@ -633,7 +634,7 @@ TEST_F(MainWindowSearchTest, GoToLineAndCharacter) {
     goTo->line = c.line;
     goTo->character = c.character;
     boxes.reset();
-    window->EditGoToLineClick();
+    window->searchCommands().goToLine();
     EXPECT_EQ(goTo->label, QStringLiteral("Go to &line (1-100):"));
     EXPECT_EQ(view()->cursorOffset(), c.caretAfter);
     if (*c.box) {
@@ -647,18 +648,18 @@ TEST_F(MainWindowSearchTest, GoToLineAndCharacter) {
   goTo->ok = false;
   goTo->line = u"5";
   view()->setCursorOffset(3);
-  window->EditGoToLineClick();
+  window->searchCommands().goToLine();
   EXPECT_EQ(view()->cursorOffset(), 3);
   goTo->ok = true;
   // One line; the empty document asks nothing.
   doc->setText(u"only");
   goTo->line = u"1";
-  window->EditGoToLineClick();
+  window->searchCommands().goToLine();
   EXPECT_EQ(goTo->label, QStringLiteral("Go to &line (1-1):"));
   doc->setText(u"");
   const int asked = goTo->asked;
   boxes.reset();
-  window->EditGoToLineClick();
+  window->searchCommands().goToLine();
   EXPECT_EQ(goTo->asked, asked);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Document Empty");

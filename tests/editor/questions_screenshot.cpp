@@ -71,6 +71,7 @@
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
 #include "editor/mainwindow.h"
+#include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/recordingopener.h"
@@ -332,12 +333,12 @@ class QuestionsScreenshot : public ::testing::Test {
     window->fileChooser = std::move(owned);
     auto scripted = std::make_unique<ScriptedFindDialog>();
     finder = scripted.get();
-    savedFinder = std::move(window->findDialogUi);
-    window->findDialogUi = std::move(scripted);
+    savedFinder = std::move(window->searchCommands().findDialogUi);
+    window->searchCommands().findDialogUi = std::move(scripted);
     started->app->engineState->startupFinished = 1;
   }
   void TearDown() override {
-    window->findDialogUi = std::move(savedFinder);
+    window->searchCommands().findDialogUi = std::move(savedFinder);
     window->fileChooser = std::make_unique<FileChooser>();
     window->CloseALLFiles(0x2 | 0x8);
   }
@@ -777,14 +778,14 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          window->searchDlgOptions().Searches = {u"find me"};
          window->searchDlgOptions().Replaces = {u"replace me"};
        },
-       [&] { window->ClearFindReplaceHistoryClick(); }, 0, u"Clear the find history strings?",
+       [&] { window->searchCommands().clearFindReplaceHistory(); }, 0, u"Clear the find history strings?",
        [&] { EXPECT_EQ(window->searchDlgOptions().Searches, std::vector<std::u16string>{u"find me"}); }},
       {"Clear Replace History",
        [&] {
          window->searchDlgOptions().Searches = {u"find me"};
          window->searchDlgOptions().Replaces = {u"replace me"};
        },
-       [&] { window->ClearFindReplaceHistoryClick(); }, 1, u"Clear the replace history strings?",
+       [&] { window->searchCommands().clearFindReplaceHistory(); }, 1, u"Clear the replace history strings?",
        [&] { EXPECT_EQ(window->searchDlgOptions().Replaces, std::vector<std::u16string>{u"replace me"}); }},
       {"Clear the recent files list",
        [&] {

@@ -1,7 +1,8 @@
-// The main window's find and replace commands (Find, Find in All Open Documents, Next, Previous,
-// Replace, Replace in All Open Documents, the search option items and the queue's "-SearchNext"),
-// the clearing of the find and replace histories, the hidden search panel, Go to Line/Char and the
-// timed position markers that light the line a jump lands on.
+// The find and replace commands: their items, the find and replace dialogs' runs over one document
+// and over all open documents, the histories' clearing, the hidden search bar, Go to Line/Char and
+// the timed position markers that light the line a jump lands on.
+#include "editor/search/searchcommands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +30,7 @@
 #include "document/viewsearch.h"
 #include "editor/findreplacedialog.h"
 #include "editor/gotolinedialog.h"
-#include "editor/mainwindow.h"
+#include "editor/idletasks.h"
 #include "editor/markerstore.h"
 #include "script/regexreplace.h"
 
@@ -95,33 +96,31 @@ int lastVisibleTab(QTabBar* tabs) {
 // A click on the status bar's caret position opens Go to Line/Char.
 class PositionClickFilter : public QObject {
  public:
-  explicit PositionClickFilter(MainWindow* form) : QObject(form), window_(form) {}
+  explicit PositionClickFilter(SearchCommands* search) : QObject(search), search_(search) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      window_->EditGoToLineClick();
+      search_->goToLine();
       return true;
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  MainWindow* window_;
+  SearchCommands* search_;
 };
 
 }  // namespace
 
-SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
+SearchCommands::SearchCommands(WindowFrame& frame) : CommandFamily(frame, "SearchCommands") {}
 
-EditView* MainWindow::focusedEditView() {
-  QWidget* focused = focusWidget();
-  if (focused == primaryView || focused == secondaryView) return static_cast<EditView*>(focused);
-  return qobject_cast<EditView*>(focused);
-}
+SearchCommands::~SearchCommands() = default;
+
+SearchOptions& SearchCommands::searchOptions() { return frame_.idleTaskRunner().searchDlgOptions; }
 
 // ---- Building the items ----
 
-void MainWindow::buildSearchCommands() {
+void SearchCommands::makeItems(QMenu* searchMenu, QWidget* searchBar, QLabel* caretPosition) {
   // The replacement expander of the script language serves the editor's regexp substitute too.
   setReplacementExpander([](std::u16string& out, std::u16string_view replacement, const RegexPattern& pattern,
                             std::u16string_view subject) { expandReplacement(out, replacement, pattern, subject); });
@@ -147,173 +146,147 @@ void MainWindow::buildSearchCommands() {
   };
   setFocusLineSource(std::move(source));
 
-  QMenu* search = commandMenu("SearchMenu");
-  auto wire = [this](QAction* item, const QString& caption, const QString& hint, const QKeySequence& keys) {
-    if (!item) return;
-    item->setText(caption);
-    item->setToolTip(hint);
-    item->setStatusTip(hint);
-    if (!keys.isEmpty()) {
-      item->setShortcut(keys);
-      item->setShortcutContext(Qt::WindowShortcut);
-    }
-  };
-  QAction* find = commandItem("SearchFind");
-  wire(find, tr("&Find..."), tr("Find text in current document. (Ctrl+F)"), QKeySequence(Qt::CTRL | Qt::Key_F));
-  connect(find, &QAction::triggered, this, [this, find] { SearchFindClick(find); });
-  QAction* findBtn = commandItem("SearchFindBtn");
-  wire(findBtn, tr("Find"), tr("Find"), {});
-  connect(findBtn, &QAction::triggered, this, [this, findBtn] { SearchFindClick(findBtn); });
-  QAction* again = commandItem("SearchFindAgain");
-  wire(again, tr("&Next"), tr("Find/replace again/next in current document. (F3)"), QKeySequence(Qt::Key_F3));
-  connect(again, &QAction::triggered, this, [this, again] { SearchFindAgainClick(again); });
-  QAction* replace = commandItem("SearchReplace");
-  wire(replace, tr("&Replace..."), tr("Replace text in current document. (Ctrl+H)"), QKeySequence(Qt::CTRL | Qt::Key_H));
-  connect(replace, &QAction::triggered, this, [this, replace] { SearchReplaceClick(replace); });
-  QAction* replaceBtn = commandItem("SearchReplaceBtn");
-  wire(replaceBtn, tr("Replace"), tr("Replace"), {});
-  connect(replaceBtn, &QAction::triggered, this, [this, replaceBtn] { SearchReplaceClick(replaceBtn); });
-  if (search) {
-    QAction* before = replace;
-    auto insert = [this, search, &before, &wire](const char* name, const QString& caption, const QString& hint,
-                                                  const QKeySequence& keys, bool afterReplace) {
-      auto* item = new QAction(caption, this);
-      item->setObjectName(QString::fromLatin1(name));
-      wire(item, caption, hint, keys);
-      if (afterReplace) {
-        const QList<QAction*> items = search->actions();
-        const qsizetype at = items.indexOf(before);
-        search->insertAction(at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, item);
-        before = item;
-      } else {
-        search->insertAction(before, item);
-      }
-      return item;
-    };
-    SearchFindPrevious = insert("SearchFindPrevious", tr("&Previous"),
+  // The Search menu (its order is the window's: Find Matching Tag, another family's, stands among
+  // these) and the main toolbar's buttons.
+  SearchFindAllOpen = makeItem(Container::SearchMenu, "SearchFindAllOpen", tr("Fin&d in All Open Documents..."),
+                               tr("Find text in all open documents."));
+  connect(SearchFindAllOpen, &QAction::triggered, this, [this] { find(SearchFindAllOpen); });
+  SearchFindAgain = makeItem(Container::SearchMenu, "SearchFindAgain", tr("&Next"),
+                             tr("Find/replace again/next in current document. (F3)"), QKeySequence(Qt::Key_F3));
+  connect(SearchFindAgain, &QAction::triggered, this, [this] { findNext(SearchFindAgain); });
+  SearchFindPrevious = makeItem(Container::SearchMenu, "SearchFindPrevious", tr("&Previous"),
                                 tr("Reverse search direction then find/replace again. (Shift+F3)"),
-                                QKeySequence(Qt::SHIFT | Qt::Key_F3), false);
-    connect(SearchFindPrevious, &QAction::triggered, this, [this] { SearchFindAgainClick(SearchFindPrevious); });
-    search->insertAction(SearchFindPrevious, again);
-    SearchFindAllOpen = insert("SearchFindAllOpen", tr("Fin&d in All Open Documents..."),
-                               tr("Find text in all open documents."), {}, false);
-    search->insertAction(SearchFindAllOpen, find);
-    search->insertAction(again, SearchFindAllOpen);
-    connect(SearchFindAllOpen, &QAction::triggered, this, [this] { SearchFindClick(SearchFindAllOpen); });
-    QAction* all = insert("SearchReplaceAllOpen", tr("Replace in &All Open Documents..."),
-                          tr("Replace text in all open documents."), {}, true);
-    connect(all, &QAction::triggered, this, [this, all] { SearchReplaceAllOpenClick(all); });
-    // Ctrl+R, the older Replace shortcut, as a hidden item.
-    auto* oldReplace = new QAction(tr("Replace..."), this);
-    oldReplace->setObjectName(QStringLiteral("SpTBXItem11"));
-    wire(oldReplace, tr("Replace..."), tr("To support old Ctrl+R shortcut."), QKeySequence(Qt::CTRL | Qt::Key_R));
-    addAction(oldReplace);
-    connect(oldReplace, &QAction::triggered, this, [this, oldReplace] { SearchReplaceClick(oldReplace); });
-    connect(search, &QMenu::aboutToShow, this, &MainWindow::Search1Popup);
+                                QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(SearchFindPrevious, &QAction::triggered, this, [this] { findNext(SearchFindPrevious); });
+  SearchFind = makeItem(Container::SearchMenu, "SearchFind", tr("&Find..."), tr("Find text in current document. (Ctrl+F)"),
+                        QKeySequence(Qt::CTRL | Qt::Key_F));
+  connect(SearchFind, &QAction::triggered, this, [this] { find(SearchFind); });
+  SearchReplace = makeItem(Container::SearchMenu, "SearchReplace", tr("&Replace..."),
+                           tr("Replace text in current document. (Ctrl+H)"), QKeySequence(Qt::CTRL | Qt::Key_H));
+  connect(SearchReplace, &QAction::triggered, this, [this] { replace(SearchReplace); });
+  QAction* all = makeItem(Container::SearchMenu, "SearchReplaceAllOpen", tr("Replace in &All Open Documents..."),
+                          tr("Replace text in all open documents."));
+  connect(all, &QAction::triggered, this, [this, all] { replaceInAllDocuments(all); });
+  QAction* last = makeItem(Container::SearchMenu, "ViewLastReplaceAllOpenResults", tr("&View Last Replace All Open Results"));
+  connect(last, &QAction::triggered, this, &SearchCommands::viewLastReplaceAllResults);
+  SearchFindBtn = makeItem(Container::MainToolbar, "SearchFindBtn", tr("Find"), tr("Find"));
+  connect(SearchFindBtn, &QAction::triggered, this, [this] { find(SearchFindBtn); });
+  SearchReplaceBtn = makeItem(Container::MainToolbar, "SearchReplaceBtn", tr("Replace"), tr("Replace"));
+  connect(SearchReplaceBtn, &QAction::triggered, this, [this] { replace(SearchReplaceBtn); });
+  // Ctrl+R, the older Replace shortcut, as a hidden item.
+  QAction* oldReplace = makeItem(Container::Window, "SpTBXItem11", tr("Replace..."), tr("To support old Ctrl+R shortcut."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(oldReplace, &QAction::triggered, this, [this, oldReplace] { replace(oldReplace); });
+  connect(searchMenu, &QMenu::aboutToShow, this, &SearchCommands::updateSearchMenuChecks);
 
-    if (QMenu* options = findChild<QMenu*>(QStringLiteral("SearchOptions"))) {
-      SearchSearchContinues = new QAction(tr("Search continues to &next document"), this);
-      SearchSearchContinues->setObjectName(QStringLiteral("SearchSearchContinues"));
-      SearchSearchContinues->setCheckable(true);
-      wire(SearchSearchContinues, SearchSearchContinues->text(),
-           tr("Switch to and continue searching the next document after searching the current document."), {});
-      options->insertAction(options->actions().value(0), SearchSearchContinues);
-      connect(SearchSearchContinues, &QAction::triggered, this, &MainWindow::SearchSearchContinuesClick);
-      QAction* exclude = addCommandItem(options, "SearchExcludeWBSource", tr("Replace &excludes WB Source document"));
-      exclude->setCheckable(true);
-      connect(exclude, &QAction::triggered, this, [] {
-        if (EditorSettings* settings = appSettings()) settings->Flags4 ^= EditorSettings::kSearchExcludesBrowserSource;
-      });
-      connect(options, &QMenu::aboutToShow, this, [exclude] {
-        const EditorSettings* settings = appSettings();
-        exclude->setChecked(settings && (settings->Flags4 & EditorSettings::kSearchExcludesBrowserSource));
-      });
-      options->addSeparator();
-      QAction* clear = addCommandItem(options, "ClearFindReplaceHistory", tr("Clear Find and/or Replace &History"),
-                                      tr("Clear 'find' and/or 'replace' history."));
-      connect(clear, &QAction::triggered, this, &MainWindow::ClearFindReplaceHistoryClick);
-    }
-  }
+  // The search options.
+  auto* options = new QMenu(tr("&Options"), searchMenu);
+  options->setObjectName(QStringLiteral("SearchOptions"));
+  frame_.place(Container::SearchMenu, options->menuAction());
+  SearchSearchContinues = makeMenuItem(options, "SearchSearchContinues", tr("Search continues to &next document"),
+      tr("Switch to and continue searching the next document after searching the current document."));
+  SearchSearchContinues->setCheckable(true);
+  connect(SearchSearchContinues, &QAction::triggered, this, &SearchCommands::toggleSearchContinuesToNextDocument);
+  QAction* continueMessage =
+      makeMenuItem(options, "SearchDisplayContinueMessage", tr("Replace displays &continue message"));
+  continueMessage->setCheckable(true);
+  connect(continueMessage, &QAction::triggered, this, &SearchCommands::toggleReplaceContinueMessage);
+  QAction* exclude = makeMenuItem(options, "SearchExcludeWBSource", tr("Replace &excludes WB Source document"));
+  exclude->setCheckable(true);
+  connect(exclude, &QAction::triggered, this, [] {
+    if (EditorSettings* settings = appSettings()) settings->Flags4 ^= EditorSettings::kSearchExcludesBrowserSource;
+  });
+  connect(options, &QMenu::aboutToShow, this, [continueMessage, exclude] {
+    const EditorSettings* settings = appSettings();
+    continueMessage->setChecked(settings && (settings->Flags3 & EditorSettings::kSearchContinueMessage));
+    exclude->setChecked(settings && (settings->Flags4 & EditorSettings::kSearchExcludesBrowserSource));
+  });
+  options->addSeparator();
+  QAction* clear = makeMenuItem(options, "ClearFindReplaceHistory", tr("Clear Find and/or Replace &History"),
+                                tr("Clear 'find' and/or 'replace' history."));
+  connect(clear, &QAction::triggered, this, &SearchCommands::clearFindReplaceHistory);
 
   // Go to Line/Char: the Edit menu, the editor's pop-up menu and the status bar's caret position.
-  EditGoToLine = new QAction(tr("Go to Line/Char..."), this);
-  EditGoToLine->setObjectName(QStringLiteral("EditGoToLine"));
-  wire(EditGoToLine, EditGoToLine->text(), tr("Enter a line and/or character position to go to. (Ctrl+G)"),
-       QKeySequence(Qt::CTRL | Qt::Key_G));
-  EditMenu->addAction(EditGoToLine);
-  connect(EditGoToLine, &QAction::triggered, this, &MainWindow::EditGoToLineClick);
-  // The editor pop-up's item: the pop-up takes the window's item of that name when it is built.
-  QAction* popupItem = findChild<QAction*>(QStringLiteral("TBXItem5"));
-  if (!popupItem) {
-    popupItem = new QAction(tr("Go to Line/Char..."), this);
-    popupItem->setObjectName(QStringLiteral("TBXItem5"));
-  }
+  EditGoToLine = makeItem(Container::EditMenu, "EditGoToLine", tr("Go to Line/Char..."),
+                          tr("Enter a line and/or character position to go to. (Ctrl+G)"), QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(EditGoToLine, &QAction::triggered, this, &SearchCommands::goToLine);
+  // The editor pop-up's item: the pop-up takes the window's item of that name when it is built. The
+  // Edit menu's item holds the shortcut; the pop-up's only shows it.
+  auto* popupItem = new QAction(tr("Go to Line/Char..."), frame_.frameWidget());
+  popupItem->setObjectName(QStringLiteral("TBXItem5"));
   popupItem->setStatusTip(tr("Enter a line and/or character position to go to. (Ctrl+G)"));
   popupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-  // The Edit menu's item holds the shortcut; the pop-up only shows it.
   popupItem->setShortcutContext(Qt::WidgetShortcut);
-  connect(popupItem, &QAction::triggered, this, &MainWindow::EditGoToLineClick);
-  if (DocLocationStatusBarLabel) {
-    DocLocationStatusBarLabel->setCursor(Qt::PointingHandCursor);
-    DocLocationStatusBarLabel->installEventFilter(new PositionClickFilter(this));
+  connect(popupItem, &QAction::triggered, this, &SearchCommands::goToLine);
+  if (caretPosition) {
+    caretPosition->setCursor(Qt::PointingHandCursor);
+    caretPosition->installEventFilter(new PositionClickFilter(this));
   }
+  makeSearchBar(searchBar);
+}
 
-  // The search panel: built hidden; nothing shows it.
-  if (SearchPanelMain) {
-    auto* row = new QHBoxLayout(SearchPanelMain);
-    row->setContentsMargins(2, 2, 2, 2);
-    auto* left = new QWidget(SearchPanelMain);
-    left->setObjectName(QStringLiteral("SearchPanelLeft"));
-    left->setMinimumWidth(80);
-    left->setMaximumWidth(800);
-    auto* leftRow = new QHBoxLayout(left);
-    leftRow->setContentsMargins(0, 0, 0, 0);
-    auto* text = new QComboBox(left);
-    text->setObjectName(QStringLiteral("SearchTextComboBox"));
-    text->setEditable(true);
-    leftRow->addWidget(text, 1);
-    auto button = [](QWidget* parent, const char* name, const char* caption) {
-      auto* b = new QToolButton(parent);
-      b->setObjectName(QString::fromLatin1(name));
-      b->setText(QString::fromLatin1(caption));
-      return b;
-    };
-    QToolButton* previous = button(left, "SearchPreviousSpeedButton", "<");
-    QToolButton* next = button(left, "SearchNextSpeedButton", ">");
-    leftRow->addWidget(previous);
-    leftRow->addWidget(next);
-    auto* right = new QWidget(SearchPanelMain);
-    right->setObjectName(QStringLiteral("SearchPanelRight"));
-    auto* rightRow = new QHBoxLayout(right);
-    rightRow->setContentsMargins(0, 0, 0, 0);
-    auto* info = new QLabel(right);
-    info->setObjectName(QStringLiteral("SearchInfoLabel"));
-    info->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rightRow->addWidget(info, 1);
-    QToolButton* close = button(right, "SearchPanelCloseSpeedButton", "x");
-    rightRow->addWidget(close);
-    row->addWidget(left);
-    row->addWidget(right, 1);
-    connect(close, &QToolButton::clicked, this, &MainWindow::SearchPanelCloseSpeedButtonClick);
-    connect(text, &QComboBox::editTextChanged, this, &MainWindow::SearchTextComboBoxChange);
-    connect(next, &QToolButton::clicked, this, &MainWindow::SearchNextSpeedButtonClick);
-    connect(previous, &QToolButton::clicked, this, &MainWindow::SearchPreviousSpeedButtonClick);
-    SearchPanelMain->hide();
-  }
+void SearchCommands::updateItems(bool hasText, bool writable) {
+  for (QAction* item : {SearchFindAgain, SearchFind, SearchFindBtn}) item->setEnabled(hasText);
+  for (QAction* item : {SearchReplace, SearchReplaceBtn}) item->setEnabled(hasText && writable);
+}
+
+// The search bar: built hidden; nothing shows it.
+void SearchCommands::makeSearchBar(QWidget* bar) {
+  searchBar_ = bar;
+  if (!bar) return;
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(2, 2, 2, 2);
+  auto* left = new QWidget(bar);
+  left->setObjectName(QStringLiteral("SearchPanelLeft"));
+  left->setMinimumWidth(80);
+  left->setMaximumWidth(800);
+  auto* leftRow = new QHBoxLayout(left);
+  leftRow->setContentsMargins(0, 0, 0, 0);
+  auto* text = new QComboBox(left);
+  text->setObjectName(QStringLiteral("SearchTextComboBox"));
+  text->setEditable(true);
+  leftRow->addWidget(text, 1);
+  auto button = [](QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(caption));
+    return b;
+  };
+  QToolButton* previous = button(left, "SearchPreviousSpeedButton", "<");
+  QToolButton* next = button(left, "SearchNextSpeedButton", ">");
+  leftRow->addWidget(previous);
+  leftRow->addWidget(next);
+  auto* right = new QWidget(bar);
+  right->setObjectName(QStringLiteral("SearchPanelRight"));
+  auto* rightRow = new QHBoxLayout(right);
+  rightRow->setContentsMargins(0, 0, 0, 0);
+  auto* info = new QLabel(right);
+  info->setObjectName(QStringLiteral("SearchInfoLabel"));
+  info->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  rightRow->addWidget(info, 1);
+  QToolButton* close = button(right, "SearchPanelCloseSpeedButton", "x");
+  rightRow->addWidget(close);
+  row->addWidget(left);
+  row->addWidget(right, 1);
+  connect(close, &QToolButton::clicked, this, &SearchCommands::closeSearchBar);
+  connect(text, &QComboBox::editTextChanged, this, &SearchCommands::searchBarTextChanged);
+  connect(next, &QToolButton::clicked, this, &SearchCommands::findNextFromSearchBar);
+  connect(previous, &QToolButton::clicked, this, &SearchCommands::findPreviousFromSearchBar);
+  bar->hide();
 }
 
 // ---- Find ----
 
-int MainWindow::openFindDialog(const QString& caption, int mode, EditView* view) {
+int SearchCommands::openFindDialog(const QString& caption, int mode, EditView* view) {
   FindDialogServices services;
   services.reportBadPattern = [this](const std::u16string& message) {
-    showMessage(message.c_str(), u"Orvane: Regular Expression", 0x801, u"The regular expression is invalid.",
+    frame_.showMessage(message.c_str(), u"Orvane: Regular Expression", 0x801, u"The regular expression is invalid.",
                 nullptr);
   };
   services.confirmReplace = [this](EditView*, int, int) {
     MessageBoxRequest request;
     request.addButton(u"All");
-    const int answer = QZTaskDialogMBW(this, u"Replace this match?", u"Orvane: Replace?",
+    const int answer = QZTaskDialogMBW(frame_.frameWidget(), u"Replace this match?", u"Orvane: Replace?",
                                        mb::kYesNoCancel | mb::kIconQuestion | mb::kSetForeground,
                                        u"Replace this match?", &request);
     if (answer == mb::kIdYes) return 0;
@@ -321,12 +294,12 @@ int MainWindow::openFindDialog(const QString& caption, int mode, EditView* view)
     if (answer == mb::kIdFirstCustom) return 2;
     return 3;
   };
-  return runFindReplaceDialog(*findDialogUi, this, caption, FindDialogUi::Mode(mode), view, searchDlgOptions(),
+  return runFindReplaceDialog(*findDialogUi, frame_.frameWidget(), caption, FindDialogUi::Mode(mode), view, searchOptions(),
                               services);
 }
 
-void MainWindow::shareSearchWithOtherView(EditView* view) {
-  EditView* other = view == primaryView ? secondaryView : primaryView;
+void SearchCommands::shareSearchWithOtherView(EditView* view) {
+  EditView* other = frame_.otherEditView(view);
   if (!other || other == view) return;
   const EditView::SearchArguments& mine = view->lastSearchArguments();
   const EditView::SearchArguments& theirs = other->lastSearchArguments();
@@ -335,9 +308,9 @@ void MainWindow::shareSearchWithOtherView(EditView* view) {
     other->assignSearchReplaceArgs(mine, view->searchState());
 }
 
-void MainWindow::SearchFindClick(QObject* sender) {
+void SearchCommands::find(QObject* sender) {
   // Nothing to do before the search commands are ready, nor without a focused control.
-  if (!searchCommandsStarted() || !focusWidget()) return;
+  if (!searchCommandsStarted() || !frame_.frameWidget()->focusWidget()) return;
   QString caption;
   const bool all = sender && sender == SearchFindAllOpen;
   if (!all) {
@@ -349,13 +322,13 @@ void MainWindow::SearchFindClick(QObject* sender) {
   } else {
     // Over all documents: the tip shows once, a new start document starts a new count, and the
     // search begins at the top of the first document.
-    if (!(mainWindowFlags & kFindAllExplained)) {
-      mainWindowFlags |= kFindAllExplained;
+    if (!findAllExplained) {
+      findAllExplained = true;
       EditorSettings* settings = appSettings();
       if (settings && (settings->TipFlags2 & kFindAllTipBit))
-        showTip(kFindAllExplanation, &settings->TipFlags2, kFindAllTipBit);
+        frame_.showTip(kFindAllExplanation, &settings->TipFlags2, kFindAllTipBit);
     }
-    auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+    auto* tabs = frame_.currentTabs();
     if (tabs && tabs->count() > 0) {
       if (tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
       Document* current = tabDocument(tabs, tabs->currentIndex());
@@ -365,14 +338,14 @@ void MainWindow::SearchFindClick(QObject* sender) {
         findAllStop_.clear();
       }
     }
-    ViewFirstDocumentClick(sender);
-    searchDlgOptions().Direction = 0;
-    searchDlgOptions().Start = 1;
+    frame_.showFirstDocument(sender);
+    searchOptions().Direction = 0;
+    searchOptions().Start = 1;
     caption = QStringLiteral("Find in All Open Documents");
   }
   // The focused view; a search over all documents falls back to the active one.
-  EditView* view = focusedEditView();
-  if (!view && all) view = activeEditView_;
+  EditView* view = frame_.focusedEditView();
+  if (!view && all) view = frame_.activeEditView();
   if (!view) return;
   // Ask and search. A cancel ends a search over all documents, which counts each match and goes
   // on in the next document after a miss; a search of this document alone reports the miss.
@@ -395,10 +368,10 @@ void MainWindow::SearchFindClick(QObject* sender) {
   shareSearchWithOtherView(view);
 }
 
-void MainWindow::SearchFindAgainClick(QObject* sender) {
+void SearchCommands::findNext(QObject* sender) {
   if (!searchCommandsStarted()) return;
-  EditView* view = focusedEditView();
-  if (!view && !focusWidget() && activeEditView_) view = activeEditView_;  // the queue's call after a tab change
+  EditView* view = frame_.focusedEditView();
+  if (!view && !frame_.frameWidget()->focusWidget() && frame_.activeEditView()) view = frame_.activeEditView();  // the queue's call after a tab change
   if (!view) return;
   EditView::SearchArguments arguments = view->lastSearchArguments();
   EditView::SearchState state = view->searchState();
@@ -407,7 +380,7 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
   if (previous != arguments.backward) {
     arguments.backward = previous;
     arguments.fromCaret = true;
-    setStatusBarText(previous ? u"Reversing direction; now going backwards." : u"Reversing direction; now going forwards.",
+    frame_.setStatusBarText(previous ? u"Reversing direction; now going backwards." : u"Reversing direction; now going forwards.",
                      8);
     state = EditView::SearchState::Idle;
     view->assignSearchReplaceArgs(arguments, view->searchState());
@@ -420,7 +393,7 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
       try {
         found = view->replaceNext();
       } catch (const EEditReadOnlyError&) {
-        setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
+        frame_.setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
         return;
       }
       break;
@@ -432,7 +405,7 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
       if (!arguments.text.empty()) {
         view->searchFirst(arguments);
       } else {
-        SearchFindClick(sender);
+        find(sender);
       }
       return;
   }
@@ -450,10 +423,10 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
   if (!found && (findAllStartDocument || continues)) continueFindInAllDocuments(sender);
 }
 
-void MainWindow::noteFindAllStop(EditView* view) {
+void SearchCommands::noteFindAllStop(EditView* view) {
   if (!view || view->searchStoppedAt() < 0 || !findAllStop_.empty()) return;
   std::u16string caption;
-  if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl()); tabs && tabs->currentIndex() >= 0) {
+  if (auto* tabs = frame_.currentTabs(); tabs && tabs->currentIndex() >= 0) {
     if (Document* document = tabDocument(tabs, tabs->currentIndex())) {
       StrStoreW title;
       document->getDocumentTitle(title, 0x110);
@@ -463,14 +436,14 @@ void MainWindow::noteFindAllStop(EditView* view) {
   findAllStop_ = u"\"" + caption + u"\" at " + stopPlace(view);
 }
 
-void MainWindow::continueFindInAllDocuments(QObject* sender) {
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+void SearchCommands::continueFindInAllDocuments(QObject* sender) {
+  auto* tabs = frame_.currentTabs();
   if (!tabs || tabs->count() == 0) return;
   const int last = lastVisibleTab(tabs);
   const int selected = tabs->currentIndex();
   RuntimeState* state = appEngineState();
   if (selected < last) {
-    ViewNextDocumentClick(sender);
+    frame_.showNextDocument(sender);
     searchFromDocumentStart();
     RuntimeState::postCommand(state, u"-SearchNext", 0);
     return;
@@ -484,12 +457,8 @@ void MainWindow::continueFindInAllDocuments(QObject* sender) {
         : findAllMatchCount > 0 ? u"Find in all open documents is complete (the last document was searched)."
                                 : u"Search string not found in any document.";
     findAllStop_.clear();
-    showMessage(u"", u"Orvane: Find in All", 2, instruction.c_str(), nullptr);
-    if (tabsReady && tabSelectionDepth == 0) {
-      ++tabSelectionDepth;
-      selectTabWork(nullptr, findAllStartDocument, 2);
-      --tabSelectionDepth;
-    }
+    frame_.showMessage(u"", u"Orvane: Find in All", 2, instruction.c_str(), nullptr);
+    frame_.bringDocumentToFront(findAllStartDocument, 2);
     findAllStartDocument = nullptr;
     findAllMatchCount = 0;
     findAllStop_.clear();
@@ -498,67 +467,66 @@ void MainWindow::continueFindInAllDocuments(QObject* sender) {
   const EditorOptionsRecord* options = appEditorOptions();
   if (!options || !(options->Flags40 & EditorOptionsRecord::kSearchContinuesInNextDocument)) return;
   if (firstVisibleTab(tabs) == selected) return;
-  const int answer = showMessage(u"", u"Orvane: Continue Searching?", 4,
+  const int answer = frame_.showMessage(u"", u"Orvane: Continue Searching?", 4,
                                  u"Go to first document and continue searching?", nullptr);
   if (answer != mb::kIdYes) return;
-  ViewFirstDocumentClick(sender);
+  frame_.showFirstDocument(sender);
   searchFromDocumentStart();
   RuntimeState::postCommand(state, u"-SearchNext", 0);
 }
 
-void MainWindow::searchFromDocumentStart() {
+void SearchCommands::searchFromDocumentStart() {
   // A document keeps its caret across tab changes: a search carried on into it starts at its
   // beginning (its end, searching backward), not wherever its caret was left.
-  EditView* view = activeEditView_;
+  EditView* view = frame_.activeEditView();
   EditDocument* text = view ? view->editDocument() : nullptr;
   if (!text) return;
   view->setCursorOffset(view->lastSearchArguments().backward ? text->charsCount() : 0);
 }
 
-void MainWindow::showSearchNotFound(EditView* view, int kind) {
+void SearchCommands::showSearchNotFound(EditView* view, int kind) {
   if (kind != 1 || !view) return;
   if (view->searchStoppedAt() >= 0) {
     // Nothing was found before the search gave up: that is no answer that the text is absent.
     const std::u16string content = u"The search for '" + view->lastSearchArguments().text + u"' stopped at its limit at " +
                                    stopPlace(view) + u"; the rest of the document was not searched.";
-    showMessage(content.c_str(), u"Orvane: Search Stopped", 0x802, u"Search stopped at its limit.", nullptr);
+    frame_.showMessage(content.c_str(), u"Orvane: Search Stopped", 0x802, u"Search stopped at its limit.", nullptr);
   } else {
     const std::u16string content = u"Search string '" + view->lastSearchArguments().text + u"' not found";
-    showMessage(content.c_str(), u"Orvane: Not Found", 0x802, u"Search string not found.", nullptr);
+    frame_.showMessage(content.c_str(), u"Orvane: Not Found", 0x802, u"Search string not found.", nullptr);
   }
   // The box had the keyboard: it goes back to the text, also where the window was not activated
   // again when the box closed.
-  if (view->window() == this && isVisible() && !isActiveWindow()) activateWindow();
+  QWidget* window = frame_.frameWidget();
+  if (view->window() == window && window->isVisible() && !window->isActiveWindow()) window->activateWindow();
   setFocusIfAllowed(view);
 }
 
-void MainWindow::Search1Popup() {
+void SearchCommands::updateSearchMenuChecks() {
   const EditorOptionsRecord* options = appEditorOptions();
   if (SearchSearchContinues)
     SearchSearchContinues->setChecked(options &&
                                       (options->Flags40 & EditorOptionsRecord::kSearchContinuesInNextDocument));
 }
 
-void MainWindow::SearchSearchContinuesClick() {
+void SearchCommands::toggleSearchContinuesToNextDocument() {
   if (EditorOptionsRecord* options = appEditorOptions())
     options->Flags40 ^= EditorOptionsRecord::kSearchContinuesInNextDocument;
-  Search1Popup();
+  updateSearchMenuChecks();
 }
-
-void MainWindow::searchFindAgain() { SearchFindAgainClick(nullptr); }
 
 // ---- Replace ----
 
-void MainWindow::SearchReplaceClick(QObject*) {
+void SearchCommands::replace(QObject*) {
   if (!searchCommandsStarted()) return;
-  EditView* view = focusedEditView();
+  EditView* view = frame_.focusedEditView();
   if (!view) return;
-  if (!refuseIfReadOnly(&view, 0)) return;
+  if (!frame_.refuseIfReadOnly(&view, 0)) return;
   int result = 2;
   try {
     result = openFindDialog(QStringLiteral("Replace Text"), FindDialogUi::ReplaceMode, view);
   } catch (const EEditReadOnlyError& e) {
-    setStatusBarText(e.message().c_str(), 0x12);
+    frame_.setStatusBarText(e.message().c_str(), 0x12);
     return;
   }
   std::u16string text;
@@ -569,26 +537,26 @@ void MainWindow::SearchReplaceClick(QObject*) {
     showSearchNotFound(view, 1);
   } else {
     shareSearchWithOtherView(view);
-    n = searchDlgOptions().LastNumberOfReplacements;
+    n = searchOptions().LastNumberOfReplacements;
     text = counted(n, u"replacement", u" made.");
     if (view->searchStoppedAt() >= 0) text += u" " + stoppedNote(view);
   }
   if (text.empty()) return;
-  setStatusBarText(text.c_str(), 4);
-  if (n > 0) showMessage(text.c_str(), u"Orvane: Replace Results", 0x102, u"Replace results.", nullptr);
+  frame_.setStatusBarText(text.c_str(), 4);
+  if (n > 0) frame_.showMessage(text.c_str(), u"Orvane: Replace Results", 0x102, u"Replace results.", nullptr);
 }
 
-void MainWindow::SearchReplaceAllOpenClick(QObject*) {
+void SearchCommands::replaceInAllDocuments(QObject*) {
   // Nothing to do before the search commands are ready, nor without an active view.
-  if (!searchCommandsStarted() || !activeEditView_) return;
-  EditView* view = activeEditView_;
+  if (!searchCommandsStarted() || !frame_.activeEditView()) return;
+  EditView* view = frame_.activeEditView();
   // Say what is under way.
-  setStatusBarText(u"NOTE: Replacing in all open documents.", 4);
+  frame_.setStatusBarText(u"NOTE: Replacing in all open documents.", 4);
   // Count the open documents and remember the one the pass starts from.
   RuntimeState* state = appEngineState();
   const int documents = state && state->openDocuments ? int(state->openDocuments->inarray) : 0;
   Document* startDocument = nullptr;
-  if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl()); tabs && tabs->count() > 0) {
+  if (auto* tabs = frame_.currentTabs(); tabs && tabs->count() > 0) {
     if (tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
     startDocument = tabDocument(tabs, tabs->currentIndex());
   }
@@ -603,14 +571,14 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
   StrStoreW verification(u"Show these continue/result messages");
   request.verificationText = &verification;
   request.flags |= MessageBoxRequest::kVerifyTicked;
-  SearchOptions& options = searchDlgOptions();
+  SearchOptions& options = searchOptions();
   // Each tab once, as far as both the documents and the tabs go: the dialog replaces in the first
   // document, the others repeat its search and replacement.
-  auto* strip = qobject_cast<QTabBar*>(getCurrentTabControl());
+  auto* strip = frame_.currentTabs();
   const int tabCount = strip ? strip->count() : 0;
   const int rounds = std::min(documents, tabCount);
   for (int i = 0; i < rounds; ++i) {
-    selectTabWithIndex(strip, i, 0x40006);
+    frame_.selectTabWithIndex(strip, i, 0x40006);
     Document* document = tabDocument(strip, i);
     if (!document || !document->editDocument) continue;
     EditorSettings* settings = appSettings();
@@ -631,7 +599,7 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
       try {
         result = openFindDialog(QStringLiteral("Replace in All Open Documents"), FindDialogUi::ReplaceAllMode, view);
       } catch (const EEditReadOnlyError& e) {
-        setStatusBarText(e.message().c_str(), 0x12);
+        frame_.setStatusBarText(e.message().c_str(), 0x12);
         result = 2;
       }
       if (result == 2) cancelled = true;
@@ -653,20 +621,20 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
     ++visited;
     std::u16string message = counted(count, u"replacement", u" made in \"") + caption + u"\".";
     if (!cancelled && view->searchStoppedAt() >= 0) message += u" " + stoppedNote(view);
-    setStatusBarText(message.c_str(), 4);
+    frame_.setStatusBarText(message.c_str(), 4);
     if (cancelled) {
-      setStatusBarText(u"Replace in all open documents canceled.", 4);
+      frame_.setStatusBarText(u"Replace in all open documents canceled.", 4);
       break;
     }
     if (settings && (settings->Flags3 & EditorSettings::kSearchContinueMessage)) {
       bool stop = false;
       if (i + 1 < rounds) {
         const std::u16string content = message + u"\r\n\r\nContinue to next document?";
-        const int answer = QZTaskDialogMBW(this, content.c_str(), u"Orvane: Continue to Next Document",
+        const int answer = QZTaskDialogMBW(frame_.frameWidget(), content.c_str(), u"Orvane: Continue to Next Document",
                                            mb::kQuestionBox, u"Continue to next document?", &request);
         stop = answer != mb::kIdYes;
       } else {
-        QZTaskDialogMBW(this, message.c_str(), u"Orvane: Last Document Replace Results", mb::kInformationBox,
+        QZTaskDialogMBW(frame_.frameWidget(), message.c_str(), u"Orvane: Last Document Replace Results", mb::kInformationBox,
                         u"Last document replace results...", &request);
       }
       if (!(request.flags & MessageBoxRequest::kVerifyTicked)) settings->Flags3 &= ~EditorSettings::kSearchContinueMessage;
@@ -685,63 +653,72 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
                                    line(documents - replaced, u"document", u" with no replacements\r\n") +
                                    line(total, u"total replacement", u"");
     lastReplaceAllResults = StrStoreW(summary);
-    showMessage(summary.c_str(), u"Orvane: Replace Results", 0x102, u"The replace results are...", nullptr);
+    frame_.showMessage(summary.c_str(), u"Orvane: Replace Results", 0x102, u"The replace results are...", nullptr);
   }
   // Back to the document the pass started from.
-  if (startDocument && tabsReady && tabSelectionDepth == 0) {
-    ++tabSelectionDepth;
-    selectTabWork(nullptr, startDocument, 6);
-    --tabSelectionDepth;
-  }
+  if (startDocument) frame_.bringDocumentToFront(startDocument, 6);
 }
 
 // ---- Histories and the search panel ----
 
-void MainWindow::ClearFindReplaceHistoryClick() {
-  SearchOptions& options = searchDlgOptions();
+void SearchCommands::clearFindReplaceHistory() {
+  SearchOptions& options = searchOptions();
   // The emptied list is written at once, as the five-minute timer writes it (and, like it, not
   // before the stored lists have been loaded).
   auto clear = [this](std::vector<std::u16string>& history, int which) {
     history.clear();
-    idleTasks->saveSearchHistory(which);
+    frame_.idleTaskRunner().saveSearchHistory(which);
   };
   bool any = false;
-  if (QZTaskDialogMBW(this, u"", u"Orvane: Clear Find History?", mb::kQuestionBox, u"Clear the find history strings?",
+  if (QZTaskDialogMBW(frame_.frameWidget(), u"", u"Orvane: Clear Find History?", mb::kQuestionBox, u"Clear the find history strings?",
                       nullptr) == mb::kIdYes) {
     clear(options.Searches, 1);
-    setStatusBarText(u"Cleared find history.", 4);
+    frame_.setStatusBarText(u"Cleared find history.", 4);
     any = true;
   }
-  if (QZTaskDialogMBW(this, u"", u"Orvane: Clear Replace History?", mb::kQuestionBox,
+  if (QZTaskDialogMBW(frame_.frameWidget(), u"", u"Orvane: Clear Replace History?", mb::kQuestionBox,
                       u"Clear the replace history strings?", nullptr) == mb::kIdYes) {
     clear(options.Replaces, 2);
-    setStatusBarText(u"Cleared replace history.", 4);
+    frame_.setStatusBarText(u"Cleared replace history.", 4);
     any = true;
   }
-  if (!any) setStatusBarText(u"Nothing cleared.", 8);
+  if (!any) frame_.setStatusBarText(u"Nothing cleared.", 8);
 }
 
-void MainWindow::SearchPanelCloseSpeedButtonClick() {
+void SearchCommands::closeSearchBar() {
   RuntimeState* state = appEngineState();
-  if (state && state->startupFinished.load() && SearchPanelMain) SearchPanelMain->hide();
+  if (state && state->startupFinished.load() && searchBar_) searchBar_->hide();
 }
 
 // The panel's search controls have no behaviour: nothing shows the panel.
-void MainWindow::SearchTextComboBoxChange() {}
-void MainWindow::SearchNextSpeedButtonClick() {}
-void MainWindow::SearchPreviousSpeedButtonClick() {}
+void SearchCommands::searchBarTextChanged() {}
+void SearchCommands::findNextFromSearchBar() {}
+void SearchCommands::findPreviousFromSearchBar() {}
+
+// ---- The last replace results and the continue message ----
+
+void SearchCommands::viewLastReplaceAllResults() {
+  if (lastReplaceAllResults.length > 0)
+    frame_.showMessage(lastReplaceAllResults.c_str(), u"Orvane: Replace Results", 0x102, u"Replace results.", nullptr);
+  else
+    frame_.showMessage(u"", u"Orvane: Not Available", 2, u"No results available.", nullptr);
+}
+
+void SearchCommands::toggleReplaceContinueMessage() {
+  if (EditorSettings* settings = appSettings()) settings->Flags3 ^= EditorSettings::kSearchContinueMessage;
+}
 
 // ---- Go to Line/Char ----
 
-void MainWindow::EditGoToLineClick() {
+void SearchCommands::goToLine() {
   // Nothing to do before the search commands are ready, nor without a document in the active view.
-  if (!searchCommandsStarted() || !activeEditView_ || !activeEditView_->editDocument()) return;
-  EditView* view = activeEditView_;
+  if (!searchCommandsStarted() || !frame_.activeEditView() || !frame_.activeEditView()->editDocument()) return;
+  EditView* view = frame_.activeEditView();
   EditDocument* document = view->editDocument();
   // An empty document has no line to go to.
   const int lines = document->charsCount() == 0 ? 0 : document->linesCount();
   if (lines < 1) {
-    showMessage(u"This document is empty. Can't go to a line.", u"Orvane: Document Empty", 2,
+    frame_.showMessage(u"This document is empty. Can't go to a line.", u"Orvane: Document Empty", 2,
                 u"This document is empty.", nullptr);
     return;
   }
@@ -749,7 +726,7 @@ void MainWindow::EditGoToLineClick() {
   const QString label = QStringLiteral("Go to &line (1-%1):").arg(lines);
   std::u16string lineText;
   std::u16string charText;
-  if (!goToLineDialog->ask(this, label, &lineText, &charText)) return;
+  if (!goToLineDialog->ask(frame_.frameWidget(), label, &lineText, &charText)) return;
   // A whole number in the text, or false (a text that is no integer, however long).
   auto toInt = [](const std::u16string& text, int64_t* value) {
     bool converted = false;
@@ -794,9 +771,9 @@ void MainWindow::EditGoToLineClick() {
   // An invalid entry is reported after any jump.
   if (!lineValid) {
     const std::u16string content = u"Valid line numbers are 1 to " + decimal(lines) + u".";
-    showMessage(content.c_str(), u"Orvane: Invalid Line Number", 1, u"The line number entered is invalid.", nullptr);
+    frame_.showMessage(content.c_str(), u"Orvane: Invalid Line Number", 1, u"The line number entered is invalid.", nullptr);
   } else if (!charValid) {
-    showMessage(u"You've entered an invalid character position.", u"Orvane: Invalid Character Position", 1,
+    frame_.showMessage(u"You've entered an invalid character position.", u"Orvane: Invalid Character Position", 1,
                 u"The character position is invalid.", nullptr);
   }
 }

@@ -1,0 +1,103 @@
+// The window as the command families' frame: the containers their items go in, in the order the
+// window lays them out, and the document, views and tabs in front.
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <iterator>
+
+#include "document/editview.h"
+#include "editor/mainwindow.h"
+#include "editor/search/searchcommands.h"
+
+namespace {
+
+// The order of the containers that several families fill, by object name (a submenu by its
+// menu's name). Separators and items not named here keep the place they are given.
+constexpr const char* kSearchMenuOrder[] = {
+    "SearchFindAllOpen", "SearchFindAgain",       "SearchFindPrevious", "SearchFind",
+    "SearchReplace",     "SearchReplaceAllOpen",  "SearchFindMatchingTag", "ViewLastReplaceAllOpenResults",
+    "SearchOptions",
+};
+constexpr const char* kMainToolbarOrder[] = {
+    "HelpContentsBtn", "FileSaveBtn",    "FileSaveAllBtn",    "FilePrintBtn",      "EditUndoBtn",     "EditRedoBtn",
+    "EditCutBtn",      "EditCopyBtn",    "EditPasteBtn",      "SearchFindBtn",     "SearchReplaceBtn", "ValidateBtn",
+    "ValidateBigBtn",  "TidyBtn",        "SpellCheckBtnItem", "SpellCheckBigBtn",  "ViewExternalBtn", "OptionsBtn",
+};
+constexpr const char* kEditorToolbarOrder[] = {
+    "FileCloseSmallBtn",  "FirstTabBtn",        "LastTabBtn",          "SpellCheckSmallBtn",
+    "UnindentBtn",        "IndentBtn",          "ViewSplitViewBtn",    "ViewHorzSplitBtn",
+    "ViewGutterBtn",      "ViewLineNumbersBtn", "ViewShell1Btn",       "ViewFullScreenBtn",
+    "OptionsWordWrapBtn", "ViewSymbolsBtn",     "LineHighlightButton", "ViewPreviousResultsPageBtn",
+    "ViewNextResultsPageBtn", "ViewBrowserBtn",
+};
+
+}  // namespace
+
+QMenu* MainWindow::containerMenu(Container which) {
+  switch (which) {
+    case Container::FileMenu: return FileMenu;
+    case Container::EditMenu: return EditMenu;
+    case Container::SearchMenu: return commandMenu("SearchMenu");
+    case Container::ViewMenu: return ViewMenu;
+    case Container::OptionsMenu: return OptionsMenu;
+    case Container::ToolsMenu: return ToolsMenu;
+    case Container::HelpMenu: return HelpMenu;
+    case Container::EditorPopup: return EditorPopupMenu;
+    case Container::ResultsPopup: return ResultsPopupMenu;
+    case Container::GenericPopup: return GenericEditPopup;
+    case Container::StatusPopup: return commandMenu("StatusBarPopupMenu");
+    case Container::MainToolbar:
+    case Container::FileToolbar:
+    case Container::EditorToolbar:
+    case Container::Window: return nullptr;
+  }
+  return nullptr;
+}
+
+void MainWindow::place(Container which, QAction* item) {
+  switch (which) {
+    case Container::SearchMenu:
+      placeInOrder(containerMenu(which), item, kSearchMenuOrder, std::size(kSearchMenuOrder));
+      return;
+    case Container::MainToolbar:
+      placeInOrder(MainToolbarSPX, item, kMainToolbarOrder, std::size(kMainToolbarOrder));
+      return;
+    case Container::EditorToolbar:
+      placeInOrder(EditorToolbarSPX, item, kEditorToolbarOrder, std::size(kEditorToolbarOrder));
+      return;
+    case Container::FileToolbar: FileToolbarSPX->addAction(item); return;
+    case Container::Window: addAction(item); return;
+    default: containerMenu(which)->addAction(item); return;
+  }
+}
+
+EditView* MainWindow::focusedEditView() {
+  QWidget* focused = focusWidget();
+  if (focused == primaryView || focused == secondaryView) return static_cast<EditView*>(focused);
+  return qobject_cast<EditView*>(focused);
+}
+
+EditView* MainWindow::otherEditView(EditView* view) {
+  if (view == primaryView) return secondaryView;
+  if (view == secondaryView) return primaryView;
+  return nullptr;
+}
+
+QTabBar* MainWindow::currentTabs() { return qobject_cast<QTabBar*>(getCurrentTabControl()); }
+
+void MainWindow::bringDocumentToFront(Document* document, unsigned flags) {
+  if (!tabsReady || tabSelectionDepth != 0) return;
+  ++tabSelectionDepth;
+  selectTabWork(nullptr, document, flags);
+  --tabSelectionDepth;
+}
+
+void MainWindow::showFirstDocument(QObject* sender) { ViewFirstDocumentClick(sender); }
+
+void MainWindow::showNextDocument(QObject* sender) { ViewNextDocumentClick(sender); }
+
+SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
+
+void MainWindow::searchFindAgain() { search_->findNext(nullptr); }

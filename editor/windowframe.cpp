@@ -1,0 +1,77 @@
+// The command families' base: the frame it is given and the making of its items; and the placing
+// of an item in a container that several families fill.
+#include "editor/windowframe.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include <cstring>
+
+CommandFamily::CommandFamily(WindowFrame& frame, const char* name) : QObject(frame.frameWidget()), frame_(frame) {
+  setObjectName(QString::fromLatin1(name));
+}
+
+namespace {
+
+void describe(QAction* item, const char* name, const QString& hint, const QKeySequence& keys) {
+  item->setObjectName(QString::fromLatin1(name));
+  if (!hint.isEmpty()) {
+    item->setToolTip(hint);
+    item->setStatusTip(hint);
+  }
+  if (!keys.isEmpty()) {
+    item->setShortcut(keys);
+    item->setShortcutContext(Qt::WindowShortcut);
+  }
+}
+
+}  // namespace
+
+QAction* CommandFamily::makeItem(Container where, const char* name, const QString& text, const QString& hint,
+                                 const QKeySequence& keys) {
+  auto* item = new QAction(text, frame_.frameWidget());
+  describe(item, name, hint, keys);
+  frame_.place(where, item);
+  return item;
+}
+
+QAction* CommandFamily::makeMenuItem(QMenu* menu, const char* name, const QString& text, const QString& hint,
+                                     const QKeySequence& keys) {
+  QAction* item = menu->addAction(text);
+  describe(item, name, hint, keys);
+  return item;
+}
+
+namespace {
+
+// An item's name in the order: its own, or its submenu's.
+QString placeName(const QAction* item) {
+  if (!item->objectName().isEmpty()) return item->objectName();
+  return item->menu() ? item->menu()->objectName() : QString();
+}
+
+}  // namespace
+
+void placeInOrder(QWidget* container, QAction* item, const char* const* order, size_t count) {
+  // The item's rank; an item the order does not name goes at the end.
+  const QByteArray name = placeName(item).toLatin1();
+  size_t rank = count;
+  for (size_t i = 0; i < count; ++i)
+    if (name == order[i]) {
+      rank = i;
+      break;
+    }
+  QAction* before = nullptr;
+  if (rank < count) {
+    // Before the first item already there that the order puts after it.
+    for (QAction* present : container->actions()) {
+      const QByteArray other = placeName(present).toLatin1();
+      if (other.isEmpty()) continue;
+      for (size_t i = rank + 1; i < count && !before; ++i)
+        if (other == order[i]) before = present;
+      if (before) break;
+    }
+  }
+  container->insertAction(before, item);
+}
