@@ -111,7 +111,7 @@ class IdleTest : public ::testing::Test {
     Document* first = tabDocument(window->primaryTabs, 0);
     return first && (first->flags & Document::kPlaceholder) ? first : nullptr;
   }
-  bool enabled(const char* name) { return window->commandItem(name)->isEnabled(); }
+  bool enabled(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(); }
   // A pass after the queued commands (activation and the start-up post some) have run.
   // Past the start-up stages, whose tasks post commands of their own.
   void pastStartUp() {
