@@ -1,6 +1,16 @@
 // The main window's construction, start-up wiring and destruction.
 #include "editor/mainwindow.h"
+#include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/edit/editcommands.h"
+#include "editor/help/helpcommands.h"
+#include "editor/links/linkcommands.h"
+#include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
+#include "editor/spelling/spellingcommands.h"
+#include "editor/tabs/tabcommands.h"
+#include "editor/tidy/tidycommands.h"
+#include "editor/updates/updatecommands.h"
+#include "editor/validation/validationcommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -165,6 +175,16 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
   gMainWindowInstance = this;
   try {
     search_ = new SearchCommands(*this);
+    edit_ = new EditCommands(*this);
+    tabs_ = new TabCommands(*this);
+    validation_ = new ValidationCommands(*this);
+    results_ = new ResultsCommands(*this);
+    links_ = new LinkCommands(*this);
+    browserPanel_ = new BrowserPanelCommands(*this);
+    spelling_ = new SpellingCommands(*this);
+    tidy_ = new TidyCommands(*this);
+    help_ = new HelpCommands(*this);
+    updates_ = new UpdateCommands(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();

@@ -89,6 +89,16 @@ class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
 class SearchCommands;
+class EditCommands;
+class TabCommands;
+class ValidationCommands;
+class ResultsCommands;
+class LinkCommands;
+class BrowserPanelCommands;
+class SpellingCommands;
+class TidyCommands;
+class HelpCommands;
+class UpdateCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -174,6 +184,26 @@ class MainWindow : public QMainWindow,
   void showFirstDocument(QObject* sender) override;
   void showNextDocument(QObject* sender) override;
   IdleTasks& idleTaskRunner() override { return *idleTasks; }
+
+  // Asked by the edit commands.
+
+  // Asked by the tab commands.
+
+  // Asked by the validation commands.
+
+  // Asked by the results commands.
+
+  // Asked by the link commands.
+
+  // Asked by the browser panel commands.
+
+  // Asked by the spelling commands.
+
+  // Asked by the Pretty Print/Fix commands.
+
+  // Asked by the help commands.
+
+  // Asked by the update commands.
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -861,6 +891,16 @@ class MainWindow : public QMainWindow,
   // ---- The command families ----
  public:
   SearchCommands& searchCommands() { return *search_; }
+  EditCommands& editCommands() { return *edit_; }
+  TabCommands& tabCommands() { return *tabs_; }
+  ValidationCommands& validationCommands() { return *validation_; }
+  ResultsCommands& resultsCommands() { return *results_; }
+  LinkCommands& linkCommands() { return *links_; }
+  BrowserPanelCommands& browserPanelCommands() { return *browserPanel_; }
+  SpellingCommands& spellingCommands() { return *spelling_; }
+  TidyCommands& tidyCommands() { return *tidy_; }
+  HelpCommands& helpCommands() { return *help_; }
+  UpdateCommands& updateCommands() { return *updates_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
@@ -869,6 +909,16 @@ class MainWindow : public QMainWindow,
  protected:
   // The families, children of the window (made first in the constructor).
   SearchCommands* search_ = nullptr;
+  EditCommands* edit_ = nullptr;
+  TabCommands* tabs_ = nullptr;
+  ValidationCommands* validation_ = nullptr;
+  ResultsCommands* results_ = nullptr;
+  LinkCommands* links_ = nullptr;
+  BrowserPanelCommands* browserPanel_ = nullptr;
+  SpellingCommands* spelling_ = nullptr;
+  TidyCommands* tidy_ = nullptr;
+  HelpCommands* help_ = nullptr;
+  UpdateCommands* updates_ = nullptr;
 
   // ---- Help commands, the troubleshooting report and dynamic help (mainwindow_help.cpp) ----
  public:

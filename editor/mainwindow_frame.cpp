@@ -101,3 +101,23 @@ void MainWindow::showNextDocument(QObject* sender) { ViewNextDocumentClick(sende
 SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
 
 void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
+
+// ---- Asked by the edit commands ----
+
+// ---- Asked by the tab commands ----
+
+// ---- Asked by the validation commands ----
+
+// ---- Asked by the results commands ----
+
+// ---- Asked by the link commands ----
+
+// ---- Asked by the browser panel commands ----
+
+// ---- Asked by the spelling commands ----
+
+// ---- Asked by the Pretty Print/Fix commands ----
+
+// ---- Asked by the help commands ----
+
+// ---- Asked by the update commands ----

@@ -82,6 +82,26 @@ class WindowFrame {
   // The window's idle-time tasks (the search histories among them).
   virtual IdleTasks& idleTaskRunner() = 0;
 
+  // ---- Asked by the edit commands ----
+
+  // ---- Asked by the tab commands ----
+
+  // ---- Asked by the validation commands ----
+
+  // ---- Asked by the results commands ----
+
+  // ---- Asked by the link commands ----
+
+  // ---- Asked by the browser panel commands ----
+
+  // ---- Asked by the spelling commands ----
+
+  // ---- Asked by the Pretty Print/Fix commands ----
+
+  // ---- Asked by the help commands ----
+
+  // ---- Asked by the update commands ----
+
  protected:
   ~WindowFrame() = default;
 };
