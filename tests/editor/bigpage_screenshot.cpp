@@ -77,7 +77,8 @@ TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
   while (window->caretStatusPending && clock.elapsed() < kWindowEventWaitMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   ASSERT_FALSE(window->caretStatusPending) << "gave up waiting for the status bar to show the caret's place";
-  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("70058: 41"));
+  // The caret stands after the typed text on the last line (70,058 with Debian's Python pages).
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("%1: 41").arg(text->linesCount()));
   EXPECT_FALSE(saveScreenshot(window, "big-page-after-typing").empty());
   window->CloseALLFiles(0x2 | 0x8);
 }

@@ -57,7 +57,7 @@ std::string bigPage() {
   page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Index</title></head><body>\n";
   for (int i = 0; page.size() < kBytes; ++i)
     page += "<p id=\"s" + std::to_string(i) + "\"><a href=\"other" + std::to_string(i % 50) +
-            ".html#x\">entry</a> <font>old</font> <img src=\"i.png\"></p>\n";
+            ".html#x\">entry</a> <font>old</font> &amp; <img src=\"i.png\"> <!-- note --></p>\n";
   return page + "</body></html>\n";
 }
 
