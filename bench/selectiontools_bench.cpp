@@ -27,6 +27,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/sortlines.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selectiontools.h"
 
@@ -249,7 +250,7 @@ void BM_WindowTidy(benchmark::State& state, size_t kilobytes) {
     });
     yes.start();
     const Stopwatch fromUndo;
-    window->EditUndoLastMajorChange->trigger();
+    window->editCommands().EditUndoLastMajorChange->trigger();
     untilKeysDrawn();
     undo = fromUndo.elapsed();
     yes.stop();

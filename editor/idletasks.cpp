@@ -128,11 +128,11 @@ void IdleTasks::buildBookmarkItems() {
     auto* setItem = new QAction(caption, toggleMenu);
     setItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_0 + n)));
     setItem->setData(n);
-    connect(setItem, &QAction::triggered, this, [this, n] { host_->BookmarkSetItemClick(n); });
+    connect(setItem, &QAction::triggered, this, [this, n] { host_->toggleBookmark(n); });
     auto* gotoItem = new QAction(caption, gotoMenu);
     gotoItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n)));
     gotoItem->setData(n);
-    connect(gotoItem, &QAction::triggered, this, [this, n] { host_->BookmarkGotoItemClick(n); });
+    connect(gotoItem, &QAction::triggered, this, [this, n] { host_->goToBookmark(n); });
     if (toggleMenu) toggleMenu->addAction(setItem);
     if (gotoMenu) gotoMenu->addAction(gotoItem);
     bookmarkSetItems.push_back(setItem);

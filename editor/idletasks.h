@@ -93,8 +93,8 @@ class IdleTaskHost : public MainWindowServices {
   virtual void setMenuBarItemMinWidth(QAction* item, int width) = 0;
   virtual int screenPixelsPerInch() const = 0;
   // Handlers of the run-time items.
-  virtual void BookmarkSetItemClick(int tag) = 0;
-  virtual void BookmarkGotoItemClick(int tag) = 0;
+  virtual void toggleBookmark(int n) = 0;
+  virtual void goToBookmark(int n) = 0;
   virtual void DynamicHelpItemClick() = 0;
   virtual void AskQuestionItemClick() = 0;
 

@@ -200,6 +200,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     buildExitItem();
     buildEditingCommandItems();
     buildToolCommandItems();
+    edit_->makeItems();
     quitTimer = named(new QTimer(this), "Timer1");
     quitTimer->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
@@ -366,8 +367,6 @@ void MainWindow::buildMenusAndToolbars() {
   OstrelSubmenu = named(EditorMainMenuSPX->addMenu(QStringLiteral("Ostrel")), "OstrelSubmenu");
   FileOpenFromRecentFolder = named(FileMenu->addMenu(tr("Open from Recent Folder")), "FileOpenFromRecentFolder");
   FileSaveAsToRecentFolder = named(FileMenu->addMenu(tr("Save As to Recent Folder")), "FileSaveAsToRecentFolder");
-  EditToggleBookmark = named(EditMenu->addMenu(tr("Toggle Bookmark")), "EditToggleBookmark");
-  EditGotoBookmark = named(EditMenu->addMenu(tr("Go to Bookmark")), "EditGotoBookmark");
   HelpContents = HelpMenu->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton), tr("&Contents"));
   HelpContents->setObjectName(QStringLiteral("HelpContents"));
   auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,

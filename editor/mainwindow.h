@@ -185,7 +185,7 @@ class MainWindow : public QMainWindow,
   void showNextDocument(QObject* sender) override;
   IdleTasks& idleTaskRunner() override { return *idleTasks; }
 
-  // Asked by the edit commands.
+  // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices).
 
   // Asked by the tab commands.
 
@@ -241,8 +241,8 @@ class MainWindow : public QMainWindow,
   bool hasCurrentDocument() override { return currentDocument() != nullptr; }
 
   // ---- IdleTaskHost ----
-  QMenu* toggleBookmarkMenu() override { return EditToggleBookmark; }
-  QMenu* gotoBookmarkMenu() override { return EditGotoBookmark; }
+  QMenu* toggleBookmarkMenu() override;
+  QMenu* gotoBookmarkMenu() override;
   QMenuBar* mainMenuBar() override { return EditorMainMenuSPX; }
   // The window itself as the owner of boxes, dialogs and engine runs.
   QWidget* mainWidget() override { return this; }
@@ -353,51 +353,18 @@ class MainWindow : public QMainWindow,
   // Wires what the seams' members need once the controls exist (from the constructor).
   void setUpSeams();
 
-  // ---- Undo and redo, the clipboard, bookmarks, the Edit menu's state and the document views'
-  //      focus (mainwindow_editing.cpp) ----
-  // Wires the commands' items (from the constructor, once the controls exist).
-  void setUpEditingCommands();
-  void EditUndoClick(QObject* sender = nullptr);
-  void EditRedoClick(QObject* sender = nullptr);
-  void EditUndoLastMajorChangeClick(QObject* sender = nullptr);
-  void EditRedoLastMajorChangeClick(QObject* sender = nullptr);
-  // Runs one undo or redo step of a control; a failure is told in the status bar as what
-  // ("Undo", "Redo") followed by " failed: " and the message, or " failed.". False when it failed.
-  bool runGuardedEditStep(const char16_t* what, const std::function<void()>& step);
-  // Puts the current document's undo (or redo) copy in its place: 0 swapped, 1 nothing to swap,
-  // 2 declined, -1 the document is not in its list.
-  int swapMajorChange(bool undo);
-  // The current document of the editing commands (the current tab set's; reported when there is
-  // no tab set).
-  Document* currentDocumentForEditing();
-  void EditCutClick(QObject* sender = nullptr);
-  void EditCopyClick(QObject* sender = nullptr);
-  void EditPasteClick(QObject* sender = nullptr);
-  // The bodies with their attempt number (0 the command, 1 to 10 the retries of a busy clipboard).
-  void doEditCut(QObject* sender, int attempt);
-  void doEditCopy(QObject* sender, int attempt);
-  void doEditPaste(QObject* sender, int attempt);
-  // The control a clipboard command acts on: the generic pop-up's control, else the focused one.
-  QObject* clipboardTarget(QObject* sender);
-  void runClipboardStep(QObject* sender, int attempt, void (MainWindow::*body)(QObject*, int),
-                        void (*step)(QObject*), QObject* target);
-  void BookmarkSetItemClick(int tag) override;
-  void BookmarkGotoItemClick(int tag) override;
-  void EditToggleBookmarkPopup(QMenu* sender);
-  void EditGotoBookmarkPopup(QMenu* sender);
-  void updateBookmarkItems(QMenu* menu, bool toggle);
-  // The editor document shown in the active view's tab set, or null.
-  EditDocument* bookmarkDocument();
-  void editMenuAboutToShow();
-  void EditorPopupHelpClick();
+  // ---- The document views' focus, the modified state of the active document and the Fold
+  //      submenu's state (mainwindow_editing.cpp) ----
+  // The numbered bookmarks' items run the edit commands' bookmarks.
+  void toggleBookmark(int n) override;
+  void goToBookmark(int n) override;
+  // The Fold submenu as the Edit menu opens: enabled for a foldable active view, unless another
+  // document view has the focus.
+  void updateFoldMenu();
   // The modified state of the document in the active view: status panel, tab mark, caption.
   void editDocumentChanged(EditDocument* document);
-  // Pastes that looked at the clipboard for text in this run (at most three do).
-  int pasteCheckCount = 0;
   // The characters typed since the last other editor command.
   std::u16string typedCharacters;
-  QAction* EditUndoLastMajorChange = nullptr;
-  QAction* EditRedoLastMajorChange = nullptr;
   QMenu* FoldSubmenu = nullptr;
 
   // ---- View toggles, folding, the status bar's fields and the splitters
@@ -721,8 +688,6 @@ class MainWindow : public QMainWindow,
   QMenu* ToolsMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QMenu* OstrelSubmenu = nullptr;
-  QMenu* EditToggleBookmark = nullptr;
-  QMenu* EditGotoBookmark = nullptr;
   QMenu* FileOpenFromRecentFolder = nullptr;
   QMenu* FileSaveAsToRecentFolder = nullptr;
   QMenu* EditorPopupMenu = nullptr;

@@ -20,6 +20,14 @@ constexpr const char* kSearchMenuOrder[] = {
     "SearchReplace",     "SearchReplaceAllOpen",  "SearchFindMatchingTag", "ViewLastReplaceAllOpenResults",
     "SearchOptions",
 };
+constexpr const char* kEditMenuOrder[] = {
+    "SearchMenu", "EditUndo",  "EditRedo",  "EditUndoLastMajorChange", "EditRedoLastMajorChange",
+    "EditCut",    "EditCopy",  "EditPaste", "EditSelectAll",           "EditGoToLine",
+};
+constexpr const char* kGenericPopupOrder[] = {
+    "GenericMemoPopupCut",   "GenericMemoPopupCopy",     "GenericMemoPopupPaste",
+    "GenericMemoPopupPrint", "GenericMemoPopupPrintSep", "GenericMemoPopupSelectAll",
+};
 constexpr const char* kMainToolbarOrder[] = {
     "HelpContentsBtn", "FileSaveBtn",    "FileSaveAllBtn",    "FilePrintBtn",      "EditUndoBtn",     "EditRedoBtn",
     "EditCutBtn",      "EditCopyBtn",    "EditPasteBtn",      "SearchFindBtn",     "SearchReplaceBtn", "ValidateBtn",
@@ -58,8 +66,14 @@ QMenu* MainWindow::containerMenu(Container which) {
 
 void MainWindow::place(Container which, QAction* item) {
   switch (which) {
+    case Container::EditMenu:
+      placeInOrder(EditMenu, item, kEditMenuOrder, std::size(kEditMenuOrder));
+      return;
     case Container::SearchMenu:
       placeInOrder(containerMenu(which), item, kSearchMenuOrder, std::size(kSearchMenuOrder));
+      return;
+    case Container::GenericPopup:
+      placeInOrder(GenericEditPopup, item, kGenericPopupOrder, std::size(kGenericPopupOrder));
       return;
     case Container::MainToolbar:
       placeInOrder(MainToolbarSPX, item, kMainToolbarOrder, std::size(kMainToolbarOrder));

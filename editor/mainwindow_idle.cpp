@@ -42,6 +42,7 @@
 #include "document/editview.h"
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/documenttabbar.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/mnemonics.h"
 #include "editor/noticebar.h"
@@ -106,11 +107,6 @@ constexpr ItemRow kItems[] = {
     {"FileSaveAll", "Save A&ll", kFile, false},
     {"FileReload", "&Reload", kFile, false},
     {"FilePrint", "&Print...", kFile, false},
-    {"EditUndo", "&Undo", kEdit, false},
-    {"EditRedo", "&Redo", kEdit, false},
-    {"EditCut", "Cu&t", kEdit, false},
-    {"EditCopy", "&Copy", kEdit, false},
-    {"EditPaste", "&Paste", kEdit, false},
     {"EditSelectAll", "Se&lect All", kEdit, false},
     {"SearchFindMatchingTag", "Find &Matching Tag", kSearch, false},
     {"ViewExternalViewer", "View in &External Viewer", kView, false},
@@ -120,11 +116,6 @@ constexpr ItemRow kItems[] = {
     {"FileSaveBtn", "Save", kMainBar, false},
     {"FileSaveAllBtn", "Save All", kMainBar, false},
     {"FilePrintBtn", "Print", kMainBar, false},
-    {"EditUndoBtn", "Undo", kMainBar, false},
-    {"EditRedoBtn", "Redo", kMainBar, false},
-    {"EditCutBtn", "Cut", kMainBar, false},
-    {"EditCopyBtn", "Copy", kMainBar, false},
-    {"EditPasteBtn", "Paste", kMainBar, false},
     {"ValidateBtn", "Validate", kMainBar, false},
     {"ValidateBigBtn", "Validate", kMainBar, false},
     {"TidyBtn", "Tidy", kMainBar, false},
@@ -142,8 +133,6 @@ constexpr ItemRow kItems[] = {
     {"OptionsWordWrapBtn", "Word Wrap", kEditorBar, true},
     {"ViewSymbolsBtn", "Special Symbols", kEditorBar, true},
     {"LineHighlightButton", "Highlight Message Lines", kEditorBar, true},
-    {"EditorPopupCut", "Cu&t", kEditorPopup, false},
-    {"EditorPopupCopy", "&Copy", kEditorPopup, false},
     {"EditorPopupSelection", "Selectio&n", kEditorPopup, false},
     {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
     {"EditorPopupReload", "&Reload", kEditorPopup, false},
@@ -495,16 +484,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
       modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
   enable({"FileSaveAll", "FileSaveAllBtn"},
          !areAllDocumentsSaved(state ? state->openDocuments : nullptr) || (modifiers & Qt::ShiftModifier));
-  bool paste = elsewhere || pasteCheckCount < 3;
-  if (!paste && writable) {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    paste = data && data->hasText();
-  }
-  enable({"EditPaste", "EditPasteBtn"}, paste);
-  enable({"EditCut", "EditCutBtn"}, (selection && writable) || elsewhere);
-  enable({"EditCopy", "EditCopyBtn"}, selection || elsewhere);
-  enable({"EditorPopupCut"}, selection && writable);
-  enable({"EditorPopupCopy", "EditorPopupSelection"}, selection);
+  enable({"EditorPopupSelection"}, selection);
   enable({"UnindentBtn", "IndentBtn"}, writable);
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
   enable({"HiddenUnindent2Item"}, focused == primaryView || focused == secondaryView);
@@ -519,20 +499,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   const bool checkable = queryEditViewState(nullptr, 2, nullptr);
   enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"}, checkable);
   if (ToolsSpellCheck) ToolsSpellCheck->setEnabled(checkable);
-  bool canRedo = false;
-  bool canUndo = false;
-  if (view == activeEditView_) {
-    canRedo = editCanRedo(view) || (document && document->redoCopy);
-    canUndo = editCanUndo(view) || (document && document->undoCopy);
-  } else {
-    EditView* counted = view;
-    if (refuseIfReadOnly(&counted, 0x1 | kRefuseQuietly)) {
-      canRedo = editCanRedo(counted);
-      canUndo = editCanUndo(counted);
-    }
-  }
-  enable({"EditRedo", "EditRedoBtn"}, canRedo);
-  enable({"EditUndo", "EditUndoBtn"}, canUndo);
+  edit_->updateItems(view, writable, elsewhere, document);
   updateLinkCheckCommands();
   // The document stepping items (and their Ctrl+Tab keys) follow the tab count, not only the menu.
   if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) {

@@ -16,6 +16,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 
 void MainWindow::buildEditorPopupMenu() {
@@ -68,8 +69,8 @@ void MainWindow::buildEditorPopupMenu() {
   item(menu, "EditorPopupCopy", tr("Copy"));
   item(menu, "EditorPopupPaste", tr("Paste"));
   separator();
-  linked(menu, "EditorPopupGotoBookmarkLink", tr("Goto &Bookmark"), EditGotoBookmark);
-  linked(menu, "EditorPopupToggleBookmarkLink", tr("&Toggle Bookmark"), EditToggleBookmark);
+  linked(menu, "EditorPopupGotoBookmarkLink", tr("Goto &Bookmark"), edit_->EditGotoBookmark);
+  linked(menu, "EditorPopupToggleBookmarkLink", tr("&Toggle Bookmark"), edit_->EditToggleBookmark);
   separator();
   item(menu, "TBXItem5", tr("Go to Line/Char..."), tr("Enter a line and/or character position to go to. (Ctrl+G)"));
 
@@ -181,8 +182,8 @@ void MainWindow::EditorPopupMenuPopup() {
   for (const char* name : {"EditorPopupSelectAll", "EditorPopupValidate", "EditorPopupValidateWithWizard",
                            "EditorPopupFoldSubmenu", "EditorPopupGotoBookmarkLink", "EditorPopupToggleBookmarkLink"})
     named(name)->setEnabled(!blank);
-  EditToggleBookmark->setEnabled(!blank);
-  EditGotoBookmark->setEnabled(!blank);
+  edit_->EditToggleBookmark->setEnabled(!blank);
+  edit_->EditGotoBookmark->setEnabled(!blank);
 }
 
 void MainWindow::EditorPopupOpenFileClick() {

@@ -37,6 +37,7 @@
 #include "document/editviewsetup.h"
 #include "document/linkrecords.h"
 #include "document/templatefolders.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
@@ -375,7 +376,7 @@ void MainWindow::ResultsPopupMenuPopup() {
       auto* separatorItem = new QAction(this);
       separatorItem->setSeparator(true);
       runtimeLinkItems_.push_back(separatorItem);
-      QAction* editCopy = commandItem("EditCopy");
+      QAction* editCopy = edit_->EditCopy;
       QAction* copy = runtimeItem("ResultsPopupCopyLinkToClipboard", tr("Copy Li&nk to Clipboard"),
                                   tr("Copy the absolute URL of the selected link to the clipboard."),
                                   editCopy ? editCopy->icon() : QIcon());

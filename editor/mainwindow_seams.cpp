@@ -31,6 +31,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
 
@@ -85,7 +86,8 @@ void MainWindow::setUpSeams() {
     if (page == editorsPage || page == VertPreviewSheet || page == HorzPreviewSheet) lastEditorPage = page;
   });
   MessagePanelSPX->installEventFilter(new MessageWindowCloseQuery(this));
-  setUpEditingCommands();
+  edit_->connectViews(primaryView, secondaryView);
+  setUpViewToggles();
   // The main window answers for the Batch Wizard window it owns.
   setBatchWizardState(this);
 }

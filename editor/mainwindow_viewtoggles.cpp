@@ -19,6 +19,7 @@
 #include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "document/editview.h"
+#include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
 
@@ -142,6 +143,7 @@ void MainWindow::setUpViewToggles() {
   FoldSubmenu->setObjectName(QStringLiteral("FoldSubmenu"));
   EditMenu->addSeparator();
   EditMenu->addMenu(FoldSubmenu);
+  connect(EditMenu, &QMenu::aboutToShow, this, &MainWindow::updateFoldMenu);
   struct FoldItem {
     const char* name;
     const char* caption;
@@ -179,7 +181,7 @@ void MainWindow::setUpViewToggles() {
   clear->setToolTip(tr("Clear any text highlights in the active editor."));
   clear->setStatusTip(clear->toolTip());
   EditMenu->addAction(clear);
-  for (QMenu* bookmarks : {EditToggleBookmark, EditGotoBookmark}) {
+  for (QMenu* bookmarks : {edit_->EditToggleBookmark, edit_->EditGotoBookmark}) {
     EditMenu->removeAction(bookmarks->menuAction());
     EditMenu->addAction(bookmarks->menuAction());
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class Document;
+class EditDocument;
 class EditView;
 class IdleTasks;
 class QAction;
@@ -83,6 +84,9 @@ class WindowFrame {
   virtual IdleTasks& idleTaskRunner() = 0;
 
   // ---- Asked by the edit commands ----
+  // A document's modified state changed (a major change swapped in): its tab and list marks
+  // follow, and for the current document the status panel, caption and save commands.
+  virtual void documentModifiedChanged(EditDocument* text) = 0;
 
   // ---- Asked by the tab commands ----
 

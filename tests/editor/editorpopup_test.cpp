@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
@@ -86,7 +87,7 @@ TEST_F(EditorPopupTest, ItemsEnabledByViewClipboardAndDocument) {
     for (const char* name : {"EditorPopupSelectAll", "EditorPopupValidate", "EditorPopupValidateWithWizard",
                              "EditorPopupFoldSubmenu", "EditorPopupGotoBookmarkLink", "EditorPopupToggleBookmarkLink"})
       EXPECT_EQ(enabled(name), c.notBlank) << c.what << " " << name;
-    EXPECT_EQ(window()->EditToggleBookmark->isEnabled(), c.notBlank) << c.what;
+    EXPECT_EQ(window()->editCommands().EditToggleBookmark->isEnabled(), c.notBlank) << c.what;
     // Without a link under the caret the link items and their separator are hidden.
     for (const char* name : {"EditorPopupCopyLink", "EditorPopupOpenLink", "EditorPopupOpenLinkSep"})
       EXPECT_FALSE(window()->findChild<QAction*>(QString::fromLatin1(name))->isVisible()) << name;

@@ -17,6 +17,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
 #include "tests/editor/startedwindow.h"
 
@@ -165,7 +166,7 @@ TEST_F(BigPageTest, EditsReachSignalsMarginBookmarksAndModifiedStateWithoutAfter
   QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClick(view, Qt::Key_Home);
   const int lastLine = view->cursorOffset();
-  window->BookmarkSetItemClick(1);
+  window->editCommands().toggleBookmark(1);
   ASSERT_EQ(numberedBookmarkOffset(text, 1), lastLine);
   QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClicks(view, "ab");

@@ -26,6 +26,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabs.h"
+#include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/realprogram.h"
@@ -82,7 +83,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (window->idleTasks->idlePassCount < 3 && std::chrono::steady_clock::now() < end)
           QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_EQ(window->EditGotoBookmark->actions().size(), 10);
+        ASSERT_EQ(window->editCommands().EditGotoBookmark->actions().size(), 10);
 
         // The keys of these commands are each bound to one item.
         std::vector<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y),
@@ -117,12 +118,12 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         EXPECT_EQ(document->editDocument->lineText(14).rfind(u"<!-- pasted -->", 0), 0u);
 
         // The Edit menu's Goto Bookmark 3 moves the caret back to it.
-        window->EditGotoBookmark->popup(QPoint(0, 0));
-        emit window->EditGotoBookmark->aboutToShow();
+        window->editCommands().EditGotoBookmark->popup(QPoint(0, 0));
+        emit window->editCommands().EditGotoBookmark->aboutToShow();
         QAction* goto3 = nullptr;
-        for (QAction* item : window->EditGotoBookmark->actions())
+        for (QAction* item : window->editCommands().EditGotoBookmark->actions())
           if (item->data().toInt() == 3) goto3 = item;
-        window->EditGotoBookmark->hide();
+        window->editCommands().EditGotoBookmark->hide();
         ASSERT_NE(goto3, nullptr);
         EXPECT_TRUE(goto3->isEnabled());
         goto3->trigger();
@@ -155,8 +156,8 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         const QRect editItem = bar->actionGeometry(window->EditMenu->menuAction());
         window->EditMenu->popup(bar->mapToGlobal(editItem.bottomLeft()));
         QApplication::processEvents();
-        EXPECT_EQ(window->EditUndoLastMajorChange->text(), QStringLiteral("Undo Lowercase"));
-        EXPECT_TRUE(window->EditUndoLastMajorChange->isEnabled());
+        EXPECT_EQ(window->editCommands().EditUndoLastMajorChange->text(), QStringLiteral("Undo Lowercase"));
+        EXPECT_TRUE(window->editCommands().EditUndoLastMajorChange->isEnabled());
         EXPECT_FALSE(saveScreenshotImage(windowWithMenus(window, {window->EditMenu}), "edit-menu-undo-tool").empty());
         window->EditMenu->hide();
         QApplication::processEvents();

@@ -32,6 +32,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
+#include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -220,7 +221,7 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
     control->setFocus();
     ASSERT_EQ(window->focusWidget(), control);
     boxes.reset();
-    window->EditUndoClick();
+    window->editCommands().undo();
     EXPECT_EQ(row.undone(), row.expectUndone);
     EXPECT_TRUE(boxes.boxes.empty());
   }
@@ -230,13 +231,13 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
   text->insert(0, u"z");
   window->primaryView->setFocus();
   app->engineState->startupFinished = 0;
-  window->EditUndoClick();
+  window->editCommands().undo();
   EXPECT_EQ(text->text(), u"z" + before);
   app->engineState->startupFinished = 1;
-  window->EditUndoClick();
+  window->editCommands().undo();
   EXPECT_EQ(text->text(), before);
   // Redo brings the edit back.
-  window->EditRedoClick();
+  window->editCommands().redo();
   EXPECT_EQ(text->text(), u"z" + before);
 }
 
@@ -246,9 +247,9 @@ TEST_F(MainWindowEditingTest, UndoAndRedoInAMemo) {
   memo.show();
   memo.insertPlainText(QStringLiteral("note"));
   memo.setFocus();
-  window->EditUndoClick();
+  window->editCommands().undo();
   EXPECT_TRUE(memo.toPlainText().isEmpty());
-  window->EditRedoClick();
+  window->editCommands().redo();
   EXPECT_EQ(memo.toPlainText(), QStringLiteral("note"));
 }
 
@@ -261,11 +262,11 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
   Document* after = runTool(u"Lowercase", u"<p>before</p>");
   ASSERT_EQ(window->currentDocument(), after);
   const int tab = window->primaryTabs->currentIndex();
-  window->editMenuAboutToShow();
-  EXPECT_EQ(window->EditUndoLastMajorChange->text(), QStringLiteral("Undo Lowercase"));
-  EXPECT_TRUE(window->EditUndoLastMajorChange->isEnabled());
-  EXPECT_EQ(window->EditRedoLastMajorChange->text(), QStringLiteral("Redo Major Change Or Tool"));
-  EXPECT_FALSE(window->EditRedoLastMajorChange->isEnabled());
+  window->editCommands().updateEditMenu();
+  EXPECT_EQ(window->editCommands().EditUndoLastMajorChange->text(), QStringLiteral("Undo Lowercase"));
+  EXPECT_TRUE(window->editCommands().EditUndoLastMajorChange->isEnabled());
+  EXPECT_EQ(window->editCommands().EditRedoLastMajorChange->text(), QStringLiteral("Redo Major Change Or Tool"));
+  EXPECT_FALSE(window->editCommands().EditRedoLastMajorChange->isEnabled());
 
   ASSERT_FALSE(editCanUndo(window->primaryView));
   window->primaryView->setFocus();
@@ -288,8 +289,8 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
   EXPECT_EQ(app->engineState->openDocuments->at(0), original);
 
   boxes.reset();
-  window->editMenuAboutToShow();
-  EXPECT_EQ(window->EditRedoLastMajorChange->text(), QStringLiteral("Redo Lowercase"));
+  window->editCommands().updateEditMenu();
+  EXPECT_EQ(window->editCommands().EditRedoLastMajorChange->text(), QStringLiteral("Redo Lowercase"));
   press(window->primaryView, Qt::Key_Y, Qt::ControlModifier);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].content, u"Are you sure you want to redo \"Lowercase\"?");
@@ -300,7 +301,7 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
   boxes.reset();
   boxes.answers = {mb::kIdNo};
   window->primaryView->setFocus();
-  window->EditUndoClick();
+  window->editCommands().undo();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Are you sure you want to undo \"Lowercase\"?");
   EXPECT_EQ(window->currentDocument(), after);
@@ -312,12 +313,12 @@ TEST_F(MainWindowEditingTest, NoAtTheLoseChangesQuestionKeepsTheDocument) {
   Document* after = runTool(u"Tidy", u"b");
   boxes.reset({mb::kIdYes, mb::kIdNo});
   window->primaryView->setFocus();
-  window->EditUndoClick();
+  window->editCommands().undo();
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(window->currentDocument(), after);
   EXPECT_EQ(shownText(), u"b");
   boxes.reset();
-  window->EditRedoClick();
+  window->editCommands().redo();
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -326,11 +327,11 @@ TEST_F(MainWindowEditingTest, FourToolsAllowThreeUndos) {
   openText(u"0");
   for (const char16_t* output : {u"1", u"2", u"3", u"4"}) runTool(u"Tool", output);
   for (const char16_t* expected : {u"3", u"2", u"1"}) {
-    window->EditUndoLastMajorChangeClick();
+    window->editCommands().undoLastMajorChange();
     EXPECT_EQ(shownText(), expected);
   }
   boxes.reset();
-  window->EditUndoLastMajorChangeClick();
+  window->editCommands().undoLastMajorChange();
   EXPECT_EQ(shownText(), u"1");
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -342,7 +343,7 @@ TEST_F(MainWindowEditingTest, ADocumentOutsideItsListIsReported) {
   AppOwnedList* documents = app->engineState->openDocuments;
   documents->items[0] = nullptr;
   boxes.reset({mb::kIdYes, mb::kIdOk});
-  window->EditUndoLastMajorChangeClick();
+  window->editCommands().undoLastMajorChange();
   documents->items[0] = after;
   ASSERT_FALSE(boxes.boxes.empty());
   EXPECT_NE(boxes.boxes.back().content.find(u"could not get ficindex"), std::u16string::npos);
@@ -352,12 +353,12 @@ TEST_F(MainWindowEditingTest, ADocumentOutsideItsListIsReported) {
 
 // A failing undo or redo step is told in the status bar with its message, or without one.
 TEST_F(MainWindowEditingTest, AFailingStepIsReported) {
-  EXPECT_FALSE(window->runGuardedEditStep(u"Redo", [] { throw Exception(u"stuck"); }));
+  EXPECT_FALSE(window->editCommands().runGuardedEditStep(u"Redo", [] { throw Exception(u"stuck"); }));
   EXPECT_TRUE(window->hasStatus(u"Redo failed: stuck"));
   EXPECT_EQ(window->statusTexts.back().second, 18);
-  EXPECT_FALSE(window->runGuardedEditStep(u"Undo", [] { throw 7; }));
+  EXPECT_FALSE(window->editCommands().runGuardedEditStep(u"Undo", [] { throw 7; }));
   EXPECT_TRUE(window->hasStatus(u"Undo failed."));
-  EXPECT_TRUE(window->runGuardedEditStep(u"Redo", [] {}));
+  EXPECT_TRUE(window->editCommands().runGuardedEditStep(u"Redo", [] {}));
 }
 
 // ---- The clipboard ----
@@ -369,7 +370,7 @@ TEST_F(MainWindowEditingTest, ABusyClipboardIsTriedAgain) {
   auto busy = std::make_unique<BusyClipboard>(3);
   BusyClipboard* port = busy.get();
   setClipboardPort(std::move(busy));
-  window->EditCutClick(item("EditCut"));
+  window->editCommands().cut(item("EditCut"));
   EXPECT_EQ(port->tries, 4);
   EXPECT_EQ(pauses, 3);
   EXPECT_EQ(page->editDocument->text(), u"cut me</p>");
@@ -382,7 +383,7 @@ TEST_F(MainWindowEditingTest, ABusyClipboardIsTriedAgain) {
   setClipboardPort(std::move(locked));
   pauses = 0;
   boxes.reset({mb::kIdOk});
-  window->EditCopyClick(item("EditCopy"));
+  window->editCommands().copy(item("EditCopy"));
   EXPECT_EQ(port->tries, 11);
   EXPECT_EQ(pauses, 10);
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -396,24 +397,24 @@ TEST_F(MainWindowEditingTest, ABusyClipboardIsTriedAgain) {
 // all the same; the generic pop-up menu's items act on the control it was opened over.
 TEST_F(MainWindowEditingTest, PasteTipAndThePopupsControl) {
   openText(u"");
-  window->pasteCheckCount = 0;
+  window->editCommands().pasteCheckCount = 0;
   auto* image = new QMimeData;
   image->setImageData(QImage(4, 4, QImage::Format_RGB32));
   QGuiApplication::clipboard()->setMimeData(image);
   window->primaryView->setFocus();
-  for (int i = 0; i < 4; ++i) window->EditPasteClick(item("EditPaste"));
+  for (int i = 0; i < 4; ++i) window->editCommands().paste(item("EditPaste"));
   EXPECT_EQ(tips.size(), 3u);
   ASSERT_FALSE(tips.empty());
   EXPECT_EQ(tipBits[0], 0x10000000u);
   EXPECT_EQ(tips[0].rfind(u"You've tried to paste from the clipboard but the clipboard contains no text.\n\n", 0), 0u);
-  EXPECT_EQ(window->pasteCheckCount, 3);
+  EXPECT_EQ(window->editCommands().pasteCheckCount, 3);
 
   QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
   QLineEdit field(window);
   field.show();
   window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(&field));
   window->primaryView->setFocus();
-  window->EditPasteClick(item("GenericMemoPopupPaste"));
+  window->editCommands().paste(item("GenericMemoPopupPaste"));
   EXPECT_EQ(field.text(), QStringLiteral("pasted"));
   EXPECT_EQ(window->primaryView->editDocument()->text(), u"");
   window->GenericEditPopup->setProperty("popupControl", QVariant());
@@ -444,8 +445,8 @@ TEST_F(MainWindowEditingTest, CopyFilePath) {
 TEST_F(MainWindowEditingTest, NumberedBookmarks) {
   Document* first = openText(u"line 0\nline 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7");
   EditView* view = window->primaryView;
-  QMenu* toggle = window->EditToggleBookmark;
-  QMenu* go = window->EditGotoBookmark;
+  QMenu* toggle = window->editCommands().EditToggleBookmark;
+  QMenu* go = window->editCommands().EditGotoBookmark;
   ASSERT_EQ(toggle->actions().size(), 10);
   // Ctrl+Shift+3 sets bookmark 3 silently, a second time moves it with a notice.
   view->setCursorOffset(7);  // line 1
@@ -459,10 +460,10 @@ TEST_F(MainWindowEditingTest, NumberedBookmarks) {
   EXPECT_TRUE(first->editDocument->send(QsciScintillaBase::SCI_MARKERGET, 3) & (1 << (kBookmarkFirstMarker + 3)));
 
   // Bookmarks 1 and 7: the submenus check and enable exactly those.
-  window->BookmarkSetItemClick(1);
+  window->editCommands().toggleBookmark(1);
   view->setCursorOffset(0);
-  window->BookmarkSetItemClick(7);
-  window->BookmarkSetItemClick(3);
+  window->editCommands().toggleBookmark(7);
+  window->editCommands().toggleBookmark(3);
   emit toggle->aboutToShow();
   emit go->aboutToShow();
   for (int n = 0; n < 10; ++n) {
@@ -482,7 +483,7 @@ TEST_F(MainWindowEditingTest, NumberedBookmarks) {
 
   // Three lines inserted above move the bookmark down with its line.
   first->editDocument->insert(0, u"a\nb\nc\n");
-  window->BookmarkGotoItemClick(1);
+  window->editCommands().goToBookmark(1);
   EXPECT_EQ(view->cursorOffset(), 27);
   EXPECT_TRUE(first->editDocument->send(QsciScintillaBase::SCI_MARKERGET, 6) & (1 << (kBookmarkFirstMarker + 1)));
 
@@ -497,16 +498,16 @@ TEST_F(MainWindowEditingTest, NumberedBookmarks) {
 TEST_F(MainWindowEditingTest, FoldFollowsTheFocus) {
   openText(u"<div>\n<p>text</p>\n</div>");
   window->scratchPadView1->setFocus();
-  window->editMenuAboutToShow();
+  window->updateFoldMenu();
   EXPECT_FALSE(window->FoldSubmenu->isEnabled());
   QLineEdit elsewhere(window);  // a control that is no edit view, as the results list
   elsewhere.show();
   elsewhere.setFocus();
-  window->editMenuAboutToShow();
+  window->updateFoldMenu();
   EXPECT_TRUE(window->FoldSubmenu->isEnabled());
   openText(u"   \n  ");
   elsewhere.setFocus();
-  window->editMenuAboutToShow();
+  window->updateFoldMenu();
   EXPECT_FALSE(window->FoldSubmenu->isEnabled());
 }
 
@@ -533,7 +534,7 @@ TEST_F(MainWindowEditingTest, TheFocusedDocumentViewBecomesActive) {
   EXPECT_EQ(window->currentDocument(), one);
   EXPECT_NE(window->windowTitle().indexOf(QStringLiteral("first-one")), -1) << window->windowTitle().toStdString();
   one->editDocument->insert(0, u"x");
-  window->EditUndoClick();
+  window->editCommands().undo();
   EXPECT_EQ(one->editDocument->text(), u"one");
   // While the program shuts down focus changes do nothing.
   app->engineState->shuttingDown = true;

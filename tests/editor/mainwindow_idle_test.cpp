@@ -38,6 +38,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
+#include "editor/edit/editcommands.h"
 #include "editor/noticebar.h"
 #include "editor/panesetup.h"
 #include "tests/app/appfakes.h"
@@ -341,7 +342,7 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
   Document* document = openDocument(u"first line\nsecond");
   EditDocument* text = document->editDocument;
   window->primaryView->setEditDocument(text);
-  window->pasteCheckCount = 3;
+  window->editCommands().pasteCheckCount = 3;
   QGuiApplication::clipboard()->clear();
   struct Row {
     bool selection, hasText, writable, elsewhere;
@@ -398,10 +399,10 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
 
   // Paste stays for three empty attempts, then follows the clipboard.
   QGuiApplication::clipboard()->clear();
-  window->pasteCheckCount = 2;
+  window->editCommands().pasteCheckCount = 2;
   passAfterCommands();
   EXPECT_TRUE(enabled("EditPaste"));
-  window->pasteCheckCount = 3;
+  window->editCommands().pasteCheckCount = 3;
   passAfterCommands();
   EXPECT_FALSE(enabled("EditPasteBtn"));
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));

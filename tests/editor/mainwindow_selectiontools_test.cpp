@@ -21,6 +21,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/selectedtext.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
@@ -319,7 +320,7 @@ TEST_F(SelectionToolsTest, ChangeAllToReferencesOverPartsOfLines) {
     EXPECT_EQ(text(), page.substr(0, size_t(row.from)) + written + page.substr(size_t(row.to))) << row.from;
     EXPECT_EQ(view->selectedText16(), written) << row.from;
     EXPECT_EQ(view->cursorOffset(), row.from + int(written.size())) << row.from;
-    window->EditUndoClick();
+    window->editCommands().undo();
     EXPECT_EQ(text(), page) << row.from;
     EXPECT_FALSE(view->editDocument()->canUndo()) << row.from;
   }

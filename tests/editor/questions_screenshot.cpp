@@ -67,6 +67,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
 #include "editor/dropwindow.h"
+#include "editor/edit/editcommands.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
@@ -436,9 +437,9 @@ class QuestionsScreenshot : public ::testing::Test {
   void undoInView(bool undo) {
     window->primaryView->setFocus();
     if (undo)
-      window->EditUndoClick();
+      window->editCommands().undo();
     else
-      window->EditRedoClick();
+      window->editCommands().redo();
   }
 
   static inline StartedWindow<MainWindow>* started = nullptr;
@@ -765,7 +766,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        [&] {
          afterTool();
          ScriptedPresenter yes(mb::kIdYes);
-         window->EditUndoLastMajorChangeClick();
+         window->editCommands().undoLastMajorChange();
          ASSERT_EQ(window->currentDocument(), original);
        },
        [&] { undoInView(false); }, 1, u"Redo and lose changes?",
@@ -1300,7 +1301,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        [&] {
          afterTool();
          ScriptedPresenter yes(mb::kIdYes);
-         window->EditUndoLastMajorChangeClick();
+         window->editCommands().undoLastMajorChange();
          ASSERT_EQ(window->currentDocument(), original);
        },
        [&] { undoInView(false); }, 0, u"Redo the major change or tool?",

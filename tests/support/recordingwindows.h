@@ -100,8 +100,8 @@ class RecordingIdleTaskHost : public RecordingWindowServicesT<WithCallLog<IdleTa
   QIcon helpContentsIcon() const override { return {}; }
   void setMenuBarItemMinWidth(QAction*, int) override { noteCall("setMenuBarItemMinWidth"); }
   int screenPixelsPerInch() const override { return getScreenPixelsPerInch(); }
-  void BookmarkSetItemClick(int) override { noteCall("BookmarkSetItemClick"); }
-  void BookmarkGotoItemClick(int) override { noteCall("BookmarkGotoItemClick"); }
+  void toggleBookmark(int) override { noteCall("toggleBookmark"); }
+  void goToBookmark(int) override { noteCall("goToBookmark"); }
   void DynamicHelpItemClick() override { noteCall("DynamicHelpItemClick"); }
   void AskQuestionItemClick() override { noteCall("AskQuestionItemClick"); }
   void showDragDropWindow() override { noteCall("showDragDropWindow"); }
