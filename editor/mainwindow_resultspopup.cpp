@@ -37,6 +37,7 @@
 #include "document/editviewsetup.h"
 #include "document/linkrecords.h"
 #include "document/templatefolders.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
@@ -256,7 +257,7 @@ void MainWindow::buildResultsPopupMenu() {
   // Links.
   ResultsPopupLinks = new QMenu(tr("&Links"), this);
   ResultsPopupLinks->setObjectName(QStringLiteral("ResultsPopupLinks"));
-  ResultsPopupLinks->addActions({ResultsPopupCheckLinks, ResultsPopupStopCheckingLinks});
+  ResultsPopupLinks->addActions({links_->ResultsPopupCheckLinks, links_->ResultsPopupStopCheckingLinks});
   separator(ResultsPopupLinks, "ResultsPopupLinksSep1");
   ResultsPopupLinks->addActions(
       {ResultsPopupExportLinksAll, ResultsPopupExportLinksBad, ResultsPopupExportLinksCSVAll});
@@ -266,9 +267,9 @@ void MainWindow::buildResultsPopupMenu() {
   connect(badOnly, &QAction::triggered, this, [this] { ResultsPopupShowOnlyBadLinksClick(); });
   ResultsPopupLinks->addAction(badOnly);
   separator(ResultsPopupLinks, "ResultsPopupLinksSep3");
-  ResultsPopupLinks->addMenu(LinksColumns);
+  ResultsPopupLinks->addMenu(links_->LinksColumns);
   if (QAction* reset = existing("ResultsPopupResetLinkCache")) ResultsPopupLinks->addAction(reset);
-  ResultsPopupLinks->addAction(ResultsPopupNetworkOptions);
+  ResultsPopupLinks->addAction(links_->ResultsPopupNetworkOptions);
   connect(ResultsPopupLinks, &QMenu::aboutToShow, this, [this] { ResultsPopupLinksPopup(); });
   menu->addMenu(ResultsPopupLinks);
   separator(menu, "ResultsPopupLinksSep");
