@@ -266,7 +266,13 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     setUpPanes();
     setUpMessageTrees();
     setUpResultsPages();
-    buildLinksPage();
+    links_->makeItems({.list = LinksListView,
+                       .infoPanel = LinksPanel,
+                       .link = LinkLabel,
+                       .absolute = AbsoluteLabel,
+                       .toolbar = ResultsLinksToolbar,
+                       .panelSwitch = findChild<QAction*>(QStringLiteral("ViewLinkInfoPanel")),
+                       .columnsItem = findChild<QAction*>(QStringLiteral("ViewResultsPagesLinksColumns"))});
     buildResultsPopupMenu();
     setUpSeams();
     setUpMatchingCommands();

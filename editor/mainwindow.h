@@ -166,7 +166,7 @@ class MainWindow : public QMainWindow,
   void setUpMainWindowAtStart();
   void setUpResultsImageLists();
   // The id of the instance channel that the engine's link checker reports to; 0 without one.
-  uint32_t instanceChannelId() const;
+  uint32_t instanceChannelId() const override;
   // Deletes every item of a submenu, last first, with the heap text each item's data holds.
   static void clearSubmenuItems(QMenu* submenu);
   // The panes' and toolbars' set-up over the window's controls (their roles and looks); does the
@@ -194,6 +194,8 @@ class MainWindow : public QMainWindow,
   // Asked by the results commands.
 
   // Asked by the link commands.
+  void showLinksPage() override;
+  QIcon editorIcon(int index, int standardPixmap) override;
 
   // Asked by the browser panel commands.
 
@@ -612,11 +614,8 @@ class MainWindow : public QMainWindow,
   static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
   using TipPresenter = std::function<bool(const char16_t* text, uint32_t* tipFlags, uint32_t bit)>;
   static void setTipPresenterForTesting(TipPresenter presenter);
-  // The link check of the current document (mainwindow_links.cpp). Flags: 0x01 none (Check Links),
-  // 0x02 stay on the page in front, 0x04 automatic check (0x10 also on stale results), 0x08 the
-  // Links page first. -1 shutting down; 0 no document, started, already running or an engine call
-  // failed; 2 automatic on stale results; 3 automatic with nothing to check; 4 automatic while the
-  // document awaits its validation result (or the rest of its intake).
+  // The link commands' check of the current document (LinkCommands::runLinkCheck has the flags
+  // and results); tests stand in for it.
   virtual int runLinkCheck(QObject* sender, int flags);
   // The clipboard monitor (mainwindow_clipboard.cpp): examines a changed clipboard while watching is
   // on and the program is not in front, and opens a checkable document it holds.
@@ -673,7 +672,7 @@ class MainWindow : public QMainWindow,
   bool manyDocumentsAdvised = false;
 
   // Applies the view settings to the window's panels, toolbars and views (mainwindow_view.cpp).
-  virtual void applyViewSettings(int what);
+  void applyViewSettings(int what) override;
 
   // ---- The window's controls ----
   // Menus and toolbars.
@@ -1153,42 +1152,12 @@ class MainWindow : public QMainWindow,
   // The element text last confirmed for Enclose Lines in a Custom Element (undefined at first).
   VariableStore customElementText;
 
-  // ---- The Links page's commands and the link check (mainwindow_links.cpp) ----
+  // ---- The Links page's controls (the link commands make its items) ----
  public:
-  // Builds the Links page's toolbar, its link information panel, its list's handlers, the column
-  // chooser and the View and Help items of the page (once, from the constructor).
-  void buildLinksPage();
-  // The Batch Wizard's start of the checker (flags 0x10: the fourth argument 0; 0x20: job flag
-  // 0x10000): 2 running already, -1 no handle, -2 the job kind, -3 the run failed, 0 started.
-  int startLinkCheckOnMainThread(int flags);
-  void LinksPlayBtnClick(QObject* sender = nullptr);
-  void LinksStopBtnClick(QObject* sender = nullptr);
-  void LinksNetworkOptionsBtnClick();
-  void LinksHelpBtnClick();
-  void LinksSupportForumClick();
-  void LinksListViewSelectItem(QTreeWidgetItem* item);
-  void LinksListViewDblClick();
-  void LinksListViewColumnClick(int column);
-  void ViewLinkInfoPanelClick();
-  void LinksColumnsPopup();
-  // A column item of the chooser (its index in the chooser's table), "All" and "Default".
-  void LinksColumnsItemClick(int index);
-  void LinksColumnsAllClick();
-  void LinksColumnsDefaultClick();
-  // Makes the Links page the page in front (showing its tab first when it is hidden).
-  void switchToLinksTab();
   QLabel* linkInfoLabel(LinkInfoLabel which) override;
   QToolBar* ResultsLinksToolbar = nullptr;
-  QAction* LinksPlayBtn = nullptr;
-  QAction* LinksStopBtn = nullptr;
-  QAction* ResultsPopupCheckLinks = nullptr;
-  QAction* ResultsPopupStopCheckingLinks = nullptr;
-  QAction* ResultsPopupNetworkOptions = nullptr;
-  QMenu* LinksColumns = nullptr;
   QLabel* LinkLabel = nullptr;
   QLabel* AbsoluteLabel = nullptr;
-  // The link text the last double-click in the Links list searched for.
-  std::u16string lastSearchedLinkText;
 
   // ---- The results pop-up menu and the message options (mainwindow_resultspopup.cpp) ----
   // Places the standard items of the results pop-up menu and of the tabs' pop-up menu, and gives

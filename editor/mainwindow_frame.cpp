@@ -1,17 +1,24 @@
 // The window as the command families' frame: the containers their items go in, in the order the
 // window lays them out, and the document, views and tabs in front.
 #include <QAction>
+#include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <iterator>
 
+#include "app/editorsettings.h"
 #include "document/editview.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 
 namespace {
+
+constexpr uint32_t kLinksTabShown = 0x40000;  // Flags3: the Links page is shown
 
 // The order of the containers that several families fill, by object name (a submenu by its
 // menu's name). Separators and items not named here keep the place they are given.
@@ -125,6 +132,31 @@ void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
 // ---- Asked by the results commands ----
 
 // ---- Asked by the link commands ----
+
+void MainWindow::showLinksPage() {
+  if (ResultsPageControl->currentWidget() == LinksSheet) return;
+  EditorSettings* settings = appSettings();
+  if (settings && !(settings->Flags3 & kLinksTabShown)) {
+    settings->Flags3 |= kLinksTabShown;
+    updateInterface(0x10000);
+  }
+  ResultsPageControl->setCurrentWidget(LinksSheet);
+}
+
+QIcon MainWindow::editorIcon(int index, int standardPixmap) {
+  return imageOrStandard(V11EditorIcons, index, standardPixmap);
+}
+
+// The seams the lower layers and the tests reach the link commands through.
+int MainWindow::runLinkCheck(QObject*, int flags) { return links_->runLinkCheck(flags); }
+
+void MainWindow::updateLinkCheckCommands() { links_->updateItems(); }
+
+void MainWindow::saveLinksColumnSettings() { links_->saveColumnSettings(); }
+
+QLabel* MainWindow::linkInfoLabel(LinkInfoLabel which) {
+  return which == LinkInfoLabel::Link ? LinkLabel : AbsoluteLabel;
+}
 
 // ---- Asked by the browser panel commands ----
 

@@ -38,6 +38,7 @@
 #include "document/linkrecords.h"
 #include "document/templatefolders.h"
 #include "editor/edit/editcommands.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
@@ -257,7 +258,7 @@ void MainWindow::buildResultsPopupMenu() {
   // Links.
   ResultsPopupLinks = new QMenu(tr("&Links"), this);
   ResultsPopupLinks->setObjectName(QStringLiteral("ResultsPopupLinks"));
-  ResultsPopupLinks->addActions({ResultsPopupCheckLinks, ResultsPopupStopCheckingLinks});
+  ResultsPopupLinks->addActions({links_->ResultsPopupCheckLinks, links_->ResultsPopupStopCheckingLinks});
   separator(ResultsPopupLinks, "ResultsPopupLinksSep1");
   ResultsPopupLinks->addActions(
       {ResultsPopupExportLinksAll, ResultsPopupExportLinksBad, ResultsPopupExportLinksCSVAll});
@@ -267,9 +268,9 @@ void MainWindow::buildResultsPopupMenu() {
   connect(badOnly, &QAction::triggered, this, [this] { ResultsPopupShowOnlyBadLinksClick(); });
   ResultsPopupLinks->addAction(badOnly);
   separator(ResultsPopupLinks, "ResultsPopupLinksSep3");
-  ResultsPopupLinks->addMenu(LinksColumns);
+  ResultsPopupLinks->addMenu(links_->LinksColumns);
   if (QAction* reset = existing("ResultsPopupResetLinkCache")) ResultsPopupLinks->addAction(reset);
-  ResultsPopupLinks->addAction(ResultsPopupNetworkOptions);
+  ResultsPopupLinks->addAction(links_->ResultsPopupNetworkOptions);
   connect(ResultsPopupLinks, &QMenu::aboutToShow, this, [this] { ResultsPopupLinksPopup(); });
   menu->addMenu(ResultsPopupLinks);
   separator(menu, "ResultsPopupLinksSep");

@@ -17,6 +17,7 @@ class EditDocument;
 class EditView;
 class IdleTasks;
 class QAction;
+class QIcon;
 class QMenu;
 class QTabBar;
 class QWidget;
@@ -95,6 +96,16 @@ class WindowFrame {
   // ---- Asked by the results commands ----
 
   // ---- Asked by the link commands ----
+  // Brings the results window's Links page to the front (showing its tab first when it is hidden).
+  virtual void showLinksPage() = 0;
+  // The id of the instance channel that the engine's link checker reports to; 0 without one.
+  virtual uint32_t instanceChannelId() const = 0;
+  // An image of the editor's image list, or the style's standard pixmap where it has none.
+  virtual QIcon editorIcon(int index, int standardPixmap) = 0;
+  // Refreshes parts of the interface (the parts' bits as the interface refresh takes them) and
+  // applies the view settings (what: as the view settings take it).
+  virtual int updateInterface(int parts) = 0;
+  virtual void applyViewSettings(int what) = 0;
 
   // ---- Asked by the browser panel commands ----
 

@@ -25,6 +25,7 @@
 #include "document/document.h"
 #include "document/editview.h"
 #include "document/validationjob.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
@@ -114,7 +115,7 @@ void exercise(MainWindow* window, const std::string& ok, const std::string& miss
       window->idlePass();
       ++idlePassesInIntake;
     }
-    if (validationAwaited(page) && (checking() || window->LinksStopBtn->isEnabled())) checkedWhileAwaited = true;
+    if (validationAwaited(page) && (checking() || window->linkCommands().LinksStopBtn->isEnabled())) checkedWhileAwaited = true;
   }
   ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, 5)) << "the last click's menu";
   menu->hide();

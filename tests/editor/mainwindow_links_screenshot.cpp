@@ -28,6 +28,7 @@
 #include "app/entry.h"
 #include "app/startup.h"
 #include "document/document.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
@@ -94,16 +95,16 @@ void exercise(MainWindow* window, FixtureServer& server, const std::string& ok, 
   window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
   QTreeWidget* list = window->LinksListView;
   EXPECT_EQ(list->topLevelItemCount(), 3);
-  ASSERT_TRUE(spinUntil([&] { return window->LinksPlayBtn->isEnabled(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(spinUntil([&] { return window->linkCommands().LinksPlayBtn->isEnabled(); }, std::chrono::seconds(10)));
 
   // Check Links, as the page's toolbar runs it.
-  window->LinksPlayBtn->trigger();
+  window->linkCommands().LinksPlayBtn->trigger();
   const QString done = QStringLiteral("Checking links... completed.");
   EXPECT_TRUE(
       spinUntil([&] { return window->StatusTextStatusBarLabel->text() == done; }, std::chrono::minutes(5)))
       << window->StatusTextStatusBarLabel->text().toStdString();
-  EXPECT_TRUE(window->LinksPlayBtn->isEnabled());
-  EXPECT_FALSE(window->LinksStopBtn->isEnabled());
+  EXPECT_TRUE(window->linkCommands().LinksPlayBtn->isEnabled());
+  EXPECT_FALSE(window->linkCommands().LinksStopBtn->isEnabled());
   EXPECT_GE(server.countOf("\"/ok\""), 1);
   // The list shows the checked states once refreshed (the results pop-up's Refresh View).
   window->findChild<QAction*>(QStringLiteral("ResultsListRefresh"))->trigger();

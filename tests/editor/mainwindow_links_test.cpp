@@ -36,6 +36,7 @@
 #include "document/messagelists.h"
 #include "document/webrequest.h"
 #include "editor/documenttabbar.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/editor/scriptedboxes.h"
@@ -269,10 +270,10 @@ TEST_F(LinksTest, CheckAndStopFollowTheCheckerAndTheDocumentsLinks) {
     engine().answerOnly("QELGetInteger4EZW", qel::kArrayId, 9);
     engine().answerOnly("QELGetInteger2EZ", qel::kArrayLength, c.links);
     window->updateLinkCheckCommands();
-    EXPECT_EQ(window->LinksPlayBtn->isEnabled(), c.check);
-    EXPECT_EQ(window->ResultsPopupCheckLinks->isEnabled(), c.check);
-    EXPECT_EQ(window->LinksStopBtn->isEnabled(), c.stop);
-    EXPECT_EQ(window->ResultsPopupStopCheckingLinks->isEnabled(), c.stop);
+    EXPECT_EQ(window->linkCommands().LinksPlayBtn->isEnabled(), c.check);
+    EXPECT_EQ(window->linkCommands().ResultsPopupCheckLinks->isEnabled(), c.check);
+    EXPECT_EQ(window->linkCommands().LinksStopBtn->isEnabled(), c.stop);
+    EXPECT_EQ(window->linkCommands().ResultsPopupStopCheckingLinks->isEnabled(), c.stop);
   }
   document->resultHandle = -1;
 }
@@ -283,7 +284,7 @@ TEST_F(LinksTest, ProgressReachesTheStatusBarAndCompletionTheCommands) {
   engine().answerOnly("QELGetInteger2EZ", qel::kArrayLength, 2);
   engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
   window->updateLinkCheckCommands();
-  EXPECT_TRUE(window->LinksStopBtn->isEnabled());
+  EXPECT_TRUE(window->linkCommands().LinksStopBtn->isEnabled());
   RuntimeState::postCommand(app->engineState, u"-LinkCheckMessage 10", 0);
   processDeferredCommands();
   EXPECT_EQ(status(), QStringLiteral("Checking links... 10%"));
@@ -293,8 +294,8 @@ TEST_F(LinksTest, ProgressReachesTheStatusBarAndCompletionTheCommands) {
   RuntimeState::postCommand(app->engineState, u"-LinkCheckMessage 101", 0);
   processDeferredCommands();
   EXPECT_EQ(status(), QStringLiteral("Checking links... completed."));
-  EXPECT_TRUE(window->LinksPlayBtn->isEnabled());
-  EXPECT_FALSE(window->LinksStopBtn->isEnabled());
+  EXPECT_TRUE(window->linkCommands().LinksPlayBtn->isEnabled());
+  EXPECT_FALSE(window->linkCommands().LinksStopBtn->isEnabled());
   document->resultHandle = -1;
 }
 
@@ -322,7 +323,7 @@ TEST_F(LinksTest, StopAsksTheCheckerAndMarksTheListedDocumentStale) {
   fillRows({{u"a", u"https://example.com/a", u""}});
   document->resultsStale = false;
   engine().clearCalls();
-  window->LinksStopBtnClick();
+  window->linkCommands().stopCheckingLinks();
   EXPECT_EQ(engine().callsOf("QELSetFlag2"), std::vector<std::string>{"QELSetFlag2(26000, 1, 1)"});
   EXPECT_EQ(status(), QStringLiteral("Stopping link check... please wait..."));
   EXPECT_TRUE(document->resultsStale);
@@ -336,14 +337,14 @@ TEST_F(LinksTest, CheckLinksAfterTheRequeueMarkQueuesAgainAndClearsIt) {
   engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
   engine().answerOnly("QELGetFlag2", qel::kFlagsEngine, 1);
   engine().clearCalls();
-  window->LinksPlayBtnClick();
+  window->linkCommands().checkLinks();
   EXPECT_EQ(engine().callsOf("QELSetFlag2"), std::vector<std::string>{"QELSetFlag2(26000, 512, 0)"});
   EXPECT_FALSE(linkAt(document, 0)->flags & EditorLinkStore::kQueued);
   // Without the mark nothing is requeued.
   engine().answerOnly("QELGetFlag2", qel::kFlagsEngine, 0);
   linkAt(document, 0)->flags |= EditorLinkStore::kQueued;
   engine().clearCalls();
-  window->LinksPlayBtnClick();
+  window->linkCommands().checkLinks();
   EXPECT_TRUE(engine().callsOf("QELSetFlag2").empty());
   EXPECT_TRUE(linkAt(document, 0)->flags & EditorLinkStore::kQueued);
 }
@@ -369,7 +370,7 @@ TEST_F(LinksTest, BatchWizardStartTable) {
     engine().answerOnly("QELSetInteger", qel::kJobKind, c.kind);
     engine().answerOnly("QELRunJob", 41, c.run);
     engine().clearCalls();
-    EXPECT_EQ(window->startLinkCheckOnMainThread(c.flags), c.result);
+    EXPECT_EQ(window->linkCommands().startLinkCheckOnMainThread(c.flags), c.result);
     const std::vector<std::string> flagCalls = engine().callsOf("QELSetFlag(");
     EXPECT_EQ(flagCalls.empty(), c.flagCall == nullptr);
     if (c.flagCall && !flagCalls.empty()) EXPECT_EQ(flagCalls.front(), c.flagCall);
@@ -413,27 +414,27 @@ TEST_F(LinksTest, DoubleClickFindsTheLinkThenTheNextOne) {
     return std::make_pair(from, to);
   };
   selectRow(0);
-  window->LinksListViewDblClick();
+  window->linkCommands().findSelectedLink();
   const int first = int(all.find(u"a.html"));
   EXPECT_EQ(selection(), std::make_pair(first, first + 6));
   EXPECT_EQ(status(), QStringLiteral("Press F3 to find the next matching link (if any)."));
-  window->LinksListViewDblClick();
+  window->linkCommands().findSelectedLink();
   const int second = int(all.find(u"a.html", first + 1));
   EXPECT_EQ(selection(), std::make_pair(second, second + 6));
   // Another row starts from the text's start; a link text is cut at its first space.
   selectRow(1);
-  window->LinksListViewDblClick();
+  window->linkCommands().findSelectedLink();
   const int b = int(all.find(u"b"));
   EXPECT_EQ(selection(), std::make_pair(b, b + 1));
   EXPECT_EQ(view->lastSearchArguments().text, u"b");
   // A "data:" link is searched whole.
   selectRow(2);
-  window->LinksListViewDblClick();
+  window->linkCommands().findSelectedLink();
   const int data = int(all.find(u"data:x y"));
   EXPECT_EQ(selection(), std::make_pair(data, data + 8));
   // Back to the first row: from the start again.
   selectRow(0);
-  window->LinksListViewDblClick();
+  window->linkCommands().findSelectedLink();
   EXPECT_EQ(selection(), std::make_pair(first, first + 6));
 }
 
@@ -461,23 +462,23 @@ TEST_F(LinksTest, SearchCoreDirectionsCaseAndCaret) {
 TEST_F(LinksTest, ColumnChooserDefaultAllAndHiddenColumns) {
   EditorSettings* settings = appSettings();
   QTreeWidget* list = window->LinksListView;
-  window->LinksColumnsAllClick();
+  window->linkCommands().showAllColumns();
   for (int column = 0; column < 8; ++column) EXPECT_GT(list->columnWidth(column), 0) << column;
-  window->LinksColumnsDefaultClick();
+  window->linkCommands().showDefaultColumns();
   EXPECT_EQ(list->columnWidth(6), 0);
   for (int column : {0, 1, 2, 3, 4, 5, 7}) EXPECT_GT(list->columnWidth(column), 0) << column;
   // Hidden and shown again: its standard width.
-  window->LinksColumnsItemClick(4);  // Bytes
+  window->linkCommands().toggleColumn(4);  // Bytes
   EXPECT_EQ(list->columnWidth(5), 0);
-  window->LinksColumnsItemClick(4);
+  window->linkCommands().toggleColumn(4);
   EXPECT_EQ(list->columnWidth(5), scaleForDpi(60));
   // A column the fill hid (no comments) is unchecked when the chooser opens, and its bit cleared.
   list->setColumnWidth(7, 0);
-  emit window->LinksColumns->aboutToShow();
+  emit window->linkCommands().LinksColumns->aboutToShow();
   EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("LinksColumnsComment"))->isChecked());
   EXPECT_FALSE(settings->Flags4 & EditorSettings::kLinksCommentColumn);
   EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("LinksColumnsOrder"))->isChecked());
-  window->LinksColumnsDefaultClick();
+  window->linkCommands().showDefaultColumns();
 }
 
 // ---- The pop-up menu ----
