@@ -317,7 +317,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     setUpTemplateCommands();
     setUpTidyCommands();
     setUpToolsMenuCommands();
-    setUpSpellingCommands();
+    spelling_->makeItems();
     setUpSmallHandlers();
     applyDesktopLook();
   } catch (...) {

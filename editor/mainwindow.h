@@ -198,6 +198,8 @@ class MainWindow : public QMainWindow,
   // Asked by the browser panel commands.
 
   // Asked by the spelling commands.
+  DialogSpellChecker* spellChecker() override;
+  void liveSpellingChanged() override;
 
   // Asked by the Pretty Print/Fix commands.
 
@@ -567,41 +569,6 @@ class MainWindow : public QMainWindow,
   // The timer's focus test (tests replace it; empty: the focus in primaryView or secondaryView).
   static void setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source);
   QTimer* welcomeTimer = nullptr;
-
-  // ---- Spell checking commands (mainwindow_spelling.cpp) ----
-  // Builds the Tools and Options items, the main toolbar's split button and wires the toolbar and
-  // pop-up items (from the constructor, once every menu exists).
-  void setUpSpellingCommands();
-  void ToolsSpellCheckClick(QObject* sender);
-  void ToolsSpellCheckAllClick(QObject* sender);
-  void EditorPopupSpellCheckClick(QObject* sender);
-  void OptionsSpellCheckerClick(QObject* sender);
-  void OptionsLiveSpellClick(QObject* sender);
-  // Flags: 1 the target view, 2 every document of the current tab strip, 4 more documents follow
-  // (no end message), 8 the selection only. Lets no exception out (failures are status texts).
-  void runSpellCheck(QObject* sender, int flags);
-  // 0; -3 no tab strip, -1 a strip without its tab list (flag 2).
-  int spellCheckInWindow(QObject* sender, int flags);
-  // The first active custom dictionary whose file name contains name (case counted), or null.
-  std::shared_ptr<orvane::platform::CustomDictionary> findCustomDictionary(const char16_t* name);
-  // Flag 1: view has a document that is neither read-only nor blank; flag 2: the same of the
-  // spell-check target view. *state: the given view's bits (2 read-only, 1 blank), 0 for none.
-  bool queryEditViewState(EditView* view, int flags, int* state);
-  // The focused edit view showing a document (unless it is another view's read-only one), else
-  // the current document's view.
-  EditView* spellCheckTargetView();
-  // The spell checker the commands use: the test's when set, else AddictSpell.
-  DialogSpellChecker* dialogSpellChecker();
-  DialogSpellChecker* spellCheckerForTesting = nullptr;
-  // The draw from 0 to 4 that offers the spelling tip on 3 (tests replace it; empty: random).
-  static void setSpellingTipDrawForTesting(std::function<int()> draw);
-  // The spelling tip was offered in this run.
-  static inline bool spellingTipShown = false;
-  QAction* ToolsSpellCheck = nullptr;
-  QAction* ToolsSpellCheckAll = nullptr;
-  QAction* OptionsLiveSpell = nullptr;
-  QAction* OptionsSpellChecker = nullptr;
-  QAction* SpellCheckBigBtn = nullptr;
 
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
   // One idle pass: closing on request, the start-up stages, the deferred commands, command

@@ -10,6 +10,7 @@
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
+#include "editor/spellcheckcomponent.h"
 
 namespace {
 
@@ -115,6 +116,10 @@ void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
 // ---- Asked by the browser panel commands ----
 
 // ---- Asked by the spelling commands ----
+
+DialogSpellChecker* MainWindow::spellChecker() { return AddictSpell; }
+
+void MainWindow::liveSpellingChanged() { updateInterface(0x1000000); }
 
 // ---- Asked by the Pretty Print/Fix commands ----
 

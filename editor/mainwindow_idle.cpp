@@ -47,6 +47,7 @@
 #include "editor/noticebar.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/spelling/spellingcommands.h"
 
 namespace {
 
@@ -128,8 +129,6 @@ constexpr ItemRow kItems[] = {
     {"ValidateBtn", "Validate", kMainBar, false},
     {"ValidateBigBtn", "Validate", kMainBar, false},
     {"TidyBtn", "Tidy", kMainBar, false},
-    {"SpellCheckBtnItem", "Spell Check", kMainBar, false},
-    {"SpellCheckSmallBtn", "Spell Check", kEditorBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
     {"UnindentBtn", "Unindent", kEditorBar, false},
     {"IndentBtn", "Indent", kEditorBar, false},
@@ -516,9 +515,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
   if (validateCurrentDocumentItem)
     validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));
-  const bool checkable = queryEditViewState(nullptr, 2, nullptr);
-  enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"}, checkable);
-  if (ToolsSpellCheck) ToolsSpellCheck->setEnabled(checkable);
+  spelling_->updateItems();
   bool canRedo = false;
   bool canUndo = false;
   if (view == activeEditView_) {

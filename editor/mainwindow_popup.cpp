@@ -17,6 +17,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/spelling/spellingcommands.h"
 
 void MainWindow::buildEditorPopupMenu() {
   QMenu* menu = EditorPopupMenu;
@@ -150,7 +151,7 @@ void MainWindow::buildEditorPopupMenu() {
   item(sub, "EditorPopupConvertToEntities", tr("&Change <>&& to Entities"),
        tr("Change <, >, and & characters to entities. Good for displaying HTML or XHTML."));
   sub->addSeparator();
-  item(sub, "EditorPopupSpellCheck", tr("S&pell Check"));
+  spelling_->makeSelectionItem(sub);
   sub->addSeparator();
   QAction* openFile = item(sub, "EditorPopupOpenFile", tr("&Open File"), tr("Open selected filename in editor."));
   connect(openFile, &QAction::triggered, this, [this] { EditorPopupOpenFileClick(); });

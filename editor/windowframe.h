@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class DialogSpellChecker;
 class Document;
 class EditView;
 class IdleTasks;
@@ -95,6 +96,12 @@ class WindowFrame {
   // ---- Asked by the browser panel commands ----
 
   // ---- Asked by the spelling commands ----
+  // The window's spell checker (null when it could not be made).
+  virtual DialogSpellChecker* spellChecker() = 0;
+  // The live-spelling setting changed: the checker and the views follow it.
+  virtual void liveSpellingChanged() = 0;
+  // The engine's modal windows open now (counted while one is shown).
+  virtual int& engineDialogCount() = 0;
 
   // ---- Asked by the Pretty Print/Fix commands ----
 

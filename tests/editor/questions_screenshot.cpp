@@ -73,6 +73,7 @@
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
+#include "editor/spelling/spellingcommands.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/recordingopener.h"
 #include "tests/app/updatekit.h"
@@ -1441,7 +1442,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          laterChecked = false;
          spellAnswerPending = false;
          // The tip a spell check shows now and then stays away.
-         MainWindow::setSpellingTipDrawForTesting([] { return 0; });
+         SpellingCommands::setSpellingTipDrawForTesting([] { return 0; });
          window->primaryView->setFocus();
        },
        [&] { command("ToolsSpellCheckAll"); }, 0, u"Cancel spell checks?",
@@ -1450,7 +1451,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_TRUE(laterChecked);
          EXPECT_EQ(first->editDocument->text(), u"<p>Thiss is wrongg.</p>");
          EXPECT_EQ(last->editDocument->text(), u"<p>Anothr page.</p>");
-         MainWindow::setSpellingTipDrawForTesting({});
+         SpellingCommands::setSpellingTipDrawForTesting({});
        },
        "question-cancel-spell-checks", u"Orvane: Cancel Remaining Spell Checks?",
        [&]() -> BoxAnswerer::OtherModal {
