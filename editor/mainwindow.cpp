@@ -315,7 +315,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     loadEngineAtStart();
     setUpValidationMenus();
     setUpTemplateCommands();
-    setUpTidyCommands();
+    tidy_->makeItems();
     setUpToolsMenuCommands();
     spelling_->makeItems();
     setUpSmallHandlers();

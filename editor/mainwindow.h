@@ -8,7 +8,7 @@
 // (mainwindow.cpp), the status-bar text (mainwindow_status.cpp), message boxes
 // (mainwindow_messages.cpp), the seams' members (mainwindow_host.cpp, the Batch Wizard's in
 // mainwindow_batchwizard.cpp), and one file per family of commands (mainwindow_<family>.cpp).
-// Controls of a family of commands are made by its own set-up member (setUpTidyCommands and the
+// Controls of a family of commands are made by its own set-up member (setUpTemplateCommands and the
 // like) when the window is built.
 //
 // How the window's controls map onto Qt: the menu bar is a QMenuBar, the toolbars QToolBars in the
@@ -202,6 +202,8 @@ class MainWindow : public QMainWindow,
   void liveSpellingChanged() override;
 
   // Asked by the Pretty Print/Fix commands.
+  QIcon editorIcon(int index, int standardPixmap) override;
+  void refreshMainCaption() override;
 
   // Asked by the help commands.
 
@@ -1635,25 +1637,6 @@ class MainWindow : public QMainWindow,
   QAction* validateStyleSheetItem = nullptr;  // null while the style-sheet editor is not found
   // Absent until the first lookup, then empty (not found) or the program's path.
   std::unique_ptr<StrStoreW> topStylePath;
-
-  // ---- The Pretty Print/Fix HTML tool and its profile menus (mainwindow_tidy.cpp) ----
-  void setUpTidyCommands();
-  // Runs the tool on the current document: without its dialog for the no-dialog items.
-  void ToolsTidyClick(QObject* sender = nullptr);
-  void OptionsEnableHTMLTidyClick();
-  void TidyHelpBtnClick();
-  // Brings both profile menus up to date with the engine (either menu's popup).
-  void ToolsTidyProfilesSubmenuPopup();
-  void checkCurrentTidyProfileItem();
-  void TidyProfileItemClick(QObject* sender);
-  void TidyReloadProfilesClick();
-  QAction* ToolsTidy = nullptr;
-  QAction* ToolsTidyNoDialog = nullptr;
-  QMenu* ToolsTidyProfilesSubmenu = nullptr;
-  QMenu* TidyBtnMenu = nullptr;
-  QAction* TidyToolbarSeparator = nullptr;
-  // The profile names the two menus show, entry i the engine's profile i (made at the first popup).
-  std::unique_ptr<StringArrayStoreW> tidyProfileNames;
 
   // ---- The outside text editor and the Tools menu's popup (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();

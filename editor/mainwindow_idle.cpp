@@ -48,6 +48,7 @@
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spelling/spellingcommands.h"
+#include "editor/tidy/tidycommands.h"
 
 namespace {
 
@@ -128,7 +129,6 @@ constexpr ItemRow kItems[] = {
     {"EditPasteBtn", "Paste", kMainBar, false},
     {"ValidateBtn", "Validate", kMainBar, false},
     {"ValidateBigBtn", "Validate", kMainBar, false},
-    {"TidyBtn", "Tidy", kMainBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
     {"UnindentBtn", "Unindent", kEditorBar, false},
     {"IndentBtn", "Indent", kEditorBar, false},
@@ -512,7 +512,8 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
   enable({"SearchFindMatchingTag", "ResultsPopupValidateHTML"}, hasText);
   search_->updateItems(hasText, writable);
-  enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
+  enable({"ValidateBtn", "ValidateBigBtn"}, document && hasNonBlankText(document->editDocument));
+  tidy_->updateItems(document && hasNonBlankText(document->editDocument));
   if (validateCurrentDocumentItem)
     validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));
   spelling_->updateItems();

@@ -6,6 +6,7 @@
 // family's members.
 #pragma once
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
@@ -104,6 +105,10 @@ class WindowFrame {
   virtual int& engineDialogCount() = 0;
 
   // ---- Asked by the Pretty Print/Fix commands ----
+  // An icon of the editor's image list, else the style's standard pixmap (QStyle::StandardPixmap).
+  virtual QIcon editorIcon(int index, int standardPixmap) = 0;
+  // The window's caption again, after a tool changed the document in front.
+  virtual void refreshMainCaption() = 0;
 
   // ---- Asked by the help commands ----
 
