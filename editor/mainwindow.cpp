@@ -236,8 +236,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // No completer on the browser's address box.
     WBOpenCombo->setCompleter(nullptr);
     // No caret position for the dynamic help yet.
-    dynamicHelpCaretLine = -1;
-    dynamicHelpCaretColumn = -1;
+    help_->forgetDynamicHelpCaret();
     // The stored bounds, fitted onto the screen.
     if (settings) {
       setWindowBoundsOnScreen(this, &settings->MainFormLeft, &settings->MainFormTop, &settings->MainFormWidth,
@@ -368,8 +367,6 @@ void MainWindow::buildMenusAndToolbars() {
   FileSaveAsToRecentFolder = named(FileMenu->addMenu(tr("Save As to Recent Folder")), "FileSaveAsToRecentFolder");
   EditToggleBookmark = named(EditMenu->addMenu(tr("Toggle Bookmark")), "EditToggleBookmark");
   EditGotoBookmark = named(EditMenu->addMenu(tr("Go to Bookmark")), "EditGotoBookmark");
-  HelpContents = HelpMenu->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton), tr("&Contents"));
-  HelpContents->setObjectName(QStringLiteral("HelpContents"));
   auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,
                      const QKeySequence& shortcut) {
     QAction* action = menu->addAction(caption);
@@ -420,7 +417,7 @@ void MainWindow::buildMenusAndToolbars() {
   LastTabBtn->setObjectName(QStringLiteral("LastTabBtn"));
   connect(FirstTabBtn, &QAction::triggered, this, [this] { ViewFirstDocumentClick(FirstTabBtn); });
   connect(LastTabBtn, &QAction::triggered, this, [this] { LastTabBtnClick(); });
-  buildHelpMenuItems();
+  help_->makeItems();
   buildOptionsMenuItems();
   buildPathMenuItems();
   buildMenuCommandItems();
@@ -826,8 +823,6 @@ void MainWindow::freeOwnedState() noexcept {
   if (idleTasks) deleteAll(idleTasks->pendingDocuments);
   idleTasks.reset();
   hintText.setString(nullptr);
-  dynamicHelpLine.setString(nullptr);
-  dynamicHelpName.setString(nullptr);
   mainCaptionText.setString(nullptr);
   constructionCursor_.reset();
   if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(nullptr);

@@ -206,6 +206,13 @@ class MainWindow : public QMainWindow,
   void refreshMainCaption() override;
 
   // Asked by the help commands.
+  std::u16string troubleshootingReport() override;
+  QTabBar* documentTabs(int which) override;
+  // The idle tasks' dynamic help and question items, forwarded to the help commands.
+  void setupDynamicHelpTimer() override;
+  int updateDynamicHelpPane() override;
+  void DynamicHelpItemClick() override;
+  void AskQuestionItemClick() override;
 
   // Asked by the update commands.
 
@@ -447,7 +454,7 @@ class MainWindow : public QMainWindow,
   bool targetListUnsaved() const override;
   QWidget* applicationWindow() override { return this; }
   void destroyTipWindow() override;
-  bool dynamicHelpTimerExists() const override { return dynamicHelpTimer != nullptr; }
+  bool dynamicHelpTimerExists() const override;
   bool dynamicHelpTimerEnabled() const override;
   void setDynamicHelpTimerEnabled(bool enabled) override;
   void freeDynamicHelpTimer() override;
@@ -699,7 +706,6 @@ class MainWindow : public QMainWindow,
   QMenu* ResultsTabsPopup = nullptr;
   QMenu* ResultsPopupMenu = nullptr;
   QMenu* defaultValidationModeItem = nullptr;
-  QAction* HelpContents = nullptr;
   QAction* FileOpen = nullptr;
   QAction* FileOpenWithEncoding = nullptr;
   QAction* FileClose = nullptr;
@@ -843,17 +849,6 @@ class MainWindow : public QMainWindow,
   uint64_t caretStatusTick = 0;
   bool messageLineColouring = false;
   bool inClipboardChain = false;
-  // Dynamic help looks at the caret once, this long after the caret, the focus or the shown
-  // document last changed (a single shot: an idle window has no timer running for it).
-  QTimer* dynamicHelpTimer = nullptr;
-  static constexpr int kDynamicHelpDelayMs = 250;
-  // Whether dynamic help follows the caret: on with the option, paused around the exit sequence.
-  bool dynamicHelpFollowing = false;
-  int dynamicHelpKind = -1;
-  StrStoreW dynamicHelpName{0, size_t(0)};
-  StrStoreW dynamicHelpLine{0, size_t(512)};
-  int dynamicHelpCaretLine = -1;
-  int dynamicHelpCaretColumn = -1;
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
   std::vector<std::unique_ptr<WebRequest>> pendingDownloads;
@@ -888,37 +883,6 @@ class MainWindow : public QMainWindow,
   TidyCommands* tidy_ = nullptr;
   HelpCommands* help_ = nullptr;
   UpdateCommands* updates_ = nullptr;
-
-  // ---- Help commands, the troubleshooting report and dynamic help (mainwindow_help.cpp) ----
- public:
-  void CopyProgramInfoToClipboardClick();
-  // The kind of the network connection: 0 Modem, 1 LAN, 2 None, 3 Unknown.
-  static uint8_t getWebConnectionType();
-  void setupDynamicHelpTimer() override;
-  void updateDynamicHelp();
-  // Asks for a look at the caret shortly, while dynamic help follows it.
-  void scheduleDynamicHelp();
-  int updateDynamicHelpPane() override;
-  bool findDynamicHelpItem(const char16_t* line, int index, int flags);
-  QAction* CopyProgramInfoToClipboard = nullptr;
-  void HelpContentsClick();
-  void ToolsHelpClick();
-  void HelpOnlineClick();
-  void LinksQELHomeClick();
-  void LinksSupportClick();
-  void LinksWhatsNewClick();
-  void LinksSpecsHTML5Click();
-  void LinksSpecsCSSClick();
-  void LinksSpecsXHTML11Click();
-  void LinksWCAG20Click();
-  void LinksSection508AccessibilityClick();
-  void dynamicHelpItemClick();
-  void askQuestionClick();
-  void DynamicHelpItemClick() override { dynamicHelpItemClick(); }
-  void AskQuestionItemClick() override { askQuestionClick(); }
-
- protected:
-  void buildHelpMenuItems();
 
   // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
  public:
@@ -1552,8 +1516,6 @@ class MainWindow : public QMainWindow,
   // A click on the results window's information panels (MessagesPanel, LinksPanel) validates the
   // current document once the program has started.
   void MessagesPanelClick(QObject* sender);
-  // The main toolbar's Help button (its drop-down shows the Help menu).
-  QAction* HelpContentsBtn = nullptr;
 
   // The engine's log, configuration and options window, the quick switches and the Editor Options
   // (mainwindow_options.cpp).

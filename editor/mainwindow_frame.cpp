@@ -8,9 +8,12 @@
 #include <iterator>
 
 #include "document/editview.h"
+#include "editor/documenttabbar.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/troubleshooting.h"
 
 namespace {
 
@@ -133,5 +136,19 @@ void MainWindow::refreshMainCaption() {
 }
 
 // ---- Asked by the help commands ----
+
+std::u16string MainWindow::troubleshootingReport() {
+  return buildTroubleshootingReport(gatherTroubleshootingSources(this, HelpCommands::getWebConnectionType()));
+}
+
+QTabBar* MainWindow::documentTabs(int which) { return which == 1 ? primaryTabs : which == 2 ? secondaryTabs : nullptr; }
+
+void MainWindow::setupDynamicHelpTimer() { help_->setupDynamicHelpTimer(); }
+
+int MainWindow::updateDynamicHelpPane() { return help_->updateDynamicHelpPane(); }
+
+void MainWindow::DynamicHelpItemClick() { help_->openDynamicHelpPage(); }
+
+void MainWindow::AskQuestionItemClick() { help_->askQuestion(); }
 
 // ---- Asked by the update commands ----

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class DialogSpellChecker;
 class Document;
@@ -111,6 +112,11 @@ class WindowFrame {
   virtual void refreshMainCaption() = 0;
 
   // ---- Asked by the help commands ----
+  // The troubleshooting report of the program and the computer.
+  virtual std::u16string troubleshootingReport() = 0;
+  // The document views and their tab strips: 1 the first, 2 the second (null when absent).
+  virtual EditView* documentView(int which) = 0;
+  virtual QTabBar* documentTabs(int which) = 0;
 
   // ---- Asked by the update commands ----
 
