@@ -816,7 +816,7 @@ void MainWindow::clearSubmenuItems(QMenu* submenu) {
 
 void MainWindow::freeOwnedState() noexcept {
   tearDownIdleHandling();
-  releaseUpdateDownloadClient();
+  if (updates_) updates_->releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   saveAllEncoding.reset();
@@ -837,7 +837,7 @@ MainWindow::~MainWindow() {
   // target list and the application's members it shows are still there.
   tearDownIdleHandling();
   releaseBatchWizardWindow();
-  releaseUpdateDownloadClient();
+  updates_->releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   // The application's members first (the engine state clears the tab controls' tags).

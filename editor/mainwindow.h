@@ -215,6 +215,16 @@ class MainWindow : public QMainWindow,
   void AskQuestionItemClick() override;
 
   // Asked by the update commands.
+  QWidget* updateBoxOwner(QObject* sender) override;
+  void refreshCaptionAndView() override;
+  // The seams of the update checks, and the Help and About items' checks, forwarded to the update
+  // commands.
+  void checkForUpdatesNow(int flags) override;
+  void checkForUpdatesNow(QObject* sender, uint32_t flags);
+  void freeUpdateCheckClients() override;
+  void freeUpdateCheckTimeoutTimer() override;
+  void goQuickUpdateCheck(int flags) override;
+  void releaseIdleQuickUpdateCheckClient() override;
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -1617,45 +1627,6 @@ class MainWindow : public QMainWindow,
   QAction* ToolsUltraEditSep = nullptr;
   std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found
   bool toolsMenuPrepared = false;
-
-  // ---- The full update check and the update download (mainwindow_updates.cpp) ----
-  // From the deferred commands: a check without a sender.
-  void checkForUpdatesNow(int flags) override;
-  // Starts a full check unless one or a download runs; flags 0x8000: quiet (no status texts, no
-  // question about an earlier download). The Help item and the About item add their own bits.
-  void checkForUpdatesNow(QObject* sender, uint32_t flags);
-  void onUpdateCheckDone(QObject* sender);
-  void onUpdateCheckTimeout(QObject* sender);
-  void offerUpdateDownload(UpdateCheckState* state, EditorSettings* settings);
-  void startUpdateDownload(AutoUpdateRecord* record);
-  void onUpdateDownloadProgress();
-  // "Downloading software update (<kB received> / <kB announced> kB)." (no total while none is known).
-  static std::u16string updateDownloadProgressText(int64_t received, int64_t length);
-  void downloadUpdate(QObject* sender);
-  void closeUpdateDownloadFile(AsyncHttpCli* client);
-  // The window goes: a download client of its own is stopped and released.
-  void releaseUpdateDownloadClient();
-  void freeUpdateCheckClients() override;
-  void freeUpdateCheckTimeoutTimer() override;
-  // The quick update check (mainwindow_quickupdate.cpp): once per run from the tenth idle pass.
-  void goQuickUpdateCheck(int flags) override;
-  // Frees the quick check's client once it is idle (every hundredth idle pass).
-  void releaseIdleQuickUpdateCheckClient() override;
-  void onQuickUpdateCheckDone(QObject* sender);
-  // Carries out the service's reply: the update marks, the day of the check, the notice, and the
-  // quiet full check when a free update waits to be fetched.
-  void parseUpdateReply(const std::u16string& text);
-  // The quick check's address on the update service's host; empty without a service.
-  static std::u16string quickUpdateCheckAddress();
-  static void setQuickUpdateCheckTimeoutForTesting(int seconds);
-  AsyncHttpCli* quickUpdateCheckClient = nullptr;
-  bool updateCheckRunning = false;
-  AsyncHttpCli* updateCheckClient = nullptr;  // the latest check's; freed by the next check or the time-out
-  QTimer* updateCheckTimer = nullptr;
-  int updateDownloadFd_ = -1;              // the download's open file while it arrives
-  bool updateDownloadSignature_ = false;   // the running request fetches the signature
-  // How long the update download may go without a byte before it fails (tests shorten it).
-  int updateDownloadStallSeconds = 60;
 
   // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
   // File > New, the File toolbar's New button and the template submenu's wiring (from the

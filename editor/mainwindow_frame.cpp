@@ -14,6 +14,7 @@
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/troubleshooting.h"
+#include "editor/updates/updatecommands.h"
 
 namespace {
 
@@ -152,3 +153,22 @@ void MainWindow::DynamicHelpItemClick() { help_->openDynamicHelpPage(); }
 void MainWindow::AskQuestionItemClick() { help_->askQuestion(); }
 
 // ---- Asked by the update commands ----
+
+QWidget* MainWindow::updateBoxOwner(QObject* sender) {
+  if (sender && sender == batchWizardHelpAbout() && batchWizardExists() && windowWidget()) return windowWidget();
+  return this;
+}
+
+void MainWindow::refreshCaptionAndView() { updateWindowCaption(0); }
+
+void MainWindow::checkForUpdatesNow(int flags) { updates_->checkForUpdatesNow(nullptr, uint32_t(flags)); }
+
+void MainWindow::checkForUpdatesNow(QObject* sender, uint32_t flags) { updates_->checkForUpdatesNow(sender, flags); }
+
+void MainWindow::freeUpdateCheckClients() { updates_->freeUpdateCheckClients(); }
+
+void MainWindow::freeUpdateCheckTimeoutTimer() { updates_->freeUpdateCheckTimeoutTimer(); }
+
+void MainWindow::goQuickUpdateCheck(int) { updates_->startQuickUpdateCheck(); }
+
+void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuickUpdateCheckClient(); }

@@ -119,6 +119,11 @@ class WindowFrame {
   virtual QTabBar* documentTabs(int which) = 0;
 
   // ---- Asked by the update commands ----
+  // The owner of the update check's boxes: the Batch Wizard's window for a check from its About
+  // item while it exists, else the main window.
+  virtual QWidget* updateBoxOwner(QObject* sender) = 0;
+  // The caption and the view settings again, after an update check changed what they show.
+  virtual void refreshCaptionAndView() = 0;
 
  protected:
   ~WindowFrame() = default;

@@ -74,6 +74,7 @@
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
 #include "editor/spelling/spellingcommands.h"
+#include "editor/updates/updatecommands.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/recordingopener.h"
 #include "tests/app/updatekit.h"
@@ -664,9 +665,9 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     UpdateCheckState* update = updateCheckState();
     QElapsedTimer clock;
     clock.start();
-    while ((window->updateCheckRunning || update->downloadRunning()) && clock.elapsed() < kWindowEventWaitMs)
+    while ((window->updateCommands().updateCheckRunning || update->downloadRunning()) && clock.elapsed() < kWindowEventWaitMs)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(window->updateCheckRunning || update->downloadRunning())
+    ASSERT_FALSE(window->updateCommands().updateCheckRunning || update->downloadRunning())
         << "gave up waiting for the update check and its download to end";
   };
   auto exitQueued = [&] {
