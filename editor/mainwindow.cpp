@@ -237,8 +237,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // No completer on the browser's address box.
     WBOpenCombo->setCompleter(nullptr);
     // No caret position for the dynamic help yet.
-    dynamicHelpCaretLine = -1;
-    dynamicHelpCaretColumn = -1;
+    help_->forgetDynamicHelpCaret();
     // The stored bounds, fitted onto the screen.
     if (settings) {
       setWindowBoundsOnScreen(this, &settings->MainFormLeft, &settings->MainFormTop, &settings->MainFormWidth,
@@ -322,9 +321,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     loadEngineAtStart();
     setUpValidationMenus();
     setUpTemplateCommands();
-    setUpTidyCommands();
+    tidy_->makeItems();
     setUpToolsMenuCommands();
-    setUpSpellingCommands();
+    spelling_->makeItems();
     setUpSmallHandlers();
     applyDesktopLook();
   } catch (...) {
@@ -373,8 +372,6 @@ void MainWindow::buildMenusAndToolbars() {
   OstrelSubmenu = named(EditorMainMenuSPX->addMenu(QStringLiteral("Ostrel")), "OstrelSubmenu");
   FileOpenFromRecentFolder = named(FileMenu->addMenu(tr("Open from Recent Folder")), "FileOpenFromRecentFolder");
   FileSaveAsToRecentFolder = named(FileMenu->addMenu(tr("Save As to Recent Folder")), "FileSaveAsToRecentFolder");
-  HelpContents = HelpMenu->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton), tr("&Contents"));
-  HelpContents->setObjectName(QStringLiteral("HelpContents"));
   auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,
                      const QKeySequence& shortcut) {
     QAction* action = menu->addAction(caption);
@@ -425,7 +422,7 @@ void MainWindow::buildMenusAndToolbars() {
   LastTabBtn->setObjectName(QStringLiteral("LastTabBtn"));
   connect(FirstTabBtn, &QAction::triggered, this, [this] { ViewFirstDocumentClick(FirstTabBtn); });
   connect(LastTabBtn, &QAction::triggered, this, [this] { LastTabBtnClick(); });
-  buildHelpMenuItems();
+  help_->makeItems();
   buildOptionsMenuItems();
   buildPathMenuItems();
   buildMenuCommandItems();
@@ -824,15 +821,13 @@ void MainWindow::clearSubmenuItems(QMenu* submenu) {
 
 void MainWindow::freeOwnedState() noexcept {
   tearDownIdleHandling();
-  releaseUpdateDownloadClient();
+  if (updates_) updates_->releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   saveAllEncoding.reset();
   if (idleTasks) deleteAll(idleTasks->pendingDocuments);
   idleTasks.reset();
   hintText.setString(nullptr);
-  dynamicHelpLine.setString(nullptr);
-  dynamicHelpName.setString(nullptr);
   mainCaptionText.setString(nullptr);
   constructionCursor_.reset();
   if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(nullptr);
@@ -847,7 +842,7 @@ MainWindow::~MainWindow() {
   // target list and the application's members it shows are still there.
   tearDownIdleHandling();
   releaseBatchWizardWindow();
-  releaseUpdateDownloadClient();
+  updates_->releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   // The application's members first (the engine state clears the tab controls' tags).

@@ -8,7 +8,7 @@
 // (mainwindow.cpp), the status-bar text (mainwindow_status.cpp), message boxes
 // (mainwindow_messages.cpp), the seams' members (mainwindow_host.cpp, the Batch Wizard's in
 // mainwindow_batchwizard.cpp), and one file per family of commands (mainwindow_<family>.cpp).
-// Controls of a family of commands are made by its own set-up member (setUpTidyCommands and the
+// Controls of a family of commands are made by its own set-up member (setUpTemplateCommands and the
 // like) when the window is built.
 //
 // How the window's controls map onto Qt: the menu bar is a QMenuBar, the toolbars QToolBars in the
@@ -200,12 +200,33 @@ class MainWindow : public QMainWindow,
   // Asked by the browser panel commands.
 
   // Asked by the spelling commands.
+  DialogSpellChecker* spellChecker() override;
+  void liveSpellingChanged() override;
 
   // Asked by the Pretty Print/Fix commands.
+  QIcon editorIcon(int index, int standardPixmap) override;
+  void refreshMainCaption() override;
 
   // Asked by the help commands.
+  std::u16string troubleshootingReport() override;
+  QTabBar* documentTabs(int which) override;
+  // The idle tasks' dynamic help and question items, forwarded to the help commands.
+  void setupDynamicHelpTimer() override;
+  int updateDynamicHelpPane() override;
+  void DynamicHelpItemClick() override;
+  void AskQuestionItemClick() override;
 
   // Asked by the update commands.
+  QWidget* updateBoxOwner(QObject* sender) override;
+  void refreshCaptionAndView() override;
+  // The seams of the update checks, and the Help and About items' checks, forwarded to the update
+  // commands.
+  void checkForUpdatesNow(int flags) override;
+  void checkForUpdatesNow(QObject* sender, uint32_t flags);
+  void freeUpdateCheckClients() override;
+  void freeUpdateCheckTimeoutTimer() override;
+  void goQuickUpdateCheck(int flags) override;
+  void releaseIdleQuickUpdateCheckClient() override;
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -412,7 +433,7 @@ class MainWindow : public QMainWindow,
   bool targetListUnsaved() const override;
   QWidget* applicationWindow() override { return this; }
   void destroyTipWindow() override;
-  bool dynamicHelpTimerExists() const override { return dynamicHelpTimer != nullptr; }
+  bool dynamicHelpTimerExists() const override;
   bool dynamicHelpTimerEnabled() const override;
   void setDynamicHelpTimerEnabled(bool enabled) override;
   void freeDynamicHelpTimer() override;
@@ -537,41 +558,6 @@ class MainWindow : public QMainWindow,
   static void setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source);
   QTimer* welcomeTimer = nullptr;
 
-  // ---- Spell checking commands (mainwindow_spelling.cpp) ----
-  // Builds the Tools and Options items, the main toolbar's split button and wires the toolbar and
-  // pop-up items (from the constructor, once every menu exists).
-  void setUpSpellingCommands();
-  void ToolsSpellCheckClick(QObject* sender);
-  void ToolsSpellCheckAllClick(QObject* sender);
-  void EditorPopupSpellCheckClick(QObject* sender);
-  void OptionsSpellCheckerClick(QObject* sender);
-  void OptionsLiveSpellClick(QObject* sender);
-  // Flags: 1 the target view, 2 every document of the current tab strip, 4 more documents follow
-  // (no end message), 8 the selection only. Lets no exception out (failures are status texts).
-  void runSpellCheck(QObject* sender, int flags);
-  // 0; -3 no tab strip, -1 a strip without its tab list (flag 2).
-  int spellCheckInWindow(QObject* sender, int flags);
-  // The first active custom dictionary whose file name contains name (case counted), or null.
-  std::shared_ptr<orvane::platform::CustomDictionary> findCustomDictionary(const char16_t* name);
-  // Flag 1: view has a document that is neither read-only nor blank; flag 2: the same of the
-  // spell-check target view. *state: the given view's bits (2 read-only, 1 blank), 0 for none.
-  bool queryEditViewState(EditView* view, int flags, int* state);
-  // The focused edit view showing a document (unless it is another view's read-only one), else
-  // the current document's view.
-  EditView* spellCheckTargetView();
-  // The spell checker the commands use: the test's when set, else AddictSpell.
-  DialogSpellChecker* dialogSpellChecker();
-  DialogSpellChecker* spellCheckerForTesting = nullptr;
-  // The draw from 0 to 4 that offers the spelling tip on 3 (tests replace it; empty: random).
-  static void setSpellingTipDrawForTesting(std::function<int()> draw);
-  // The spelling tip was offered in this run.
-  static inline bool spellingTipShown = false;
-  QAction* ToolsSpellCheck = nullptr;
-  QAction* ToolsSpellCheckAll = nullptr;
-  QAction* OptionsLiveSpell = nullptr;
-  QAction* OptionsSpellChecker = nullptr;
-  QAction* SpellCheckBigBtn = nullptr;
-
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
   // One idle pass: closing on request, the start-up stages, the deferred commands, command
   // enabling, the long-line tip and the periodic tasks. Runs from the program's one idle timer.
@@ -694,7 +680,6 @@ class MainWindow : public QMainWindow,
   QMenu* ResultsTabsPopup = nullptr;
   QMenu* ResultsPopupMenu = nullptr;
   QMenu* defaultValidationModeItem = nullptr;
-  QAction* HelpContents = nullptr;
   QAction* FileOpen = nullptr;
   QAction* FileOpenWithEncoding = nullptr;
   QAction* FileClose = nullptr;
@@ -838,17 +823,6 @@ class MainWindow : public QMainWindow,
   uint64_t caretStatusTick = 0;
   bool messageLineColouring = false;
   bool inClipboardChain = false;
-  // Dynamic help looks at the caret once, this long after the caret, the focus or the shown
-  // document last changed (a single shot: an idle window has no timer running for it).
-  QTimer* dynamicHelpTimer = nullptr;
-  static constexpr int kDynamicHelpDelayMs = 250;
-  // Whether dynamic help follows the caret: on with the option, paused around the exit sequence.
-  bool dynamicHelpFollowing = false;
-  int dynamicHelpKind = -1;
-  StrStoreW dynamicHelpName{0, size_t(0)};
-  StrStoreW dynamicHelpLine{0, size_t(512)};
-  int dynamicHelpCaretLine = -1;
-  int dynamicHelpCaretColumn = -1;
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
   std::vector<std::unique_ptr<WebRequest>> pendingDownloads;
@@ -883,37 +857,6 @@ class MainWindow : public QMainWindow,
   TidyCommands* tidy_ = nullptr;
   HelpCommands* help_ = nullptr;
   UpdateCommands* updates_ = nullptr;
-
-  // ---- Help commands, the troubleshooting report and dynamic help (mainwindow_help.cpp) ----
- public:
-  void CopyProgramInfoToClipboardClick();
-  // The kind of the network connection: 0 Modem, 1 LAN, 2 None, 3 Unknown.
-  static uint8_t getWebConnectionType();
-  void setupDynamicHelpTimer() override;
-  void updateDynamicHelp();
-  // Asks for a look at the caret shortly, while dynamic help follows it.
-  void scheduleDynamicHelp();
-  int updateDynamicHelpPane() override;
-  bool findDynamicHelpItem(const char16_t* line, int index, int flags);
-  QAction* CopyProgramInfoToClipboard = nullptr;
-  void HelpContentsClick();
-  void ToolsHelpClick();
-  void HelpOnlineClick();
-  void LinksQELHomeClick();
-  void LinksSupportClick();
-  void LinksWhatsNewClick();
-  void LinksSpecsHTML5Click();
-  void LinksSpecsCSSClick();
-  void LinksSpecsXHTML11Click();
-  void LinksWCAG20Click();
-  void LinksSection508AccessibilityClick();
-  void dynamicHelpItemClick();
-  void askQuestionClick();
-  void DynamicHelpItemClick() override { dynamicHelpItemClick(); }
-  void AskQuestionItemClick() override { askQuestionClick(); }
-
- protected:
-  void buildHelpMenuItems();
 
   // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
  public:
@@ -1517,8 +1460,6 @@ class MainWindow : public QMainWindow,
   // A click on the results window's information panels (MessagesPanel, LinksPanel) validates the
   // current document once the program has started.
   void MessagesPanelClick(QObject* sender);
-  // The main toolbar's Help button (its drop-down shows the Help menu).
-  QAction* HelpContentsBtn = nullptr;
 
   // The engine's log, configuration and options window, the quick switches and the Editor Options
   // (mainwindow_options.cpp).
@@ -1603,25 +1544,6 @@ class MainWindow : public QMainWindow,
   // Absent until the first lookup, then empty (not found) or the program's path.
   std::unique_ptr<StrStoreW> topStylePath;
 
-  // ---- The Pretty Print/Fix HTML tool and its profile menus (mainwindow_tidy.cpp) ----
-  void setUpTidyCommands();
-  // Runs the tool on the current document: without its dialog for the no-dialog items.
-  void ToolsTidyClick(QObject* sender = nullptr);
-  void OptionsEnableHTMLTidyClick();
-  void TidyHelpBtnClick();
-  // Brings both profile menus up to date with the engine (either menu's popup).
-  void ToolsTidyProfilesSubmenuPopup();
-  void checkCurrentTidyProfileItem();
-  void TidyProfileItemClick(QObject* sender);
-  void TidyReloadProfilesClick();
-  QAction* ToolsTidy = nullptr;
-  QAction* ToolsTidyNoDialog = nullptr;
-  QMenu* ToolsTidyProfilesSubmenu = nullptr;
-  QMenu* TidyBtnMenu = nullptr;
-  QAction* TidyToolbarSeparator = nullptr;
-  // The profile names the two menus show, entry i the engine's profile i (made at the first popup).
-  std::unique_ptr<StringArrayStoreW> tidyProfileNames;
-
   // ---- The outside text editor and the Tools menu's popup (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();
   // Looks the outside text editor up (the user's setting, then the machine-wide keys) unless a
@@ -1639,45 +1561,6 @@ class MainWindow : public QMainWindow,
   QAction* ToolsUltraEditSep = nullptr;
   std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found
   bool toolsMenuPrepared = false;
-
-  // ---- The full update check and the update download (mainwindow_updates.cpp) ----
-  // From the deferred commands: a check without a sender.
-  void checkForUpdatesNow(int flags) override;
-  // Starts a full check unless one or a download runs; flags 0x8000: quiet (no status texts, no
-  // question about an earlier download). The Help item and the About item add their own bits.
-  void checkForUpdatesNow(QObject* sender, uint32_t flags);
-  void onUpdateCheckDone(QObject* sender);
-  void onUpdateCheckTimeout(QObject* sender);
-  void offerUpdateDownload(UpdateCheckState* state, EditorSettings* settings);
-  void startUpdateDownload(AutoUpdateRecord* record);
-  void onUpdateDownloadProgress();
-  // "Downloading software update (<kB received> / <kB announced> kB)." (no total while none is known).
-  static std::u16string updateDownloadProgressText(int64_t received, int64_t length);
-  void downloadUpdate(QObject* sender);
-  void closeUpdateDownloadFile(AsyncHttpCli* client);
-  // The window goes: a download client of its own is stopped and released.
-  void releaseUpdateDownloadClient();
-  void freeUpdateCheckClients() override;
-  void freeUpdateCheckTimeoutTimer() override;
-  // The quick update check (mainwindow_quickupdate.cpp): once per run from the tenth idle pass.
-  void goQuickUpdateCheck(int flags) override;
-  // Frees the quick check's client once it is idle (every hundredth idle pass).
-  void releaseIdleQuickUpdateCheckClient() override;
-  void onQuickUpdateCheckDone(QObject* sender);
-  // Carries out the service's reply: the update marks, the day of the check, the notice, and the
-  // quiet full check when a free update waits to be fetched.
-  void parseUpdateReply(const std::u16string& text);
-  // The quick check's address on the update service's host; empty without a service.
-  static std::u16string quickUpdateCheckAddress();
-  static void setQuickUpdateCheckTimeoutForTesting(int seconds);
-  AsyncHttpCli* quickUpdateCheckClient = nullptr;
-  bool updateCheckRunning = false;
-  AsyncHttpCli* updateCheckClient = nullptr;  // the latest check's; freed by the next check or the time-out
-  QTimer* updateCheckTimer = nullptr;
-  int updateDownloadFd_ = -1;              // the download's open file while it arrives
-  bool updateDownloadSignature_ = false;   // the running request fetches the signature
-  // How long the update download may go without a byte before it fails (tests shorten it).
-  int updateDownloadStallSeconds = 60;
 
   // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
   // File > New, the File toolbar's New button and the template submenu's wiring (from the

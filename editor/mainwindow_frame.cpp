@@ -13,8 +13,13 @@
 #include "app/editorsettings.h"
 #include "document/editview.h"
 #include "editor/links/linkcommands.h"
+#include "editor/documenttabbar.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
+#include "editor/spellcheckcomponent.h"
+#include "editor/troubleshooting.h"
+#include "editor/updates/updatecommands.h"
 
 namespace {
 
@@ -162,8 +167,54 @@ QLabel* MainWindow::linkInfoLabel(LinkInfoLabel which) {
 
 // ---- Asked by the spelling commands ----
 
+DialogSpellChecker* MainWindow::spellChecker() { return AddictSpell; }
+
+void MainWindow::liveSpellingChanged() { updateInterface(0x1000000); }
+
 // ---- Asked by the Pretty Print/Fix commands ----
+
+QIcon MainWindow::editorIcon(int index, int standardPixmap) {
+  return imageOrStandard(V11EditorIcons, index, standardPixmap);
+}
+
+void MainWindow::refreshMainCaption() {
+  std::u16string caption;
+  if (updateMainCaption(&caption)) setCaption(caption.c_str());
+}
 
 // ---- Asked by the help commands ----
 
+std::u16string MainWindow::troubleshootingReport() {
+  return buildTroubleshootingReport(gatherTroubleshootingSources(this, HelpCommands::getWebConnectionType()));
+}
+
+QTabBar* MainWindow::documentTabs(int which) { return which == 1 ? primaryTabs : which == 2 ? secondaryTabs : nullptr; }
+
+void MainWindow::setupDynamicHelpTimer() { help_->setupDynamicHelpTimer(); }
+
+int MainWindow::updateDynamicHelpPane() { return help_->updateDynamicHelpPane(); }
+
+void MainWindow::DynamicHelpItemClick() { help_->openDynamicHelpPage(); }
+
+void MainWindow::AskQuestionItemClick() { help_->askQuestion(); }
+
 // ---- Asked by the update commands ----
+
+QWidget* MainWindow::updateBoxOwner(QObject* sender) {
+  if (sender && sender == batchWizardHelpAbout() && batchWizardExists() && windowWidget()) return windowWidget();
+  return this;
+}
+
+void MainWindow::refreshCaptionAndView() { updateWindowCaption(0); }
+
+void MainWindow::checkForUpdatesNow(int flags) { updates_->checkForUpdatesNow(nullptr, uint32_t(flags)); }
+
+void MainWindow::checkForUpdatesNow(QObject* sender, uint32_t flags) { updates_->checkForUpdatesNow(sender, flags); }
+
+void MainWindow::freeUpdateCheckClients() { updates_->freeUpdateCheckClients(); }
+
+void MainWindow::freeUpdateCheckTimeoutTimer() { updates_->freeUpdateCheckTimeoutTimer(); }
+
+void MainWindow::goQuickUpdateCheck(int) { updates_->startQuickUpdateCheck(); }
+
+void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuickUpdateCheckClient(); }

@@ -19,6 +19,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 
 bool MainWindow::isMainWindowActive() const { return isActiveWindow(); }
@@ -101,22 +102,13 @@ void MainWindow::runQuitTimerWhileQuitting() {
   quitTimer->start();
 }
 
-bool MainWindow::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpFollowing; }
+bool MainWindow::dynamicHelpTimerExists() const { return help_->dynamicHelpTimer != nullptr; }
 
-void MainWindow::setDynamicHelpTimerEnabled(bool enabled) {
-  if (!dynamicHelpTimer) return;
-  dynamicHelpFollowing = enabled;
-  if (enabled)
-    dynamicHelpTimer->start();  // one look catches up with what moved while it was paused
-  else
-    dynamicHelpTimer->stop();
-}
+bool MainWindow::dynamicHelpTimerEnabled() const { return help_->dynamicHelpTimerEnabled(); }
 
-void MainWindow::freeDynamicHelpTimer() {
-  delete dynamicHelpTimer;
-  dynamicHelpTimer = nullptr;
-  dynamicHelpFollowing = false;
-}
+void MainWindow::setDynamicHelpTimerEnabled(bool enabled) { help_->setDynamicHelpTimerEnabled(enabled); }
+
+void MainWindow::freeDynamicHelpTimer() { help_->freeDynamicHelpTimer(); }
 
 void MainWindow::saveLastOpenFiles(int flags) {
   if (idleTasks) idleTasks->saveLastOpenFiles(flags);

@@ -48,6 +48,8 @@
 #include "editor/noticebar.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/spelling/spellingcommands.h"
+#include "editor/tidy/tidycommands.h"
 
 namespace {
 
@@ -118,9 +120,6 @@ constexpr ItemRow kItems[] = {
     {"FilePrintBtn", "Print", kMainBar, false},
     {"ValidateBtn", "Validate", kMainBar, false},
     {"ValidateBigBtn", "Validate", kMainBar, false},
-    {"TidyBtn", "Tidy", kMainBar, false},
-    {"SpellCheckBtnItem", "Spell Check", kMainBar, false},
-    {"SpellCheckSmallBtn", "Spell Check", kEditorBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
     {"UnindentBtn", "Unindent", kEditorBar, false},
     {"IndentBtn", "Indent", kEditorBar, false},
@@ -493,12 +492,11 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
   enable({"SearchFindMatchingTag", "ResultsPopupValidateHTML"}, hasText);
   search_->updateItems(hasText, writable);
-  enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
+  enable({"ValidateBtn", "ValidateBigBtn"}, document && hasNonBlankText(document->editDocument));
+  tidy_->updateItems(document && hasNonBlankText(document->editDocument));
   if (validateCurrentDocumentItem)
     validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));
-  const bool checkable = queryEditViewState(nullptr, 2, nullptr);
-  enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"}, checkable);
-  if (ToolsSpellCheck) ToolsSpellCheck->setEnabled(checkable);
+  spelling_->updateItems();
   edit_->updateItems(view, writable, elsewhere, document);
   updateLinkCheckCommands();
   // The document stepping items (and their Ctrl+Tab keys) follow the tab count, not only the menu.

@@ -31,6 +31,7 @@
 #include "document/messagelines.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tidy/tidycommands.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void MainWindow::buildOptionsMenuItems() {
     } else if (name == "OptionsEnableAccessibilityChecking") {
       connect(item, &QAction::triggered, this, &MainWindow::OptionsEnableAccessibilityCheckingClick);
     } else if (name == "OptionsEnableHTMLTidy") {
-      connect(item, &QAction::triggered, this, &MainWindow::OptionsEnableHTMLTidyClick);
+      connect(item, &QAction::triggered, tidy_, &TidyCommands::enableTidyMessages);
     } else if (name == "OptionsEnableJSLint") {
       // Its own handler (OptionsEnableJSLintClick) is connected with the results pages' commands.
     } else {

@@ -18,6 +18,7 @@
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/spelling/spellingcommands.h"
 
 void MainWindow::buildEditorPopupMenu() {
   QMenu* menu = EditorPopupMenu;
@@ -151,7 +152,7 @@ void MainWindow::buildEditorPopupMenu() {
   item(sub, "EditorPopupConvertToEntities", tr("&Change <>&& to Entities"),
        tr("Change <, >, and & characters to entities. Good for displaying HTML or XHTML."));
   sub->addSeparator();
-  item(sub, "EditorPopupSpellCheck", tr("S&pell Check"));
+  spelling_->makeSelectionItem(sub);
   sub->addSeparator();
   QAction* openFile = item(sub, "EditorPopupOpenFile", tr("&Open File"), tr("Open selected filename in editor."));
   connect(openFile, &QAction::triggered, this, [this] { EditorPopupOpenFileClick(); });

@@ -32,6 +32,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
 
@@ -117,7 +118,7 @@ uint32_t* MainWindow::tipFlags() {
 
 // ---- The start-up passes ----
 
-QIcon MainWindow::helpContentsIcon() const { return HelpContents ? HelpContents->icon() : QIcon(); }
+QIcon MainWindow::helpContentsIcon() const { return help_->HelpContents ? help_->HelpContents->icon() : QIcon(); }
 
 void MainWindow::setMenuBarItemMinWidth(QAction* item, int width) {
   if (!item || !EditorMainMenuSPX) return;
@@ -282,9 +283,8 @@ void MainWindow::clearTypingRecord() {
   typedCharacters.clear();
   typingView = nullptr;
   // The Dynamic Help pane refreshes at its next look, which is asked for now.
-  dynamicHelpCaretLine = -1;
-  dynamicHelpCaretColumn = -1;
-  scheduleDynamicHelp();
+  help_->forgetDynamicHelpCaret();
+  help_->scheduleDynamicHelp();
 }
 
 EditDocument* MainWindow::createEditDocument(int setupFlags) { return newEditDocument(nullptr, setupFlags); }

@@ -20,6 +20,7 @@
 #include "document/editview.h"
 #include "editor/externalsave.h"
 #include "editor/mainwindow.h"
+#include "editor/spelling/spellingcommands.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void MainWindow::Tools1Popup() {
   const std::vector<std::u16string> lines = text ? text->lines() : std::vector<std::u16string>();
   const bool blank = editAreAllLinesBlank(&lines);
   const bool readOnly = text && text->readOnly();
-  if (ToolsSpellCheck) ToolsSpellCheck->setEnabled(queryEditViewState(nullptr, 2, nullptr));
+  if (QAction* check = spelling_->ToolsSpellCheck) check->setEnabled(spelling_->queryEditViewState(nullptr, 2, nullptr));
   for (QAction* item : {EditWithUltraEdit, validateStyleSheetItem, validateWithBatchWizardItem})
     if (item) item->setEnabled(!blank);
   for (const char* name : {"ToolsTidy", "ToolsTidyNoDialog", "ToolsLowercase", "ToolsUppercase", "ToolsStrip",

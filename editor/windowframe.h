@@ -6,12 +6,15 @@
 // family's members.
 #pragma once
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
+class DialogSpellChecker;
 class Document;
 class EditDocument;
 class EditView;
@@ -110,12 +113,32 @@ class WindowFrame {
   // ---- Asked by the browser panel commands ----
 
   // ---- Asked by the spelling commands ----
+  // The window's spell checker (null when it could not be made).
+  virtual DialogSpellChecker* spellChecker() = 0;
+  // The live-spelling setting changed: the checker and the views follow it.
+  virtual void liveSpellingChanged() = 0;
+  // The engine's modal windows open now (counted while one is shown).
+  virtual int& engineDialogCount() = 0;
 
   // ---- Asked by the Pretty Print/Fix commands ----
+  // An icon of the editor's image list, else the style's standard pixmap (QStyle::StandardPixmap).
+  virtual QIcon editorIcon(int index, int standardPixmap) = 0;
+  // The window's caption again, after a tool changed the document in front.
+  virtual void refreshMainCaption() = 0;
 
   // ---- Asked by the help commands ----
+  // The troubleshooting report of the program and the computer.
+  virtual std::u16string troubleshootingReport() = 0;
+  // The document views and their tab strips: 1 the first, 2 the second (null when absent).
+  virtual EditView* documentView(int which) = 0;
+  virtual QTabBar* documentTabs(int which) = 0;
 
   // ---- Asked by the update commands ----
+  // The owner of the update check's boxes: the Batch Wizard's window for a check from its About
+  // item while it exists, else the main window.
+  virtual QWidget* updateBoxOwner(QObject* sender) = 0;
+  // The caption and the view settings again, after an update check changed what they show.
+  virtual void refreshCaptionAndView() = 0;
 
  protected:
   ~WindowFrame() = default;

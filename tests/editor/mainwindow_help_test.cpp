@@ -23,6 +23,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -75,7 +76,7 @@ class HelpTest : public ::testing::Test {
 
 TEST_F(HelpTest, ProgramInfoGoesToTheClipboardAndIsAnnounced) {
   engine->answerText("QELGetString3W", 17000, u"fake engine 1.0");
-  window->CopyProgramInfoToClipboardClick();
+  window->helpCommands().copyProgramInfoToClipboard();
   const QString report = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(report.startsWith(QStringLiteral("PROGRAM NAME: Orvane\nVERSIONSTRING: 2018\n"))) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("PLATFORM: Linux\nDLLVERSIONSTRING: fake engine 1.0\n")));
@@ -103,8 +104,8 @@ TEST_F(HelpTest, DynamicHelpItemCaptionStatusAndSwitch) {
 
   engine->answer("QELGetInteger4EZW", 21007, 1);
   engine->answerText("QELGetString5W", 24009, u"a paragraph");
-  EXPECT_FALSE(window->findDynamicHelpItem(u"<q>", 1, 0));
-  EXPECT_TRUE(window->findDynamicHelpItem(u"</p>", 0, 0));
+  EXPECT_FALSE(window->helpCommands().findDynamicHelpItem(u"<q>", 1, 0));
+  EXPECT_TRUE(window->helpCommands().findDynamicHelpItem(u"</p>", 0, 0));
   window->updateDynamicHelpPane();
   EXPECT_EQ(item.text(), QStringLiteral("p (F1)"));
   EXPECT_EQ(status(), QStringLiteral("p: a paragraph"));
@@ -151,9 +152,9 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
   auto timerRests = [&] {
     QElapsedTimer clock;
     clock.start();
-    while (window->dynamicHelpTimer->isActive() && clock.elapsed() < 120000)
+    while (window->helpCommands().dynamicHelpTimer->isActive() && clock.elapsed() < 120000)
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return !window->dynamicHelpTimer->isActive();
+    return !window->helpCommands().dynamicHelpTimer->isActive();
   };
   auto moveCaret = [view](int line, int index) { view->setCursorPosition(line, index); };
   moveCaret(0, 3);
@@ -169,7 +170,7 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
   // Paused (as around the exit sequence), a move is not looked at; resumed, it is caught up.
   window->setDynamicHelpTimerEnabled(false);
   moveCaret(0, 2);
-  EXPECT_FALSE(window->dynamicHelpTimer->isActive());
+  EXPECT_FALSE(window->helpCommands().dynamicHelpTimer->isActive());
   window->setDynamicHelpTimerEnabled(true);
   EXPECT_TRUE(captionBecomes(QStringLiteral("table (F1)"))) << item.text().toStdString();
 
@@ -177,7 +178,7 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
   appSettings()->Flags5 &= ~EditorSettings::kDynamicHelp;
   window->setupDynamicHelpTimer();
   moveCaret(1, 3);
-  EXPECT_FALSE(window->dynamicHelpTimer->isActive());
+  EXPECT_FALSE(window->helpCommands().dynamicHelpTimer->isActive());
   EXPECT_FALSE(window->dynamicHelpTimerEnabled());
   appSettings()->Flags5 |= EditorSettings::kDynamicHelp;
   request.newDocument->editDocument->setModified(false);
@@ -248,12 +249,12 @@ TEST_F(HelpTest, LinkUnderTheCaretIsCopied) {
 }
 
 TEST_F(HelpTest, HelpCommandsEachShowOnePage) {
-  for (auto handler : {&MainWindow::HelpContentsClick, &MainWindow::ToolsHelpClick, &MainWindow::HelpOnlineClick,
-                       &MainWindow::LinksQELHomeClick, &MainWindow::LinksSupportClick, &MainWindow::LinksWhatsNewClick,
-                       &MainWindow::LinksSpecsHTML5Click, &MainWindow::LinksSpecsCSSClick,
-                       &MainWindow::LinksSpecsXHTML11Click, &MainWindow::LinksWCAG20Click,
-                       &MainWindow::LinksSection508AccessibilityClick})
-    (window->*handler)();
+  for (auto handler : {&HelpCommands::showHelpContents, &HelpCommands::showToolsHelp, &HelpCommands::showOnlineHelp,
+                       &HelpCommands::openHomePage, &HelpCommands::openSupportPage, &HelpCommands::openWhatsNewPage,
+                       &HelpCommands::openHtml5Specification, &HelpCommands::openCssHomePage,
+                       &HelpCommands::openXhtml11Specification, &HelpCommands::openWcag20Guidelines,
+                       &HelpCommands::openSection508Page})
+    (window->helpCommands().*handler)();
   const auto calls = engine->calls();
   ASSERT_EQ(calls.size(), 11u);
   for (const std::string& call : calls) EXPECT_EQ(call.rfind("QELDisplayHelpW(", 0), 0u) << call;
@@ -267,18 +268,18 @@ TEST_F(HelpTest, DynamicHelpPageByOptionAndHit) {
   EditorSettings* settings = appSettings();
   settings->Flags5 &= ~EditorSettings::kDynamicHelp;
   window->setupDynamicHelpTimer();  // off: nothing recognised
-  window->dynamicHelpItemClick();
+  window->helpCommands().openDynamicHelpPage();
   EXPECT_EQ(status(), QStringLiteral("Dyanmic Help is not on. Choose 'View->Menus->Dynamic Help' to turn it on."));
   settings->Flags5 |= EditorSettings::kDynamicHelp;
   window->setupDynamicHelpTimer();
   now += 10000;
-  window->dynamicHelpItemClick();
+  window->helpCommands().openDynamicHelpPage();
   EXPECT_EQ(status(), QStringLiteral("Move cursor near a recognized tag or CSS property before using dynamic help."));
   EXPECT_TRUE(engine->callsOf("QELDisplayHelpW").empty());
   engine->answer("QELGetInteger4EZW", 21007, 1);
-  ASSERT_TRUE(window->findDynamicHelpItem(u"<p>", 0, 0));
+  ASSERT_TRUE(window->helpCommands().findDynamicHelpItem(u"<p>", 0, 0));
   now += 10000;
-  window->dynamicHelpItemClick();
+  window->helpCommands().openDynamicHelpPage();
   const auto shown = engine->callsOf("QELDisplayHelpW");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("35001"), std::string::npos) << shown[0];
@@ -286,7 +287,7 @@ TEST_F(HelpTest, DynamicHelpPageByOptionAndHit) {
 }
 
 TEST_F(HelpTest, AskQuestion) {
-  window->askQuestionClick();
+  window->helpCommands().askQuestion();
   EXPECT_EQ(status(), QStringLiteral("Opening web page to ask a question, please wait..."));
   const auto shown = engine->callsOf("QELDisplayHelpW");
   ASSERT_EQ(shown.size(), 1u);

@@ -26,6 +26,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "tests/app/appfakes.h"
@@ -156,15 +157,15 @@ TEST_F(OptionsTest, PanelClickValidatesOnlyAfterStartUp) {
 }
 
 TEST_F(OptionsTest, HelpButtonShowsTheHelpAndCarriesTheHelpMenu) {
-  ASSERT_NE(window->HelpContentsBtn, nullptr);
+  ASSERT_NE(window->helpCommands().HelpContentsBtn, nullptr);
   // Its drop-down shows the Help menu's own items; the Help menu stays the menu bar's.
-  QMenu* dropDown = window->HelpContentsBtn->menu();
+  QMenu* dropDown = window->helpCommands().HelpContentsBtn->menu();
   ASSERT_NE(dropDown, nullptr);
   emit dropDown->aboutToShow();
   EXPECT_EQ(dropDown->actions(), window->HelpMenu->actions());
-  EXPECT_NE(window->HelpMenu->menuAction(), window->HelpContentsBtn);
-  EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->HelpContentsBtn));
-  window->HelpContentsBtn->trigger();
+  EXPECT_NE(window->HelpMenu->menuAction(), window->helpCommands().HelpContentsBtn);
+  EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->helpCommands().HelpContentsBtn));
+  window->helpCommands().HelpContentsBtn->trigger();
   window->LinksWCAG10Click();
   window->WBHelpBtnClick();
   const auto calls = engine->callsOf("QELDisplayHelpW");

@@ -37,6 +37,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/help/helpcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/document/scriptedmessages.h"
@@ -372,11 +373,11 @@ TEST_F(WindowSeamsTest, DocumentRequests) {
   EXPECT_EQ(document->shownModified, 1);
 
   // The Dynamic Help pane refreshes after another document is shown.
-  window->dynamicHelpCaretLine = 4;
-  window->dynamicHelpCaretColumn = 2;
+  window->helpCommands().dynamicHelpCaretLine = 4;
+  window->helpCommands().dynamicHelpCaretColumn = 2;
   window->clearTypingRecord();
-  EXPECT_EQ(window->dynamicHelpCaretLine, -1);
-  EXPECT_EQ(window->dynamicHelpCaretColumn, -1);
+  EXPECT_EQ(window->helpCommands().dynamicHelpCaretLine, -1);
+  EXPECT_EQ(window->helpCommands().dynamicHelpCaretColumn, -1);
 
   // The window's own documents: the scratch pads and the Message Window's.
   EXPECT_EQ(window->scratchPadDocument(1), window->scratchPadDocument1);

@@ -30,6 +30,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/spelling/spellingcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spellcheckdialog.h"
 #include "platform/spellchecker.h"
@@ -135,8 +136,8 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellWindow> {
       list->SetLoaded(true);
       fake->lists.push_back(list);
     }
-    window->spellCheckerForTesting = fake.get();
-    MainWindow::setSpellingTipDrawForTesting([] { return 0; });
+    window->spellingCommands().spellCheckerForTesting = fake.get();
+    SpellingCommands::setSpellingTipDrawForTesting([] { return 0; });
     MainWindow::setTipPresenterForTesting({});
     app->engineState->startupFinished = 1;
     appSettings()->Flags4 &= ~0x80u;
@@ -145,8 +146,8 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellWindow> {
     window->statusTexts.clear();
   }
   void TearDown() override {
-    window->spellCheckerForTesting = nullptr;
-    MainWindow::setSpellingTipDrawForTesting({});
+    window->spellingCommands().spellCheckerForTesting = nullptr;
+    SpellingCommands::setSpellingTipDrawForTesting({});
     MainWindow::setTipPresenterForTesting({});
     app->engineState->startupFinished = 1;
     for (EditView* pad : {window->scratchPadView1, window->scratchPadView2})
@@ -173,9 +174,9 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellWindow> {
 };
 
 TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecked) {
-  using Handler = void (MainWindow::*)(QObject*);
-  const Handler check = &MainWindow::ToolsSpellCheckClick, all = &MainWindow::ToolsSpellCheckAllClick,
-                popup = &MainWindow::EditorPopupSpellCheckClick;
+  using Handler = void (SpellingCommands::*)();
+  const Handler check = &SpellingCommands::checkSpelling, all = &SpellingCommands::checkSpellingOfAllDocuments,
+                popup = &SpellingCommands::checkSpellingOfSelection;
   struct Case {
     const char* name;
     std::function<void()> arrange;  // documents and focus
@@ -230,7 +231,7 @@ TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecke
     boxes.reset();
     fake->checks.clear();
     window->statusTexts.clear();
-    (window->*c.command)(nullptr);
+    (window->spellingCommands().*c.command)();
     if (held) window->primaryView->setEditDocument(held);
     held = nullptr;
     if (c.refusal) {
@@ -257,7 +258,7 @@ TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecke
   // A running check is stopped as cancelled before the next one.
   fake->checks.clear();
   fake->checking = true;
-  window->ToolsSpellCheckClick(nullptr);
+  window->spellingCommands().checkSpelling();
   EXPECT_EQ(fake->stops, 1);
   EXPECT_EQ(fake->checks.size(), 1u);
 }
@@ -265,10 +266,10 @@ TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecke
 TEST_F(SpellingCommandsTest, NothingHappensBeforeStartUpHasFinished) {
   openText(u"Thiss");
   app->engineState->startupFinished = 0;
-  MainWindow::setSpellingTipDrawForTesting([] { return 3; });
-  for (auto command : {&MainWindow::ToolsSpellCheckClick, &MainWindow::ToolsSpellCheckAllClick,
-                       &MainWindow::EditorPopupSpellCheckClick})
-    (window->*command)(nullptr);
+  SpellingCommands::setSpellingTipDrawForTesting([] { return 3; });
+  for (auto command : {&SpellingCommands::checkSpelling, &SpellingCommands::checkSpellingOfAllDocuments,
+                       &SpellingCommands::checkSpellingOfSelection})
+    (window->spellingCommands().*command)();
   EXPECT_TRUE(fake->checks.empty());
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(window->statusTexts.empty());
@@ -282,7 +283,7 @@ TEST_F(SpellingCommandsTest, TheWalkOverATabStrip) {
   Document* third = openText(u"three");
   std::vector<EditDocument*> seen;
   fake->onCheck = [&](RecordingSpellChecker::Check&) { seen.push_back(window->primaryView->editDocument()); };
-  window->ToolsSpellCheckAllClick(nullptr);
+  window->spellingCommands().checkSpellingOfAllDocuments();
   ASSERT_EQ(fake->checks.size(), 2u);
   EXPECT_EQ(seen, (std::vector<EditDocument*>{first->editDocument, third->editDocument}));
   EXPECT_EQ(fake->checks[0].end, DialogSpellChecker::emNever);
@@ -300,7 +301,7 @@ TEST_F(SpellingCommandsTest, TheWalkOverATabStrip) {
     fake->checks.clear();
     boxes.reset({answer});
     fake->onCheck = [&](RecordingSpellChecker::Check&) { fake->canceled = fake->checks.size() == 1; };
-    window->ToolsSpellCheckAllClick(nullptr);
+    window->spellingCommands().checkSpellingOfAllDocuments();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].content, u"Cancel all remaining spell checks?");
     EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Cancel Remaining Spell Checks?");
@@ -311,7 +312,7 @@ TEST_F(SpellingCommandsTest, TheWalkOverATabStrip) {
   fake->checks.clear();
   boxes.reset();
   fake->onCheck = [&](RecordingSpellChecker::Check&) { fake->canceled = fake->checks.size() == 3; };
-  window->ToolsSpellCheckAllClick(nullptr);
+  window->spellingCommands().checkSpellingOfAllDocuments();
   EXPECT_EQ(fake->checks.size(), 3u);
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -330,7 +331,7 @@ TEST_F(SpellingCommandsTest, TheUserWordListAndTheOptionsAroundACheck) {
       writeFileBytes(userList, word + "\n");  // written meanwhile: read again afterwards
       if (fails) throw std::runtime_error("check");
     };
-    window->ToolsSpellCheckClick(nullptr);
+    window->spellingCommands().checkSpelling();
     ASSERT_EQ(fake->checks.size(), 1u);
     EXPECT_EQ(fake->checks[0].lists, (std::vector<std::string>{"first.adu", "last.adu"}));
     EXPECT_EQ(listNames(), (std::vector<std::string>{"first.adu", "last.adu", "autocorrect.adu"}));
@@ -344,7 +345,7 @@ TEST_F(SpellingCommandsTest, TheUserWordListAndTheOptionsAroundACheck) {
   appSettings()->Flags4 |= 0x80;
   fake->checks.clear();
   fake->onCheck = nullptr;
-  window->ToolsSpellCheckClick(nullptr);
+  window->spellingCommands().checkSpelling();
   ASSERT_EQ(fake->checks.size(), 1u);
   EXPECT_EQ(fake->checks[0].lists, listNames());
   EXPECT_EQ(listNames().size(), 3u);
@@ -353,7 +354,7 @@ TEST_F(SpellingCommandsTest, TheUserWordListAndTheOptionsAroundACheck) {
   // Putting the list back fails: the third text.
   window->statusTexts.clear();
   fake->failPuttingBack = true;
-  window->ToolsSpellCheckClick(nullptr);
+  window->spellingCommands().checkSpelling();
   EXPECT_TRUE(window->saidImportant(u"Something went wrong (2018041302)."));
   fake->failPuttingBack = false;
 }
@@ -363,18 +364,18 @@ TEST_F(SpellingCommandsTest, TheSpellingTipOnceAndAFailureInIt) {
   std::vector<std::u16string> tips;
   uint32_t* word = nullptr;
   uint32_t bit = 0;
-  MainWindow::spellingTipShown = false;
-  MainWindow::setSpellingTipDrawForTesting([] { return 3; });
+  SpellingCommands::spellingTipShown = false;
+  SpellingCommands::setSpellingTipDrawForTesting([] { return 3; });
   MainWindow::setTipPresenterForTesting([&](const char16_t* text, uint32_t* flags, uint32_t b) {
     tips.emplace_back(text);
     word = flags;
     bit = b;
     return true;
   });
-  window->EditorPopupSpellCheckClick(nullptr);  // 9: no tip
+  window->spellingCommands().checkSpellingOfSelection();  // 9: no tip
   EXPECT_TRUE(tips.empty());
-  window->ToolsSpellCheckClick(nullptr);
-  window->ToolsSpellCheckAllClick(nullptr);
+  window->spellingCommands().checkSpelling();
+  window->spellingCommands().checkSpellingOfAllDocuments();
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_EQ(tips[0], u"In the 'Spelling' dialog for misspelled words, you can type over (or edit) the red misspelled "
                      u"word and then click 'Change' to change it.");
@@ -383,14 +384,14 @@ TEST_F(SpellingCommandsTest, TheSpellingTipOnceAndAFailureInIt) {
   EXPECT_EQ(fake->checks.size(), 3u);
 
   // A failure in the tip: the first text, nothing checked, the list untouched.
-  MainWindow::spellingTipShown = false;
+  SpellingCommands::spellingTipShown = false;
   MainWindow::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) -> bool { throw std::runtime_error("tip"); });
   fake->checks.clear();
-  window->ToolsSpellCheckClick(nullptr);
+  window->spellingCommands().checkSpelling();
   EXPECT_TRUE(fake->checks.empty());
   EXPECT_TRUE(window->saidImportant(u"Something went wrong (2018041300)."));
   EXPECT_EQ(listNames().size(), 3u);
-  MainWindow::spellingTipShown = true;
+  SpellingCommands::spellingTipShown = true;
 }
 
 TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
@@ -401,10 +402,10 @@ TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
   auto* const saved = QEL.QELSpellCheckW;
   QEL.QELSpellCheckW = &switchLiveSpelling;
   // The checker is brought to the setting, then the user switches live spelling off there.
-  window->OptionsSpellCheckerClick(nullptr);
+  window->spellingCommands().showSpellingOptions();
   EXPECT_FALSE(fake->options & SpellCheckerConfig::soLiveSpelling);
   EXPECT_FALSE(settings->Flags3 & EditorSettings::kLiveSpellCheck);
-  EXPECT_FALSE(window->OptionsLiveSpell->isChecked());
+  EXPECT_FALSE(window->spellingCommands().OptionsLiveSpell->isChecked());
   // And on again from the toolbar's item.
   window->findChild<QAction*>(QStringLiteral("SpellingOptions"))->trigger();
   EXPECT_TRUE(settings->Flags3 & EditorSettings::kLiveSpellCheck);
@@ -413,16 +414,16 @@ TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
   engineSpellingOptionsTarget = nullptr;
 
   // The Options menu's switch, twice, with the window's own checker.
-  window->spellCheckerForTesting = nullptr;
+  window->spellingCommands().spellCheckerForTesting = nullptr;
   ASSERT_NE(window->AddictSpell, nullptr);
   window->updateInterface(0x1000000);
   const bool was = settings->Flags3 & EditorSettings::kLiveSpellCheck;
   ASSERT_EQ(window->AddictSpell->liveSpelling(), was);
-  window->OptionsLiveSpell->trigger();
+  window->spellingCommands().OptionsLiveSpell->trigger();
   EXPECT_EQ(bool(settings->Flags3 & EditorSettings::kLiveSpellCheck), !was);
   EXPECT_EQ(window->AddictSpell->liveSpelling(), !was);
-  EXPECT_EQ(window->OptionsLiveSpell->isChecked(), !was);
-  window->OptionsLiveSpell->trigger();
+  EXPECT_EQ(window->spellingCommands().OptionsLiveSpell->isChecked(), !was);
+  window->spellingCommands().OptionsLiveSpell->trigger();
   EXPECT_EQ(bool(settings->Flags3 & EditorSettings::kLiveSpellCheck), was);
   EXPECT_EQ(window->AddictSpell->liveSpelling(), was);
 }
@@ -430,7 +431,7 @@ TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
 TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
   // Tab changes by the window's command, by Ctrl+Tab and with the caret on a document's last line
   // leave live spelling on, and a word typed after each change is underlined by the next check.
-  window->spellCheckerForTesting = nullptr;
+  window->spellingCommands().spellCheckerForTesting = nullptr;
   ASSERT_NE(window->AddictSpell, nullptr);
   EditorSettings* settings = appSettings();
   settings->Flags3 |= EditorSettings::kLiveSpellCheck;
@@ -484,22 +485,22 @@ TEST_F(SpellingCommandsTest, TheEditViewStateQuery) {
     writable->editDocument->setReadOnly(c.readOnly);
     current->setFocus();
     int state = -1;
-    EXPECT_EQ(window->queryEditViewState(current, 1, &state), c.state == 0);
+    EXPECT_EQ(window->spellingCommands().queryEditViewState(current, 1, &state), c.state == 0);
     EXPECT_EQ(state, c.state);
-    EXPECT_FALSE(window->queryEditViewState(current, 0, nullptr));
-    EXPECT_EQ(window->queryEditViewState(nullptr, 2, nullptr), c.state == 0);
+    EXPECT_FALSE(window->spellingCommands().queryEditViewState(current, 0, nullptr));
+    EXPECT_EQ(window->spellingCommands().queryEditViewState(nullptr, 2, nullptr), c.state == 0);
     // The focus in another writable view with text: that view answers.
     pad->editDocument()->setText(u"pad");
     pad->setFocus();
-    EXPECT_TRUE(window->queryEditViewState(nullptr, 2, nullptr));
+    EXPECT_TRUE(window->spellingCommands().queryEditViewState(nullptr, 2, nullptr));
     // In a read-only one: the current document answers.
     pad->editDocument()->setReadOnly(true);
-    EXPECT_EQ(window->queryEditViewState(nullptr, 2, nullptr), c.state == 0);
+    EXPECT_EQ(window->spellingCommands().queryEditViewState(nullptr, 2, nullptr), c.state == 0);
     pad->editDocument()->setReadOnly(false);
   }
   writable->editDocument->setReadOnly(false);
   int state = -1;
-  EXPECT_FALSE(window->queryEditViewState(nullptr, 1, &state));
+  EXPECT_FALSE(window->spellingCommands().queryEditViewState(nullptr, 1, &state));
   EXPECT_EQ(state, 0);
 }
 
@@ -513,11 +514,11 @@ class SpellingKeysTest : public StartedWindowSuite<SpellWindow> {
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
     ASSERT_TRUE(waitForKeyboardIn(window));
-    MainWindow::setSpellingTipDrawForTesting([] { return 0; });
+    SpellingCommands::setSpellingTipDrawForTesting([] { return 0; });
     boxes.reset();
   }
   void TearDown() override {
-    MainWindow::setSpellingTipDrawForTesting({});
+    SpellingCommands::setSpellingTipDrawForTesting({});
     if (window->AddictSpell) window->AddictSpell->dialogRunner = nullptr;
   }
   Document* openText(const char16_t* text) {
@@ -577,20 +578,20 @@ TEST_F(SpellingKeysTest, EveryItemAndShortcutOnce) {
     for (const QKeySequence& key : action->shortcuts()) ++keys[key.toString()];
   EXPECT_EQ(keys[QKeySequence(Qt::Key_F7).toString()], 1);
   EXPECT_EQ(keys[QKeySequence(Qt::SHIFT | Qt::Key_F7).toString()], 1);
-  EXPECT_EQ(window->ToolsSpellCheck->shortcut(), QKeySequence(Qt::Key_F7));
-  EXPECT_EQ(window->ToolsSpellCheckAll->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
-  EXPECT_TRUE(window->ToolsMenu->actions().contains(window->ToolsSpellCheck));
-  EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->SpellCheckBigBtn));
+  EXPECT_EQ(window->spellingCommands().ToolsSpellCheck->shortcut(), QKeySequence(Qt::Key_F7));
+  EXPECT_EQ(window->spellingCommands().ToolsSpellCheckAll->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+  EXPECT_TRUE(window->ToolsMenu->actions().contains(window->spellingCommands().ToolsSpellCheck));
+  EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->spellingCommands().SpellCheckBigBtn));
   // The idle pass enables the items by the document.
   openText(u"text");
   window->primaryView->setFocus();
   window->idlePass();
-  EXPECT_TRUE(window->ToolsSpellCheck->isEnabled());
-  EXPECT_TRUE(window->commandItem("SpellCheckSmallBtn")->isEnabled());
+  EXPECT_TRUE(window->spellingCommands().ToolsSpellCheck->isEnabled());
+  EXPECT_TRUE(window->spellingCommands().SpellCheckSmallBtn->isEnabled());
   window->currentDocument()->editDocument->setText(u"  ");
   window->idlePass();
-  EXPECT_FALSE(window->ToolsSpellCheck->isEnabled());
-  EXPECT_FALSE(window->commandItem("SpellCheckBtnItem")->isEnabled());
+  EXPECT_FALSE(window->spellingCommands().ToolsSpellCheck->isEnabled());
+  EXPECT_FALSE(window->spellingCommands().SpellCheckBtnItem->isEnabled());
 }
 
 }  // namespace

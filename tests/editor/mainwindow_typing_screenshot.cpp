@@ -18,6 +18,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/spelling/spellingcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -163,11 +164,11 @@ TEST(TypingScreenshot, LiveSpellingIsDrawnAfterTabChanges) {
   EXPECT_FALSE(saveScreenshot(window, "live-spelling-after-tab-changes").empty());
 
   // Live Spelling switched off takes the squiggles away; on again, they come back.
-  ASSERT_NE(window->OptionsLiveSpell, nullptr);
-  window->OptionsLiveSpell->trigger();
+  ASSERT_NE(window->spellingCommands().OptionsLiveSpell, nullptr);
+  window->spellingCommands().OptionsLiveSpell->trigger();
   ASSERT_FALSE(window->AddictSpell->liveSpelling());
   EXPECT_EQ(drawnUnder("Typedd"), 0) << "live spelling off";
-  window->OptionsLiveSpell->trigger();
+  window->spellingCommands().OptionsLiveSpell->trigger();
   ASSERT_TRUE(window->AddictSpell->liveSpelling());
   ASSERT_TRUE(waitForMark(view, typed)) << "the live check after live spelling is on again";
   EXPECT_GT(drawnUnder("Typedd"), 0) << "live spelling on again";

@@ -27,6 +27,7 @@
 #include "core/shellopen.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/updates/updatecommands.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/recordingopener.h"
 #include "tests/app/updatekit.h"
@@ -82,7 +83,7 @@ class UpdatesTest : public StartedWindowSuite<UpdateWindow> {
     state()->autoUpdate = nullptr;
     window->freeUpdateCheckTimeoutTimer();
     window->freeUpdateCheckClients();
-    window->updateCheckRunning = false;
+    window->updateCommands().updateCheckRunning = false;
     window->statusTexts.clear();
     MainWindow::resetStatusHoldForTesting();
     boxes.reset();
@@ -137,7 +138,7 @@ class UpdatesTest : public StartedWindowSuite<UpdateWindow> {
   // A check from the Help item, waited for until its reply is handled.
   void checkAndWait() {
     helpItem()->trigger();
-    ASSERT_TRUE(waitUntil([] { return !window->updateCheckRunning; }));
+    ASSERT_TRUE(waitUntil([] { return !window->updateCommands().updateCheckRunning; }));
   }
   // A verified download recorded as a finished one.
   void recordDownload() {
@@ -164,7 +165,7 @@ TEST(UpdateDownloadProgress, TextsFromByteCounts) {
       {0, 10000025, u"Downloading software update (0.00 / 10000.02 kB)."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MainWindow::updateDownloadProgressText(c.received, c.length), c.text) << c.received;
+    EXPECT_EQ(UpdateCommands::updateDownloadProgressText(c.received, c.length), c.text) << c.received;
 }
 
 TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
@@ -176,7 +177,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   useService("");
   help->trigger();
   EXPECT_TRUE(window->saw(u"Update checks are off: no update service address is set."));
-  EXPECT_FALSE(window->updateCheckRunning);
+  EXPECT_FALSE(window->updateCommands().updateCheckRunning);
   window->statusTexts.clear();
   window->checkForUpdatesNow(nullptr, 0x8000);
   EXPECT_TRUE(window->statusTexts.empty());
@@ -192,7 +193,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   window->statusTexts.clear();
   window->checkForUpdatesNow(nullptr, 0x8000);  // a quiet one while it runs: nothing at all
   EXPECT_TRUE(window->statusTexts.empty());
-  ASSERT_TRUE(waitUntil([] { return !window->updateCheckRunning; }));
+  ASSERT_TRUE(waitUntil([] { return !window->updateCommands().updateCheckRunning; }));
   std::vector<std::string> seen = requestsTo("/php/updatecheck.php3", before);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0].find("flags=2692&force=0"), std::string::npos) << seen[0];  // 0x4 from the Help item
@@ -204,8 +205,8 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
     before = server().requests().size();
     RuntimeState::postCommand(app->engineState, command, 0);
     processDeferredCommands();
-    ASSERT_TRUE(window->updateCheckRunning);
-    ASSERT_TRUE(waitUntil([] { return !window->updateCheckRunning; }));
+    ASSERT_TRUE(window->updateCommands().updateCheckRunning);
+    ASSERT_TRUE(waitUntil([] { return !window->updateCommands().updateCheckRunning; }));
     seen = requestsTo("/php/updatecheck.php3", before);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].find(query), std::string::npos) << seen[0];
@@ -220,7 +221,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   window->statusTexts.clear();
   help->trigger();
   EXPECT_TRUE(window->saw(u"A software update is currently downloading."));
-  EXPECT_FALSE(window->updateCheckRunning);
+  EXPECT_FALSE(window->updateCommands().updateCheckRunning);
   state()->autoUpdate->downloadClient = nullptr;
   delete state()->autoUpdate;
   state()->autoUpdate = nullptr;
@@ -252,9 +253,9 @@ TEST_F(UpdatesTest, AVerifiedEarlierDownloadIsOfferedFirst) {
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes[0].caption, u"Update Now?");
     EXPECT_EQ(window->saw(u"Checking for updates..."), c.checks);
-    EXPECT_EQ(window->updateCheckRunning, c.checks);
+    EXPECT_EQ(window->updateCommands().updateCheckRunning, c.checks);
     EXPECT_EQ(fs::exists(updateFolder() / kPackage), c.kept);
-    waitUntil([] { return !window->updateCheckRunning; });
+    waitUntil([] { return !window->updateCommands().updateCheckRunning; });
     EXPECT_EQ(requestsTo("/php/updatecheck.php3", before).size(), c.checks ? 1u : 0u);
     if (c.answer == mb::kIdYes) {
       // Handed to the desktop's installer, and the program asked to end (the test keeps it).
@@ -268,8 +269,8 @@ TEST_F(UpdatesTest, AVerifiedEarlierDownloadIsOfferedFirst) {
   recordDownload();
   window->checkForUpdatesNow(nullptr, 0x8000);
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_TRUE(window->updateCheckRunning);
-  waitUntil([] { return !window->updateCheckRunning; });
+  EXPECT_TRUE(window->updateCommands().updateCheckRunning);
+  waitUntil([] { return !window->updateCommands().updateCheckRunning; });
 }
 
 TEST_F(UpdatesTest, AFailedOrMissingReplyIsReportedOnceByTheTimeOut) {
@@ -278,7 +279,7 @@ TEST_F(UpdatesTest, AFailedOrMissingReplyIsReportedOnceByTheTimeOut) {
   checkAndWait();
   EXPECT_FALSE(window->saw(u"Update check complete."));
   EXPECT_TRUE(boxes.boxes.empty());
-  QTimer* timer = window->updateCheckTimer;
+  QTimer* timer = window->updateCommands().updateCheckTimer;
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), 20000);
   EXPECT_TRUE(timer->isActive());
@@ -297,16 +298,16 @@ TEST_F(UpdatesTest, AFailedOrMissingReplyIsReportedOnceByTheTimeOut) {
   server().setReply("");
   checkAndWait();
   EXPECT_TRUE(window->saw(u"Update check complete."));
-  EXPECT_EQ(window->updateCheckTimer, nullptr);
+  EXPECT_EQ(window->updateCommands().updateCheckTimer, nullptr);
   EXPECT_TRUE(boxes.boxes.empty());
 
   // No answer in time: the box, and the late answer raises nothing.
   SetUp();
   helpItem()->trigger();
-  ASSERT_TRUE(window->updateCheckRunning);
-  QMetaObject::invokeMethod(window->updateCheckTimer, "timeout");
-  EXPECT_EQ(window->updateCheckClient, nullptr);
-  EXPECT_FALSE(window->updateCheckRunning);
+  ASSERT_TRUE(window->updateCommands().updateCheckRunning);
+  QMetaObject::invokeMethod(window->updateCommands().updateCheckTimer, "timeout");
+  EXPECT_EQ(window->updateCommands().updateCheckClient, nullptr);
+  EXPECT_FALSE(window->updateCommands().updateCheckRunning);
   waitUntil([] { return false; }, 1500);
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_FALSE(window->saw(u"Update check complete."));
@@ -315,10 +316,10 @@ TEST_F(UpdatesTest, AFailedOrMissingReplyIsReportedOnceByTheTimeOut) {
   SetUp();
   helpItem()->trigger();
   app->engineState->shuttingDown = 1;
-  QMetaObject::invokeMethod(window->updateCheckTimer, "timeout");
+  QMetaObject::invokeMethod(window->updateCommands().updateCheckTimer, "timeout");
   app->engineState->shuttingDown = 0;
   EXPECT_TRUE(boxes.boxes.empty());
-  waitUntil([] { return !window->updateCheckRunning; });
+  waitUntil([] { return !window->updateCommands().updateCheckRunning; });
 }
 
 TEST_F(UpdatesTest, TheOfferFollowsTheVersionRules) {
@@ -421,7 +422,7 @@ TEST_F(UpdatesTest, TheDownloadKeepsOnlyASignedPackage) {
       EXPECT_EQ(state()->autoUpdate->downloadClient->announcedLength(), 64);
       // No progress text after the completion.
       window->statusTexts.clear();
-      window->onUpdateDownloadProgress();
+      window->updateCommands().onUpdateDownloadProgress();
       EXPECT_TRUE(window->statusTexts.empty());
     } else {
       EXPECT_EQ(boxes.boxes.size(), 1u);  // the offer only: nothing asked
@@ -449,7 +450,7 @@ TEST_F(UpdatesTest, OnlyADownloadThatStopsMovingFailsAndAnAbandonedOneLeavesNoPa
   server().putFile(std::string(kPackage) + ".sig", key.sign(kPackageBytes));
   // Two seconds without a byte fail; each piece comes half a second after the last, so each file
   // takes longer than that in all and still arrives.
-  window->updateDownloadStallSeconds = 2;
+  window->updateCommands().updateDownloadStallSeconds = 2;
   boxes.reset({mb::kIdYes, mb::kIdNo});
   offer(180500, server().address(UpdateServer::kGood) + "/slowfiles/" + kPackage);
   checkAndWait();
@@ -478,7 +479,7 @@ TEST_F(UpdatesTest, OnlyADownloadThatStopsMovingFailsAndAnAbandonedOneLeavesNoPa
   // A download still running when the program exits (the exit's abandoning of it) takes its
   // partial file with it.
   SetUp();
-  window->updateDownloadStallSeconds = 60;
+  window->updateCommands().updateDownloadStallSeconds = 60;
   settings()->Flags5 |= EditorSettings::kAutoUpdate;
   boxes.reset({mb::kIdYes});
   offer(180500, server().address(UpdateServer::kGood) + "/stallfiles/" + kPackage);
@@ -545,7 +546,7 @@ TEST_F(UpdatesTest, ProgressWhileThePackageArrives) {
   writeFileBytes(part, std::string(1234567, 'x'));
   const int fd = ::open(part.c_str(), O_RDONLY);
   client.client().sinkFd = fd;
-  window->onUpdateDownloadProgress();
+  window->updateCommands().onUpdateDownloadProgress();
   ASSERT_FALSE(window->statusTexts.empty());
   EXPECT_EQ(window->statusTexts.back(), std::make_pair(std::u16string(u"Downloading software update (1234.57 kB)."), 0));
   client.client().sinkFd = -1;
@@ -582,12 +583,12 @@ class QuickCheckTest : public UpdatesTest {
   std::vector<std::string> quickCheck() {
     const size_t before = server().requests().size();
     window->goQuickUpdateCheck(0);
-    if (AsyncHttpCli* client = window->quickUpdateCheckClient)
+    if (AsyncHttpCli* client = window->updateCommands().quickUpdateCheckClient)
       EXPECT_TRUE(waitUntil([client] { return !client->running(); }));
     waitUntil([] { return false; }, 20);
     return requestsTo("/php/quickupdatecheck.php", before);
   }
-  bool quietCheckAsked() { return window->updateCheckRunning; }
+  bool quietCheckAsked() { return window->updateCommands().updateCheckRunning; }
 
   static inline LocalDate today{2026, 3, 15};
   static inline int beeps = 0;
@@ -690,10 +691,10 @@ TEST_F(QuickCheckTest, OnlyAGoodAnswerIsReadAndOnlyItsHead) {
   SetUp();
   window->freeUpdateCheckClients();
   server().setQuickReply("hang", "");
-  MainWindow::setQuickUpdateCheckTimeoutForTesting(1);
+  UpdateCommands::setQuickUpdateCheckTimeoutForTesting(1);
   window->goQuickUpdateCheck(0);
-  MainWindow::setQuickUpdateCheckTimeoutForTesting(60);
-  AsyncHttpCli* client = window->quickUpdateCheckClient;
+  UpdateCommands::setQuickUpdateCheckTimeoutForTesting(60);
+  AsyncHttpCli* client = window->updateCommands().quickUpdateCheckClient;
   ASSERT_NE(client, nullptr);
   EXPECT_TRUE(waitUntil([client] { return !client->running(); }, 10000));
   EXPECT_EQ(client->statusCode(), 0);
@@ -741,7 +742,7 @@ TEST_F(QuickCheckTest, TheReplyAsTheServiceWritesIt) {
     settings()->Flags5 = (settings()->Flags5 & ~0x12u) | c.flagsBefore;
     if (c.autoUpdates) settings()->Flags5 |= EditorSettings::kAutoUpdate;
     if (c.verifiedDownload) recordDownload();
-    window->parseUpdateReply(c.reply);
+    window->updateCommands().parseUpdateReply(c.reply);
     EXPECT_EQ(settings()->Flags5 & 0x12, c.flagsAfter);
     EXPECT_EQ(settings()->QuickUpdateCheckLastDate_proV180, c.dayStamped ? todayNumber() : 0);
     std::u16string shown;
@@ -758,7 +759,7 @@ TEST_F(QuickCheckTest, TheReplyAsTheServiceWritesIt) {
     EXPECT_EQ(beeps, (c.statusFlags & 0x10) ? 1 : 0);
     EXPECT_EQ(quietCheckAsked(), c.quietCheck);
     EXPECT_FALSE(window->saw(u"Checking for updates..."));  // a quiet check says nothing
-    waitUntil([] { return !window->updateCheckRunning; });
+    waitUntil([] { return !window->updateCommands().updateCheckRunning; });
   }
 }
 
@@ -777,7 +778,7 @@ TEST_F(QuickCheckTest, TheNoticeBoxOnceThenEveryTwentyFirstDay) {
     boxes.reset();
     window->statusTexts.clear();
     MainWindow::resetStatusHoldForTesting();
-    window->parseUpdateReply(reply);
+    window->updateCommands().parseUpdateReply(reply);
     EXPECT_EQ(boxes.boxes.size(), d.box ? 1u : 0u);
     EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Version 19 is out."));
   }
@@ -790,8 +791,8 @@ TEST_F(QuickCheckTest, TheTenthPassStartsItAndTheHundredthReleasesIt) {
   const size_t before = server().requests().size();
   window->idleTasks->idlePassCount = 9;
   window->idlePass();
-  ASSERT_NE(window->quickUpdateCheckClient, nullptr);
-  AsyncHttpCli* client = window->quickUpdateCheckClient;
+  ASSERT_NE(window->updateCommands().quickUpdateCheckClient, nullptr);
+  AsyncHttpCli* client = window->updateCommands().quickUpdateCheckClient;
   ASSERT_TRUE(waitUntil([client] { return !client->running(); }));
   waitUntil([] { return false; }, 20);
   EXPECT_EQ(requestsTo("/php/quickupdatecheck.php", before).size(), 1u);
@@ -799,7 +800,7 @@ TEST_F(QuickCheckTest, TheTenthPassStartsItAndTheHundredthReleasesIt) {
   // The hundredth pass frees the idle client.
   window->idleTasks->idlePassCount = 99;
   window->idlePass();
-  EXPECT_EQ(window->quickUpdateCheckClient, nullptr);
+  EXPECT_EQ(window->updateCommands().quickUpdateCheckClient, nullptr);
 }
 
 }  // namespace

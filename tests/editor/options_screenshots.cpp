@@ -11,6 +11,7 @@
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "document/document.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -46,7 +47,7 @@ TEST(OptionsScreenshots, EngineSubmenuAndDynamicHelpItem) {
 
     engine.answer("QELGetInteger4EZW", 21007, 1);
     engine.answerText("QELGetString5W", 24009, u"The paragraph element.");
-    ASSERT_TRUE(window.findDynamicHelpItem(u"<p>text</p>", 0, 0));
+    ASSERT_TRUE(window.helpCommands().findDynamicHelpItem(u"<p>text</p>", 0, 0));
     window.updateDynamicHelpPane();
     auto* item = static_cast<QAction*>(app->engineState->onlineHelpItem);
     EXPECT_EQ(item->text(), QStringLiteral("p (F1)"));

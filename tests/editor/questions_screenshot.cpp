@@ -74,6 +74,8 @@
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
+#include "editor/spelling/spellingcommands.h"
+#include "editor/updates/updatecommands.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/recordingopener.h"
 #include "tests/app/updatekit.h"
@@ -664,9 +666,9 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     UpdateCheckState* update = updateCheckState();
     QElapsedTimer clock;
     clock.start();
-    while ((window->updateCheckRunning || update->downloadRunning()) && clock.elapsed() < kWindowEventWaitMs)
+    while ((window->updateCommands().updateCheckRunning || update->downloadRunning()) && clock.elapsed() < kWindowEventWaitMs)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(window->updateCheckRunning || update->downloadRunning())
+    ASSERT_FALSE(window->updateCommands().updateCheckRunning || update->downloadRunning())
         << "gave up waiting for the update check and its download to end";
   };
   auto exitQueued = [&] {
@@ -1442,7 +1444,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          laterChecked = false;
          spellAnswerPending = false;
          // The tip a spell check shows now and then stays away.
-         MainWindow::setSpellingTipDrawForTesting([] { return 0; });
+         SpellingCommands::setSpellingTipDrawForTesting([] { return 0; });
          window->primaryView->setFocus();
        },
        [&] { command("ToolsSpellCheckAll"); }, 0, u"Cancel spell checks?",
@@ -1451,7 +1453,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          EXPECT_TRUE(laterChecked);
          EXPECT_EQ(first->editDocument->text(), u"<p>Thiss is wrongg.</p>");
          EXPECT_EQ(last->editDocument->text(), u"<p>Anothr page.</p>");
-         MainWindow::setSpellingTipDrawForTesting({});
+         SpellingCommands::setSpellingTipDrawForTesting({});
        },
        "question-cancel-spell-checks", u"Orvane: Cancel Remaining Spell Checks?",
        [&]() -> BoxAnswerer::OtherModal {

@@ -14,6 +14,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/spelling/spellingcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spellcheckdialog.h"
 #include "tests/editor/realprogram.h"
@@ -29,7 +30,7 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
   const std::filesystem::path page = folder.path() / "spelling.html";
   writeFileBytes(page, "<!DOCTYPE html>\n<html lang=\"en\">\n<head><title>Spelling</title></head>\n<body>\n"
                        "<p>Thiss is a tset of the spell checker.</p>\n</body>\n</html>\n");
-  MainWindow::setSpellingTipDrawForTesting([] { return 0; });
+  SpellingCommands::setSpellingTipDrawForTesting([] { return 0; });
   std::vector<std::u16string> words;
   runRealProgram(
       {page.string()},
@@ -61,7 +62,7 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
         window->AddictSpell->dialogRunner = nullptr;
       },
       [](const PresentedBox& box) { return box.instruction == u"The spell check was canceled."; });
-  MainWindow::setSpellingTipDrawForTesting({});
+  SpellingCommands::setSpellingTipDrawForTesting({});
   EXPECT_EQ(words, (std::vector<std::u16string>{u"Thiss", u"tset"}));
 }
 

@@ -16,6 +16,7 @@
 #include "core/stringarraystorew.h"
 #include "document/document.h"
 #include "editor/mainwindow.h"
+#include "editor/tidy/tidycommands.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -66,8 +67,8 @@ class TidyTest : public StartedWindowSuite<MainWindow> {
 };
 
 TEST_F(TidyTest, ProfileMenusFollowTheEngine) {
-  QMenu* tools = window->ToolsTidyProfilesSubmenu;
-  QMenu* button = window->TidyBtnMenu;
+  QMenu* tools = window->tidyCommands().ToolsTidyProfilesSubmenu;
+  QMenu* button = window->tidyCommands().TidyBtnMenu;
   const QStringList designed = {"Pretty Print/Fix Dialog...\tCtrl+F11", "Pretty Print/Fix\tCtrl+F12", "-", "-", "Help"};
 
   // No profile at the first popup: nothing added.
@@ -134,7 +135,7 @@ TEST_F(TidyTest, ProfileMenusFollowTheEngine) {
   tools->actions().last()->trigger();
   ASSERT_EQ(engine().callsOf("QELHTMLConfiguration").size(), 1u);
   EXPECT_NE(engine().callsOf("QELHTMLConfiguration")[0].find("2097152"), std::string::npos);
-  EXPECT_EQ(window->tidyProfileNames->inarray, 0u);
+  EXPECT_EQ(window->tidyCommands().tidyProfileNames->inarray, 0u);
   profiles({});
   popup(button);
   EXPECT_EQ(captions(tools), (QStringList{"-", "Reload Profiles"}));
@@ -153,8 +154,8 @@ TEST_F(TidyTest, RunsSwitchAndHelp) {
   };
   QAction* withDialog = window->findChild<QAction*>(QStringLiteral("TidyWithDialogBtn"));
   QAction* noDialog = window->findChild<QAction*>(QStringLiteral("TidyNoDialogBtn"));
-  QAction* button = window->commandItem("TidyBtn");
-  const Case cases[] = {{window->ToolsTidy, 12}, {window->ToolsTidyNoDialog, 13}, {withDialog, 12}, {noDialog, 13},
+  QAction* button = window->tidyCommands().TidyBtn;
+  const Case cases[] = {{window->tidyCommands().ToolsTidy, 12}, {window->tidyCommands().ToolsTidyNoDialog, 13}, {withDialog, 12}, {noDialog, 13},
                         {button, 12}};
   // Each run from its handler and from its menu item: one tool run, with or without the dialog.
   for (const Case& c : cases) {
@@ -163,16 +164,16 @@ TEST_F(TidyTest, RunsSwitchAndHelp) {
       if (fromItem)
         c.sender->trigger();
       else
-        window->ToolsTidyClick(c.sender);
+        c.tool == 13 ? window->tidyCommands().prettyPrint() : window->tidyCommands().prettyPrintWithDialog();
       const auto calls = engine().callsOf("QELGetString6W");
       ASSERT_EQ(calls.size(), 1u) << c.sender->objectName().toStdString() << (fromItem ? " (item)" : " (handler)");
       EXPECT_NE(calls[0].find(", " + std::to_string(c.tool) + ")"), std::string::npos) << calls[0];
     }
   }
-  EXPECT_EQ(window->ToolsTidy->shortcut(), QKeySequence(QStringLiteral("Ctrl+F11")));
-  EXPECT_EQ(window->ToolsTidyNoDialog->shortcut(), QKeySequence(QStringLiteral("Ctrl+F12")));
+  EXPECT_EQ(window->tidyCommands().ToolsTidy->shortcut(), QKeySequence(QStringLiteral("Ctrl+F11")));
+  EXPECT_EQ(window->tidyCommands().ToolsTidyNoDialog->shortcut(), QKeySequence(QStringLiteral("Ctrl+F12")));
   EXPECT_TRUE(withDialog->shortcut().isEmpty());  // the Tools menu's item carries the key
-  EXPECT_EQ(button->menu(), window->TidyBtnMenu);
+  EXPECT_EQ(button->menu(), window->tidyCommands().TidyBtnMenu);
   auto* tool = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(button));
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->popupMode(), QToolButton::MenuButtonPopup);
@@ -186,7 +187,7 @@ TEST_F(TidyTest, RunsSwitchAndHelp) {
   app->engineState->startupFinished = 0;
   const QString caption = window->windowTitle();
   engine().clearCalls();
-  window->ToolsTidy->trigger();
+  window->tidyCommands().ToolsTidy->trigger();
   EXPECT_TRUE(engine().callsOf("QELGetString6W").empty());
   EXPECT_EQ(window->windowTitle(), caption);
   app->engineState->startupFinished = 1;

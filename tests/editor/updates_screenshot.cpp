@@ -13,6 +13,7 @@
 #include "app/taskdialog.h"
 #include "app/updatestate.h"
 #include "editor/mainwindow.h"
+#include "editor/updates/updatecommands.h"
 #include "tests/app/updatekit.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -57,7 +58,7 @@ TEST(UpdatesScreenshot, TheOfferOfAFreeUpdate) {
       u"word list.");
 
   DrawingPresenter presenter("update-offer", mb::kIdNo);
-  window->offerUpdateDownload(state, appSettings());
+  window->updateCommands().offerUpdateDownload(state, appSettings());
   ASSERT_EQ(presenter.captions.size(), 1u);
   EXPECT_EQ(presenter.captions[0], u"Update Available");
   EXPECT_FALSE(presenter.shot.empty());
@@ -70,7 +71,7 @@ TEST(UpdatesScreenshot, TheQuickCheckNoticeBox) {
   window->show();
   appSettings()->QuickUpdateCheckLastMessage_proV180.setString(u"");
   DrawingPresenter presenter("update-notice", mb::kIdOk);
-  window->parseUpdateReply(
+  window->updateCommands().parseUpdateReply(
       u":UPTODATE: :MSGBOX: ::Orvane 19 is coming: <b>join the preview</b> from the Help menu's web page.");
   ASSERT_EQ(presenter.captions.size(), 1u);
   EXPECT_EQ(presenter.captions[0], u"Orvane: New Update Notification");

@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tidy/tidycommands.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/keyboardfocus.h"
 #include "tests/support/screenshot.h"
@@ -112,18 +113,18 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
 
     // The Pretty Print and Fix button's drop-down lists the engine's profiles; the tool without its
     // dialog, from the Tools menu, changes the document.
-    QAction* tidy = window->commandItem("TidyBtn");
+    QAction* tidy = window->tidyCommands().TidyBtn;
     auto* tidyButton = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(tidy));
     ASSERT_NE(tidyButton, nullptr);
-    openBelow(window->TidyBtnMenu, tidyButton);
-    ASSERT_TRUE(window->TidyBtnMenu->isVisible());
-    ASSERT_NE(window->tidyProfileNames, nullptr);
-    EXPECT_GE(window->tidyProfileNames->inarray, 1u);
+    openBelow(window->tidyCommands().TidyBtnMenu, tidyButton);
+    ASSERT_TRUE(window->tidyCommands().TidyBtnMenu->isVisible());
+    ASSERT_NE(window->tidyCommands().tidyProfileNames, nullptr);
+    EXPECT_GE(window->tidyCommands().tidyProfileNames->inarray, 1u);
     QStringList tidyItems;
-    for (QAction* item : window->TidyBtnMenu->actions()) tidyItems << item->text();
+    for (QAction* item : window->tidyCommands().TidyBtnMenu->actions()) tidyItems << item->text();
     EXPECT_TRUE(tidyItems.contains(QStringLiteral("Reload Profiles"))) << tidyItems.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->TidyBtnMenu), "tidy-drop-down").empty());
-    window->TidyBtnMenu->hide();
+    EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->tidyCommands().TidyBtnMenu), "tidy-drop-down").empty());
+    window->tidyCommands().TidyBtnMenu->hide();
     NewFileTabRequest messy;
     messy.text = u"<!DOCTYPE html>\n<title>t</title>\n<p>one<p>two\n<ul><li>a<li>b</ul>\n";
     messy.documentType = 1;
@@ -132,8 +133,8 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     selectTabAndFocus(window, messy.newDocument);
     const std::vector<std::u16string> beforeTidy = window->currentDocument()->editDocument->lines();
     emit window->ToolsMenu->aboutToShow();
-    ASSERT_TRUE(window->ToolsTidyNoDialog->isEnabled());
-    window->ToolsTidyNoDialog->trigger();
+    ASSERT_TRUE(window->tidyCommands().ToolsTidyNoDialog->isEnabled());
+    window->tidyCommands().ToolsTidyNoDialog->trigger();
     EXPECT_NE(window->currentDocument()->editDocument->lines(), beforeTidy)
         << window->StatusTextStatusBarLabel->text().toStdString();
     window->currentDocument()->editDocument->setModified(false);  // nothing to ask about at exit
