@@ -204,7 +204,6 @@ class MainWindow : public QMainWindow,
   void liveSpellingChanged() override;
 
   // Asked by the Pretty Print/Fix commands.
-  QIcon editorIcon(int index, int standardPixmap) override;
   void refreshMainCaption() override;
 
   // Asked by the help commands.

@@ -173,10 +173,6 @@ void MainWindow::liveSpellingChanged() { updateInterface(0x1000000); }
 
 // ---- Asked by the Pretty Print/Fix commands ----
 
-QIcon MainWindow::editorIcon(int index, int standardPixmap) {
-  return imageOrStandard(V11EditorIcons, index, standardPixmap);
-}
-
 void MainWindow::refreshMainCaption() {
   std::u16string caption;
   if (updateMainCaption(&caption)) setCaption(caption.c_str());

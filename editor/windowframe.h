@@ -121,8 +121,6 @@ class WindowFrame {
   virtual int& engineDialogCount() = 0;
 
   // ---- Asked by the Pretty Print/Fix commands ----
-  // An icon of the editor's image list, else the style's standard pixmap (QStyle::StandardPixmap).
-  virtual QIcon editorIcon(int index, int standardPixmap) = 0;
   // The window's caption again, after a tool changed the document in front.
   virtual void refreshMainCaption() = 0;
 
