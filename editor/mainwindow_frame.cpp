@@ -10,6 +10,7 @@
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
+#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ void MainWindow::bringDocumentToFront(Document* document, unsigned flags) {
   --tabSelectionDepth;
 }
 
-void MainWindow::showFirstDocument(QObject* sender) { ViewFirstDocumentClick(sender); }
+void MainWindow::showFirstDocument(QObject*) { tabs_->showFirstDocument(); }
 
-void MainWindow::showNextDocument(QObject* sender) { ViewNextDocumentClick(sender); }
+void MainWindow::showNextDocument(QObject* sender) { tabs_->showNextDocument(sender); }
 
 SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
 
@@ -119,6 +120,10 @@ void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
 // ---- Asked by the edit commands ----
 
 // ---- Asked by the tab commands ----
+
+int MainWindow::closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) {
+  return CloseFileTab(tabs, document, flags);
+}
 
 // ---- Asked by the validation commands ----
 
