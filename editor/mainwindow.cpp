@@ -394,12 +394,6 @@ void MainWindow::buildMenusAndToolbars() {
   connect(FileCloseAll, &QAction::triggered, this, [this] { FileCloseAllClick(); });
   connect(FileOpen, &QAction::triggered, this, [this] { FileOpenClick(FileOpen); });
   connect(FileOpenWithEncoding, &QAction::triggered, this, [this] { FileOpenClick(FileOpenWithEncoding); });
-  ViewPreviousDocument = item(ViewMenu, "ViewPreviousDocument", tr("&Previous Document"), tr("Go to the previous document."),
-                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
-  ViewNextDocument = item(ViewMenu, "ViewNextDocument", tr("&Next Document"), tr("Go to the next document."),
-                          QKeySequence(Qt::CTRL | Qt::Key_Tab));
-  connect(ViewPreviousDocument, &QAction::triggered, this, [this] { ViewPreviousDocumentClick(sender()); });
-  connect(ViewNextDocument, &QAction::triggered, this, [this] { ViewNextDocumentClick(sender()); });
   EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
   GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
   ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");
@@ -414,14 +408,8 @@ void MainWindow::buildMenusAndToolbars() {
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, EditorToolbarSPX);
   for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setIconSize(QSize(16, 16));
-  FirstTabBtn = EditorToolbarSPX->addAction(QApplication::style()->standardIcon(QStyle::SP_MediaSkipBackward),
-                                            tr("First Document"));
-  FirstTabBtn->setObjectName(QStringLiteral("FirstTabBtn"));
-  LastTabBtn = EditorToolbarSPX->addAction(QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward),
-                                           tr("Last Document"));
-  LastTabBtn->setObjectName(QStringLiteral("LastTabBtn"));
-  connect(FirstTabBtn, &QAction::triggered, this, [this] { ViewFirstDocumentClick(FirstTabBtn); });
-  connect(LastTabBtn, &QAction::triggered, this, [this] { LastTabBtnClick(); });
+  // The document stepping items open the View menu; the tab buttons open the editor toolbar.
+  tabs_->makeItems();
   help_->makeItems();
   buildOptionsMenuItems();
   buildPathMenuItems();

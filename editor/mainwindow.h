@@ -188,6 +188,7 @@ class MainWindow : public QMainWindow,
   // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices).
 
   // Asked by the tab commands.
+  int closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) override;
 
   // Asked by the validation commands.
 
@@ -478,13 +479,6 @@ class MainWindow : public QMainWindow,
   // The same by index (null tabs: the current strip): 4 without tabs, -5 without a strip; an index
   // beyond the last means the last, a negative one the selected tab (the first when none is).
   int selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state);
-  void updateFirstLastTabButtons(QTabBar* tabs);
-  void ViewPreviousDocumentClick(QObject* sender = nullptr);
-  void ViewNextDocumentClick(QObject* sender = nullptr);
-  // The first visible tab (the last when every other is hidden); selectTabWithIndex's result.
-  int ViewFirstDocumentClick(QObject* sender = nullptr);
-  // A middle click closes the document of the tab under the mouse.
-  void tabBarMousePressed(QTabBar* tabs, Qt::MouseButton button, QPoint position);
   int CloseFileTab(QTabBar* tabs, Document* document, unsigned flags);
   int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
   // The caption and the status bar's document state follow the document in front (after closes
@@ -683,10 +677,6 @@ class MainWindow : public QMainWindow,
   QAction* FileOpenWithEncoding = nullptr;
   QAction* FileClose = nullptr;
   QAction* FileCloseAll = nullptr;
-  QAction* ViewPreviousDocument = nullptr;
-  QAction* ViewNextDocument = nullptr;
-  QAction* FirstTabBtn = nullptr;
-  QAction* LastTabBtn = nullptr;
   QStatusBar* mainStatusBar = nullptr;
   QLabel* DocLocationStatusBarLabel = nullptr;
   QLabel* EditorStatusBarInsOvrLabel = nullptr;
@@ -1319,7 +1309,6 @@ class MainWindow : public QMainWindow,
   void OpenedListViewColumnClick(int column);
   void OpenedListViewClick();
   void OpenedRefreshClick();
-  void LastTabBtnClick();
   void ResultsPopupResetLinkCacheClick();
   void ToolsBatchWizardClick(QObject* sender = nullptr);
 

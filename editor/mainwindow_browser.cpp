@@ -28,6 +28,7 @@
 #include "document/editadapter.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -253,14 +254,14 @@ void MainWindow::WBRefreshBtnClick(QObject* sender) {
 
 void MainWindow::WBBackBtnClick(QObject* sender) {
   if (previewMode())
-    ViewPreviousDocumentClick(sender);
+    tabs_->showPreviousDocument(sender);
   else if (webBrowser)
     webBrowser->goBack();
 }
 
 void MainWindow::WBForwardBtnClick(QObject* sender) {
   if (previewMode())
-    ViewNextDocumentClick(sender);
+    tabs_->showNextDocument(sender);
   else if (webBrowser)
     webBrowser->goForward();
 }

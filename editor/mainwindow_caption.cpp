@@ -1,5 +1,5 @@
 // The main window's caption, files dropped on the window, the back and forward message, the Open
-// Documents pane's handlers, and the Last Document, Reset Link Cache and Batch Wizard commands.
+// Documents pane's handlers, and the Reset Link Cache and Batch Wizard commands.
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -27,6 +27,7 @@
 #include "editor/documenttabs.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/tabcommands.h"
 
 const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document) {
   if (!programMayAct()) {
@@ -94,12 +95,12 @@ void MainWindow::handleBackForward(int direction) {
   const bool preview = settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
   if (direction == 1) {
     if (preview)
-      ViewNextDocumentClick(nullptr);
+      tabs_->showNextDocument();
     else if (webBrowser)
       webBrowser->goForward();
   } else if (direction == 0) {
     if (preview)
-      ViewPreviousDocumentClick(nullptr);
+      tabs_->showPreviousDocument();
     else if (webBrowser)
       webBrowser->goBack();
   }
@@ -128,14 +129,6 @@ void MainWindow::OpenedListViewClick() {
 void MainWindow::OpenedRefreshClick() {
   fillOpenedDocumentsList(1);
   setFocusIfAllowed(activeEditView_);
-}
-
-void MainWindow::LastTabBtnClick() {
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  if (!tabs || tabs->count() == 0) return;
-  int index = tabs->count() - 1;
-  while (index > 0 && !tabs->isTabVisible(index)) --index;
-  selectTabWithIndex(tabs, index, 0);
 }
 
 void MainWindow::ResultsPopupResetLinkCacheClick() { engineForgetLinkCheckCache(); }
@@ -189,11 +182,6 @@ void MainWindow::buildFileAndBrowserItems() {
   connect(fromWeb, &QAction::triggered, this, [this] { FileOpenFromTheWebClick(nullptr); });
   FileToolbarSPX->addAction(fromWeb);
   // View, Tools, the results pop-up and the Open Documents pane.
-  // The View menu's item, when the view commands placed it, runs the toolbar button's command already.
-  if (!findChild<QAction*>(QStringLiteral("ViewLastDocument"))) {
-    QAction* last = add(ViewMenu, "ViewLastDocument", tr("&Last Document"), tr("Go to the last document tab."));
-    connect(last, &QAction::triggered, this, [this] { LastTabBtnClick(); });
-  }
   QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
   wizard->setShortcut(QKeySequence(Qt::Key_F2));
   connect(wizard, &QAction::triggered, this, [this, wizard] { ToolsBatchWizardClick(wizard); });

@@ -20,6 +20,7 @@
 #include "editor/spellcheckcomponent.h"
 #include "editor/troubleshooting.h"
 #include "editor/updates/updatecommands.h"
+#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -120,9 +121,9 @@ void MainWindow::bringDocumentToFront(Document* document, unsigned flags) {
   --tabSelectionDepth;
 }
 
-void MainWindow::showFirstDocument(QObject* sender) { ViewFirstDocumentClick(sender); }
+void MainWindow::showFirstDocument(QObject*) { tabs_->showFirstDocument(); }
 
-void MainWindow::showNextDocument(QObject* sender) { ViewNextDocumentClick(sender); }
+void MainWindow::showNextDocument(QObject* sender) { tabs_->showNextDocument(sender); }
 
 SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
 
@@ -131,6 +132,10 @@ void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
 // ---- Asked by the edit commands ----
 
 // ---- Asked by the tab commands ----
+
+int MainWindow::closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) {
+  return CloseFileTab(tabs, document, flags);
+}
 
 // ---- Asked by the validation commands ----
 

@@ -50,6 +50,7 @@
 #include "editor/spellcheckcomponent.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tidy/tidycommands.h"
+#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -500,10 +501,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   edit_->updateItems(view, writable, elsewhere, document);
   updateLinkCheckCommands();
   // The document stepping items (and their Ctrl+Tab keys) follow the tab count, not only the menu.
-  if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) {
-    for (QAction* item : {ViewNextDocument, ViewPreviousDocument})
-      if (item) item->setEnabled(tabs->count() > 1);
-  }
+  if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) tabs_->updateItems(tabs);
   if (document) {
     enable({"FileReload", "EditorPopupReload"}, document->canReload());
     enable({"FileSave", "FileSaveBtn"}, document->isEditable());

@@ -35,6 +35,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -302,5 +303,5 @@ EditDocument* MainWindow::resultsMessageDocument() {
 }
 
 void MainWindow::tabBarMousePressed(QTabBar* tabs, QMouseEvent* event) {
-  if (event) tabBarMousePressed(tabs, event->button(), event->position().toPoint());
+  if (event) tabs_->closeTabOnMiddleClick(tabs, event->button(), event->position().toPoint());
 }

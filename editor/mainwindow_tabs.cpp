@@ -1,6 +1,7 @@
 // Tab selection: making a document current (its tab, its text in the edit view, the editor page,
 // the focus, and what follows the current document), the guarded entries that keep selections from
-// nesting, the first/last and previous/next document commands, and the tab strips' middle click.
+// nesting, and the window's event filter, which hands Ctrl+Tab and the tab strips' middle click to
+// the tab commands.
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include "editor/mainwindow.h"
 #include "editor/markerstore.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -134,7 +136,7 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
         changed = true;
       }
     }
-    if (!skip && tabs == current) updateFirstLastTabButtons(tabs);
+    if (!skip && tabs == current) tabs_->updateFirstLastButtons(tabs);
   }
   // The status bar's document panels, when the tab or what it shows changed.
   if ((changed || shownChanged) && !(flags & 0x1000)) {
@@ -184,65 +186,6 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
   return checked == 1 ? 1 : 0;
 }
 
-void MainWindow::updateFirstLastTabButtons(QTabBar* tabs) {
-  if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  if (!tabs || !FirstTabBtn || !LastTabBtn) return;
-  int first = -1, last = -1;
-  for (int i = 0; i < tabs->count(); ++i) {
-    if (!tabs->isTabVisible(i)) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
-  const int selected = tabs->currentIndex();
-  FirstTabBtn->setEnabled(first >= 0 && selected > first);
-  LastTabBtn->setEnabled(tabs->count() >= 2 && last >= 0 && selected < last);
-}
-
-void MainWindow::ViewPreviousDocumentClick(QObject* sender) {
-  RuntimeState* state = appEngineState();
-  if (!state || !state->startupFinished.load()) return;
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  if (!tabs || tabs->count() == 0) return;
-  int index = tabs->currentIndex() - 1;
-  if (index < 0) index = tabs->count() - 1;
-  selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBBackBtn") ? 0x40 : 0x2);
-}
-
-void MainWindow::ViewNextDocumentClick(QObject* sender) {
-  RuntimeState* state = appEngineState();
-  if (!state || !state->startupFinished.load()) return;
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  if (!tabs) {
-    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
-    return;
-  }
-  // Hidden tabs are not skipped; past the last tab comes the first.
-  int index = tabs->currentIndex() + 1;
-  if (index >= tabs->count()) index = 0;
-  selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBForwardBtn") ? 0x40 : 0x2, nullptr);
-}
-
-int MainWindow::ViewFirstDocumentClick(QObject*) {
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  if (!tabs) {
-    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
-    return 0;
-  }
-  const int last = tabs->count() - 1;
-  int index = 0;
-  while (index < last && !tabs->isTabVisible(index)) ++index;
-  return selectTabWithIndex(tabs, index, 0, nullptr);
-}
-
-void MainWindow::tabBarMousePressed(QTabBar* tabs, Qt::MouseButton button, QPoint position) {
-  if (!tabs) return;
-  // No tab under the mouse does nothing (a fallback to the last tab could close the wrong one).
-  const int index = tabs->tabAt(position);
-  if (index < 0) return;
-  Document* document = tabDocument(tabs, index);
-  if (button == Qt::MiddleButton && document) CloseFileTab(tabs, document, 0x1);
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Ctrl+Tab and Ctrl+Shift+Tab step through the documents; the page control of the editors,
   // previews and browser never takes them as its own page switch (it did when the document
@@ -251,16 +194,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->modifiers() & Qt::ControlModifier) && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
       if (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier))
-        ViewPreviousDocumentClick(nullptr);
+        tabs_->showPreviousDocument();
       else
-        ViewNextDocumentClick(nullptr);
+        tabs_->showNextDocument();
       return true;
     }
   }
   if (event->type() == QEvent::MouseButtonPress && (watched == primaryTabs || watched == secondaryTabs)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::MiddleButton) {
-      tabBarMousePressed(static_cast<QTabBar*>(watched), mouse->button(), mouse->position().toPoint());
+      tabs_->closeTabOnMiddleClick(static_cast<QTabBar*>(watched), mouse->button(), mouse->position().toPoint());
       return true;
     }
   }

@@ -34,6 +34,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -329,12 +330,7 @@ void MainWindow::buildViewMenuItems() {
   auto on = [this](QAction* item, void (MainWindow::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  QAction* first = viewItem(ViewMenu, "ViewFirstDocument", tr("Fi&rst Document"), false);
-  first->setToolTip(tr("Go to the first document tab."));
-  first->setStatusTip(first->toolTip());
-  QAction* last = viewItem(ViewMenu, "ViewLastDocument", tr("&Last Document"), false);
-  connect(first, &QAction::triggered, FirstTabBtn, &QAction::trigger);
-  connect(last, &QAction::triggered, LastTabBtn, &QAction::trigger);
+  tabs_->makeFirstLastItems();
   ViewMenu->addSeparator();
   QAction* fullScreen = viewItem(ViewMenu, "ViewFullScreen", tr("&Full Screen"), true);
   fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
@@ -438,12 +434,7 @@ void MainWindow::MainViewSubmenuPopup() {
   }
   QTabBar* tabs = reportedCurrentTabs(this);
   if (!tabs) tabs = primaryTabs;
-  const int index = tabs->currentIndex();
-  const int count = tabs->count();
-  ViewNextDocument->setEnabled(count > 1);
-  ViewPreviousDocument->setEnabled(count > 1);
-  findChild<QAction*>(QStringLiteral("ViewFirstDocument"))->setEnabled(count > 1 && index > 0);
-  findChild<QAction*>(QStringLiteral("ViewLastDocument"))->setEnabled(count >= 2 && index < count - 1);
+  tabs_->updateViewMenuItems(tabs);
 }
 
 void MainWindow::ViewEditorSubmenuPopup() {

@@ -93,6 +93,8 @@ class WindowFrame {
   virtual void documentModifiedChanged(EditDocument* text) = 0;
 
   // ---- Asked by the tab commands ----
+  // Closes a document's tab (flags as the window's closing of a file's tab).
+  virtual int closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) = 0;
 
   // ---- Asked by the validation commands ----
 

@@ -22,6 +22,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/tabcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -307,9 +308,9 @@ TEST_F(DocumentTabsTest, PreviousOnTheFirstSelectsTheLast) {
   openText(u"b");
   Document* c = openText(u"c");
   window->selectTab(strip1(), a, 0);
-  window->ViewPreviousDocumentClick();
+  window->tabCommands().showPreviousDocument();
   EXPECT_EQ(tabDocument(strip1(), -1), c);
-  window->ViewNextDocumentClick();
+  window->tabCommands().showNextDocument();
   EXPECT_EQ(tabDocument(strip1(), -1), a);
 }
 
@@ -319,12 +320,12 @@ TEST_F(DocumentTabsTest, MiddleClickClosesTheTabUnderTheMouse) {
   Document* b = openText(u"b");
   window->selectTab(strip1(), b, 0);
   const int index = tabIndexOfDocument(strip1(), a);
-  window->tabBarMousePressed(strip1(), Qt::MiddleButton, strip1()->tabRect(index).center());
+  window->tabCommands().closeTabOnMiddleClick(strip1(), Qt::MiddleButton, strip1()->tabRect(index).center());
   EXPECT_EQ(documents(), 1);
   EXPECT_EQ(tabDocument(strip1(), -1), b);
   // The empty part of the strip and the other buttons do nothing.
-  window->tabBarMousePressed(strip1(), Qt::MiddleButton, QPoint(strip1()->width() - 2, 2));
-  window->tabBarMousePressed(strip1(), Qt::LeftButton, strip1()->tabRect(0).center());
+  window->tabCommands().closeTabOnMiddleClick(strip1(), Qt::MiddleButton, QPoint(strip1()->width() - 2, 2));
+  window->tabCommands().closeTabOnMiddleClick(strip1(), Qt::LeftButton, strip1()->tabRect(0).center());
   EXPECT_EQ(documents(), 1);
 }
 

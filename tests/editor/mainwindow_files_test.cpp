@@ -28,6 +28,7 @@
 #include "document/webrequest.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/tabcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 
@@ -302,11 +303,11 @@ TEST_F(FilesTest, BackForwardLastDocumentAndLinkCache) {
   // Last Document skips hidden tabs at the end; with only hidden tabs after the first, the first.
   window->selectTabWithIndex(strip(), 0, 0);
   strip()->setTabVisible(strip()->count() - 1, false);
-  window->LastTabBtnClick();
+  window->tabCommands().showLastDocument();
   EXPECT_EQ(strip()->currentIndex(), strip()->count() - 2);
   window->selectTabWithIndex(strip(), 0, 0);
   for (int i = 1; i < strip()->count(); ++i) strip()->setTabVisible(i, false);
-  window->LastTabBtnClick();
+  window->tabCommands().showLastDocument();
   EXPECT_EQ(strip()->currentIndex(), 0);
   for (int i = 1; i < strip()->count(); ++i) strip()->setTabVisible(i, true);
 

@@ -31,6 +31,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/tabcommands.h"
 #include "editor/tagsmenu.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
@@ -493,9 +494,9 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   EXPECT_EQ(tabs->currentIndex(), 2);
   EXPECT_EQ(window->selectTabWithIndex(tabs, -1, 2), 2);
   // Next wraps to the first.
-  window->ViewNextDocumentClick();
+  window->tabCommands().showNextDocument();
   EXPECT_EQ(tabs->currentIndex(), 0);
-  window->ViewNextDocumentClick();
+  window->tabCommands().showNextDocument();
   EXPECT_EQ(tabs->currentIndex(), 1);
   // A strip without tabs.
   QTabBar empty;
@@ -520,16 +521,16 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   ASSERT_EQ(tabs->count(), 4);
   tabs->setTabVisible(0, false);
   tabs->setTabVisible(1, false);
-  window->ViewFirstDocumentClick();
+  window->tabCommands().showFirstDocument();
   EXPECT_EQ(tabs->currentIndex(), 2);
   tabs->setTabVisible(2, false);
   window->selectTabWithIndex(tabs, 2, 0x4000);
-  window->ViewFirstDocumentClick();
+  window->tabCommands().showFirstDocument();
   EXPECT_EQ(tabs->currentIndex(), 3);
   for (int i = 0; i < 4; ++i) tabs->setTabVisible(i, true);
   // The toolbar's First Document button runs the same.
-  window->updateFirstLastTabButtons(tabs);
-  window->FirstTabBtn->trigger();
+  window->tabCommands().updateFirstLastButtons(tabs);
+  window->tabCommands().FirstTabBtn->trigger();
   EXPECT_EQ(tabs->currentIndex(), 0);
   window->CloseALLFiles(0x2 | 0x8);
 }

@@ -42,6 +42,7 @@
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
+#include "editor/tabs/tabcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 #include "tests/support/testsupport.h"
@@ -213,8 +214,8 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
       {window->ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},
       {window->ViewFullScreen, Qt::Key_F11, Qt::NoModifier},
       {window->RevalidateLastDocument, Qt::Key_F12, Qt::NoModifier},
-      {window->ViewNextDocument, Qt::Key_Tab, Qt::ControlModifier},
-      {window->ViewPreviousDocument, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+      {window->tabCommands().ViewNextDocument, Qt::Key_Tab, Qt::ControlModifier},
+      {window->tabCommands().ViewPreviousDocument, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
   };
   std::vector<QAction*> items;
   for (const Key& k : keys) {
