@@ -26,6 +26,7 @@
 #include "document/editview.h"
 #include "editor/documenttabs.h"
 #include "editor/mainenginecalls.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 
 const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document) {
@@ -233,7 +234,7 @@ void MainWindow::buildFileAndBrowserItems() {
     });
     bar->addAction(WBOptionsSilentMode);
   }
-  if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { WBGoClick(); });
+  if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { browserPanel_->go(); });
   updateBrowserNavCaptions();
   buildRecentFilesMenu();
 }

@@ -70,6 +70,7 @@
 #include "editor/editoroptionsdialog.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
@@ -1598,13 +1599,13 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          writePage("find", "");
          browseTo(false);
          browser()->finds = 0;
-         window->lastBrowserFind = u"earlier";
+         window->browserPanelCommands().lastBrowserFind = u"earlier";
        },
        [&] { command("WBOptionsFind"); }, 0, u"Find (on This Page)",
        [&] {
          ASSERT_NE(browser(), nullptr);
          EXPECT_EQ(browser()->finds, 0);
-         EXPECT_EQ(window->lastBrowserFind, u"earlier");
+         EXPECT_EQ(window->browserPanelCommands().lastBrowserFind, u"earlier");
        },
        "question-find-on-page", u"Orvane: Find on Page", {}, false, 1, typeInto("words")},
       {"A page's confirm()",
