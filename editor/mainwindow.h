@@ -204,6 +204,7 @@ class MainWindow : public QMainWindow,
   QWidget* browserPanel() override;
   QComboBox* browserAddressBox() override { return WBOpenCombo; }
   void showBrowserSourceTab() override;
+  void refreshBrowserPage() override { WBRefreshBtnClick(nullptr); }
 
   // Asked by the spelling commands.
 
@@ -1839,18 +1840,12 @@ class MainWindow : public QMainWindow,
   void OpenDocsPopupPopup();
   void OpenedCloseClick();
   void DragAndDropMenuPopup();
-  void WBOptionsPathMappingEnableClick();
-  void WBOptionsPathMappingInternalLinksClick();
-  void WBOptionsPathMappingNavUrlClick();
-  void WBOptionsPathMappingOptionsClick();
-  void WBOptionsPathMappingSubmenuPopup();
   // An inserter item chosen from its toolbar (or again by Repeat Last).
   void runInserterItem(QAction* item, InserterItem* record);
   void runInserterProgram(InserterItem* record);
   // Starts an inserter's program; 0 started, else 2 (no such file) or 5 (not executable) or -1.
   using InserterProgramStarter = std::function<int(const QString& program, const QStringList& arguments)>;
   static void setInserterProgramStarter(InserterProgramStarter starter);
-  QMenu* WBOptionsPathMappingSubmenu = nullptr;
 
   // ---- Print set-up, small commands, file conversion and the external viewer
   // (mainwindow_toolcommands.cpp) ----

@@ -80,7 +80,7 @@ void MainWindow::setUpBrowserPanel() {
   // The theme's icons are looked up below.
   useDesktopIconTheme();
   // The browser toolbar: Back, Forward, the address box, Stop and Refresh are the window's; the
-  // browser panel commands add Go, the source tab and the Options menu.
+  // browser panel commands add Go, the source tab and the Options menu with its path mapping.
   QToolBar* bar = WBMainPanel->findChild<QToolBar*>();
   bar->setObjectName(QStringLiteral("WBToolbar"));
   bar->setWindowTitle(tr("Browser Toolbar"));
@@ -96,9 +96,8 @@ void MainWindow::setUpBrowserPanel() {
   for (const auto& entry : icons)
     if (entry.action && QIcon::hasThemeIcon(QString::fromLatin1(entry.icon)))
       entry.action->setIcon(QIcon::fromTheme(QString::fromLatin1(entry.icon)));
-  if (QAction* mapping = findChild<QAction*>(QStringLiteral("WBOptionsPathMappingBtn"))) bar->removeAction(mapping);
   if (WBOptionsSilentMode) bar->removeAction(WBOptionsSilentMode);
-  browserPanel_->makeItems(bar, WBStopBtn, WBOptionsPathMappingSubmenu, WBOptionsSilentMode);
+  browserPanel_->makeItems(bar, WBStopBtn, WBOptionsSilentMode);
 
   // The panel's own changes.
   connect(WebBrowserPanelSPX, &QDockWidget::visibilityChanged, this, [this] {

@@ -137,8 +137,10 @@ class WindowFrame {
   // Adds an address at the front of the browser's history (a duplicate in other letter case moves
   // up); false when the list refused it.
   virtual bool addBrowserHistoryEntry(const std::u16string& address) = 0;
-  // Brings the browser's page-source document to the front.
+  // Brings the browser's page-source document to the front, and reloads the browser's page (the
+  // preview again from the document in preview mode).
   virtual void showBrowserSourceTab() = 0;
+  virtual void refreshBrowserPage() = 0;
 
   // ---- Asked by the spelling commands ----
 

@@ -14,6 +14,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "app/enginedialogs.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/waits.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr const char16_t* kAddressListKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\OpenInWebBrowser";
 constexpr uint32_t kBrowserShown = 0x100000;  // Flags40
+constexpr uint32_t kPathMapping = 0x400;       // Flags5: path mapping on
+constexpr uint32_t kMapNavigatedOnly = 0x800;  // Flags5: map only the navigated address
 
 using BrowserSite = WindowFrame::BrowserSite;
 
@@ -67,7 +70,7 @@ BrowserPanelCommands::BrowserPanelCommands(WindowFrame& frame) : CommandFamily(f
 
 // ---- The items ----
 
-void BrowserPanelCommands::makeItems(QToolBar* bar, QAction* stopButton, QMenu* pathMapping, QAction* silentMode) {
+void BrowserPanelCommands::makeItems(QToolBar* bar, QAction* stopButton, QAction* silentMode) {
   silentMode_ = silentMode;
   // F8: View > Windows and the editor toolbar.
   QMenu* windows = frame_.frameWidget()->findChild<QMenu*>(QStringLiteral("ViewWindows"));
@@ -84,6 +87,39 @@ void BrowserPanelCommands::makeItems(QToolBar* bar, QAction* stopButton, QMenu* 
       break;
     }
   connect(ViewBrowserBtn, &QAction::triggered, this, &BrowserPanelCommands::toggleBrowserPanel);
+
+  // The path mapping submenu, also on a button of its own that the toolbar does not show.
+  auto* pathMapping = new QMenu(tr("Path &Mapping"), bar);
+  pathMapping->setObjectName(QStringLiteral("WBOptionsPathMappingSubmenu"));
+  const auto mapItem = [pathMapping](const char* name, const QString& caption, const QString& hint, bool checkable) {
+    QAction* item = pathMapping->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setStatusTip(hint);
+    item->setToolTip(hint);
+    item->setCheckable(checkable);
+    return item;
+  };
+  pathMappingOn_ = mapItem("WBOptionsPathMappingEnable", tr("Enable Path &Mapping"),
+                           tr("Enable path mapping when previewing."), true);
+  connect(pathMappingOn_, &QAction::triggered, this, &BrowserPanelCommands::togglePathMapping);
+  pathMapping->addSeparator();
+  auto* mappings = new QActionGroup(pathMapping);
+  mapInternalLinks_ = mapItem("WBOptionsPathMappingInternalLinks", tr("Map Internal Links"),
+                              tr("Map the href and src links of the previewed document."), true);
+  connect(mapInternalLinks_, &QAction::triggered, this, &BrowserPanelCommands::mapInternalLinks);
+  mappings->addAction(mapInternalLinks_);
+  mapNavigatedOnly_ = mapItem("WBOptionsPathMappingNavUrl", tr("Map Navigated URL Only"),
+                              tr("Map only the URL used for navigation to the preview page."), true);
+  connect(mapNavigatedOnly_, &QAction::triggered, this, &BrowserPanelCommands::mapNavigatedAddressOnly);
+  mappings->addAction(mapNavigatedOnly_);
+  pathMapping->addSeparator();
+  QAction* mappingOptions =
+      mapItem("WBOptionsPathMappingOptions", tr("Path Mapping &Options..."), tr("Setup path mappings."), false);
+  connect(mappingOptions, &QAction::triggered, this, &BrowserPanelCommands::openPathMappingOptions);
+  connect(pathMapping, &QMenu::aboutToShow, this, &BrowserPanelCommands::updatePathMappingChecks);
+  auto* mappingButton = new QAction(tr("Path Mapping"), bar);
+  mappingButton->setObjectName(QStringLiteral("WBOptionsPathMappingBtn"));
+  mappingButton->setMenu(pathMapping);
 
   // Go before Stop, and the button of the page-source document.
   WBGoButton = new QAction(tr("Go"), bar);
@@ -123,7 +159,7 @@ void BrowserPanelCommands::makeItems(QToolBar* bar, QAction* stopButton, QMenu* 
                            tr("Automatically validate the page source as you browse the web when in browse mode."),
                            true);
   connect(autoValidate_, &QAction::triggered, this, &BrowserPanelCommands::toggleAutoValidate);
-  if (pathMapping) WBOptions->addMenu(pathMapping);
+  WBOptions->addMenu(pathMapping);
   QMenu* quickDock = WBOptions->addMenu(tr("&Quick Dock"));
   quickDock->setObjectName(QStringLiteral("WBOptionsQuickDockSubmenu"));
   auto* docks = new QActionGroup(quickDock);
@@ -357,6 +393,42 @@ void BrowserPanelCommands::showAboutBrowser() {
   const std::u16string text = u"The integrated web browser shows pages with " + about.toStdU16String() + u".";
   QZTaskDialogMBW(frame_.frameWidget(), text.c_str(), u"Orvane: About the Web Browser", mb::kInformationBox,
                   u"About the Web Browser", nullptr);
+}
+
+// ---- Path mapping ----
+
+void BrowserPanelCommands::togglePathMapping() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 ^= kPathMapping;
+  frame_.refreshBrowserPage();
+}
+
+void BrowserPanelCommands::mapInternalLinks() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 &= ~kMapNavigatedOnly;
+  if (settings->Flags5 & kPathMapping) frame_.refreshBrowserPage();
+}
+
+void BrowserPanelCommands::mapNavigatedAddressOnly() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 |= kMapNavigatedOnly;
+  if (settings->Flags5 & kPathMapping) frame_.refreshBrowserPage();
+}
+
+void BrowserPanelCommands::openPathMappingOptions() {
+  if (!started()) return;
+  ::openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(frame_.frameWidget()), 128);
+}
+
+void BrowserPanelCommands::updatePathMappingChecks() {
+  const EditorSettings* settings = appSettings();
+  const uint32_t flags = settings ? settings->Flags5 : 0;
+  pathMappingOn_->setChecked(flags & kPathMapping);
+  mapInternalLinks_->setChecked(!(flags & kMapNavigatedOnly));
+  mapNavigatedOnly_->setChecked(flags & kMapNavigatedOnly);
 }
 
 // ---- Stop, Go and the address history ----

@@ -20,8 +20,8 @@ class BrowserPanelCommands : public CommandFamily {
 
   // Makes the View menu's and the editor toolbar's F8 items, and on the browser toolbar Go (before
   // its Stop button, which it connects), the page-source button and the Options menu with its
-  // button; the window's path mapping submenu and Silent Mode item take their places in the menu.
-  void makeItems(QToolBar* bar, QAction* stopButton, QMenu* pathMapping, QAction* silentMode);
+  // button and its path mapping submenu; the window's Silent Mode item takes its place in the menu.
+  void makeItems(QToolBar* bar, QAction* stopButton, QAction* silentMode);
 
   // F8: shows or hides the panel; docked as a page, brings its page or the editors forward.
   void toggleBrowserPanel();
@@ -45,6 +45,13 @@ class BrowserPanelCommands : public CommandFamily {
   void showBrowserHelp();
   void showQuickHelp();
   void showAboutBrowser();
+  // The path mapping submenu: mapping on or off, what it maps (the links of the previewed document,
+  // or only the address navigated to), its options, and the check marks.
+  void togglePathMapping();
+  void mapInternalLinks();
+  void mapNavigatedAddressOnly();
+  void openPathMappingOptions();
+  void updatePathMappingChecks();
   // The browser toolbar's Stop and Go (the address in the address box, kept in the history).
   void stop();
   void go();
@@ -68,6 +75,9 @@ class BrowserPanelCommands : public CommandFamily {
   QAction* hideWhenInactive_ = nullptr;
   QAction* statusBar_ = nullptr;
   QAction* silentMode_ = nullptr;
+  QAction* pathMappingOn_ = nullptr;
+  QAction* mapInternalLinks_ = nullptr;
+  QAction* mapNavigatedOnly_ = nullptr;
   QAction* dockBottom_ = nullptr;
   QAction* dockLeft_ = nullptr;
   QAction* dockRight_ = nullptr;
