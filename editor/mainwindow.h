@@ -1356,7 +1356,6 @@ class MainWindow : public QMainWindow,
   void EditorResultsSplitterMoved();
   // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
   static int clampedResultsHeight(int height, int areaHeight);
-  void WBOptionsSilentModeClick();
   // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
@@ -1509,7 +1508,6 @@ class MainWindow : public QMainWindow,
   QAction* WBBackBtn = nullptr;
   QAction* WBForwardBtn = nullptr;
   QAction* WBRefreshBtn = nullptr;
-  QAction* WBOptionsSilentMode = nullptr;
 
   // Open From Web (mainwindow_openweb.cpp). startOpenFromWeb flags 2: download a copy of the
   // request (the caller keeps it); otherwise the call takes it over.

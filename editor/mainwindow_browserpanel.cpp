@@ -96,8 +96,7 @@ void MainWindow::setUpBrowserPanel() {
   for (const auto& entry : icons)
     if (entry.action && QIcon::hasThemeIcon(QString::fromLatin1(entry.icon)))
       entry.action->setIcon(QIcon::fromTheme(QString::fromLatin1(entry.icon)));
-  if (WBOptionsSilentMode) bar->removeAction(WBOptionsSilentMode);
-  browserPanel_->makeItems(bar, WBStopBtn, WBOptionsSilentMode);
+  browserPanel_->makeItems(bar, WBStopBtn);
 
   // The panel's own changes.
   connect(WebBrowserPanelSPX, &QDockWidget::visibilityChanged, this, [this] {

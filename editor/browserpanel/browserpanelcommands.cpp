@@ -70,8 +70,7 @@ BrowserPanelCommands::BrowserPanelCommands(WindowFrame& frame) : CommandFamily(f
 
 // ---- The items ----
 
-void BrowserPanelCommands::makeItems(QToolBar* bar, QAction* stopButton, QAction* silentMode) {
-  silentMode_ = silentMode;
+void BrowserPanelCommands::makeItems(QToolBar* bar, QAction* stopButton) {
   // F8: View > Windows and the editor toolbar.
   QMenu* windows = frame_.frameWidget()->findChild<QMenu*>(QStringLiteral("ViewWindows"));
   ViewWebBrowser = menuItem(windows ? windows : frame_.containerMenu(Container::ViewMenu), "ViewWebBrowser",
@@ -183,7 +182,12 @@ void BrowserPanelCommands::makeItems(QToolBar* bar, QAction* stopButton, QAction
   hideWhenInactive_ = menuItem(WBOptions, "WBOptionsHideWhenInactive", tr("Hide When Inactive"),
                                tr("Hide the browser window when not active and not docked."), true);
   connect(hideWhenInactive_, &QAction::triggered, this, &BrowserPanelCommands::toggleHideWhenInactive);
-  if (silentMode) WBOptions->addAction(silentMode);
+  WBOptionsSilentMode = new QAction(tr("Silent Mode"), bar);
+  WBOptionsSilentMode->setObjectName(QStringLiteral("WBOptionsSilentMode"));
+  WBOptionsSilentMode->setCheckable(true);
+  WBOptionsSilentMode->setStatusTip(tr("Don't display browser error messages."));
+  connect(WBOptionsSilentMode, &QAction::triggered, this, &BrowserPanelCommands::setSilentMode);
+  WBOptions->addAction(WBOptionsSilentMode);
   statusBar_ = menuItem(WBOptions, "WBOptionsStatusBar", tr("View S&tatus Bar"),
                         tr("View the browser status bar when not docked."), true);
   connect(statusBar_, &QAction::triggered, this, &BrowserPanelCommands::toggleStatusBar);
@@ -252,7 +256,7 @@ void BrowserPanelCommands::updateOptionsChecks() {
   autoValidate_->setChecked(settings->Flags2V45 & EditorSettings::kBrowserAutoValidate);
   hideWhenInactive_->setChecked(settings->Flags3 & EditorSettings::kBrowserHiddenWhileInactive);
   statusBar_->setChecked(settings->Flags3 & EditorSettings::kBrowserStatusBar);
-  if (silentMode_) silentMode_->setChecked(settings->Flags5 & 0x1);
+  WBOptionsSilentMode->setChecked(settings->Flags5 & 0x1);
 }
 
 void BrowserPanelCommands::usePreviewMode() {
@@ -393,6 +397,22 @@ void BrowserPanelCommands::showAboutBrowser() {
   const std::u16string text = u"The integrated web browser shows pages with " + about.toStdU16String() + u".";
   QZTaskDialogMBW(frame_.frameWidget(), text.c_str(), u"Orvane: About the Web Browser", mb::kInformationBox,
                   u"About the Web Browser", nullptr);
+}
+
+void BrowserPanelCommands::setSilentMode(bool on) {
+  if (EditorSettings* settings = appSettings()) settings->Flags5 = on ? (settings->Flags5 | 0x1) : (settings->Flags5 & ~0x1u);
+  if (WebBrowserControl* browser = frame_.webBrowserControl()) browser->setSilent(on);
+}
+
+void BrowserPanelCommands::toggleSilentMode() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 ^= 0x1;
+  WebBrowserControl* browser = frame_.webBrowserControl();
+  if (!browser) return;
+  const bool silent = settings->Flags5 & 0x1;
+  browser->setProperty("Silent", silent);
+  WBOptionsSilentMode->setChecked(silent);
 }
 
 // ---- Path mapping ----

@@ -20,8 +20,8 @@ class BrowserPanelCommands : public CommandFamily {
 
   // Makes the View menu's and the editor toolbar's F8 items, and on the browser toolbar Go (before
   // its Stop button, which it connects), the page-source button and the Options menu with its
-  // button and its path mapping submenu; the window's Silent Mode item takes its place in the menu.
-  void makeItems(QToolBar* bar, QAction* stopButton, QAction* silentMode);
+  // button, its path mapping submenu and Silent Mode.
+  void makeItems(QToolBar* bar, QAction* stopButton);
 
   // F8: shows or hides the panel; docked as a page, brings its page or the editors forward.
   void toggleBrowserPanel();
@@ -45,6 +45,10 @@ class BrowserPanelCommands : public CommandFamily {
   void showBrowserHelp();
   void showQuickHelp();
   void showAboutBrowser();
+  // Silent Mode (the browser shows no error boxes of its own): set as the item's check mark says,
+  // or switched.
+  void setSilentMode(bool on);
+  void toggleSilentMode();
   // The path mapping submenu: mapping on or off, what it maps (the links of the previewed document,
   // or only the address navigated to), its options, and the check marks.
   void togglePathMapping();
@@ -64,6 +68,7 @@ class BrowserPanelCommands : public CommandFamily {
   QAction* WBGoButton = nullptr;
   QAction* browserSourceAction = nullptr;
   QMenu* WBOptions = nullptr;
+  QAction* WBOptionsSilentMode = nullptr;
   // The text last looked for on the page.
   std::u16string lastBrowserFind;
 
@@ -74,7 +79,6 @@ class BrowserPanelCommands : public CommandFamily {
   QAction* autoValidate_ = nullptr;
   QAction* hideWhenInactive_ = nullptr;
   QAction* statusBar_ = nullptr;
-  QAction* silentMode_ = nullptr;
   QAction* pathMappingOn_ = nullptr;
   QAction* mapInternalLinks_ = nullptr;
   QAction* mapNavigatedOnly_ = nullptr;

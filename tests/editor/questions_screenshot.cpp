@@ -715,8 +715,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     ASSERT_NE(browser(), nullptr) << "F8 showed no browser";
     command("WBOptionsBrowse");
     // Options > Silent Mode unticked: a silent browser shows no page's question.
-    ASSERT_NE(window->WBOptionsSilentMode, nullptr);
-    if (window->WBOptionsSilentMode->isChecked()) window->WBOptionsSilentMode->trigger();
+    ASSERT_NE(window->browserPanelCommands().WBOptionsSilentMode, nullptr);
+    if (window->browserPanelCommands().WBOptionsSilentMode->isChecked()) window->browserPanelCommands().WBOptionsSilentMode->trigger();
     ASSERT_FALSE(browser()->silent());
   };
   // A page of the row's own: its script (run once it has loaded) and its title before that.
