@@ -199,6 +199,13 @@ class MainWindow : public QMainWindow,
   QIcon editorIcon(int index, int standardPixmap) override;
 
   // Asked by the browser panel commands.
+  bool browserPageInFront() override;
+  void showBrowserPage(bool preview) override;
+  void showLastEditorPage() override;
+  QWidget* browserPanel() override;
+  QComboBox* browserAddressBox() override { return WBOpenCombo; }
+  void showBrowserSourceTab() override;
+  void refreshBrowserPage() override { WBRefreshBtnClick(nullptr); }
 
   // Asked by the spelling commands.
   DialogSpellChecker* spellChecker() override;
@@ -408,7 +415,7 @@ class MainWindow : public QMainWindow,
   void ViewMultiLineTabsClick();
   void ViewMenusPopup();
   void MainToolbarSPXClose();
-  void updateBrowserViewChecks();
+  void updateBrowserViewChecks() override;
   void viewsSplitterMoved();
   void StructureSplitterChange();
   void scratchPadView2Resized();
@@ -615,7 +622,7 @@ class MainWindow : public QMainWindow,
   void updateOpenDocumentsPanel();
   void showResultsArea(int request, unsigned flags);
   void applySplitViewSetting();
-  void updateWebBrowserPanel(unsigned flags);
+  void updateWebBrowserPanel(unsigned flags) override;
   // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
   // none: it stays absent).
   static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
@@ -1104,9 +1111,6 @@ class MainWindow : public QMainWindow,
   void ResultsPopupCopyLinkToClipboardClick();
   // Opens the link of the run-time item (the sender) in a new tab.
   void ResultsPopupOpenLinkInEditorClick(QObject* sender);
-  // Opens the link of the run-time item (the sender) in the integrated browser: http, https and
-  // file addresses only (mainwindow_browserpanel.cpp).
-  void openLinkInWebBrowserClick(QObject* sender);
   void ResultsPopupMessageOptionsPopup();
   void addMessageFlagItem(int flag);
   void ResultsPopupEnableFlagClick(QObject* sender);
@@ -1150,7 +1154,7 @@ class MainWindow : public QMainWindow,
   // integrated browser shows (WBMainPanel's tag), the browser control, reloading its page, and its
   // page-complete handler.
   virtual Document* webBrowserDocument();
-  virtual WebBrowserControl* webBrowserControl();
+  WebBrowserControl* webBrowserControl() override;
   virtual void refreshWebBrowser();
   // Copies the loaded page's source into the WB Source document (flags 1: from the finished page,
   // 2: forced); 4 not running normally, 3 the browser hidden, 2 busy, 1 not complete, 0 done or
@@ -1249,7 +1253,6 @@ class MainWindow : public QMainWindow,
   void EditorResultsSplitterMoved();
   // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
   static int clampedResultsHeight(int height, int areaHeight);
-  void WBOptionsSilentModeClick();
   // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
@@ -1352,8 +1355,7 @@ class MainWindow : public QMainWindow,
   void WBBackBtnClick(QObject* sender = nullptr);
   void WBForwardBtnClick(QObject* sender = nullptr);
   virtual int selectWBSourceTab(int flags);
-  void updateBrowserNavCaptions();
-  void WBGoClick();
+  void updateBrowserNavCaptions() override;
   // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
   // is in use, negative when it cannot be written.
   virtual int writePreviewCopy(Document* document);
@@ -1365,56 +1367,31 @@ class MainWindow : public QMainWindow,
   void onBrowserCommandStateChange();
   void onBrowserStatusTextChange(const QString& text);
   void onBrowserTitleChange(const QString& title);
-  // ---- The browser panel and its commands (mainwindow_browserpanel.cpp), the page source
-  //      (mainwindow_wbsource.cpp) ----
-  enum class BrowserSite { Floating, Left, Right, Top, Bottom, Preview, Browser };
+  // ---- The browser panel (mainwindow_browserpanel.cpp; its commands are the browser panel
+  //      commands'), the page source (mainwindow_wbsource.cpp) ----
+  // Lays out the panel and its toolbar, has the browser panel commands make their items and follows
+  // the panel's own changes (once, from the constructor).
   void setUpBrowserPanel();
-  BrowserSite browserPanelSite() const;
+  BrowserSite browserPanelSite() const override;
   bool browserTabDocked() const;
   // Docks the panel at a site (size across the dock, 0: as it is), keeping whether it is shown.
-  void dockBrowserPanel(BrowserSite site, int size);
-  void quickDock(BrowserSite site);
+  void dockBrowserPanel(BrowserSite site, int size) override;
+  void quickDock(BrowserSite site) override;
   void moveEditorsTo(QWidget* page);
-  void ViewWebBrowserClick();
   void WebBrowserPanelSPXVisibleChanged();
   bool showBrowserIfHidden(int flags);
   void MainPageControlChange(int index);
-  void WBOptionsPopup();
-  void WBOptionsPreviewClick();
-  void WBOptionsBrowseClick();
-  void WBOptionsAutoRefreshClick();
-  void WBOptionsAutoValidateClick();
-  void WBOptionsHideWhenInactiveClick();
-  void WBOptionsStatusBarClick();
-  void WBOptionsQuickDockSubmenuPopup();
-  void WBOptionsQuickDockBottomClick();
-  void WBOptionsQuickDockLeftClick();
-  void WBOptionsQuickDockRightClick();
-  void WBOptionsQuickDockTabClick();
-  void WBOptionsQuickDockUndockClick();
-  void WBOptionsFindClick();
-  void WBOptionsPrintClick();
-  void WBOptionsClearHistoryClick();
-  void WBOptionsQuickHelpClick();
-  void WBOptionsAboutClick();
-  void WBStopButtonClick();
   // Adds an address at the front of the browser's history (a duplicate in other letter case moves
   // up); false when the list refused it.
-  virtual bool addBrowserHistoryEntry(const std::u16string& address);
+  bool addBrowserHistoryEntry(const std::u16string& address) override;
   void onBrowserDocumentComplete();
   void onBrowserCloseRequested();
   // Whether the program is the active application (the automatic refresh waits otherwise).
   virtual bool programIsActiveApplication() const;
-  bool autoRefreshPreview(QObject* sender, int flags);
+  bool autoRefreshPreview(QObject* sender, int flags) override;
   // Writes the browser's page source into a new file of this instance's temporary folder (path out,
   // the caller removes it): 0, or 0x8000FFFF when there is none within 4999 ms.
   int WBSaveHtmlToStream(WebBrowserControl* browser, QString& path);
-  void ViewWBSourceBtnClick();
-  QAction* ViewWebBrowser = nullptr;
-  QAction* ViewBrowserBtn = nullptr;
-  QAction* WBGoButton = nullptr;
-  QAction* browserSourceAction = nullptr;
-  QMenu* WBOptions = nullptr;
   QWidget* pageTitleBar = nullptr;
   bool redockingBrowser = false;
   // Set while a page of the main page control comes forward: the panel it docks is shown only at the end.
@@ -1423,12 +1400,10 @@ class MainWindow : public QMainWindow,
   uint64_t lastAutoRefreshTick = 0;
   bool lastAutoRefreshValid = false;
   std::u16string lastSourceUrl;
-  std::u16string lastBrowserFind;
   Document* previewedDocument = nullptr;  // WBMainPanel's Tag
   QAction* WBBackBtn = nullptr;
   QAction* WBForwardBtn = nullptr;
   QAction* WBRefreshBtn = nullptr;
-  QAction* WBOptionsSilentMode = nullptr;
 
   // Open From Web (mainwindow_openweb.cpp). startOpenFromWeb flags 2: download a copy of the
   // request (the caller keeps it); otherwise the call takes it over.
@@ -1613,7 +1588,6 @@ class MainWindow : public QMainWindow,
   void ToolsQuoteClick();
   void TagsXHTMLBasic10Click(QObject* sender);
   void LinksWCAG10Click();
-  void WBHelpBtnClick();
   QMenu* FilePrintOptionsSubmenu = nullptr;
 
  protected:
@@ -1700,18 +1674,12 @@ class MainWindow : public QMainWindow,
   void OpenDocsPopupPopup();
   void OpenedCloseClick();
   void DragAndDropMenuPopup();
-  void WBOptionsPathMappingEnableClick();
-  void WBOptionsPathMappingInternalLinksClick();
-  void WBOptionsPathMappingNavUrlClick();
-  void WBOptionsPathMappingOptionsClick();
-  void WBOptionsPathMappingSubmenuPopup();
   // An inserter item chosen from its toolbar (or again by Repeat Last).
   void runInserterItem(QAction* item, InserterItem* record);
   void runInserterProgram(InserterItem* record);
   // Starts an inserter's program; 0 started, else 2 (no such file) or 5 (not executable) or -1.
   using InserterProgramStarter = std::function<int(const QString& program, const QStringList& arguments)>;
   static void setInserterProgramStarter(InserterProgramStarter starter);
-  QMenu* WBOptionsPathMappingSubmenu = nullptr;
 
   // ---- Print set-up, small commands, file conversion and the external viewer
   // (mainwindow_toolcommands.cpp) ----

@@ -26,6 +26,7 @@
 #include "core/stringarraystorew.h"
 #include "document/document.h"
 #include "document/editadapter.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
@@ -116,7 +117,7 @@ bool MainWindow::createWebBrowser() {
       WBOpenCombo->setEditText(WBOpenCombo->itemText(0));
       const bool silent = settings->Flags5 & kSilentMode;
       control->setSilent(silent);
-      if (WBOptionsSilentMode) WBOptionsSilentMode->setChecked(silent);
+      if (QAction* item = browserPanel_->WBOptionsSilentMode) item->setChecked(silent);
     }
     delete webBrowserRefreshTimer;
     webBrowserRefreshTimer = new QTimer(this);

@@ -1,22 +1,18 @@
-// The integrated browser's panel and commands: showing and hiding it (F8), where it docks (the
-// editor's docks, floating, or as the Preview or Browser page of the main page control), the pages
-// of the main page control with their modes, the browser toolbar's Go, Stop and Options menu (modes,
-// automatic refresh and validation, Quick Dock, find, print, history, help), the browser's events
-// (status text, title, command state, finished page, close request), the automatic refresh and
-// the results pop-up's Open Link in Browser.
+// The integrated browser's panel: its set-up, where it docks (the editor's docks, floating, or as
+// the Preview or Browser page of the main page control), showing it when hidden, the pages of the
+// main page control with their modes, the address history, the browser's events (status text,
+// title, command state, finished page, close request) and the automatic refresh. Its commands
+// are the browser panel commands'.
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QLineEdit>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/editorapplication.h"
@@ -26,12 +22,11 @@
 #include "core/stringarraystorew.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
-#include "platform/registry.h"
 
 namespace {
 
-constexpr const char16_t* kAddressListKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\OpenInWebBrowser";
 constexpr uint32_t kBrowserShown = 0x100000;  // Flags40
 
 bool started() {
@@ -71,17 +66,6 @@ void moveIntoLayout(QWidget* widget, QWidget* page) {
 // ---- Set-up ----
 
 void MainWindow::setUpBrowserPanel() {
-  auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint, bool checkable) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setStatusTip(hint);
-    action->setToolTip(hint.isEmpty() ? caption : hint);
-    action->setCheckable(checkable);
-    return action;
-  };
-  auto on = [this](QAction* action, void (MainWindow::*handler)()) {
-    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-  };
   // The page docks hold the panel as their one child.
   for (QWidget* dock : {PreviewDock, BrowserDock}) {
     if (dock->layout()) continue;
@@ -95,27 +79,8 @@ void MainWindow::setUpBrowserPanel() {
 
   // The theme's icons are looked up below.
   useDesktopIconTheme();
-  // F8: View > Windows and the editor toolbar.
-  QMenu* windows = findChild<QMenu*>(QStringLiteral("ViewWindows"));
-  ViewWebBrowser = item(windows ? windows : ViewMenu, "ViewWebBrowser", tr("&Web Browser"),
-                        tr("Show or hide the integrated web browser. (F8)"), true);
-  ViewWebBrowser->setShortcut(QKeySequence(Qt::Key_F8));
-  on(ViewWebBrowser, &MainWindow::ViewWebBrowserClick);
-  ViewBrowserBtn = new QAction(tr("Show/Hide Web Browser (F8)"), this);
-  ViewBrowserBtn->setObjectName(QStringLiteral("ViewBrowserBtn"));
-  ViewBrowserBtn->setCheckable(true);
-  ViewBrowserBtn->setStatusTip(ViewBrowserBtn->text());
-  ViewBrowserBtn->setToolTip(ViewBrowserBtn->text());
-  for (const char* icon : {"globe", "applications-internet", "internet-web-browser"})
-    if (QIcon::hasThemeIcon(QString::fromLatin1(icon))) {
-      ViewBrowserBtn->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
-      break;
-    }
-  EditorToolbarSPX->addAction(ViewBrowserBtn);
-  on(ViewBrowserBtn, &MainWindow::ViewWebBrowserClick);
-
-  // The browser toolbar: Back, Forward, the address box with Go, Stop, Refresh, the source tab and
-  // the Options menu.
+  // The browser toolbar: Back, Forward, the address box, Stop and Refresh are the window's; the
+  // browser panel commands add Go, the source tab and the Options menu with its path mapping.
   QToolBar* bar = WBMainPanel->findChild<QToolBar*>();
   bar->setObjectName(QStringLiteral("WBToolbar"));
   bar->setWindowTitle(tr("Browser Toolbar"));
@@ -123,100 +88,15 @@ void MainWindow::setUpBrowserPanel() {
   WBOpenCombo->setInsertPolicy(QComboBox::NoInsert);
   WBOpenCombo->setMaxVisibleItems(20);
   WBOpenCombo->setMinimumContentsLength(20);
-  WBGoButton = new QAction(tr("Go"), bar);
-  WBGoButton->setObjectName(QStringLiteral("WBGoButton"));
-  WBGoButton->setToolTip(tr("Go to the address in the address box."));
-  bar->insertAction(WBStopBtn, WBGoButton);
-  connect(WBGoButton, &QAction::triggered, this, [this] { WBGoClick(); });
-  connect(WBStopBtn, &QAction::triggered, this, [this] { WBStopButtonClick(); });
   const struct {
     QAction* action;
     const char* icon;
   } icons[] = {{WBBackBtn, "go-previous"}, {WBForwardBtn, "go-next"}, {WBStopBtn, "process-stop"},
-               {WBRefreshBtn, "view-refresh"}, {WBGoButton, "go-jump"}};
+               {WBRefreshBtn, "view-refresh"}};
   for (const auto& entry : icons)
     if (entry.action && QIcon::hasThemeIcon(QString::fromLatin1(entry.icon)))
       entry.action->setIcon(QIcon::fromTheme(QString::fromLatin1(entry.icon)));
-  if (QAction* mapping = findChild<QAction*>(QStringLiteral("WBOptionsPathMappingBtn"))) bar->removeAction(mapping);
-  if (WBOptionsSilentMode) bar->removeAction(WBOptionsSilentMode);
-  bar->addSeparator();
-  browserSourceAction = bar->addAction(tr("Goto Web Browser Source Tab in Editor"));
-  browserSourceAction->setObjectName(QStringLiteral("TBItem9"));
-  browserSourceAction->setToolTip(browserSourceAction->text());
-  if (QIcon::hasThemeIcon(QStringLiteral("text-html"))) browserSourceAction->setIcon(QIcon::fromTheme(QStringLiteral("text-html")));
-  on(browserSourceAction, &MainWindow::ViewWBSourceBtnClick);
-
-  WBOptions = new QMenu(tr("Options"), bar);
-  WBOptions->setObjectName(QStringLiteral("WBOptions"));
-  auto* modes = new QActionGroup(WBOptions);
-  modes->addAction(item(WBOptions, "WBOptionsBrowse", tr("&Browse Mode"),
-                        tr("In browse mode, the web browser can be used to browse the web while validating the "
-                           "HTML source."),
-                        true));
-  modes->addAction(item(WBOptions, "WBOptionsPreview", tr("&Preview Mode"),
-                        tr("In preview mode, the web browser shows a preview of the document being edited."), true));
-  on(findChild<QAction*>(QStringLiteral("WBOptionsBrowse")), &MainWindow::WBOptionsBrowseClick);
-  on(findChild<QAction*>(QStringLiteral("WBOptionsPreview")), &MainWindow::WBOptionsPreviewClick);
-  WBOptions->addSeparator();
-  on(item(WBOptions, "WBOptionsAutoRefresh", tr("Auto &Refresh in Preview Mode"),
-          tr("Automatically refresh the browser view when in preview mode."), true),
-     &MainWindow::WBOptionsAutoRefreshClick);
-  on(item(WBOptions, "WBOptionsAutoValidate", tr("Auto &Validate in Browse Mode"),
-          tr("Automatically validate the page source as you browse the web when in browse mode."), true),
-     &MainWindow::WBOptionsAutoValidateClick);
-  if (WBOptionsPathMappingSubmenu) WBOptions->addMenu(WBOptionsPathMappingSubmenu);
-  QMenu* quickDock = WBOptions->addMenu(tr("&Quick Dock"));
-  quickDock->setObjectName(QStringLiteral("WBOptionsQuickDockSubmenu"));
-  auto* docks = new QActionGroup(quickDock);
-  const struct {
-    const char* name;
-    const char* caption;
-    void (MainWindow::*handler)();
-  } dockItems[] = {{"WBOptionsQuickDockBottom", "&Bottom", &MainWindow::WBOptionsQuickDockBottomClick},
-                   {"WBOptionsQuickDockLeft", "&Left", &MainWindow::WBOptionsQuickDockLeftClick},
-                   {"WBOptionsQuickDockRight", "&Right", &MainWindow::WBOptionsQuickDockRightClick},
-                   {"WBOptionsQuickDockTab", "&Tab", &MainWindow::WBOptionsQuickDockTabClick},
-                   {"WBOptionsQuickDockUndock", "&Undock", &MainWindow::WBOptionsQuickDockUndockClick}};
-  for (const auto& entry : dockItems) {
-    QAction* action = item(quickDock, entry.name, tr(entry.caption), QString(), true);
-    docks->addAction(action);
-    on(action, entry.handler);
-  }
-  connect(quickDock, &QMenu::aboutToShow, this, &MainWindow::WBOptionsQuickDockSubmenuPopup);
-  WBOptions->addSeparator();
-  on(item(WBOptions, "WBOptionsHideWhenInactive", tr("Hide When Inactive"),
-          tr("Hide the browser window when not active and not docked."), true),
-     &MainWindow::WBOptionsHideWhenInactiveClick);
-  if (WBOptionsSilentMode) WBOptions->addAction(WBOptionsSilentMode);
-  on(item(WBOptions, "WBOptionsStatusBar", tr("View S&tatus Bar"), tr("View the browser status bar when not docked."),
-          true),
-     &MainWindow::WBOptionsStatusBarClick);
-  WBOptions->addSeparator();
-  on(item(WBOptions, "WBOptionsFind", tr("&Find (on This Page)..."), tr("Searches for text on this page."), false),
-     &MainWindow::WBOptionsFindClick);
-  on(item(WBOptions, "WBOptionsPrint", tr("Pri&nt"), tr("Prints this page."), false), &MainWindow::WBOptionsPrintClick);
-  WBOptions->addSeparator();
-  on(item(WBOptions, "WBOptionsClearHistory", tr("Reset Browser History"),
-          tr("Clear all entries in the integrated web browser history."), false),
-     &MainWindow::WBOptionsClearHistoryClick);
-  WBOptions->addSeparator();
-  on(item(WBOptions, "WBOptionsHelp", tr("&Help with Integrated Web Browser"),
-          tr("Help with the integrated web browser."), false),
-     &MainWindow::WBHelpBtnClick);
-  on(item(WBOptions, "WBOptionsQuickHelp", tr("Q&uick Help"), tr("Help with the integrated web browser options."),
-          false),
-     &MainWindow::WBOptionsQuickHelpClick);
-  on(item(WBOptions, "WBOptionsAbout", tr("&About the Browser"), tr("Which browser engine shows the pages."), false),
-     &MainWindow::WBOptionsAboutClick);
-  connect(WBOptions, &QMenu::aboutToShow, this, &MainWindow::WBOptionsPopup);
-  auto* optionsButton = new QToolButton(bar);
-  optionsButton->setObjectName(QStringLiteral("WBOptionsBtn"));
-  optionsButton->setText(tr("Options"));
-  optionsButton->setToolTip(tr("Options"));
-  optionsButton->setMenu(WBOptions);
-  optionsButton->setPopupMode(QToolButton::InstantPopup);
-  if (QIcon::hasThemeIcon(QStringLiteral("configure"))) optionsButton->setIcon(QIcon::fromTheme(QStringLiteral("configure")));
-  bar->addWidget(optionsButton);
+  browserPanel_->makeItems(bar, WBStopBtn);
 
   // The panel's own changes.
   connect(WebBrowserPanelSPX, &QDockWidget::visibilityChanged, this, [this] {
@@ -331,26 +211,6 @@ void MainWindow::quickDock(BrowserSite site) {
 
 // ---- Showing and hiding ----
 
-void MainWindow::ViewWebBrowserClick() {
-  if (!started()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  if ((settings->Flags40 & kBrowserShown) && browserTabDocked()) {
-    QWidget* page = MainPageControl->currentWidget();
-    if (page != PreviewSheet && page != BrowserSheet) {
-      autoRefreshPreview(nullptr, 1);
-      if (RuntimeState* state = appEngineState()) state->setStateFlags(RuntimeState::kSkipPreviewRefresh);
-      MainPageControl->setCurrentWidget(previewMode() ? PreviewSheet : BrowserSheet);
-    } else {
-      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
-    }
-  } else if (windowMayAct()) {
-    settings->Flags40 ^= kBrowserShown;
-    updateWebBrowserPanel(0);
-  }
-  updateBrowserViewChecks();
-}
-
 void MainWindow::WebBrowserPanelSPXVisibleChanged() {
   EditorSettings* settings = appSettings();
   // Hidden by its own close button: the setting follows, so F8 shows it again.
@@ -456,201 +316,12 @@ void MainWindow::MainPageControlChange(int index) {
   if (page == BrowserSheet) updateInterface(0x100);
 }
 
-// ---- The Options menu ----
-
-void MainWindow::WBOptionsPopup() {
-  const EditorSettings* settings = appSettings();
-  if (!settings) return;
-  auto check = [this](const char* name, bool on) {
-    if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) action->setChecked(on);
-  };
-  check("WBOptionsPreview", settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-  check("WBOptionsBrowse", !(settings->Flags2V45 & EditorSettings::kBrowserPreviewMode));
-  check("WBOptionsAutoRefresh", settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh);
-  check("WBOptionsAutoValidate", settings->Flags2V45 & EditorSettings::kBrowserAutoValidate);
-  check("WBOptionsHideWhenInactive", settings->Flags3 & EditorSettings::kBrowserHiddenWhileInactive);
-  check("WBOptionsStatusBar", settings->Flags3 & EditorSettings::kBrowserStatusBar);
-  check("WBOptionsSilentMode", settings->Flags5 & 0x1);
-}
-
-void MainWindow::WBOptionsPreviewClick() {
-  if (!started()) return;
-  if (browserPanelSite() == BrowserSite::Browser) {
-    MainPageControl->setCurrentWidget(PreviewSheet);
-    return;
-  }
-  setPreviewMode(true);
-  updateBrowserNavCaptions();
-  updatePreview(nullptr, 0xf);
-}
-
-void MainWindow::WBOptionsBrowseClick() {
-  if (!started()) return;
-  if (browserPanelSite() == BrowserSite::Preview) {
-    MainPageControl->setCurrentWidget(BrowserSheet);
-    return;
-  }
-  setPreviewMode(false);
-  updateBrowserNavCaptions();
-}
-
-void MainWindow::WBOptionsAutoRefreshClick() {
-  if (EditorSettings* settings = appSettings()) settings->Flags2V45 ^= EditorSettings::kBrowserAutoRefresh;
-}
-
-void MainWindow::WBOptionsAutoValidateClick() {
-  if (EditorSettings* settings = appSettings()) settings->Flags2V45 ^= EditorSettings::kBrowserAutoValidate;
-}
-
-void MainWindow::WBOptionsHideWhenInactiveClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags3 ^= EditorSettings::kBrowserHiddenWhileInactive;
-  updateInterface(0x100);
-}
-
-void MainWindow::WBOptionsStatusBarClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags3 ^= EditorSettings::kBrowserStatusBar;
-  updateInterface(0x100);
-}
-
-void MainWindow::WBOptionsQuickDockSubmenuPopup() {
-  const BrowserSite site = browserPanelSite();
-  auto check = [this](const char* name, bool on) {
-    if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) action->setChecked(on);
-  };
-  check("WBOptionsQuickDockBottom", site == BrowserSite::Bottom);
-  check("WBOptionsQuickDockLeft", site == BrowserSite::Left);
-  check("WBOptionsQuickDockRight", site == BrowserSite::Right);
-  check("WBOptionsQuickDockTab", site == BrowserSite::Preview || site == BrowserSite::Browser);
-  check("WBOptionsQuickDockUndock", site == BrowserSite::Floating);
-}
-
-void MainWindow::WBOptionsQuickDockBottomClick() { quickDock(BrowserSite::Bottom); }
-void MainWindow::WBOptionsQuickDockLeftClick() { quickDock(BrowserSite::Left); }
-void MainWindow::WBOptionsQuickDockRightClick() { quickDock(BrowserSite::Right); }
-
-void MainWindow::WBOptionsQuickDockTabClick() {
-  MainPageControl->setCurrentWidget(previewMode() ? PreviewSheet : BrowserSheet);
-}
-
-void MainWindow::WBOptionsQuickDockUndockClick() {
-  const bool wasPage = browserTabDocked();
-  dockBrowserPanel(BrowserSite::Floating, 0);
-  QWidget* page = MainPageControl->currentWidget();
-  // The user is not left on an empty page.
-  if (wasPage && browserShownSetting() && (page == PreviewSheet || page == BrowserSheet))
-    MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
-}
-
-void MainWindow::WBOptionsFindClick() {
-  if (!started() || !webBrowser || webBrowser->isBusy() || webBrowser->location().isEmpty()) return;
-  MessageBoxRequest request;
-  request.inputType = MessageBoxRequest::kInputEdit;
-  request.inputText = new StrStoreW(lastBrowserFind.c_str());
-  const int answer = QZTaskDialogMBW(this, u"Find on this page:", u"Orvane: Find on Page",
-                                     mb::kOkCancel | mb::kIconQuestion, u"Find (on This Page)", &request);
-  if (answer != mb::kIdOk || !request.inputText || !webBrowser) return;
-  lastBrowserFind = request.inputText->toU16String();
-  if (!lastBrowserFind.empty()) webBrowser->findText(QString::fromStdU16String(lastBrowserFind));
-}
-
-void MainWindow::WBOptionsPrintClick() {
-  bool printed = false;
-  try {
-    printed = webBrowser && webBrowser->printPage(this);
-  } catch (const std::exception&) {
-    printed = false;
-  }
-  if (!printed)
-    setStatusBarText(u"Print failed. Is printing supported and enabled? Is the page fully loaded?", 0x12);
-}
-
-void MainWindow::WBOptionsClearHistoryClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->OpenInWebBrowser.clear();
-  if (editorApplication && editorApplication->registry)
-    settings->OpenInWebBrowser.saveToRegistry(editorApplication->registry, HKEY_CURRENT_USER, kAddressListKey, -1, 0);
-  // The drop-down empties; the text in the box stays.
-  const QString text = WBOpenCombo->currentText();
-  WBOpenCombo->clear();
-  WBOpenCombo->setEditText(text);
-  setStatusBarText(u"Cleared integrated web browser history.", 4);
-}
-
-void MainWindow::WBOptionsQuickHelpClick() {
-  MessageBoxRequest request;
-  request.ownerWindow = WebBrowserPanelSPX;
-  request.useOwnerWindow = 1;
-  QZTaskDialogMBW(
-      nullptr,
-      u"Browse Mode: When in browse mode, you can use the integrated web browser as a normal browser, and the HTML "
-      u"source is shown in a \"WB Source\" tab in the editor. This lets you easily validate HTML as you browse the web "
-      u"and is great for checking the HTML output of dynamic pages made with languages like ASP and PHP.\\n\\n"
-      u"Preview Mode: When in preview mode, the browser will change to show the currently selected document being "
-      u"edited. This allows you see how your documents look in a browser while you work on them.\\n\\n"
-      u"Auto Refresh in Preview Mode: Check this option to automatically refresh the browser view every few seconds "
-      u"when in preview mode. This allows you to see the effect of your changes as you edit the source document in "
-      u"the editor. The web browser must be in preview mode for this option to have an effect.\\n\\n"
-      u"Auto Validate in Browse Mode: Check this option to automatically validate the page source as you browse the "
-      u"web in the integrated web browser. The web browser must be in browse mode for this option to have an effect.",
-      u"Orvane: Web Browser Quick Help", mb::kIconInformation, u"Web Browser Quick Help", &request);
-}
-
-void MainWindow::WBOptionsAboutClick() {
-  if (!webBrowser) return;
-  const QString about = webBrowser->aboutText();
-  if (about.isEmpty()) return;
-  const std::u16string text = u"The integrated web browser shows pages with " + about.toStdU16String() + u".";
-  QZTaskDialogMBW(this, text.c_str(), u"Orvane: About the Web Browser", mb::kInformationBox, u"About the Web Browser",
-                  nullptr);
-}
-
-void MainWindow::WBStopButtonClick() {
-  if (webBrowser) webBrowser->stop();
-}
-
 // ---- The address box and its history ----
 
 bool MainWindow::addBrowserHistoryEntry(const std::u16string& address) {
   EditorSettings* settings = appSettings();
   return settings && settings->OpenInWebBrowser.addStringEx2(address.c_str(), StringArrayStoreW::kPtrText, nullptr,
                                                              StringArrayStoreW::kAddRemoveDuplicates);
-}
-
-void MainWindow::WBGoClick() {
-  EditorSettings* settings = appSettings();
-  const std::u16string address = WBOpenCombo->currentText().trimmed().toStdU16String();
-  if (address.empty() || !settings) return;
-  if (!addBrowserHistoryEntry(address))
-    QZTaskDialogMBW(this, u"addString() Error", u"Orvane: Error", 0, u"Error", nullptr);
-  StringArrayStoreW& list = settings->OpenInWebBrowser;
-  if (editorApplication && editorApplication->registry)
-    list.saveToRegistry(editorApplication->registry, HKEY_CURRENT_USER, kAddressListKey, -1, 0);
-  WBOpenCombo->clear();
-  for (uint32_t i = 0; i < list.inarray; ++i)
-    if (list.items[i]) WBOpenCombo->addItem(QString::fromStdU16String(list.items[i]->text.toU16String()));
-  WBOpenCombo->setEditText(QString::fromStdU16String(address));
-  const std::u16string status = u"Navigating to: " + address;
-  setStatusBarText(status.c_str(), 8);
-  updatePreview(address.c_str(), 0);
-}
-
-void MainWindow::openLinkInWebBrowserClick(QObject* sender) {
-  const QString address = sender ? sender->property("linkAddress").toString() : QString();
-  if (address.isEmpty()) return;
-  // Only pages: a javascript: address would run in the page shown.
-  const QString scheme = QUrl(address).scheme().toLower();
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")) {
-    setStatusBarText(u"The integrated web browser opens only http, https and file addresses.", 0x12);
-    return;
-  }
-  setPreviewMode(false);
-  WBOpenCombo->setEditText(address);
-  WBGoClick();
 }
 
 // ---- The browser's events ----

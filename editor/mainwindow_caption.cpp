@@ -26,6 +26,7 @@
 #include "document/editview.h"
 #include "editor/documenttabs.h"
 #include "editor/mainenginecalls.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
 
@@ -195,7 +196,7 @@ void MainWindow::buildFileAndBrowserItems() {
   OpenedListView->header()->setSectionsClickable(true);
   connect(OpenedListView->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { OpenedListViewColumnClick(column); });
-  // The browser toolbar and the silent-mode switch.
+  // The browser toolbar's Back, Forward and Refresh.
   if (auto* bar = WBMainPanel->findChild<QToolBar*>()) {
     QAction* first = bar->actions().value(0);
     WBBackBtn = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"), bar);
@@ -211,17 +212,8 @@ void MainWindow::buildFileAndBrowserItems() {
     connect(WBStopBtn, &QAction::triggered, this, [this] {
       if (webBrowser) webBrowser->stop();
     });
-    WBOptionsSilentMode = new QAction(tr("Silent Mode"), bar);
-    WBOptionsSilentMode->setObjectName(QStringLiteral("WBOptionsSilentMode"));
-    WBOptionsSilentMode->setCheckable(true);
-    WBOptionsSilentMode->setStatusTip(tr("Don't display browser error messages."));
-    connect(WBOptionsSilentMode, &QAction::triggered, this, [this](bool on) {
-      if (EditorSettings* settings = appSettings()) settings->Flags5 = on ? (settings->Flags5 | 0x1) : (settings->Flags5 & ~0x1u);
-      if (webBrowser) webBrowser->setSilent(on);
-    });
-    bar->addAction(WBOptionsSilentMode);
   }
-  if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { WBGoClick(); });
+  if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { browserPanel_->go(); });
   updateBrowserNavCaptions();
   buildRecentFilesMenu();
 }

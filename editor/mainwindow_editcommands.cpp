@@ -1,10 +1,9 @@
 // The main window's printing (Print and the preview window's placement), the engine
 // text tools of the Tools menu, the link at the caret of the editor's and the generic pop-up
-// menus, and the small Help, File, open-documents, Drag and Drop and path-mapping commands.
+// menus, and the small Help, File, open-documents and Drag and Drop commands.
 #include <algorithm>
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QPrinterInfo>
-#include <QToolBar>
 #include <QTreeWidget>
 
 #include "app/editorapplication.h"
@@ -52,8 +50,6 @@ constexpr char16_t kHtml51SpecPage[] = u"https://www.w3.org/TR/html51/";
 constexpr char16_t kWhatwgHtmlPage[] = u"https://html.spec.whatwg.org/multipage/";
 constexpr char16_t kAmpHtmlSpecPage[] = u"https://amp.dev/documentation/guides-and-tutorials/learn/spec/amphtml/";
 
-constexpr uint32_t kPathMapping = 0x400;       // Flags5: path mapping on
-constexpr uint32_t kMapNavigatedOnly = 0x800;  // Flags5: map only the navigated address
 
 MainWindow::PrintDialogRunner& printDialogRunner() {
   static MainWindow::PrintDialogRunner runner;
@@ -240,40 +236,6 @@ void MainWindow::buildEditingCommandItems() {
   }
   if (QMenu* dragDrop = commandMenu("DragAndDropMenu"))
     connect(dragDrop, &QMenu::aboutToShow, this, &MainWindow::DragAndDropMenuPopup);
-
-  // ---- The browser's path mapping ----
-  if (QToolBar* bar = WBMainPanel ? WBMainPanel->findChild<QToolBar*>() : nullptr) {
-    WBOptionsPathMappingSubmenu = new QMenu(tr("Path &Mapping"), bar);
-    WBOptionsPathMappingSubmenu->setObjectName(QStringLiteral("WBOptionsPathMappingSubmenu"));
-    QMenu* menu = WBOptionsPathMappingSubmenu;
-    const auto mapItem = [this, menu](const char* name, const QString& caption, const QString& hint,
-                                      void (MainWindow::*handler)(), bool checkable) {
-      QAction* item = menu->addAction(caption);
-      item->setObjectName(QString::fromLatin1(name));
-      item->setStatusTip(hint);
-      item->setToolTip(hint);
-      item->setCheckable(checkable);
-      connect(item, &QAction::triggered, this, handler);
-      return item;
-    };
-    mapItem("WBOptionsPathMappingEnable", tr("Enable Path &Mapping"), tr("Enable path mapping when previewing."),
-            &MainWindow::WBOptionsPathMappingEnableClick, true);
-    menu->addSeparator();
-    auto* group = new QActionGroup(menu);
-    group->addAction(mapItem("WBOptionsPathMappingInternalLinks", tr("Map Internal Links"),
-                             tr("Map the href and src links of the previewed document."),
-                             &MainWindow::WBOptionsPathMappingInternalLinksClick, true));
-    group->addAction(mapItem("WBOptionsPathMappingNavUrl", tr("Map Navigated URL Only"),
-                             tr("Map only the URL used for navigation to the preview page."),
-                             &MainWindow::WBOptionsPathMappingNavUrlClick, true));
-    menu->addSeparator();
-    mapItem("WBOptionsPathMappingOptions", tr("Path Mapping &Options..."), tr("Setup path mappings."),
-            &MainWindow::WBOptionsPathMappingOptionsClick, false);
-    connect(menu, &QMenu::aboutToShow, this, &MainWindow::WBOptionsPathMappingSubmenuPopup);
-    QAction* button = bar->addAction(tr("Path Mapping"));
-    button->setObjectName(QStringLiteral("WBOptionsPathMappingBtn"));
-    button->setMenu(menu);
-  }
 }
 
 // ==== Printing ====
@@ -494,43 +456,4 @@ void MainWindow::DragAndDropMenuPopup() {
   check("DragDropUseZarerizuz", options && (options->Flags40 & 0x1));
   check("DragDropUseTool", options && (options->Flags40 & 0x2));
   check("DragDropViewDragDropWindow", settings && (settings->Flags40 & 0x1000));
-}
-
-// ==== The browser's path mapping ====
-
-void MainWindow::WBOptionsPathMappingEnableClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags5 ^= kPathMapping;
-  WBRefreshBtnClick(nullptr);
-}
-
-void MainWindow::WBOptionsPathMappingInternalLinksClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags5 &= ~kMapNavigatedOnly;
-  if (settings->Flags5 & kPathMapping) WBRefreshBtnClick(nullptr);
-}
-
-void MainWindow::WBOptionsPathMappingNavUrlClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags5 |= kMapNavigatedOnly;
-  if (settings->Flags5 & kPathMapping) WBRefreshBtnClick(nullptr);
-}
-
-void MainWindow::WBOptionsPathMappingOptionsClick() {
-  if (!started()) return;
-  ::openZarerizuzEngineOptions(ownerWindow(), 128);
-}
-
-void MainWindow::WBOptionsPathMappingSubmenuPopup() {
-  const EditorSettings* settings = appSettings();
-  const uint32_t flags = settings ? settings->Flags5 : 0;
-  const auto check = [this](const char* name, bool on) {
-    if (auto* item = WBOptionsPathMappingSubmenu->findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
-  };
-  check("WBOptionsPathMappingEnable", flags & kPathMapping);
-  check("WBOptionsPathMappingInternalLinks", !(flags & kMapNavigatedOnly));
-  check("WBOptionsPathMappingNavUrl", flags & kMapNavigatedOnly);
 }

@@ -1,6 +1,7 @@
 // The window as the command families' frame: the containers their items go in, in the order the
 // window lays them out, and the document, views and tabs in front.
 #include <QAction>
+#include <QDockWidget>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -169,6 +170,17 @@ QLabel* MainWindow::linkInfoLabel(LinkInfoLabel which) {
 }
 
 // ---- Asked by the browser panel commands ----
+
+bool MainWindow::browserPageInFront() {
+  QWidget* page = MainPageControl->currentWidget();
+  return page == PreviewSheet || page == BrowserSheet;
+}
+
+void MainWindow::showBrowserPage(bool preview) { MainPageControl->setCurrentWidget(preview ? PreviewSheet : BrowserSheet); }
+
+void MainWindow::showLastEditorPage() { MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage); }
+
+QWidget* MainWindow::browserPanel() { return WebBrowserPanelSPX; }
 
 // ---- Asked by the spelling commands ----
 

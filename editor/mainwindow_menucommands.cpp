@@ -235,6 +235,3 @@ void MainWindow::LinksWCAG10Click() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kWcag10Page);
 }
 
-void MainWindow::WBHelpBtnClick() {
-  engineDisplayHelp(this, main_engine::kHelpTopic, u"integrated_web_browser.htm");
-}

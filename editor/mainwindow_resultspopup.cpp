@@ -38,6 +38,7 @@
 #include "document/linkrecords.h"
 #include "document/templatefolders.h"
 #include "editor/edit/editcommands.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
@@ -382,12 +383,12 @@ void MainWindow::ResultsPopupMenuPopup() {
                                   tr("Copy the absolute URL of the selected link to the clipboard."),
                                   editCopy ? editCopy->icon() : QIcon());
       connect(copy, &QAction::triggered, this, [this] { ResultsPopupCopyLinkToClipboardClick(); });
-      QAction* browserButton = findChild<QAction*>(QStringLiteral("ViewBrowserBtn"));
+      QAction* browserButton = browserPanel_->ViewBrowserBtn;
       QAction* browser =
           runtimeItem("ResultsPopupOpenLinkInBrowser", tr("Open Link in &Browser"),
                       tr("Open the selected link in the integrated web browser."),
                       browserButton ? browserButton->icon() : QIcon());
-      connect(browser, &QAction::triggered, this, [this, browser] { openLinkInWebBrowserClick(browser); });
+      connect(browser, &QAction::triggered, this, [this, browser] { browserPanel_->openLinkInBrowser(browser); });
       QAction* editor = runtimeItem("ResultsPopupOpenLinkInEditor", tr("Open Link in &Editor"),
                                     tr("Open the selected link in the editor."),
                                     imageOrStandard(V11EditorIcons, 32, QStyle::SP_FileIcon));

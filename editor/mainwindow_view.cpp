@@ -628,7 +628,6 @@ void MainWindow::OpenedAutoSizeClick() {
   }
 }
 
-
 // ---- Drag and drop, the results window's height, the browser's silent mode ----
 
 void MainWindow::DragDropUseZarerizuzClick() {
@@ -679,16 +678,6 @@ int MainWindow::clampedResultsHeight(int height, int areaHeight) {
   const double most = 0.85 * areaHeight;
   if (height <= 149) return 150;
   return height > most ? int(most) : height;
-}
-
-void MainWindow::WBOptionsSilentModeClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags5 ^= 0x1;
-  if (!webBrowser) return;
-  const bool silent = settings->Flags5 & 0x1;
-  webBrowser->setProperty("Silent", silent);
-  if (auto* item = findChild<QAction*>(QStringLiteral("WBOptionsSilentMode"))) item->setChecked(silent);
 }
 
 // ---- View titles and the quit timer ----

@@ -21,6 +21,7 @@
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -283,8 +284,8 @@ void MainWindow::updateBrowserViewChecks() {
     if (inBrowserSheet) shown = page == BrowserSheet;
     else if (inPreviewSheet) shown = page == PreviewSheet;
   }
-  for (const char* name : {"ViewWebBrowser", "ViewBrowserBtn"})
-    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) {
+  for (QAction* item : {browserPanel_->ViewWebBrowser, browserPanel_->ViewBrowserBtn})
+    if (item) {
       item->setCheckable(true);
       item->setChecked(shown);
     }

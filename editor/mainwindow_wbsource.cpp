@@ -159,7 +159,7 @@ int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
   return 0;
 }
 
-void MainWindow::ViewWBSourceBtnClick() {
+void MainWindow::showBrowserSourceTab() {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   static int running = 0;

@@ -20,10 +20,12 @@ class EditDocument;
 class EditView;
 class IdleTasks;
 class QAction;
+class QComboBox;
 class QIcon;
 class QMenu;
 class QTabBar;
 class QWidget;
+class WebBrowserControl;
 struct MessageBoxRequest;
 
 class WindowFrame {
@@ -113,6 +115,40 @@ class WindowFrame {
   virtual void applyViewSettings(int what) = 0;
 
   // ---- Asked by the browser panel commands ----
+  // Where the browser panel is: docked at an edge of the window, floating, or the Preview or
+  // Browser page of the main page control.
+  enum class BrowserSite { Floating, Left, Right, Top, Bottom, Preview, Browser };
+  virtual BrowserSite browserPanelSite() const = 0;
+  // Docks the panel at a site (size across the dock, 0: as it is), keeping whether it is shown;
+  // quickDock gives it half the window there and its dock's whole length.
+  virtual void dockBrowserPanel(BrowserSite site, int size) = 0;
+  virtual void quickDock(BrowserSite site) = 0;
+  // The main page control: whether the Preview or the Browser page is in front; brings one of
+  // them, or the editors' page last shown, to the front.
+  virtual bool browserPageInFront() = 0;
+  virtual void showBrowserPage(bool preview) = 0;
+  virtual void showLastEditorPage() = 0;
+  // The panel (the owner of its boxes), its address box and its browser control (null until the
+  // panel was first shown).
+  virtual QWidget* browserPanel() = 0;
+  virtual QComboBox* browserAddressBox() = 0;
+  virtual WebBrowserControl* webBrowserControl() = 0;
+  // The panel shown or hidden as the settings say (flags as the panel's update takes them), the
+  // F8 items' and pages' check marks, and Back and Forward as the mode names them.
+  virtual void updateWebBrowserPanel(unsigned flags) = 0;
+  virtual void updateBrowserViewChecks() = 0;
+  virtual void updateBrowserNavCaptions() = 0;
+  // The preview of the current document or of an address (flags as the preview's update takes
+  // them), and its automatic refresh (flags 0x1: whatever the option says).
+  virtual int updatePreview(const char16_t* text, int flags) = 0;
+  virtual bool autoRefreshPreview(QObject* sender, int flags) = 0;
+  // Adds an address at the front of the browser's history (a duplicate in other letter case moves
+  // up); false when the list refused it.
+  virtual bool addBrowserHistoryEntry(const std::u16string& address) = 0;
+  // Brings the browser's page-source document to the front, and reloads the browser's page (the
+  // preview again from the document in preview mode).
+  virtual void showBrowserSourceTab() = 0;
+  virtual void refreshBrowserPage() = 0;
 
   // ---- Asked by the spelling commands ----
   // The window's spell checker (null when it could not be made).

@@ -30,6 +30,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "editor/browser/qtwebbrowser.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -109,7 +110,7 @@ class BrowserPanelReal : public ::testing::Test {
   // Goes to an address as the user does (address box and Go) and waits for the page.
   bool go(const QString& address, const QString& title) {
     window->WBOpenCombo->setEditText(address);
-    window->WBGoButton->trigger();
+    window->browserPanelCommands().WBGoButton->trigger();
     QPointer<WebBrowserControl> browser(window->webBrowser);
     return waitFor("the page \"" + title.toStdString() + "\" to load",
                    [&] { return !browser || (!browser->isBusy() && browser->title() == title); });
@@ -198,7 +199,7 @@ TEST_F(BrowserPanelReal, SelfSignedServerIsRefused) {
     ok = loaded;
   });
   window->WBOpenCombo->setEditText(QStringLiteral("https://127.0.0.1:%1/tls.html").arg(httpsPort));
-  window->WBGoButton->trigger();
+  window->browserPanelCommands().WBGoButton->trigger();
   ASSERT_TRUE(waitFor("the refused TLS page's documentComplete", [&] { return finished; }));
   QObject::disconnect(connection);
   EXPECT_FALSE(ok);

@@ -22,6 +22,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -180,7 +181,7 @@ TEST_F(BrowserPanelTest, GoKeepsAHistoryOfTwentyAddresses) {
   settings()->OpenInWebBrowser.clear();
   auto go = [&](const QString& address) {
     window->WBOpenCombo->setEditText(address);
-    window->WBGoButton->trigger();
+    window->browserPanelCommands().WBGoButton->trigger();
   };
   go(QStringLiteral("https://example.org/a.html"));
   go(QStringLiteral("https://example.org/b.html"));
@@ -234,12 +235,12 @@ TEST_F(BrowserPanelTest, OpenLinkInBrowserOpensPagesOnly) {
   QAction link;
   link.setProperty("linkAddress", QStringLiteral("javascript:alert(1)"));
   browser->navigations.clear();
-  window->openLinkInWebBrowserClick(&link);
+  window->browserPanelCommands().openLinkInBrowser(&link);
   EXPECT_TRUE(browser->navigations.empty());
   EXPECT_TRUE(settings()->Flags2V45 & EditorSettings::kBrowserPreviewMode);
   for (const char* address : {"https://example.org/page.html", "file:///srv/site/index.html"}) {
     link.setProperty("linkAddress", QString::fromLatin1(address));
-    window->openLinkInWebBrowserClick(&link);
+    window->browserPanelCommands().openLinkInBrowser(&link);
     ASSERT_FALSE(browser->navigations.empty()) << address;
     EXPECT_EQ(browser->navigations.back(), QString::fromLatin1(address));
     EXPECT_FALSE(settings()->Flags2V45 & EditorSettings::kBrowserPreviewMode) << address;
@@ -487,7 +488,7 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   EXPECT_TRUE(window->validations.empty());
   EXPECT_EQ(window->currentDocument(), page);
   // The toolbar's source command brings the WB Source tab forward.
-  window->browserSourceAction->trigger();
+  window->browserPanelCommands().browserSourceAction->trigger();
   EXPECT_EQ(window->currentDocument(), next);
 }
 

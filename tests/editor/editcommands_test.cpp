@@ -35,6 +35,7 @@
 #include "document/editview.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
@@ -580,7 +581,7 @@ TEST_F(EditCommandsTest, PathMappingItemsSetTheirBitsAndChecks) {
   settings->Flags5 &= ~0xC00u;
   item("WBOptionsPathMappingNavUrl")->trigger();
   EXPECT_EQ(settings->Flags5 & 0xC00u, 0x800u);
-  window->WBOptionsPathMappingSubmenuPopup();
+  window->browserPanelCommands().updatePathMappingChecks();
   EXPECT_FALSE(item("WBOptionsPathMappingEnable")->isChecked());
   EXPECT_TRUE(item("WBOptionsPathMappingNavUrl")->isChecked());
   EXPECT_FALSE(item("WBOptionsPathMappingInternalLinks")->isChecked());

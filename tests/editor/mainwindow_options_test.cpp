@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/help/helpcommands.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "tests/app/appfakes.h"
@@ -167,7 +168,7 @@ TEST_F(OptionsTest, HelpButtonShowsTheHelpAndCarriesTheHelpMenu) {
   EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->helpCommands().HelpContentsBtn));
   window->helpCommands().HelpContentsBtn->trigger();
   window->LinksWCAG10Click();
-  window->WBHelpBtnClick();
+  window->browserPanelCommands().showBrowserHelp();
   const auto calls = engine->callsOf("QELDisplayHelpW");
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_NE(calls[0].find("35002, \"getting_started.htm\""), std::string::npos) << calls[0];

@@ -32,6 +32,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "platform/schemes/schemedocument.h"
@@ -536,9 +537,9 @@ TEST_F(MainWindowViewTest, OpenFileLocationOnlyForSavedLocalDocuments) {
 TEST_F(MainWindowViewTest, SilentModeWithoutBrowserChangesOnlyTheBit) {
   ASSERT_EQ(window->webBrowser, nullptr);
   const uint32_t before = settings->Flags5;
-  window->WBOptionsSilentModeClick();
+  window->browserPanelCommands().toggleSilentMode();
   EXPECT_EQ(settings->Flags5, before ^ 0x1u);
-  window->WBOptionsSilentModeClick();
+  window->browserPanelCommands().toggleSilentMode();
   EXPECT_EQ(settings->Flags5, before);
 }
 

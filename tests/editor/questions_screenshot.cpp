@@ -71,6 +71,7 @@
 #include "editor/editoroptionsdialog.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
@@ -717,8 +718,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     ASSERT_NE(browser(), nullptr) << "F8 showed no browser";
     command("WBOptionsBrowse");
     // Options > Silent Mode unticked: a silent browser shows no page's question.
-    ASSERT_NE(window->WBOptionsSilentMode, nullptr);
-    if (window->WBOptionsSilentMode->isChecked()) window->WBOptionsSilentMode->trigger();
+    ASSERT_NE(window->browserPanelCommands().WBOptionsSilentMode, nullptr);
+    if (window->browserPanelCommands().WBOptionsSilentMode->isChecked()) window->browserPanelCommands().WBOptionsSilentMode->trigger();
     ASSERT_FALSE(browser()->silent());
   };
   // A page of the row's own: its script (run once it has loaded) and its title before that.
@@ -1601,13 +1602,13 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          writePage("find", "");
          browseTo(false);
          browser()->finds = 0;
-         window->lastBrowserFind = u"earlier";
+         window->browserPanelCommands().lastBrowserFind = u"earlier";
        },
        [&] { command("WBOptionsFind"); }, 0, u"Find (on This Page)",
        [&] {
          ASSERT_NE(browser(), nullptr);
          EXPECT_EQ(browser()->finds, 0);
-         EXPECT_EQ(window->lastBrowserFind, u"earlier");
+         EXPECT_EQ(window->browserPanelCommands().lastBrowserFind, u"earlier");
        },
        "question-find-on-page", u"Orvane: Find on Page", {}, false, 1, typeInto("words")},
       {"A page's confirm()",
