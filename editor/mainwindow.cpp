@@ -7,6 +7,7 @@
 #include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spelling/spellingcommands.h"
+#include "editor/selection/selectioncommands.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/updates/updatecommands.h"
@@ -185,6 +186,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     tidy_ = new TidyCommands(*this);
     help_ = new HelpCommands(*this);
     updates_ = new UpdateCommands(*this);
+    selection_ = new SelectionCommands(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();

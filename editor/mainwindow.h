@@ -99,6 +99,7 @@ class SpellingCommands;
 class TidyCommands;
 class HelpCommands;
 class UpdateCommands;
+class SelectionCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -234,6 +235,10 @@ class MainWindow : public QMainWindow,
   void freeUpdateCheckTimeoutTimer() override;
   void goQuickUpdateCheck(int flags) override;
   void releaseIdleQuickUpdateCheckClient() override;
+
+  // Asked by the selection commands.
+  void rememberItemForRepeatLast(QObject* item) override;
+  Qt::KeyboardModifiers heldKeyboardModifiers() override;
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -542,9 +547,6 @@ class MainWindow : public QMainWindow,
   // Character, Smart Indent and the Shift key (indentcommands.h). True when the window carried the
   // command out, false when it is the view's own.
   bool runIndentCommand(EditView* view, IndentCommand command, bool shift);
-  // The selection tools' indent and unindent of the selected lines (one undo step); smart: to the
-  // indentation of the nearest non-blank line above.
-  void shiftSelectedLines(EditView* view, bool indent, bool smart);
 
   // ---- The Welcome dialog (mainwindow_welcome.cpp) ----
   // Creates the Welcome timer (100 ms) once; the third idle pass calls it.
@@ -835,6 +837,7 @@ class MainWindow : public QMainWindow,
   TidyCommands& tidyCommands() { return *tidy_; }
   HelpCommands& helpCommands() { return *help_; }
   UpdateCommands& updateCommands() { return *updates_; }
+  SelectionCommands& selectionCommands() { return *selection_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
@@ -853,6 +856,7 @@ class MainWindow : public QMainWindow,
   TidyCommands* tidy_ = nullptr;
   HelpCommands* help_ = nullptr;
   UpdateCommands* updates_ = nullptr;
+  SelectionCommands* selection_ = nullptr;
 
   // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
  public:
@@ -1036,11 +1040,6 @@ class MainWindow : public QMainWindow,
   void editStatusChanged(EditView* sender, bool cursor, bool viewSettings);
   void ToolsToolsOptionsClick();
   void OptionsEnableJSLintClick();
-  void EditorPopupEncloseInPClick(QObject* sender);
-  // Rewrites each selected line of view (null: the active edit view) by flags (LineBlock*,
-  // editor/selectiontools.h) with element as the element or prefix, and shows the count; 1 when
-  // the selection was replaced. A read-only document's refusal is reported in an error box.
-  virtual int processLineBlock(EditView* view, const char16_t* element, int flags);
   // How often the Links page became the active page in this run.
   int linksPageActivations = 0;
   QMenu* ViewWindowsResultsWindowTabs = nullptr;
@@ -1048,48 +1047,7 @@ class MainWindow : public QMainWindow,
   QAction* ResultsListClear = nullptr;
   QAction* ToolsToolsOptions = nullptr;
   QAction* OptionsEnableJSLint = nullptr;
-  QAction* EditorPopupEncloseInP = nullptr;
   QToolButton* ResultsCloseButton = nullptr;
-
- public:
-
-  // ---- The selection tools and line tools (mainwindow_selectiontools.cpp) ----
- public:
-  // Connects the items of the editor pop-up's Selection submenu, the indent keys and the Edit
-  // menu's Selection submenu (once, after the pop-up menu is built).
-  void connectSelectionTools();
-  // The frame of the selection tools: the active view's selection, Repeat Last, the transform,
-  // the write (one undo step) and the status text.
-  void selectionToolFrame(QObject* sender, SelectionTool tool);
-  void EditorPopupCapitalizeClick(QObject* sender);
-  void EditorPopupLowercaseClick(QObject* sender);
-  void EditorPopupUppercaseClick(QObject* sender);
-  void EditorPopupInvertCaseClick(QObject* sender);
-  void EditorPopupConvertToEntitiesClick(QObject* sender);
-  void ConvertToReferencesClick(QObject* sender);
-  void EditorPopupChangeReferencesToCharsClick(QObject* sender);
-  void EditorPopupURLEncodeClick(QObject* sender);
-  void EditorPopupURLDecodeClick(QObject* sender);
-  void NormalizeUnicodeFormCClick(QObject* sender);
-  void EditorPopupRemoveLineBreaksClick(QObject* sender);
-  void EditorPopupRemoveEveryOtherLineBreakClick(QObject* sender);
-  void EditorPopupRemoveAllBlankLinesClick(QObject* sender);
-  void EditorPopupRemoveExtraBlankLinesClick(QObject* sender);
-  void EditorPopupWhitespaceAtLineEndsClick(QObject* sender);
-  void EditorPopupWhitespaceCharsClick(QObject* sender);
-  void EditorPopupRemoveDuplicateLinesClick(QObject* sender);
-  void EditorPopupRemoveTagsClick(QObject* sender);
-  void EditPopupSortLinesCaseAscendingClick(QObject* sender);
-  void EditPopupSortLinesCaseDescendingClick(QObject* sender);
-  void EditPopupSortLinesNoCaseAscendingClick(QObject* sender);
-  void EditPopupSortLinesNoCaseDescendingClick(QObject* sender);
-  void EditorPopupEncloseInLIClick(QObject* sender);
-  void EditorPopupEncloseInCustomElementClick(QObject* sender);
-  void EditorPopupEndInBRClick(QObject* sender);
-  void IndentBtnClick();
-  void UnindentBtnClick();
-  // The element text last confirmed for Enclose Lines in a Custom Element (undefined at first).
-  VariableStore customElementText;
 
   // ---- The Links page's controls (the link commands make its items) ----
  public:

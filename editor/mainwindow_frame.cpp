@@ -231,3 +231,9 @@ void MainWindow::freeUpdateCheckTimeoutTimer() { updates_->freeUpdateCheckTimeou
 void MainWindow::goQuickUpdateCheck(int) { updates_->startQuickUpdateCheck(); }
 
 void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuickUpdateCheckClient(); }
+
+// ---- Asked by the selection commands ----
+
+void MainWindow::rememberItemForRepeatLast(QObject* item) { rememberForRepeatLast(item); }
+
+Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboardModifiers(); }

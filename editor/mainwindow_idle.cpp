@@ -47,6 +47,7 @@
 #include "editor/mnemonics.h"
 #include "editor/noticebar.h"
 #include "editor/search/searchcommands.h"
+#include "editor/selection/selectioncommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tidy/tidycommands.h"
@@ -122,8 +123,6 @@ constexpr ItemRow kItems[] = {
     {"ValidateBtn", "Validate", kMainBar, false},
     {"ValidateBigBtn", "Validate", kMainBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
-    {"UnindentBtn", "Unindent", kEditorBar, false},
-    {"IndentBtn", "Indent", kEditorBar, false},
     {"ViewSplitViewBtn", "Split View", kEditorBar, true},
     {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
     {"ViewGutterBtn", "Gutter", kEditorBar, true},
@@ -139,7 +138,6 @@ constexpr ItemRow kItems[] = {
     {"ResultsPopupValidateHTML", "&Validate", kResultsPopup, false},
     {"GenericMemoPopupSelectAll", "Select All", kGenericPopup, false},
     {"HideStatusBar", "&Hide Status Bar", kStatusPopup, false},
-    {"HiddenUnindent2Item", "Unindent", kHidden, false},
 };
 
 // Event types after which the idle pass runs again: input, focus, activation, the clipboard,
@@ -485,9 +483,8 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"FileSaveAll", "FileSaveAllBtn"},
          !areAllDocumentsSaved(state ? state->openDocuments : nullptr) || (modifiers & Qt::ShiftModifier));
   enable({"EditorPopupSelection"}, selection);
-  enable({"UnindentBtn", "IndentBtn"}, writable);
+  selection_->updateItems(writable, focused == primaryView || focused == secondaryView);
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
-  enable({"HiddenUnindent2Item"}, focused == primaryView || focused == secondaryView);
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);

@@ -18,6 +18,7 @@
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
 
 void MainWindow::buildEditorPopupMenu() {
@@ -79,79 +80,7 @@ void MainWindow::buildEditorPopupMenu() {
   auto* sub = new QMenu(menu);
   sub->setObjectName(QStringLiteral("EditorPopupSelectionMenu"));
   selection->setMenu(sub);
-  triggers(item(sub, "EditorPopupIndent", tr("&Indent")), commandItem("IndentBtn"));
-  triggers(item(sub, "EditorPopupUnindent", tr("U&nindent")), commandItem("UnindentBtn"));
-  sub->addSeparator();
-  auto group = [sub](const char* name, const QString& caption) {
-    QMenu* menu = sub->addMenu(caption);
-    menu->setObjectName(QString::fromLatin1(name));
-    return menu;
-  };
-  auto hinted = [](QMenu* menu, const QString& hint) {
-    menu->menuAction()->setStatusTip(hint);
-    return menu;
-  };
-  QMenu* changeCase = hinted(group("EditorPopupChangeCase", tr("Ch&ange Case")),
-                             tr("Change the case of the selected characters."));
-  item(changeCase, "EditorPopupCapitalize", tr("Capitalize Words"),
-       tr("Capitalize first letter and lower other letters of each selected word."));
-  item(changeCase, "EditorPopupLowercase", tr("Change to &Lowercase"),
-       tr("Convert selected uppercase characters to lowercase."));
-  item(changeCase, "EditorPopupUppercase", tr("Change to &Uppercase"),
-       tr("Convert selected lowercase characters to uppercase."));
-  item(changeCase, "EditorPopupInvertCase", tr("&Invert Case"),
-       tr("Invert the case of the selected uppercase and lowercase characters."));
-  QMenu* enclose = hinted(group("EditorPopupEncloseLines", tr("&Enclose Lines")),
-                          tr("Enclose the selected lines in an element's start and end tags."));
-  item(enclose, "EditorPopupEncloseInLI", tr("in <&li> ... </li>"), tr("Enclose each selected line in <li>...</li>."));
-  item(enclose, "EditorPopupEncloseInP", tr("in <&p> ... </p>"));
-  item(enclose, "EditorPopupEncloseInCustomElement", tr("in a &Custom Element..."),
-       tr("Enclose each selected line in a custom element's start and end tags."));
-  QMenu* remove = hinted(group("EditorPopupRemove", tr("&Remove")), tr("Remove items from the selection."));
-  item(remove, "EditorPopupRemoveLineBreaks", tr("&Line Breaks (Join Lines)"),
-       tr("Join lines by removing line breaks and replacing them with spaces."));
-  item(remove, "EditorPopupRemoveEveryOtherLineBreak", tr("&Double Line Breaks"),
-       tr("Remove double line breaks (change to single line breaks)."));
-  item(remove, "EditorPopupRemoveAllBlankLines", tr("&All Blank Lines"), tr("Remove all blank lines from the selected text."));
-  item(remove, "EditorPopupRemoveExtraBlankLines", tr("E&xtra Blank Lines"),
-       tr("Combine multiple adjacent blank lines into a single blank line."));
-  item(remove, "EditorPopupWhitespaceAtLineEnds", tr("&Whitespace at Line Ends"),
-       tr("Remove (trim) whitespace (tabs and spaces) from the end of each selected line."));
-  item(remove, "EditorPopupWhitespaceAtLineStarts", tr("Whitespace at Line Starts"),
-       tr("Remove (trim) whitespace (tabs and spaces) from the start of each selected line."));
-  item(remove, "EditorPopupWhitespaceAtLineStartAndEnds", tr("Whitespace at Line Start and Ends"),
-       tr("Remove (trim) whitespace (tabs and spaces) from the start and end of each selected line."));
-  item(remove, "EditorPopupWhitespaceChars", tr("W&hitespace Characters (All)"),
-       tr("Remove all whitespace characters in the selected text."));
-  remove->addSeparator();
-  item(remove, "EditorPopupRemoveDuplicateLines", tr("D&uplicate Nonempty Lines"),
-       tr("Removes all duplicate lines (case sensitive). Empty lines are all preserved."));
-  item(remove, "EditorPopupRemoveTags", tr("&Tags"), tr("Remove tags from the selected text."));
-  QMenu* sort = hinted(group("EditPopupSortLines", tr("Sort Lines")), tr("Sort the selected lines."));
-  item(sort, "EditPopupSortLinesCaseAscending", tr("Case-Sensitive (A-Z)"));
-  item(sort, "EditPopupSortLinesCaseDescending", tr("Case-Sensitive (Z-A)"));
-  sort->addSeparator();
-  item(sort, "EditPopupSortLinesNoCaseAscending", tr("Case-Insensitive (A-Z)"));
-  item(sort, "EditPopupSortLinesNoCaseDescending", tr("Case-Insensitive (Z-A)"));
-  QMenu* other = group("EditorPopupOther", tr("Other"));
-  item(other, "EditorPopupEndInBR", tr("End Lines in <&br>"), tr("End each selected line in <br> or <br />."));
-  other->addSeparator();
-  item(other, "ConvertNonASCIIToReferences", tr("Change All Non-ASCII to References"),
-       tr("Change all selected non-ASCII characters to character references."));
-  item(other, "ConvertToReferences", tr("Change All to References"),
-       tr("Change all selected characters to character references."));
-  item(other, "EditorPopupChangeReferencesToChars", tr("Change References to Chars"),
-       tr("Convert character references to the characters they represent."));
-  other->addSeparator();
-  item(other, "NormalizeUnicodeFormC", tr("Normalize (Unicode Form C)"),
-       tr("Normalize text using Unicode Normalization Form C (NFC), the form recommended by the W3C."));
-  other->addSeparator();
-  item(other, "EditorPopupURLDecode", tr("URL Decode"), tr("URL decode the selection (from an encoded UTF-8 stream)."));
-  item(other, "EditorPopupURLEncode", tr("URL Encode"), tr("URL encode the selection (from a UTF-8 stream)."));
-  sub->addSeparator();
-  item(sub, "EditorPopupConvertToEntities", tr("&Change <>&& to Entities"),
-       tr("Change <, >, and & characters to entities. Good for displaying HTML or XHTML."));
-  sub->addSeparator();
+  selection_->makeItems(sub);
   spelling_->makeSelectionItem(sub);
   sub->addSeparator();
   QAction* openFile = item(sub, "EditorPopupOpenFile", tr("&Open File"), tr("Open selected filename in editor."));
@@ -160,7 +89,17 @@ void MainWindow::buildEditorPopupMenu() {
   item(sub, "EditorPopupHelp", tr("&Help"));
 
   connect(menu, &QMenu::aboutToShow, this, &MainWindow::EditorPopupMenuPopup);
-  connectSelectionTools();
+
+  // The Edit menu's Selection submenu shows the pop-up's Selection items.
+  if (EditMenu && !EditMenu->findChild<QMenu*>(QStringLiteral("EditSelection"))) {
+    QMenu* mirror = mirrorMenu(sub, EditMenu);
+    mirror->setObjectName(QStringLiteral("EditSelection"));
+    mirror->setTitle(tr("&Selection"));
+    QAction* selectionItem = EditMenu->addMenu(mirror);
+    connect(EditMenu, &QMenu::aboutToShow, this, [this, selectionItem] {
+      selectionItem->setEnabled(activeEditView_ && activeEditView_->selectionAvailable());
+    });
+  }
 }
 
 void MainWindow::EditorPopupMenuPopup() {

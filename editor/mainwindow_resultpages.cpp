@@ -3,7 +3,7 @@
 // loaded on first use), hiding the whole window (F9 and the tab strip's close button), Clear
 // Results, column clicks, clicks in a structure view, and the lock that keeps the Message Window
 // open. Also small services placed beside it: the normal window placement, the saved toolbar and
-// panel layout, the edit views' status change, Tools Options, the JSLint switch and "in <p>".
+// panel layout, the edit views' status change, Tools Options and the JSLint switch.
 //
 // The close button is a corner button of the page control: it hides the results window, never a
 // page. The layout is QMainWindow::saveState under the interface key; locked toolbars are
@@ -173,8 +173,6 @@ void MainWindow::setUpResultsPages() {
   item(&OptionsEnableJSLint, "OptionsEnableJSLint", tr("Enable &JSLint Messages"), OptionsMenu,
        [this] { OptionsEnableJSLintClick(); });
   OptionsEnableJSLint->setCheckable(true);
-  item(&EditorPopupEncloseInP, "EditorPopupEncloseInP", tr("in <&p> ... </p>"), EditorPopupMenu,
-       [this] { EditorPopupEncloseInPClick(EditorPopupEncloseInP); });
   for (EditView* view : {structurePageView, structurePanelView})
     view->viewport()->installEventFilter(new StructureClickFilter(this, view));
 }
@@ -397,9 +395,4 @@ void MainWindow::OptionsEnableJSLintClick() {
   RuntimeState* state = appEngineState();
   const int32_t handle = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
   if (QEL.QELSetFlag) QEL.QELSetFlag(handle, 1037, 1, OptionsEnableJSLint->isChecked() ? 1 : 0);
-}
-
-void MainWindow::EditorPopupEncloseInPClick(QObject* sender) {
-  rememberForRepeatLast(sender);
-  processLineBlock(nullptr, u"p", 0);
 }

@@ -15,6 +15,7 @@
 #include "document/editview.h"
 #include "editor/indentcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/selection/selectioncommands.h"
 #include "editor/selectiontools.h"
 
 namespace {
@@ -180,7 +181,7 @@ bool MainWindow::runIndentCommand(EditView* view, IndentCommand command, bool sh
     case IndentAction::ViewOwn:
       return false;
     case IndentAction::TabEachLine:
-      processLineBlock(view, u"\t", LineBlockPrefix);
+      selection_->processLineBlock(view, u"\t", LineBlockPrefix);
       return true;
     case IndentAction::Indent:
     case IndentAction::IndentToPrevious:
@@ -188,7 +189,7 @@ bool MainWindow::runIndentCommand(EditView* view, IndentCommand command, bool sh
     case IndentAction::UnindentToPrevious: {
       const bool indent = action == IndentAction::Indent || action == IndentAction::IndentToPrevious;
       const bool toPrevious = action == IndentAction::IndentToPrevious || action == IndentAction::UnindentToPrevious;
-      runCommandGuarded([&] { shiftSelectedLines(view, indent, toPrevious); });
+      runCommandGuarded([&] { selection_->shiftSelectedLines(view, indent, toPrevious); });
       return true;
     }
   }

@@ -176,6 +176,13 @@ class WindowFrame {
   // The caption and the view settings again, after an update check changed what they show.
   virtual void refreshCaptionAndView() = 0;
 
+  // ---- Asked by the selection commands ----
+  // The item used becomes the command that Repeat Last (F4) runs again (a document view as item:
+  // Repeat Last itself ran the command).
+  virtual void rememberItemForRepeatLast(QObject* item) = 0;
+  // The keyboard modifiers held now.
+  virtual Qt::KeyboardModifiers heldKeyboardModifiers() = 0;
+
  protected:
   ~WindowFrame() = default;
 };

@@ -18,6 +18,7 @@
 #include "app/messagebox.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/selection/selectioncommands.h"
 #include "platform/registry.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -178,14 +179,14 @@ TEST_F(ResultPagesTest, PlacementKeptWhileMaximised) {
 }
 
 TEST_F(ResultPagesTest, EncloseInPOffersTheF4TipOnce) {
-  QAction* item = window()->EditorPopupEncloseInP;
-  window()->EditorPopupEncloseInPClick(item);
+  QAction* item = window()->selectionCommands().EditorPopupEncloseInP;
+  window()->selectionCommands().encloseLinesInParagraph(item);
   EXPECT_TRUE(tips.empty());
-  window()->EditorPopupEncloseInPClick(item);
+  window()->selectionCommands().encloseLinesInParagraph(item);
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_NE(tips[0].find(u"Did you know? You could have used F4."), std::u16string::npos);
-  window()->EditorPopupEncloseInPClick(item);
-  window()->EditorPopupEncloseInPClick(window()->primaryView);  // the repeat command: no tip
+  window()->selectionCommands().encloseLinesInParagraph(item);
+  window()->selectionCommands().encloseLinesInParagraph(window()->primaryView);  // the repeat command: no tip
   EXPECT_EQ(tips.size(), 1u);
 }
 

@@ -23,6 +23,7 @@
 #include "document/selectedtext.h"
 #include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/selection/selectioncommands.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -215,7 +216,7 @@ TEST_F(SelectionToolsTest, TheLineBlockToolsWriteTheDocumentsOwnLineEnd) {
 TEST_F(SelectionToolsTest, AnUnchangedSelectionLeavesNoUndoStepAndNoModifiedMark) {
   EditView* view = open(u"hello");
   view->selectAll();
-  window->EditorPopupLowercaseClick(item("EditorPopupLowercase"));
+  window->selectionCommands().lowercase(item("EditorPopupLowercase"));
   EXPECT_EQ(lastStatus(), u"No characters were changed to lowercase.");
   EXPECT_FALSE(view->editDocument()->canUndo());
   EXPECT_FALSE(view->editDocument()->modified());
@@ -224,12 +225,12 @@ TEST_F(SelectionToolsTest, AnUnchangedSelectionLeavesNoUndoStepAndNoModifiedMark
 TEST_F(SelectionToolsTest, ARightToLeftSelectionKeepsItsCaretAtTheStart) {
   EditView* view = open(u"xx Hello yy");
   view->setSelectionRange(8, 3);  // anchor after "Hello", caret before it
-  window->EditorPopupUppercaseClick(item("EditorPopupUppercase"));
+  window->selectionCommands().uppercase(item("EditorPopupUppercase"));
   EXPECT_EQ(text(), u"xx HELLO yy");
   EXPECT_EQ(view->selectedText16(), u"HELLO");
   EXPECT_EQ(view->cursorOffset(), 3);
   // A further tool applies at once to the result.
-  window->EditorPopupInvertCaseClick(item("EditorPopupInvertCase"));
+  window->selectionCommands().invertCase(item("EditorPopupInvertCase"));
   EXPECT_EQ(text(), u"xx hello yy");
   EXPECT_EQ(view->cursorOffset(), 3);
 }
@@ -393,7 +394,7 @@ TEST_F(SelectionToolsTest, ABlockSelectionGoesBackAsABlock) {
   view->SendScintilla(Base::SCI_SETRECTANGULARSELECTIONANCHOR, 0UL);
   view->SendScintilla(Base::SCI_SETRECTANGULARSELECTIONCARET, 9UL);  // line 2, column 2
   ASSERT_TRUE(view->SendScintilla(Base::SCI_SELECTIONISRECTANGLE));
-  window->EditorPopupUppercaseClick(item("EditorPopupUppercase"));
+  window->selectionCommands().uppercase(item("EditorPopupUppercase"));
   EXPECT_EQ(text(), u"AB cd\r\nEF gh\r\n");
   EXPECT_TRUE(view->SendScintilla(Base::SCI_SELECTIONISRECTANGLE));
   view->editDocument()->undo();
@@ -471,16 +472,16 @@ TEST_F(SelectionToolsTest, IndentAndUnindentWithAndWithoutTabCharacters) {
   view->setFocus();
   appSettings()->Flags40 |= 0x20000000u;
   view->selectAll();
-  window->IndentBtnClick();
+  window->selectionCommands().indent();
   EXPECT_EQ(text(), u"\ta\r\n\r\n\tb\r\n");
   EXPECT_EQ(lastStatus(), u"2 out of 3 lines affected.");
   view->selectAll();
-  window->UnindentBtnClick();
+  window->selectionCommands().unindent();
   EXPECT_EQ(text(), u"a\r\n\r\nb\r\n");
   // Without a selection the view's own indent runs on the caret line.
   view->cancelSelection();
   view->setCursorOffset(0);
-  window->IndentBtnClick();
+  window->selectionCommands().indent();
   EXPECT_NE(text(), u"a\r\n\r\nb\r\n");
   EXPECT_EQ(text().substr(text().size() - 5), u"\r\nb\r\n");
   // Without Use Tab Character: the view's own indent over the selected lines, and back.
@@ -488,19 +489,19 @@ TEST_F(SelectionToolsTest, IndentAndUnindentWithAndWithoutTabCharacters) {
   open(u"x\r\ny\r\n");
   view->setFocus();
   view->selectAll();
-  window->IndentBtnClick();
+  window->selectionCommands().indent();
   const std::u16string indented = text();
   EXPECT_NE(indented, u"x\r\ny\r\n");
   EXPECT_EQ(indented.find(u"x"), indented.find(u"\r\n") - 1);
   view->selectAll();
-  window->UnindentBtnClick();
+  window->selectionCommands().unindent();
   EXPECT_EQ(text(), u"x\r\ny\r\n");
   // Unindent only acts in a document view.
   window->OpenedListView->setFocus();
   view->selectAll();
-  window->IndentBtnClick();
+  window->selectionCommands().indent();
   const std::u16string before = text();
-  window->UnindentBtnClick();
+  window->selectionCommands().unindent();
   EXPECT_EQ(text(), before);
 }
 
@@ -510,7 +511,7 @@ TEST_F(SelectionToolsTest, UnindentWithTabCharactersRemovesOneLevelPerLine) {
   EditView* view = open(u"\t\tx\r\n      y\r\n  z\r\nw\r\n");
   view->setFocus();
   view->selectAll();
-  window->UnindentBtnClick();
+  window->selectionCommands().unindent();
   EXPECT_EQ(text(), u"\tx\r\n  y\r\nz\r\nw\r\n");
   EXPECT_EQ(lastStatus(), u"3 out of 4 lines affected.");
 }
@@ -528,7 +529,7 @@ TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
     EXPECT_EQ(lastStatus(), u"Canceled.");
     EXPECT_EQ(text(), u"a\r\nb");
     EXPECT_EQ(window->repeatLastItem.data(), nullptr);
-    EXPECT_NE(window->customElementText.type, VariableStore::typeString);
+    EXPECT_NE(window->selectionCommands().customElementText.type, VariableStore::typeString);
     ASSERT_EQ(presenter.captions.size(), 1u);
     EXPECT_EQ(presenter.captions[0], u"Orvane: Specify Element Name");
     EXPECT_NE(presenter.contents[0].find(u"Do not enter the '<' and '>' characters."), std::u16string::npos);

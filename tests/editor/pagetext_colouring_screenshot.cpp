@@ -24,6 +24,7 @@
 #include "document/editview.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/selection/selectioncommands.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/editor/windowsteps.h"
@@ -164,7 +165,7 @@ TEST_P(PageTextColouring, IsColouredAndDrawn) {
     view->SendScintilla(QsciScintillaBase::SCI_SETSEL, row.from, row.to);
     auto* uppercase = window->findChild<QAction*>(QStringLiteral("EditorPopupUppercase"));
     ASSERT_NE(uppercase, nullptr);
-    window->EditorPopupUppercaseClick(uppercase);
+    window->selectionCommands().uppercase(uppercase);
   }
   ASSERT_EQ(view->text().toStdString(), row.holds ? std::string(row.holds) : text);
   expectColouredAndDrawn(view, std::string("pagetext-") + row.name);
