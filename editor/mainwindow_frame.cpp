@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "document/editview.h"
+#include "editor/externalsave.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 
@@ -107,6 +108,18 @@ void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
 // ---- Asked by the tab commands ----
 
 // ---- Asked by the validation commands ----
+
+QIcon MainWindow::editorIcon(int index, int standardPixmap) {
+  return imageOrStandard(V11EditorIcons, index, standardPixmap);
+}
+
+void MainWindow::saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) {
+  askSaveBeforeExternal(this, sender, document, reason);
+}
+
+bool MainWindow::startOutsideProgram(const QString& program, const QStringList& arguments) {
+  return startExternalProgram(program, arguments);
+}
 
 // ---- Asked by the results commands ----
 

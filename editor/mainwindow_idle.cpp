@@ -43,6 +43,7 @@
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/validation/validationcommands.h"
 #include "editor/mnemonics.h"
 #include "editor/noticebar.h"
 #include "editor/search/searchcommands.h"
@@ -125,8 +126,6 @@ constexpr ItemRow kItems[] = {
     {"EditCutBtn", "Cut", kMainBar, false},
     {"EditCopyBtn", "Copy", kMainBar, false},
     {"EditPasteBtn", "Paste", kMainBar, false},
-    {"ValidateBtn", "Validate", kMainBar, false},
-    {"ValidateBigBtn", "Validate", kMainBar, false},
     {"TidyBtn", "Tidy", kMainBar, false},
     {"SpellCheckBtnItem", "Spell Check", kMainBar, false},
     {"SpellCheckSmallBtn", "Spell Check", kEditorBar, false},
@@ -138,7 +137,6 @@ constexpr ItemRow kItems[] = {
     {"ViewGutterBtn", "Gutter", kEditorBar, true},
     {"ViewLineNumbersBtn", "Line Numbers", kEditorBar, true},
     {"ViewShell1Btn", "File Browser", kEditorBar, true},
-    {"ViewFullScreenBtn", "Full Screen", kEditorBar, true},
     {"OptionsWordWrapBtn", "Word Wrap", kEditorBar, true},
     {"ViewSymbolsBtn", "Special Symbols", kEditorBar, true},
     {"LineHighlightButton", "Highlight Message Lines", kEditorBar, true},
@@ -147,7 +145,6 @@ constexpr ItemRow kItems[] = {
     {"EditorPopupSelection", "Selectio&n", kEditorPopup, false},
     {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
     {"EditorPopupReload", "&Reload", kEditorPopup, false},
-    {"ResultsPopupValidateHTML", "&Validate", kResultsPopup, false},
     {"GenericMemoPopupSelectAll", "Select All", kGenericPopup, false},
     {"HideStatusBar", "&Hide Status Bar", kStatusPopup, false},
     {"HiddenUnindent2Item", "Unindent", kHidden, false},
@@ -382,8 +379,9 @@ void MainWindow::buildCommandItems() {
       case kView: ViewMenu->addAction(item); break;
       case kOptions: OptionsMenu->addAction(item); break;
       case kTags: tags->addAction(item); break;
-      case kMainBar: MainToolbarSPX->addAction(item); break;
-      case kEditorBar: EditorToolbarSPX->addAction(item); break;
+      // The toolbars' buttons keep the window's order, whichever command family made its own first.
+      case kMainBar: place(Container::MainToolbar, item); break;
+      case kEditorBar: place(Container::EditorToolbar, item); break;
       case kEditorPopup: EditorPopupMenu->addAction(item); break;
       case kResultsPopup: ResultsPopupMenu->addAction(item); break;
       case kGenericPopup: GenericEditPopup->addAction(item); break;
@@ -511,11 +509,11 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
-  enable({"SearchFindMatchingTag", "ResultsPopupValidateHTML"}, hasText);
+  enable({"SearchFindMatchingTag"}, hasText);
   search_->updateItems(hasText, writable);
-  enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
-  if (validateCurrentDocumentItem)
-    validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));
+  const bool validatable = document && hasNonBlankText(document->editDocument);
+  validation_->updateItems(hasText, validatable);
+  enable({"TidyBtn"}, validatable);
   const bool checkable = queryEditViewState(nullptr, 2, nullptr);
   enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"}, checkable);
   if (ToolsSpellCheck) ToolsSpellCheck->setEnabled(checkable);

@@ -209,7 +209,7 @@ void MainWindow::stepMessage(QObject* sender, int options) {
   for (int pass = 0; pass < 4; ++pass) {
     Document* document = currentDocument();
     if (document && document->getInteger(8) == -1) {
-      ValidateIt(sender, nullptr, -1, 1 | (options & 0x40));
+      validate(sender, nullptr, -1, 1 | (options & 0x40));
       return;
     }
     bool switched = false;
@@ -283,7 +283,7 @@ void MainWindow::ViewPreviousMessageClick(QObject* sender) {
   for (int pass = 0; pass < 2; ++pass) {
     Document* document = currentDocument();
     if (document && document->getInteger(8) == -1) {
-      ValidateIt(sender, nullptr, -1, 1);
+      validate(sender, nullptr, -1, 1);
       return;
     }
     QWidget* page = ResultsPageControl->currentWidget();

@@ -6,11 +6,15 @@
 // family's members.
 #pragma once
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+
+#include "document/validationjob.h"
 
 class Document;
 class EditView;
@@ -19,6 +23,7 @@ class QAction;
 class QMenu;
 class QTabBar;
 class QWidget;
+class StrStoreW;
 struct MessageBoxRequest;
 
 class WindowFrame {
@@ -87,6 +92,40 @@ class WindowFrame {
   // ---- Asked by the tab commands ----
 
   // ---- Asked by the validation commands ----
+
+  // Validates the current document (flags 0x01) or a given one (0x02): -2 not ready, 1 the
+  // current document was empty (a box was shown), 0 otherwise. A large document is validated on
+  // a worker thread; `then` (unless empty) follows the validation, with its code, once its result
+  // is in (at once when there was nothing to validate).
+  virtual int validate(QObject* sender, Document* document, int configuration, int flags,
+                       ValidationDone then = {}) = 0;
+  // The document layer's validation job (validateDocument) as the commands run it.
+  virtual int runValidateDocument(Document* document, int mode, int flags, ValidationDone done = {}) = 0;
+  // Refreshes the results window's parts of a document (null: the current one) while it is shown.
+  virtual void refreshResultsForDocument(Document* document, int parts, int flags) = 0;
+  // The status bar's error and warning counts of the current document.
+  virtual void showResultCounts() = 0;
+  // Selects a document's tab (flags and results as the tab selection's); state: its flag word, or null.
+  virtual int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr) = 0;
+  // The open document of a path (its tab strip in *tabControl unless null), or null.
+  virtual Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) = 0;
+  // The open dialog (flags as the File menu's Open: 0x1 with the encoding, 0x4 offer to drop a
+  // missing recent file).
+  virtual void openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
+                         unsigned flags) = 0;
+  // The view settings applied to the window's panels, and the interface refreshed by parts.
+  virtual void applyViewSettings(int what) = 0;
+  virtual int updateInterface(int mask) = 0;
+  // The toolbars' buttons take Alt letters that clash with no other reachable item's.
+  virtual void resolveMnemonics() = 0;
+  // The link check of the current document (flags as the Links page's).
+  virtual int runLinkCheck(QObject* sender, int flags) = 0;
+  // The editor icons' image of an index, or the style's standard icon (a QStyle::StandardPixmap).
+  virtual QIcon editorIcon(int index, int standardPixmap) = 0;
+  // The save question asked before an outside program gets a document (reason: " before ...").
+  virtual void saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) = 0;
+  // Starts an outside program with an argument list, no shell; true when it started.
+  virtual bool startOutsideProgram(const QString& program, const QStringList& arguments) = 0;
 
   // ---- Asked by the results commands ----
 

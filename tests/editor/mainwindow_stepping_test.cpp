@@ -24,7 +24,7 @@ using orvane::test::StartedWindow;
 
 class SteppingWindow : public MainWindow {
  public:
-  int ValidateIt(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
+  int validate(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
     validated.push_back({configuration, flags});
     if (then) then(0);
     return 0;
