@@ -45,6 +45,7 @@
 #include "document/validationjob.h"
 #include "editor/mainwindow.h"
 #include "editor/validation/validationcommands.h"
+#include "editor/results/resultscommands.h"
 
 namespace fs = std::filesystem;
 
@@ -440,7 +441,7 @@ void BM_BigPageValidationPaths(benchmark::State& state) {
       untilIdle();
     };
     onOpenedPage("a click on the Messages panel's caption", [&](Document*) { window->MessagesPanelClick(nullptr); });
-    onOpenedPage("Next Message with no result yet", [&](Document*) { window->ViewNextMessage->trigger(); });
+    onOpenedPage("Next Message with no result yet", [&](Document*) { window->resultsCommands().ViewNextMessage->trigger(); });
     QAction modeItem;
     modeItem.setData(settings->getEngineConfigInteger());
     onOpenedPage("an item of the mode submenu", [&](Document*) { window->validationCommands().validateInMode(&modeItem); });

@@ -197,6 +197,9 @@ class MainWindow : public QMainWindow,
   bool startOutsideProgram(const QString& program, const QStringList& arguments) override;
 
   // Asked by the results commands.
+  ResultsPane resultsPane() override;
+  uint64_t tickCount() override;
+  void jumpToMessageFromView(QObject* sender, int flags) override;
 
   // Asked by the link commands.
 
@@ -1022,42 +1025,13 @@ class MainWindow : public QMainWindow,
   void resultsLineAttributes(EditView* sender, int line, LineAttributes& attributes);
   void invalidateEditViews(EditDocument* document) override;
 
-  // Choosing and stepping messages (mainwindow_stepping.cpp). A list item or tree node carries its
-  // message as the row's message (messageOfItem, messagelists.h); group headings are top-level nodes without
-  // one. jumpToMessage moves to a message unless the same one was moved to less than 750 ms ago
-  // (a click and its selection event move once); noMove 1 makes it current without moving.
-  void jumpToMessage(Document* document, EditorMessageRecord* message, int noMove);
-  // Options: 0x08 no move; 0x10 take the message from a view (0x02 the visible page's, 0x01
-  // Grouped, 0x04 Styles, 0x20 Accessibility tree, 0x40 the Line list, which wins).
+  // Choosing and stepping messages: the document layer's seams, answered by the results commands
+  // (mainwindow_frame.cpp).
   int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
-  virtual void jumpToMessageFromView(QObject* sender, int flags);
-  void ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected);
-  void ResultsListViewClick(QTreeWidget* sender);
-  void ResultsListViewDblClick(QTreeWidget* sender);
   void ResultsTreeViewChange(QTreeWidget* tree) override;
   void ResultsTreeViewClick(QTreeWidget* tree) override;
   void ResultsTreeViewNewDblClick(QTreeWidget* tree) override;
-  // Options: 0x02 errors and warnings only; 0x04, 0x08, 0x10, 0x20 first switch to the Main,
-  // Grouped, Styles, Accessibility page; 0x40 leave the focus where it is.
   void stepMessage(QObject* sender, int options) override;
-  void ViewNextMessageClick(QObject* sender = nullptr);
-  void ViewPreviousMessageClick(QObject* sender = nullptr);
-  // The message selected on the visible results page, or null.
-  EditorMessageRecord* getSelectedResultsItemData();
-  // The list or tree of a results page; null for the other pages.
-  QTreeWidget* messagesViewOfPage(QWidget* sheet) const;
-  EditorMessageRecord* lastJumpMessage = nullptr;  // only compared, never used
-  uint64_t lastJumpTime = 0;
-  QAction* ViewNextMessage = nullptr;
-  QAction* ViewPreviousMessage = nullptr;
-
- protected:
-  void connectMessageViews();
-  void showNoMessagesBox();
-  void stepInList(QTreeWidget* list, int options);
-  void stepInTree(QTreeWidget* tree, int options);
-  void stepBackInList(QTreeWidget* list);
-  void stepBackInTree(QTreeWidget* tree);
 
   // The results window's pages, the Message Window and small window services
   // (mainwindow_resultpages.cpp).

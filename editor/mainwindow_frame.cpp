@@ -10,6 +10,7 @@
 #include "document/editview.h"
 #include "editor/externalsave.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
 
 namespace {
@@ -122,6 +123,43 @@ bool MainWindow::startOutsideProgram(const QString& program, const QStringList& 
 }
 
 // ---- Asked by the results commands ----
+
+ResultsPane MainWindow::resultsPane() {
+  ResultsPane pane;
+  pane.pages = ResultsPageControl;
+  pane.messagesSheet = MessagesSheet;
+  pane.errorsSheet = ErrorsSheet;
+  pane.warningsSheet = WarningsSheet;
+  pane.lineSheet = LineSheet;
+  pane.groupedSheet = GroupedSheet;
+  pane.accessibilitySheet = AccessibilitySheet;
+  pane.stylesSheet = StylesSheet;
+  pane.messagesList = ResultsListView;
+  pane.errorsList = ResultsErrorsListView;
+  pane.warningsList = ResultsWarningsListView;
+  pane.lineList = ResultsLineListView;
+  pane.groupedTree = ResultsTreeViewNew;
+  pane.accessibilityTree = AccessibilityTreeView;
+  pane.stylesTree = StyleMessagesTreeView;
+  return pane;
+}
+
+uint64_t MainWindow::tickCount() { return currentTickCount(); }
+
+void MainWindow::jumpToMessageFromView(QObject* sender, int flags) { results_->jumpToSelectedRowMessage(sender, flags); }
+
+// The results commands as the document layer reaches them.
+int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
+  return results_->jumpToSelectedMessage(message, options);
+}
+
+void MainWindow::ResultsTreeViewChange(QTreeWidget* tree) { results_->treeSelectionChanged(tree); }
+
+void MainWindow::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
+
+void MainWindow::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
+
+void MainWindow::stepMessage(QObject* sender, int options) { results_->stepMessage(sender, options); }
 
 // ---- Asked by the link commands ----
 

@@ -43,6 +43,7 @@
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/mnemonics.h"
 #include "editor/noticebar.h"
@@ -660,7 +661,7 @@ bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
     } else if (back) {
       if (started()) stepMessage(nullptr, 1);
     } else {
-      ViewPreviousMessageClick(nullptr);
+      results_->showPreviousMessage(nullptr);
     }
     return true;
   }

@@ -39,6 +39,7 @@
 #include "document/templatefolders.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
 #include "engine/include/qelvalidator.h"
 #include "platform/utf8text.h"
@@ -396,7 +397,7 @@ void MainWindow::ResultsPopupMenuPopup() {
     }
   }
   // Message Options needs a selected message; its hint gives the message's ID when the IDs loaded.
-  EditorMessageRecord* message = getSelectedResultsItemData();
+  EditorMessageRecord* message = results_->selectedMessage();
   QString hint = qs(kNoMessageIdHint);
   messageOptions->setEnabled(message != nullptr);
   if (message && message->messageId > 0) {
@@ -567,7 +568,7 @@ void MainWindow::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
 void MainWindow::ResultsPopupMessageOptionsPopup() {
   QMenu* submenu = ResultsPopupMessageOptions;
   // Without a selected message there are no options.
-  EditorMessageRecord* message = getSelectedResultsItemData();
+  EditorMessageRecord* message = results_->selectedMessage();
   if (!message) {
     submenu->menuAction()->setEnabled(false);
     return;

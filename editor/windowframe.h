@@ -22,9 +22,30 @@ class IdleTasks;
 class QAction;
 class QMenu;
 class QTabBar;
+class QTabWidget;
+class QTreeWidget;
 class QWidget;
 class StrStoreW;
 struct MessageBoxRequest;
+
+// The results window's page control, its pages and their message lists and trees.
+struct ResultsPane {
+  QTabWidget* pages = nullptr;
+  QWidget* messagesSheet = nullptr;
+  QWidget* errorsSheet = nullptr;
+  QWidget* warningsSheet = nullptr;
+  QWidget* lineSheet = nullptr;
+  QWidget* groupedSheet = nullptr;
+  QWidget* accessibilitySheet = nullptr;
+  QWidget* stylesSheet = nullptr;
+  QTreeWidget* messagesList = nullptr;
+  QTreeWidget* errorsList = nullptr;
+  QTreeWidget* warningsList = nullptr;
+  QTreeWidget* lineList = nullptr;
+  QTreeWidget* groupedTree = nullptr;
+  QTreeWidget* accessibilityTree = nullptr;
+  QTreeWidget* stylesTree = nullptr;
+};
 
 class WindowFrame {
  public:
@@ -128,6 +149,13 @@ class WindowFrame {
   virtual bool startOutsideProgram(const QString& program, const QStringList& arguments) = 0;
 
   // ---- Asked by the results commands ----
+
+  // The results window's controls the commands work on.
+  virtual ResultsPane resultsPane() = 0;
+  // The millisecond tick of the window's timed commands.
+  virtual uint64_t tickCount() = 0;
+  // A click (flags 1) or double-click (2) in a results list or tree: its selected row's message.
+  virtual void jumpToMessageFromView(QObject* sender, int flags) = 0;
 
   // ---- Asked by the link commands ----
 

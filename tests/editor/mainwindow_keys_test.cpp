@@ -46,6 +46,7 @@
 #include "tests/support/keyboardfocus.h"
 #include "tests/support/testsupport.h"
 #include "editor/validation/validationcommands.h"
+#include "editor/results/resultscommands.h"
 
 namespace orvane::test {
 namespace {
@@ -210,8 +211,8 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
   const std::vector<Key> keys = {
       {window->FileOpen, Qt::Key_O, Qt::ControlModifier},
       {window->FileSave, Qt::Key_S, Qt::ControlModifier},
-      {window->ViewNextMessage, Qt::Key_Down, Qt::AltModifier},
-      {window->ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},
+      {window->resultsCommands().ViewNextMessage, Qt::Key_Down, Qt::AltModifier},
+      {window->resultsCommands().ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},
       {window->validationCommands().ViewFullScreen, Qt::Key_F11, Qt::NoModifier},
       {window->validationCommands().RevalidateLastDocument, Qt::Key_F12, Qt::NoModifier},
       {window->ViewNextDocument, Qt::Key_Tab, Qt::ControlModifier},

@@ -44,6 +44,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 #include "editor/validation/validationcommands.h"
+#include "editor/results/resultscommands.h"
 
 namespace orvane::test {
 namespace {
@@ -585,8 +586,8 @@ TEST_F(ValidationPathsTest, EveryCommandOnTheCurrentPageLeavesTheWindowAnswering
   } cases[] = {
       {"F6", [this] { window->validationCommands().ValidateMenu->trigger(); }},
       {"a click on the Messages panel's caption", [this] { window->MessagesPanelClick(window->MessagesPanel); }},
-      {"Next Message with no result yet", [this] { window->ViewNextMessage->trigger(); }},
-      {"Previous Message with no result yet", [this] { window->ViewPreviousMessage->trigger(); }},
+      {"Next Message with no result yet", [this] { window->resultsCommands().ViewNextMessage->trigger(); }},
+      {"Previous Message with no result yet", [this] { window->resultsCommands().ViewPreviousMessage->trigger(); }},
       {"a mode of the mode submenu", [this, &modeItem] { window->validationCommands().validateInMode(&modeItem); }},
       {"revalidating after a message flag changed",
        [this, &flagItem] {
