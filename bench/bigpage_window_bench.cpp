@@ -44,6 +44,8 @@
 #include "document/editview.h"
 #include "document/validationjob.h"
 #include "editor/mainwindow.h"
+#include "editor/validation/validationcommands.h"
+#include "editor/results/resultscommands.h"
 
 namespace fs = std::filesystem;
 
@@ -260,7 +262,7 @@ ValidationMeasures validateWithMainWindow() {
   PostedClick pending;
   QTimer::singleShot(0, [&] {
     pending = postMenuClick(bar);
-    window->ValidateMenu->trigger();
+    window->validationCommands().ValidateMenu->trigger();
     returned = true;
   });
   while (!returned) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -439,11 +441,11 @@ void BM_BigPageValidationPaths(benchmark::State& state) {
       untilIdle();
     };
     onOpenedPage("a click on the Messages panel's caption", [&](Document*) { window->MessagesPanelClick(nullptr); });
-    onOpenedPage("Next Message with no result yet", [&](Document*) { window->ViewNextMessage->trigger(); });
+    onOpenedPage("Next Message with no result yet", [&](Document*) { window->resultsCommands().ViewNextMessage->trigger(); });
     QAction modeItem;
     modeItem.setData(settings->getEngineConfigInteger());
-    onOpenedPage("an item of the mode submenu", [&](Document*) { window->validationModeItemClick(&modeItem); });
-    onOpenedPage("Validate All", [&](Document*) { window->ToolsValidateAllClick(nullptr); });
+    onOpenedPage("an item of the mode submenu", [&](Document*) { window->validationCommands().validateInMode(&modeItem); });
+    onOpenedPage("Validate All", [&](Document*) { window->validationCommands().validateAllDocuments(nullptr); });
     {
       Document* page = nullptr;
       rows.push_back({"validation on opening", clicksWhileValidating(
@@ -462,7 +464,7 @@ void BM_BigPageValidationPaths(benchmark::State& state) {
     // The last validated file is closed: Revalidate Last Document validates it from disk.
     rows.push_back({"Revalidate Last Document (file mode)",
                     clicksWhileValidating(
-                        window, [&] { window->RevalidateLastDocumentClick(nullptr); },
+                        window, [&] { window->validationCommands().revalidateLastDocument(nullptr); },
                         [&] { return backgroundEngineWorkRunning() == 0; })});
   }
   std::printf("Other ways to validate the 20 MB page: menu clicks while it runs, processor ms of the main thread "

@@ -321,7 +321,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     if (state) state->clearStateFlags(RuntimeState::kStartingUp);
     // The engine library; then the menus and commands set up last and the desktop look.
     loadEngineAtStart();
-    setUpValidationMenus();
+    validation_->makeValidateMenu(MainToolbarSPX);
+    buildOptionsButton();
     setUpTemplateCommands();
     tidy_->makeItems();
     setUpToolsMenuCommands();
@@ -417,7 +418,9 @@ void MainWindow::buildMenusAndToolbars() {
   buildPathMenuItems();
   buildMenuCommandItems();
   buildInserterMenuItems();
-  buildValidateCommandItems();
+  validation_->makeItems(ResultsTabsPopup, OpenDocsPopup);
+  // The window's command items follow the validation items in the menus they share.
+  if (commandItems_.isEmpty()) buildCommandItems();
   buildViewMenuItems();
 }
 

@@ -150,7 +150,6 @@ class MainWindow : public QMainWindow,
   // Bits of mainWindowFlags.
   static constexpr uint32_t kFirstIdleSetUpDone = 0x01;
   static constexpr uint32_t kTextEditorLookedFor = 0x04;
-  static constexpr uint32_t kValidationModeItemsAdded = 0x08;
   static constexpr uint32_t kEngineOptionsItemsAdded = 0x10;
 
   explicit MainWindow(QWidget* owner = nullptr);
@@ -185,15 +184,24 @@ class MainWindow : public QMainWindow,
   void showFirstDocument(QObject* sender) override;
   void showNextDocument(QObject* sender) override;
   IdleTasks& idleTaskRunner() override { return *idleTasks; }
+  // updateInterface and applyViewSettings are the interface refresh's and the view settings' own.
 
   // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices).
 
   // Asked by the tab commands.
   int closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) override;
 
-  // Asked by the validation commands.
+  // Asked by the validation commands (mainwindow_frame.cpp; validate and runValidateDocument in
+  // mainwindow_resultswindow.cpp).
+  int validate(QObject* sender, Document* document, int configuration, int flags, ValidationDone then = {}) override;
+  int runValidateDocument(Document* document, int mode, int flags, ValidationDone done = {}) override;
+  void saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) override;
+  bool startOutsideProgram(const QString& program, const QStringList& arguments) override;
 
   // Asked by the results commands.
+  ResultsPane resultsPane() override;
+  uint64_t tickCount() override;
+  void jumpToMessageFromView(QObject* sender, int flags) override;
 
   // Asked by the link commands.
   void showLinksPage() override;
@@ -487,7 +495,7 @@ class MainWindow : public QMainWindow,
   int selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
   // The guarded selection: 6 while tabs are rebuilt, 5 inside another selection (unless 0x8000);
   // otherwise selectTabWork's result. state: its flag word, or null.
-  int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
+  int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr) override;
   // The same by index (null tabs: the current strip): 4 without tabs, -5 without a strip; an index
   // beyond the last means the last, a negative one the selected tab (the first when none is).
   int selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state);
@@ -513,7 +521,7 @@ class MainWindow : public QMainWindow,
   // "Open with Encoding..." item or Shift held); flags 0x4 offers to remove a missing file from
   // the recent list. A given file name is proposed; initialFolder is the folder shown otherwise.
   void openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
-                 unsigned flags);
+                 unsigned flags) override;
   std::unique_ptr<FileChooser> fileChooser = std::make_unique<FileChooser>();
   std::unique_ptr<EncodingChooser> encodingChooser;  // created on first use
   int openFilterIndex = 1;                           // the open dialog's filter for this session
@@ -526,12 +534,6 @@ class MainWindow : public QMainWindow,
   // failed, -5 shutting down, -1 no document, -3 no tab strip, -4 no tab set, -7 no tab, -2 the
   // tab caption failed.
   virtual int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags);
-  // Validates the current document (flags 0x01) or a given one (0x02); see mainwindow_validate.cpp.
-  // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise. A large
-  // document is validated on a worker thread; `then` (unless empty) follows the validation, with
-  // its code, once its result is in (at once when there was nothing to validate).
-  virtual int ValidateIt(QObject* sender, Document* document, int configuration, int flags,
-                         ValidationDone then = {});
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
   // The word-wrap and gutter items and toolbar copies that are the window's own, and their handlers.
@@ -593,7 +595,7 @@ class MainWindow : public QMainWindow,
   // A named command item of the menus and toolbars (created with the window's command items).
   QAction* commandItem(const char* name);
   // Gives the shown toolbars' buttons Alt letters that clash with no other reachable item's.
-  void resolveMnemonics();
+  void resolveMnemonics() override;
   // Theme icons on the toolbars' buttons, one button per command per toolbar, in the variant the
   // palette asks for; again whenever the palette changes.
   void applyDesktopLook();
@@ -604,13 +606,13 @@ class MainWindow : public QMainWindow,
   static void setTipPresenterForTesting(TipPresenter presenter);
   // The link commands' check of the current document (LinkCommands::runLinkCheck has the flags
   // and results); tests stand in for it.
-  virtual int runLinkCheck(QObject* sender, int flags);
+  int runLinkCheck(QObject* sender, int flags) override;
   // The clipboard monitor (mainwindow_clipboard.cpp): examines a changed clipboard while watching is
   // on and the program is not in front, and opens a checkable document it holds.
   virtual void onClipboardChange();
   // Whether one of the program's windows is in front (tests replace it; empty: the application's state).
   static void setApplicationActiveForTesting(std::function<bool()> source);
-  virtual void refreshResultsForDocument(Document* document, int parts, int flags);
+  void refreshResultsForDocument(Document* document, int parts, int flags) override;
   QTimer* idleTimer = nullptr;
   // Passes run so far by the idle timer (also those that ended early).
   uint64_t idleTimerPasses = 0;
@@ -636,7 +638,7 @@ class MainWindow : public QMainWindow,
   void showResultCounts() override;
   void ViewToolbarsMainClick();
   void HideStatusBarClick();
-  Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl);
+  Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) override;
   void ViewOpenDocumentsClick();
   int adviseManyOpenDocuments() override;
   // Shows the caret's line and column in the status bar, at most twice a second.
@@ -900,24 +902,9 @@ class MainWindow : public QMainWindow,
   class InserterSide;
   std::unique_ptr<InserterSide, void (*)(InserterSide*)> inserterSide_{nullptr, nullptr};
 
-  // ---- Validation and the results window's lists and trees ----
-  // (mainwindow_validate.cpp) The Validate commands, Validate All with its summary, and showing,
-  // hiding and filling the results window.
+  // ---- The results window's pages, captions and images as the documents reach them
+  //      (mainwindow_resultswindow.cpp) ----
  public:
-  void ToolsValidateClick(QObject* sender = nullptr);
-  void ToolsValidateAllClick(QObject* sender = nullptr);
-  // Validates every open document in turn (the current one through ValidateIt) and shows the
-  // summary when the option asks for it; 0. A large document's validation runs on a worker thread
-  // and the walk goes on once its result is in; a second walk is not started meanwhile.
-  int validateAllDocuments(QObject* sender);
-  // Whether a Validate All walk waits for a result.
-  bool validateAllRunning() const { return validateAllWalk_ != nullptr; }
-  void RevalidateLastDocumentClick(QObject* sender = nullptr);
-  void ToolsValidateShowValidateAllMessageClick();
-  void ViewWindowsResultsClick(QObject* sender = nullptr);
-  void HideResultsWindowClick();
-  void ViewFullScreenClick();
-  // The results window as the documents reach it.
   ResultsSheet activeResultsSheet() override;
   void setActiveResultsSheet(ResultsSheet sheet) override;
   void setResultsTabCaption(ResultsSheet sheet, const char16_t* caption) override;
@@ -929,33 +916,10 @@ class MainWindow : public QMainWindow,
   QWidget* resultsSheet(ResultsSheet sheet) const;
   // A result view's image of an index: the view's own small images, else the message images.
   QIcon listImage(QTreeWidget* view, int index) override;
-  // The document layer's validation job (validateDocument) as the commands above run it.
-  virtual int runValidateDocument(Document* document, int mode, int flags, ValidationDone done = {});
-  // Validate All's walk while it goes on (see validateAllDocuments).
-  struct ValidateAllWalk;
-  void continueValidateAll(const std::shared_ptr<ValidateAllWalk>& walk);
-  void countValidatedDocument(ValidateAllWalk& walk, Document* document);
-  void finishValidateAll(const ValidateAllWalk& walk);
-  std::shared_ptr<ValidateAllWalk> validateAllWalk_;
-  // The menu items of the commands above: the Validate item (F6), Revalidate Last Document (F12),
-  // Results (F9), Hide Results Window, Full Screen (F11), the Validate All summary option, the
-  // editor pop-up's Validate and the open-documents list's Validate All.
-  QAction* ValidateMenu = nullptr;
-  QAction* RevalidateLastDocument = nullptr;
-  QAction* ViewResults = nullptr;
-  QAction* HideResultsWindow = nullptr;
-  QAction* ViewFullScreen = nullptr;
-  QAction* ValidateDisplayResultsMessage = nullptr;
-  QAction* EditorPopupValidate = nullptr;
-  QAction* OpenedValidateAll = nullptr;
 
  protected:
-  void buildValidateCommandItems();
   // The message trees draw their nodes' markup with their images (set up once the views exist).
   void setUpMessageTrees();
-  // The check marks of the Results, Full Screen and Validate All summary items follow their options.
-  void updateValidateCommandChecks();
-  bool changeWindowLayout(uint32_t toggle, uint32_t clear);
 
   // ---- Sorting, message marks, stepping and the results pages ----
  public:
@@ -968,42 +932,13 @@ class MainWindow : public QMainWindow,
   void resultsLineAttributes(EditView* sender, int line, LineAttributes& attributes);
   void invalidateEditViews(EditDocument* document) override;
 
-  // Choosing and stepping messages (mainwindow_stepping.cpp). A list item or tree node carries its
-  // message as the row's message (messageOfItem, messagelists.h); group headings are top-level nodes without
-  // one. jumpToMessage moves to a message unless the same one was moved to less than 750 ms ago
-  // (a click and its selection event move once); noMove 1 makes it current without moving.
-  void jumpToMessage(Document* document, EditorMessageRecord* message, int noMove);
-  // Options: 0x08 no move; 0x10 take the message from a view (0x02 the visible page's, 0x01
-  // Grouped, 0x04 Styles, 0x20 Accessibility tree, 0x40 the Line list, which wins).
+  // Choosing and stepping messages: the document layer's seams, answered by the results commands
+  // (mainwindow_frame.cpp).
   int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
-  virtual void jumpToMessageFromView(QObject* sender, int flags);
-  void ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected);
-  void ResultsListViewClick(QTreeWidget* sender);
-  void ResultsListViewDblClick(QTreeWidget* sender);
   void ResultsTreeViewChange(QTreeWidget* tree) override;
   void ResultsTreeViewClick(QTreeWidget* tree) override;
   void ResultsTreeViewNewDblClick(QTreeWidget* tree) override;
-  // Options: 0x02 errors and warnings only; 0x04, 0x08, 0x10, 0x20 first switch to the Main,
-  // Grouped, Styles, Accessibility page; 0x40 leave the focus where it is.
   void stepMessage(QObject* sender, int options) override;
-  void ViewNextMessageClick(QObject* sender = nullptr);
-  void ViewPreviousMessageClick(QObject* sender = nullptr);
-  // The message selected on the visible results page, or null.
-  EditorMessageRecord* getSelectedResultsItemData();
-  // The list or tree of a results page; null for the other pages.
-  QTreeWidget* messagesViewOfPage(QWidget* sheet) const;
-  EditorMessageRecord* lastJumpMessage = nullptr;  // only compared, never used
-  uint64_t lastJumpTime = 0;
-  QAction* ViewNextMessage = nullptr;
-  QAction* ViewPreviousMessage = nullptr;
-
- protected:
-  void connectMessageViews();
-  void showNoMessagesBox();
-  void stepInList(QTreeWidget* list, int options);
-  void stepInTree(QTreeWidget* tree, int options);
-  void stepBackInList(QTreeWidget* list);
-  void stepBackInTree(QTreeWidget* tree);
 
   // The results window's pages, the Message Window and small window services
   // (mainwindow_resultpages.cpp).
@@ -1181,7 +1116,6 @@ class MainWindow : public QMainWindow,
   void ViewToolbarsPopup();
   void ViewWindowsPopup();
   void MainFileSubmenuPopup();
-  void ValidateBigBtnPopup();
   // Switch commands.
   void ViewToolbarsFileClick();
   void ViewToolbarsAllClick();
@@ -1420,8 +1354,6 @@ class MainWindow : public QMainWindow,
   void openEditorOptions() override { OptionsEditorOptionsClick(); }
   void showEditorOptions(int flags) override { showEditorOptions(nullptr, flags); }
   void destroyEditorOptionsDialog() override;
-  // The pop-up of the "Default Validation Mode" submenu (mainwindow_validationmenus.cpp).
-  virtual void defaultValidationModePopup();
   QMenu* OptionsLogging = nullptr;
   QAction* OptionsLoggingEnable = nullptr;
   QMenu* OptionsHTMLConfigurationEditor = nullptr;
@@ -1432,38 +1364,16 @@ class MainWindow : public QMainWindow,
   QAction* OptionsOfflineMode = nullptr;
   QAction* OptionsSyntaxHighlighting = nullptr;
 
-  // ---- The validation-mode and Validate menus, the hand-off to the Batch Wizard and to the
-  //      outside style-sheet editor (mainwindow_validationmenus.cpp) ----
-  // One drop-down for the Validate button, the Validate menu and the pop-up menus' Validate items,
-  // and the main toolbar's Options button (from the constructor).
-  void setUpValidationMenus();
-  // Rebuilds the mode items from the engine configuration and the current document; the first
-  // time also adds the Validate commands below them (updateInterface 0x20).
-  void buildValidationModeMenu();
-  void addValidateCommandItems();
-  void validationModeItemClick(QObject* sender);
-  void defaultValidationModeItemClick(QObject* sender);
-  void ToolsValidateWithBatchWizardClick(QObject* sender = nullptr);
-  void ToolsValidateAllWithBatchWizardClick(QObject* sender = nullptr);
-  // Hands the current document (which 1) or every checkable open document (2) to the Batch Wizard.
-  void validateWithBatchWizard(QObject* sender, int which);
-  // Looks the style-sheet editor up in the store's machine-wide keys unless a path is known.
-  void findTopStyle();
-  void ValidateStyleSheetwithTopStyle1Click(QObject* sender = nullptr);
+  // ---- The main toolbar's Options button (mainwindow_options.cpp) and the outside programs'
+  //      start (mainwindow_toolsmenu.cpp) ----
+  // The Options button shows the engine options' items (from the constructor).
+  void buildOptionsButton();
   // Starts an outside program with an argument list, no shell; true when it started (tests
   // replace it).
   using ExternalProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
   static void setExternalProgramStarter(ExternalProgramStarter starter);
   static bool startExternalProgram(const QString& program, const QStringList& arguments);
-  // The drop-down the Validate items share, and the main toolbar's Options button.
-  QMenu* ValidateBigBtnMenu = nullptr;
   QAction* OptionsBtn = nullptr;
-  QAction* validateCurrentDocumentItem = nullptr;
-  QAction* validateWithBatchWizardItem = nullptr;
-  QAction* validateAllWithBatchWizardItem = nullptr;
-  QAction* validateStyleSheetItem = nullptr;  // null while the style-sheet editor is not found
-  // Absent until the first lookup, then empty (not found) or the program's path.
-  std::unique_ptr<StrStoreW> topStylePath;
 
   // ---- The outside text editor and the Tools menu's popup (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();

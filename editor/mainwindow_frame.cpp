@@ -13,15 +13,17 @@
 
 #include "app/editorsettings.h"
 #include "document/editview.h"
-#include "editor/links/linkcommands.h"
 #include "editor/documenttabbar.h"
+#include "editor/externalsave.h"
 #include "editor/help/helpcommands.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/tabs/tabcommands.h"
 #include "editor/troubleshooting.h"
 #include "editor/updates/updatecommands.h"
-#include "editor/tabs/tabcommands.h"
 
 namespace {
 
@@ -140,7 +142,56 @@ int MainWindow::closeDocumentTab(QTabBar* tabs, Document* document, unsigned fla
 
 // ---- Asked by the validation commands ----
 
+QIcon MainWindow::editorIcon(int index, int standardPixmap) {
+  return imageOrStandard(V11EditorIcons, index, standardPixmap);
+}
+
+void MainWindow::saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) {
+  askSaveBeforeExternal(this, sender, document, reason);
+}
+
+bool MainWindow::startOutsideProgram(const QString& program, const QStringList& arguments) {
+  return startExternalProgram(program, arguments);
+}
+
 // ---- Asked by the results commands ----
+
+ResultsPane MainWindow::resultsPane() {
+  ResultsPane pane;
+  pane.pages = ResultsPageControl;
+  pane.messagesSheet = MessagesSheet;
+  pane.errorsSheet = ErrorsSheet;
+  pane.warningsSheet = WarningsSheet;
+  pane.lineSheet = LineSheet;
+  pane.groupedSheet = GroupedSheet;
+  pane.accessibilitySheet = AccessibilitySheet;
+  pane.stylesSheet = StylesSheet;
+  pane.messagesList = ResultsListView;
+  pane.errorsList = ResultsErrorsListView;
+  pane.warningsList = ResultsWarningsListView;
+  pane.lineList = ResultsLineListView;
+  pane.groupedTree = ResultsTreeViewNew;
+  pane.accessibilityTree = AccessibilityTreeView;
+  pane.stylesTree = StyleMessagesTreeView;
+  return pane;
+}
+
+uint64_t MainWindow::tickCount() { return currentTickCount(); }
+
+void MainWindow::jumpToMessageFromView(QObject* sender, int flags) { results_->jumpToSelectedRowMessage(sender, flags); }
+
+// The results commands as the document layer reaches them.
+int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
+  return results_->jumpToSelectedMessage(message, options);
+}
+
+void MainWindow::ResultsTreeViewChange(QTreeWidget* tree) { results_->treeSelectionChanged(tree); }
+
+void MainWindow::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
+
+void MainWindow::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
+
+void MainWindow::stepMessage(QObject* sender, int options) { results_->stepMessage(sender, options); }
 
 // ---- Asked by the link commands ----
 
@@ -152,10 +203,6 @@ void MainWindow::showLinksPage() {
     updateInterface(0x10000);
   }
   ResultsPageControl->setCurrentWidget(LinksSheet);
-}
-
-QIcon MainWindow::editorIcon(int index, int standardPixmap) {
-  return imageOrStandard(V11EditorIcons, index, standardPixmap);
 }
 
 // The seams the lower layers and the tests reach the link commands through.

@@ -44,6 +44,8 @@
 #include "editor/documenttabbar.h"
 #include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
+#include "editor/validation/validationcommands.h"
 #include "editor/mnemonics.h"
 #include "editor/noticebar.h"
 #include "editor/search/searchcommands.h"
@@ -120,22 +122,18 @@ constexpr ItemRow kItems[] = {
     {"FileSaveBtn", "Save", kMainBar, false},
     {"FileSaveAllBtn", "Save All", kMainBar, false},
     {"FilePrintBtn", "Print", kMainBar, false},
-    {"ValidateBtn", "Validate", kMainBar, false},
-    {"ValidateBigBtn", "Validate", kMainBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
     {"ViewSplitViewBtn", "Split View", kEditorBar, true},
     {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
     {"ViewGutterBtn", "Gutter", kEditorBar, true},
     {"ViewLineNumbersBtn", "Line Numbers", kEditorBar, true},
     {"ViewShell1Btn", "File Browser", kEditorBar, true},
-    {"ViewFullScreenBtn", "Full Screen", kEditorBar, true},
     {"OptionsWordWrapBtn", "Word Wrap", kEditorBar, true},
     {"ViewSymbolsBtn", "Special Symbols", kEditorBar, true},
     {"LineHighlightButton", "Highlight Message Lines", kEditorBar, true},
     {"EditorPopupSelection", "Selectio&n", kEditorPopup, false},
     {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
     {"EditorPopupReload", "&Reload", kEditorPopup, false},
-    {"ResultsPopupValidateHTML", "&Validate", kResultsPopup, false},
     {"GenericMemoPopupSelectAll", "Select All", kGenericPopup, false},
     {"HideStatusBar", "&Hide Status Bar", kStatusPopup, false},
 };
@@ -369,8 +367,9 @@ void MainWindow::buildCommandItems() {
       case kView: ViewMenu->addAction(item); break;
       case kOptions: OptionsMenu->addAction(item); break;
       case kTags: tags->addAction(item); break;
-      case kMainBar: MainToolbarSPX->addAction(item); break;
-      case kEditorBar: EditorToolbarSPX->addAction(item); break;
+      // The toolbars' buttons keep the window's order, whichever command family made its own first.
+      case kMainBar: place(Container::MainToolbar, item); break;
+      case kEditorBar: place(Container::EditorToolbar, item); break;
       case kEditorPopup: EditorPopupMenu->addAction(item); break;
       case kResultsPopup: ResultsPopupMenu->addAction(item); break;
       case kGenericPopup: GenericEditPopup->addAction(item); break;
@@ -488,12 +487,11 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
-  enable({"SearchFindMatchingTag", "ResultsPopupValidateHTML"}, hasText);
+  enable({"SearchFindMatchingTag"}, hasText);
   search_->updateItems(hasText, writable);
-  enable({"ValidateBtn", "ValidateBigBtn"}, document && hasNonBlankText(document->editDocument));
-  tidy_->updateItems(document && hasNonBlankText(document->editDocument));
-  if (validateCurrentDocumentItem)
-    validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));
+  const bool validatable = document && hasNonBlankText(document->editDocument);
+  validation_->updateItems(hasText, validatable);
+  tidy_->updateItems(validatable);
   spelling_->updateItems();
   edit_->updateItems(view, writable, elsewhere, document);
   updateLinkCheckCommands();
@@ -622,7 +620,7 @@ bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
     } else if (back) {
       if (started()) stepMessage(nullptr, 1);
     } else {
-      ViewPreviousMessageClick(nullptr);
+      results_->showPreviousMessage(nullptr);
     }
     return true;
   }

@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
 #include "editor/mainwindow.h"
+#include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
 
@@ -72,7 +73,7 @@ int MainWindow::updateInterface(int maskWord) {
   // 0x1: everything (a dock widget has no minimize button to offer here).
   if (mask & 0x1) mask |= kFullMask;
   // 0x20 and 0x2000: the validation-mode and template menus.
-  if (mask & 0x20) buildValidationModeMenu();
+  if (mask & 0x20) validation_->updateValidationModeMenu();
   if (mask & 0x2000) buildTemplateMenu();
   if (mask & 0x10) {
     RuntimeState* state = appEngineState();
@@ -197,7 +198,7 @@ void MainWindow::updateViewToggleChecks() {
   if (QAction* gutter = findChild<QAction*>(QStringLiteral("ViewGutter"))) gutter->setChecked(f40 & EditorSettings::kGutter);
   commandItem("ViewLineNumbersBtn")->setChecked(f40 & EditorSettings::kLineNumbers);
   commandItem("ViewShell1Btn")->setChecked(!Shell1DockablePanelSPX->isHidden());
-  commandItem("ViewFullScreenBtn")->setChecked(f40 & EditorSettings::kFullScreen);
+  validation_->ViewFullScreenBtn->setChecked(f40 & EditorSettings::kFullScreen);
   commandItem("OptionsWordWrapBtn")->setChecked(f40 & EditorSettings::kWordWrap);
   commandItem("ViewSymbolsBtn")->setChecked(settings->Flags2V45 & EditorSettings::kSymbolsButton);
   EditorOptionsRecord* options = editorOptions();

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "editor/mainwindow.h"
+#include "editor/validation/validationcommands.h"
 
 namespace {
 
@@ -137,5 +138,5 @@ void MainWindow::applyDesktopLook() {
   }
   // The main toolbar's Validate is its split button: the plain Validate item stays a command of the
   // menus and pop-ups only.
-  if (QAction* plain = commandItem("ValidateBtn")) MainToolbarSPX->removeAction(plain);
+  MainToolbarSPX->removeAction(validation_->ValidateBtn);
 }

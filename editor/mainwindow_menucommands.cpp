@@ -133,7 +133,7 @@ void MainWindow::connectCommandControls() {
 
 void MainWindow::MessagesPanelClick(QObject* sender) {
   if (!commandsStarted()) return;
-  ValidateIt(sender, nullptr, -1, 1);
+  validate(sender, nullptr, -1, 1);
 }
 
 // ---- Close Complete ----

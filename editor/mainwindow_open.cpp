@@ -461,7 +461,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
     EditorSettings* settings = appSettings();
     if (((settings && (settings->Flags2V45 & 0x2)) || (request->afterOpening & 1)) && document->isValidatable()) {
       repaint();
-      ValidateIt(nullptr, document, -1, 2);
+      validate(nullptr, document, -1, 2);
     }
   }
   // Once started, the window shows and the editor takes the focus.

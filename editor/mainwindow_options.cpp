@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
@@ -32,6 +34,7 @@
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/tidy/tidycommands.h"
+#include "editor/validation/validationcommands.h"
 
 namespace {
 
@@ -367,12 +370,23 @@ void MainWindow::OptionsEnableAccessibilityCheckingClick() {
   writeSwitch(findChild<QAction*>(QStringLiteral("OptionsEnableAccessibilityChecking")), 1021, 0x100000);
 }
 
+void MainWindow::buildOptionsButton() {
+  // The main toolbar's Options button shows the engine options' items.
+  OptionsBtn = MainToolbarSPX->addAction(tr("Options"));
+  OptionsBtn->setObjectName(QStringLiteral("OptionsBtn"));
+  OptionsBtn->setToolTip(tr("Zarerizuz Engine Options."));
+  OptionsBtn->setStatusTip(tr("Zarerizuz Engine Options."));
+  OptionsBtn->setMenu(mirrorMenu(OptionsZarerizuzEngineOptions, MainToolbarSPX));
+  if (auto* tool = qobject_cast<QToolButton*>(MainToolbarSPX->widgetForAction(OptionsBtn)))
+    tool->setPopupMode(QToolButton::InstantPopup);
+}
+
 void MainWindow::OptionsZarerizuzEngineOptionsPopup() {
   for (const EngineSwitch& row : kEngineSwitches)
     showEngineSwitch(findChild<QAction*>(QString::fromLatin1(row.name)), engineOptionFlag(row.set, row.mask));
   // The "Validate All" results message switch belongs to the Validate commands; checked when present.
   EditorSettings* settings = appSettings();
-  if (auto* item = findChild<QAction*>(QStringLiteral("ValidateDisplayResultsMessage")))
+  if (QAction* item = validation_->ValidateDisplayResultsMessage)
     item->setChecked(settings && (settings->Flags4 & kValidateAllMessage));
   if (mainWindowFlags & kEngineOptionsItemsAdded) return;
   mainWindowFlags |= kEngineOptionsItemsAdded;
@@ -384,7 +398,8 @@ void MainWindow::OptionsZarerizuzEngineOptionsPopup() {
   defaultValidationModeItem->setTitle(tr("Default &Validation Mode"));
   defaultValidationModeItem->menuAction()->setToolTip(tr("Set the default validation mode."));
   defaultValidationModeItem->menuAction()->setStatusTip(tr("Set the default validation mode."));
-  connect(defaultValidationModeItem, &QMenu::aboutToShow, this, [this] { defaultValidationModePopup(); });
+  connect(defaultValidationModeItem, &QMenu::aboutToShow, this,
+          [this] { validation_->updateDefaultValidationModeMenu(defaultValidationModeItem); });
   OptionsZarerizuzEngineOptions->addMenu(defaultValidationModeItem);
 }
 

@@ -48,7 +48,7 @@ void MainWindow::buildEditorPopupMenu() {
   connect(openLink, &QAction::triggered, this, [this] { openLinkAtCaret(activeEditView_, 0); });
   QAction* linkSeparator = menu->addSeparator();
   linkSeparator->setObjectName(QStringLiteral("EditorPopupOpenLinkSep"));
-  triggers(item(menu, "EditorPopupValidate", tr("&Validate")), commandItem("ValidateBtn"));
+  item(menu, "EditorPopupValidate", tr("&Validate"));
   item(menu, "EditorPopupValidateWithWizard", tr("Validate with Wi&zard"));
   separator();
   triggers(item(menu, "EditorPopupReload", tr("&Reload")), commandItem("FileReload"));

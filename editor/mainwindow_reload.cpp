@@ -192,7 +192,7 @@ int MainWindow::reloadDocument(Document* document, int flags) {
         u"Reloaded " + quotedTitle(document) + document->getEncodingName(encoding, 11).toU16String();
     EditorSettings* settings = appSettings();
     if (hadResult && settings && (settings->Flags2V45 & kRevalidateOnReload))
-      ValidateIt(nullptr, document, -1, 2 | (flags & 0x08));
+      validate(nullptr, document, -1, 2 | (flags & 0x08));
     setStatusBarText(status.c_str(), 4);
   }
   updateMainCaption(nullptr, nullptr);

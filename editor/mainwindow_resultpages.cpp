@@ -33,6 +33,7 @@
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "platform/registry.h"
 
 namespace {
@@ -95,7 +96,7 @@ class StructureClickFilter : public QObject {
 // ---- Wiring ----
 
 void MainWindow::setUpResultsPages() {
-  connectMessageViews();
+  results_->makeItems();
   connect(ResultsPageControl, &QTabWidget::currentChanged, this, [this] { ResultsPageControlChange(); });
   ResultsCloseButton = new QToolButton(ResultsPageControl);
   ResultsCloseButton->setObjectName(QStringLiteral("ResultsCloseButton"));

@@ -42,6 +42,8 @@
 #include "editor/links/linkcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
+#include "editor/validation/validationcommands.h"
 #include "engine/include/qelvalidator.h"
 #include "platform/utf8text.h"
 
@@ -239,10 +241,8 @@ void MainWindow::buildResultsPopupMenu() {
          tr("Lock the Message Window so that it is always shown to prevent accidental closure."),
          &MainWindow::ResultsPopupOptionsAlwaysShowMsgWindowClick);
   separator(options, "ResultsListRefreshSep");
-  if (HideResultsWindow) {
-    setHint(HideResultsWindow, tr("Hide results window to give the editor more room."));
-    options->addAction(HideResultsWindow);
-  }
+  setHint(validation_->HideResultsWindow, tr("Hide results window to give the editor more room."));
+  options->addAction(validation_->HideResultsWindow);
   if (QAction* refresh = existing("ResultsListRefresh")) options->addAction(refresh);
   connect(options, &QMenu::aboutToShow, this, [this] { ResultsPopupOptionsPopup(); });
   // The submenu the Validate items' family made for Hide Results Window has no place now.
@@ -253,7 +253,7 @@ void MainWindow::buildResultsPopupMenu() {
 
   menu->addMenu(options);
   separator(menu, "ResultsPopupMessageOptionsSeparatorItem");
-  if (QAction* validate = commandItem("ResultsPopupValidateHTML")) menu->addAction(validate);
+  menu->addAction(validation_->ResultsPopupValidateHTML);
   separator(menu, "ResultsPopupCopyToClipboardSep");
 
   // Links.
@@ -321,10 +321,8 @@ void MainWindow::ResultsPopupMenuPopup() {
   // Check Links and Stop follow the checker's state.
   updateLinkCheckCommands();
   // Validate needs a document with text in the active view.
-  if (EditView* view = activeEditView_) {
-    if (QAction* validate = commandItem("ResultsPopupValidateHTML"))
-      validate->setEnabled(view->editDocument() && !editIsBlank(view));
-  }
+  if (EditView* view = activeEditView_)
+    validation_->ResultsPopupValidateHTML->setEnabled(view->editDocument() && !editIsBlank(view));
   // Message Options and its separator stay hidden until the page in front asks for them.
   QAction* messageOptions = ResultsPopupMessageOptions->menuAction();
   QAction* messageSeparator = findChild<QAction*>(QStringLiteral("ResultsPopupMessageOptionsSeparatorItem"));
@@ -402,7 +400,7 @@ void MainWindow::ResultsPopupMenuPopup() {
     }
   }
   // Message Options needs a selected message; its hint gives the message's ID when the IDs loaded.
-  EditorMessageRecord* message = getSelectedResultsItemData();
+  EditorMessageRecord* message = results_->selectedMessage();
   QString hint = qs(kNoMessageIdHint);
   messageOptions->setEnabled(message != nullptr);
   if (message && message->messageId > 0) {
@@ -573,7 +571,7 @@ void MainWindow::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
 void MainWindow::ResultsPopupMessageOptionsPopup() {
   QMenu* submenu = ResultsPopupMessageOptions;
   // Without a selected message there are no options.
-  EditorMessageRecord* message = getSelectedResultsItemData();
+  EditorMessageRecord* message = results_->selectedMessage();
   if (!message) {
     submenu->menuAction()->setEnabled(false);
     return;
@@ -733,7 +731,7 @@ void MainWindow::changeMessageFlag(QObject* sender, bool enable) {
         followUp.c_str(),
         (u"Orvane: Flag " + (enable ? std::u16string(u"Enabled") : std::u16string(u"Disabled"))).c_str(), 4,
         (u"Flag " + number + u" has been " + done + u".").c_str(), nullptr);
-    if (again == mb::kIdYes && startupFinished()) ValidateIt(sender, nullptr, -1, 1);
+    if (again == mb::kIdYes && startupFinished()) validate(sender, nullptr, -1, 1);
   }
   // The keyboard goes back to the text.
   setFocusIfAllowed(activeEditView_);

@@ -39,6 +39,7 @@
 #include "editor/filechooser.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/validation/validationcommands.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ void MainWindow::ViewNextResultsPageClick() {
   if (!started() || !ResultsPageControl) return;
   const EditorSettings* settings = appSettings();
   if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
-    ViewWindowsResultsClick(findChild<QAction*>(QStringLiteral("ViewNextResultsPage")));
+    validation_->toggleResultsWindow();
     return;
   }
   const int index = steppedVisibleTab(ResultsPageControl, 1);
@@ -372,7 +373,7 @@ void MainWindow::ViewPreviousResultsPageClick() {
   if (!started() || !ResultsPageControl) return;
   const EditorSettings* settings = appSettings();
   if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
-    ViewWindowsResultsClick(findChild<QAction*>(QStringLiteral("ViewPreviousResultsPage")));
+    validation_->toggleResultsWindow();
     return;
   }
   const int index = steppedVisibleTab(ResultsPageControl, -1);

@@ -3,6 +3,7 @@
 // which enables its document commands by the active document.
 #include <QAction>
 #include <QMenu>
+#include <QProcess>
 #include <QStyle>
 
 #include <string>
@@ -21,6 +22,7 @@
 #include "editor/externalsave.h"
 #include "editor/mainwindow.h"
 #include "editor/spelling/spellingcommands.h"
+#include "editor/validation/validationcommands.h"
 
 namespace {
 
@@ -31,7 +33,16 @@ constexpr const char16_t* kEditorPlaces[] = {
     u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Uedit32.exe",
 };
 
+MainWindow::ExternalProgramStarter programStarter;
+
 }  // namespace
+
+void MainWindow::setExternalProgramStarter(ExternalProgramStarter starter) { programStarter = std::move(starter); }
+
+bool MainWindow::startExternalProgram(const QString& program, const QStringList& arguments) {
+  if (programStarter) return programStarter(program, arguments);
+  return QProcess::startDetached(program, arguments);
+}
 
 void MainWindow::setUpToolsMenuCommands() {
   ToolsMenu->addSeparator()->setObjectName(QStringLiteral("N30"));
@@ -146,7 +157,7 @@ void MainWindow::Tools1Popup() {
   const bool blank = editAreAllLinesBlank(&lines);
   const bool readOnly = text && text->readOnly();
   if (QAction* check = spelling_->ToolsSpellCheck) check->setEnabled(spelling_->queryEditViewState(nullptr, 2, nullptr));
-  for (QAction* item : {EditWithUltraEdit, validateStyleSheetItem, validateWithBatchWizardItem})
+  for (QAction* item : {EditWithUltraEdit, validation_->validateStyleSheetItem, validation_->validateWithBatchWizardItem})
     if (item) item->setEnabled(!blank);
   for (const char* name : {"ToolsTidy", "ToolsTidyNoDialog", "ToolsLowercase", "ToolsUppercase", "ToolsStrip",
                            "ToolsTemplate", "ToolsQuote"})

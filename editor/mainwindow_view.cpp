@@ -511,10 +511,6 @@ void MainWindow::MainFileSubmenuPopup() {
                          !document->isWebDocument());
 }
 
-void MainWindow::ValidateBigBtnPopup() {
-  if (started()) updateInterface(0x20);
-}
-
 // ---- Switches ----
 
 void MainWindow::ViewToolbarsFileClick() {

@@ -154,7 +154,7 @@ int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
   if (browseModeAutoValidate()) {
     selectWBSourceTab(0x41);
     pumpMessages();
-    ValidateIt(sender, nullptr, -1, 0x41);
+    validate(sender, nullptr, -1, 0x41);
   }
   return 0;
 }

@@ -10,11 +10,14 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
 
 class DialogSpellChecker;
+#include "document/validationjob.h"
+
 class Document;
 class EditDocument;
 class EditView;
@@ -24,9 +27,31 @@ class QComboBox;
 class QIcon;
 class QMenu;
 class QTabBar;
+class QTabWidget;
+class QTreeWidget;
 class QWidget;
 class WebBrowserControl;
+class StrStoreW;
 struct MessageBoxRequest;
+
+// The results window's page control, its pages and their message lists and trees.
+struct ResultsPane {
+  QTabWidget* pages = nullptr;
+  QWidget* messagesSheet = nullptr;
+  QWidget* errorsSheet = nullptr;
+  QWidget* warningsSheet = nullptr;
+  QWidget* lineSheet = nullptr;
+  QWidget* groupedSheet = nullptr;
+  QWidget* accessibilitySheet = nullptr;
+  QWidget* stylesSheet = nullptr;
+  QTreeWidget* messagesList = nullptr;
+  QTreeWidget* errorsList = nullptr;
+  QTreeWidget* warningsList = nullptr;
+  QTreeWidget* lineList = nullptr;
+  QTreeWidget* groupedTree = nullptr;
+  QTreeWidget* accessibilityTree = nullptr;
+  QTreeWidget* stylesTree = nullptr;
+};
 
 class WindowFrame {
  public:
@@ -89,6 +114,14 @@ class WindowFrame {
   // The window's idle-time tasks (the search histories among them).
   virtual IdleTasks& idleTaskRunner() = 0;
 
+  // Refreshes parts of the interface (the parts' bits as the interface refresh takes them) and
+  // applies the view settings (what: as the view settings take it).
+  virtual int updateInterface(int parts) = 0;
+  virtual void applyViewSettings(int what) = 0;
+  // An image of the editor's image list, or the style's standard pixmap (a QStyle::StandardPixmap)
+  // where it has none.
+  virtual QIcon editorIcon(int index, int standardPixmap) = 0;
+
   // ---- Asked by the edit commands ----
   // A document's modified state changed (a major change swapped in): its tab and list marks
   // follow, and for the current document the status panel, caption and save commands.
@@ -100,19 +133,49 @@ class WindowFrame {
 
   // ---- Asked by the validation commands ----
 
+  // Validates the current document (flags 0x01) or a given one (0x02): -2 not ready, 1 the
+  // current document was empty (a box was shown), 0 otherwise. A large document is validated on
+  // a worker thread; `then` (unless empty) follows the validation, with its code, once its result
+  // is in (at once when there was nothing to validate).
+  virtual int validate(QObject* sender, Document* document, int configuration, int flags,
+                       ValidationDone then = {}) = 0;
+  // The document layer's validation job (validateDocument) as the commands run it.
+  virtual int runValidateDocument(Document* document, int mode, int flags, ValidationDone done = {}) = 0;
+  // Refreshes the results window's parts of a document (null: the current one) while it is shown.
+  virtual void refreshResultsForDocument(Document* document, int parts, int flags) = 0;
+  // The status bar's error and warning counts of the current document.
+  virtual void showResultCounts() = 0;
+  // Selects a document's tab (flags and results as the tab selection's); state: its flag word, or null.
+  virtual int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr) = 0;
+  // The open document of a path (its tab strip in *tabControl unless null), or null.
+  virtual Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) = 0;
+  // The open dialog (flags as the File menu's Open: 0x1 with the encoding, 0x4 offer to drop a
+  // missing recent file).
+  virtual void openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
+                         unsigned flags) = 0;
+  // The toolbars' buttons take Alt letters that clash with no other reachable item's.
+  virtual void resolveMnemonics() = 0;
+  // The link check of the current document (flags as the Links page's).
+  virtual int runLinkCheck(QObject* sender, int flags) = 0;
+  // The save question asked before an outside program gets a document (reason: " before ...").
+  virtual void saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) = 0;
+  // Starts an outside program with an argument list, no shell; true when it started.
+  virtual bool startOutsideProgram(const QString& program, const QStringList& arguments) = 0;
+
   // ---- Asked by the results commands ----
+
+  // The results window's controls the commands work on.
+  virtual ResultsPane resultsPane() = 0;
+  // The millisecond tick of the window's timed commands.
+  virtual uint64_t tickCount() = 0;
+  // A click (flags 1) or double-click (2) in a results list or tree: its selected row's message.
+  virtual void jumpToMessageFromView(QObject* sender, int flags) = 0;
 
   // ---- Asked by the link commands ----
   // Brings the results window's Links page to the front (showing its tab first when it is hidden).
   virtual void showLinksPage() = 0;
   // The id of the instance channel that the engine's link checker reports to; 0 without one.
   virtual uint32_t instanceChannelId() const = 0;
-  // An image of the editor's image list, or the style's standard pixmap where it has none.
-  virtual QIcon editorIcon(int index, int standardPixmap) = 0;
-  // Refreshes parts of the interface (the parts' bits as the interface refresh takes them) and
-  // applies the view settings (what: as the view settings take it).
-  virtual int updateInterface(int parts) = 0;
-  virtual void applyViewSettings(int what) = 0;
 
   // ---- Asked by the browser panel commands ----
   // Where the browser panel is: docked at an edge of the window, floating, or the Preview or

@@ -65,13 +65,13 @@ class FakeBrowser : public WebBrowserControl {
 
 class TestWindow : public MainWindow {
  public:
-  std::vector<int> validations;  // ValidateIt's flags
+  std::vector<int> validations;  // the frame's validate flags
   std::vector<Document*> validated;
   bool active = true;
   bool refuseHistory = false;
   int maximized = 0;
   std::filesystem::path copyFolder;
-  int ValidateIt(QObject*, Document*, int, int flags, ValidationDone then) override {
+  int validate(QObject*, Document*, int, int flags, ValidationDone then) override {
     validations.push_back(flags);
     validated.push_back(currentDocument());
     if (then) then(0);

@@ -33,6 +33,7 @@
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -414,7 +415,7 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
 // The window's keys work while it is the active window; the main window's same keys stay the main
 // window's alone.
 TEST_F(DragDropWindowTest, KeysBelongToTheActiveWindow) {
-  QAction* mainRevalidate = window->RevalidateLastDocument;
+  QAction* mainRevalidate = window->validationCommands().RevalidateLastDocument;
   ASSERT_NE(mainRevalidate, nullptr);
   tools()->LastValidateToolFile.setString(u"");
   form->show();

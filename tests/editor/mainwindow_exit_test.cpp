@@ -36,6 +36,7 @@
 #include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -156,7 +157,7 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     window->ViewOpenDocumentsClick();
     const bool openPaneShown = window->OpenDockablePanelSPX->isVisible();
     const bool resultsShown = appSettings()->Flags40 & EditorSettings::kResultsWindow;
-    window->ViewWindowsResultsClick();
+    window->validationCommands().toggleResultsWindow();
     EXPECT_NE(bool(appSettings()->Flags40 & EditorSettings::kResultsWindow), resultsShown);
     EXPECT_TRUE(window->close());
     app->engineState->engineModule = nullptr;

@@ -56,12 +56,12 @@ class FakeBrowser : public WebBrowserControl {
 
 class TestWindow : public MainWindow {
  public:
-  std::vector<int> validations;  // ValidateIt's flags
+  std::vector<int> validations;  // the frame's validate flags
   std::vector<std::u16string> saves;
   int copyAnswer = 0;            // what the preview copy's writer answers
   std::filesystem::path copyFolder;
   bool programIsActiveApplication() const override { return true; }
-  int ValidateIt(QObject*, Document*, int, int flags, ValidationDone then) override {
+  int validate(QObject*, Document*, int, int flags, ValidationDone then) override {
     validations.push_back(flags);
     if (then) then(0);
     return 0;

@@ -55,7 +55,7 @@ constexpr int32_t kIds[] = {1, 2, 0x1000, 0x2000, 0x4000};
 class LinkCheckWindow : public MainWindow {
  public:
   std::vector<int> validationModes, linkChecks;
-  int ValidateIt(QObject*, Document*, int configuration, int, ValidationDone then) override {
+  int validate(QObject*, Document*, int configuration, int, ValidationDone then) override {
     validationModes.push_back(configuration);
     if (then) then(0);
     return 0;

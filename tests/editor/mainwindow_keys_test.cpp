@@ -46,6 +46,8 @@
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 #include "tests/support/testsupport.h"
+#include "editor/validation/validationcommands.h"
+#include "editor/results/resultscommands.h"
 
 namespace orvane::test {
 namespace {
@@ -210,10 +212,10 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
   const std::vector<Key> keys = {
       {window->FileOpen, Qt::Key_O, Qt::ControlModifier},
       {window->FileSave, Qt::Key_S, Qt::ControlModifier},
-      {window->ViewNextMessage, Qt::Key_Down, Qt::AltModifier},
-      {window->ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},
-      {window->ViewFullScreen, Qt::Key_F11, Qt::NoModifier},
-      {window->RevalidateLastDocument, Qt::Key_F12, Qt::NoModifier},
+      {window->resultsCommands().ViewNextMessage, Qt::Key_Down, Qt::AltModifier},
+      {window->resultsCommands().ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},
+      {window->validationCommands().ViewFullScreen, Qt::Key_F11, Qt::NoModifier},
+      {window->validationCommands().RevalidateLastDocument, Qt::Key_F12, Qt::NoModifier},
       {window->tabCommands().ViewNextDocument, Qt::Key_Tab, Qt::ControlModifier},
       {window->tabCommands().ViewPreviousDocument, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
   };
@@ -230,9 +232,9 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
       for (const auto& [name, count] : counts) EXPECT_EQ(count, name == k.item->objectName().toStdString() ? 1 : 0) << name;
       // The editor's page stays in front.
       EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
-      if (k.item == window->ViewFullScreen) {
+      if (k.item == window->validationCommands().ViewFullScreen) {
         EXPECT_TRUE(appSettings()->Flags40 & EditorSettings::kFullScreen);
-        window->ViewFullScreenClick();
+        window->validationCommands().toggleFullScreen();
         EXPECT_FALSE(appSettings()->Flags40 & EditorSettings::kFullScreen);
       }
       boxes.reset();

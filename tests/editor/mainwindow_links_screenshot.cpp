@@ -91,7 +91,7 @@ void exercise(MainWindow* window, FixtureServer& server, const std::string& ok, 
   // The check is started by the user here, not in the background after the validation.
   appSettings()->Flags2V45 &= ~0x800000u;
   ASSERT_TRUE(spinUntil([&] { return window->currentDocument() != nullptr; }, std::chrono::minutes(5)));
-  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
+  EXPECT_EQ(window->validate(nullptr, nullptr, -1, 1), 0);
   window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
   QTreeWidget* list = window->LinksListView;
   EXPECT_EQ(list->topLevelItemCount(), 3);

@@ -45,7 +45,7 @@ TEST(MainWindowMarks, ValidatedFixtureShowsColouredLinesTheLinePageAndTheMessage
     window->updateInterface(0x80);
     EXPECT_TRUE(window->messageLineColouring);
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
-    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
+    EXPECT_EQ(window->validate(nullptr, nullptr, -1, 1), 0);
     // The engine's default configuration reports this fixture's faults as errors.
     int errors = 0;
     for (int line = 0; line < document->editDocument->linesCount(); ++line)

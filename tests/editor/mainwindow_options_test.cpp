@@ -43,7 +43,7 @@ class TestWindow : public MainWindow {
  public:
   std::vector<std::string> log;
   int saveAnswer = -1;
-  int ValidateIt(QObject* sender, Document* document, int configuration, int flags, ValidationDone then) override {
+  int validate(QObject* sender, Document* document, int configuration, int flags, ValidationDone then) override {
     log.push_back("ValidateIt " + sender->objectName().toStdString() + " " + (document ? "doc" : "null") +
                   " " + std::to_string(configuration) + " " + std::to_string(flags));
     if (then) then(0);

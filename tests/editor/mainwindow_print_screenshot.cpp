@@ -93,7 +93,7 @@ TEST(MainWindowPrint, MessageLinesPrintReadable) {
     ASSERT_NE(document, nullptr);
     window->attachLineAttributes(window->primaryView, 1);
     window->updateInterface(0x80);
-    ASSERT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
+    ASSERT_EQ(window->validate(nullptr, nullptr, -1, 1), 0);
     int errorLine = -1;
     for (int line = 0; line < document->editDocument->linesCount() && errorLine < 0; ++line)
       if (document->findMarker(line) == 1) errorLine = line;

@@ -140,7 +140,7 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
     window->updateInterface(0x80);
     // A page this size is validated on the worker thread: the step waits for its result.
     bool validated = false;
-    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1, [&](int) { validated = true; }), 0);
+    EXPECT_EQ(window->validate(nullptr, nullptr, -1, 1, [&](int) { validated = true; }), 0);
     QElapsedTimer waited;
     waited.start();
     while (!validated && waited.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 50);

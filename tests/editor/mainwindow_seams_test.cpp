@@ -44,6 +44,7 @@
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
   EXPECT_EQ(window->mainPageShown(), MainPage::Editors);
   EXPECT_EQ(window->resultsPageShown(), ResultsPage::Messages);
 
-  window->ValidateMenu->trigger();  // F6
+  window->validationCommands().ValidateMenu->trigger();  // F6
   ASSERT_EQ(document->resultHandle, kResult);
   EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 3);
   EXPECT_EQ(editGetCursorLine(window->primaryView), 6);  // line 7 of the page
@@ -133,7 +134,7 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   Document* document = window->currentDocument();
   answerJobs();
   script(engine(), {Msg{.type = 1, .line = 4}});
-  window->ValidateMenu->trigger();
+  window->validationCommands().ValidateMenu->trigger();
   EXPECT_EQ(editGetCursorLine(window->primaryView), 0);
   EXPECT_TRUE(document->flags & Document::kNewLinks);  // the step waits for the editors
   // Choosing the message brings the editor page last shown back to the front.
@@ -181,7 +182,7 @@ TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
   engine().answer("QELGetIntegerEZ", qel::kResStructureLines, 2);
   engine().answerText("QELGetString2W", qel::kResStructureLine, u"html");
   engine().answerText("QELGetString2W", qel::kResStructureLine, u"  body");
-  window->ValidateMenu->trigger();
+  window->validationCommands().ValidateMenu->trigger();
   ASSERT_EQ(document->resultHandle, kResult);
   for (EditView* view : {window->structureView(1), window->structureView(2)}) {
     ASSERT_NE(view, nullptr);

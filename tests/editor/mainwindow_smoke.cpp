@@ -30,6 +30,7 @@
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -49,9 +50,9 @@ void validateThePage(MainWindow* window) {
   window->selectTab(window->primaryTabs, page, 0);
   ASSERT_EQ(window->currentDocument(), page);
   appSettings()->DefaultValidationMode.setString(u"");
-  ASSERT_EQ(window->ValidateMenu->shortcut(), QKeySequence(Qt::Key_F6));
+  ASSERT_EQ(window->validationCommands().ValidateMenu->shortcut(), QKeySequence(Qt::Key_F6));
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
-  window->ValidateMenu->trigger();
+  window->validationCommands().ValidateMenu->trigger();
   ASSERT_GE(page->resultHandle, 0) << window->StatusTextStatusBarLabel->text().toStdString();
   QTabWidget* pages = window->ResultsPageControl;
   auto tab = [&](QWidget* sheet) { return pages->indexOf(sheet); };
@@ -70,7 +71,7 @@ void validateThePage(MainWindow* window) {
   const int32_t configuration = RuntimeState::editorJobHandleOrNew(appEngineState());
   QEL.QELSetFlag(configuration, qel::kFlagsSeoMessages, qel::kSeoMessagesOn, 1);
   pages->setCurrentWidget(window->GroupedSheet);
-  window->ValidateMenu->trigger();
+  window->validationCommands().ValidateMenu->trigger();
   window->refreshResultsForDocument(page, 0, 0);
   QTreeWidget* grouped = window->ResultsTreeViewNew;
   ASSERT_GE(grouped->topLevelItemCount(), 1);

@@ -17,6 +17,7 @@
 #include "document/messagelines.h"
 #include "document/messagelists.h"
 #include "tests/editor/startedwindow.h"
+#include "editor/results/resultscommands.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using orvane::test::StartedWindow;
 
 class SteppingWindow : public MainWindow {
  public:
-  int ValidateIt(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
+  int validate(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
     validated.push_back({configuration, flags});
     if (then) then(0);
     return 0;
@@ -87,17 +88,17 @@ TEST_F(SteppingTest, NextAndPreviousWrapInALists) {
   QTreeWidget* list = window()->ResultsListView;
   fillList(list, {0, 1, 2});
   window()->ResultsPageControl->setCurrentWidget(window()->MessagesSheet);
-  window()->ViewNextMessageClick();
+  window()->resultsCommands().showNextMessage();
   EXPECT_EQ(selectedIndex(list), 0);
   EXPECT_EQ(document->currentMessage, records[0].get());  // the selection moved to the message
-  window()->ViewNextMessageClick();
-  window()->ViewNextMessageClick();
+  window()->resultsCommands().showNextMessage();
+  window()->resultsCommands().showNextMessage();
   EXPECT_EQ(selectedIndex(list), 2);
-  window()->ViewNextMessageClick();
+  window()->resultsCommands().showNextMessage();
   EXPECT_EQ(selectedIndex(list), 0);
-  window()->ViewPreviousMessageClick();
+  window()->resultsCommands().showPreviousMessage();
   EXPECT_EQ(selectedIndex(list), 2);
-  window()->ViewPreviousMessageClick();
+  window()->resultsCommands().showPreviousMessage();
   EXPECT_EQ(selectedIndex(list), 1);
   // The mouse's back button steps down, the forward button up, with the focus in the results.
   window()->show();
@@ -144,28 +145,28 @@ TEST_F(SteppingTest, GroupedTreeSkipsHeadingsAndWrapsToTheFirstMessage) {
   window()->stepMessage(nullptr, 1);  // the last message: back to the first under the first heading
   EXPECT_EQ(selectedMessage(tree), records[0].get());
   // Previous from the first message: the last node.
-  window()->ViewPreviousMessageClick();
+  window()->resultsCommands().showPreviousMessage();
   EXPECT_EQ(selectedMessage(tree), records[3].get());
-  window()->ViewPreviousMessageClick();
+  window()->resultsCommands().showPreviousMessage();
   EXPECT_EQ(selectedMessage(tree), records[2].get());
-  window()->ViewPreviousMessageClick();  // above it a heading: the message before that
+  window()->resultsCommands().showPreviousMessage();  // above it a heading: the message before that
   EXPECT_EQ(selectedMessage(tree), records[1].get());
 }
 
 TEST_F(SteppingTest, OtherPagesStepOnMainAndEmptyPagesSayNoMessages) {
   fillList(window()->ResultsListView, {0, 2});
   window()->ResultsPageControl->setCurrentWidget(window()->LinksSheet);
-  window()->ViewNextMessageClick();
+  window()->resultsCommands().showNextMessage();
 
   EXPECT_EQ(window()->ResultsPageControl->currentWidget(), window()->MessagesSheet);
   EXPECT_EQ(selectedIndex(window()->ResultsListView), 0);
 
   window()->ResultsPageControl->setCurrentWidget(window()->ErrorsSheet);
-  window()->ViewNextMessageClick();
+  window()->resultsCommands().showNextMessage();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: No Messages");
   EXPECT_EQ(boxes.boxes[0].content, u"There are no messages available.");
-  window()->ViewPreviousMessageClick();
+  window()->resultsCommands().showPreviousMessage();
   EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
@@ -173,14 +174,14 @@ TEST_F(SteppingTest, AnUnvalidatedDocumentIsValidatedInstead) {
   started.engine->answer("QELGetIntegerEZ", qel::kResMessages, -1);
   document->resultHandle = -1;
   fillList(window()->ResultsListView, {0});
-  window()->ViewNextMessageClick();
+  window()->resultsCommands().showNextMessage();
   window()->stepMessage(nullptr, 0x41);
-  window()->ViewPreviousMessageClick();
+  window()->resultsCommands().showPreviousMessage();
   EXPECT_EQ(window()->validated, (std::vector<std::pair<int, int>>{{-1, 1}, {-1, 0x41}, {-1, 1}}));
   EXPECT_EQ(selectedIndex(window()->ResultsListView), -1);
   // Before start-up has finished the commands do nothing.
   started.app->engineState->startupFinished = 0;
-  window()->ViewNextMessageClick();
+  window()->resultsCommands().showNextMessage();
   EXPECT_EQ(window()->validated.size(), 3u);
   started.app->engineState->startupFinished = 1;
 }
@@ -191,13 +192,13 @@ TEST_F(SteppingTest, AClickAndItsSelectionEventMoveOnceAndAgainAfter750ms) {
   list->setCurrentItem(list->topLevelItem(1));  // the selection event moves to the message
   EXPECT_EQ(document->currentMessage, records[2].get());
   document->currentMessage = nullptr;
-  window()->ResultsListViewClick(list);  // the same click's second event
+  window()->jumpToMessageFromView(list, 1);  // the same click's second event
   EXPECT_EQ(document->currentMessage, nullptr);
   now += 749;
-  window()->ResultsListViewClick(list);
+  window()->jumpToMessageFromView(list, 1);
   EXPECT_EQ(document->currentMessage, nullptr);
   now += 1;
-  window()->ResultsListViewClick(list);  // 750 ms later: moves again
+  window()->jumpToMessageFromView(list, 1);  // 750 ms later: moves again
   EXPECT_EQ(document->currentMessage, records[2].get());
   // Another message moves at once.
   window()->jumpToSelectedMessage(records[0].get(), 0);

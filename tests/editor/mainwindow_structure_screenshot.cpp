@@ -46,7 +46,7 @@ TEST(MainWindowStructure, F6LeavesTheCaretOnTheFirstErrorAndTheStructurePageShow
     window->applyViewSettings(0);
     window->MainPageControl->setCurrentWidget(window->editorsPage);
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
-    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);  // what F6 runs
+    EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x01), 0);  // what F6 runs
     EXPECT_GE(document->resultHandle, 0);
     EXPECT_GT(window->ResultsListView->topLevelItemCount(), 0);
     EXPECT_EQ(editGetCursorLine(window->primaryView) + 1, 7);

@@ -1,5 +1,5 @@
 // The Validate commands offscreen on a started window over the recording engine: the flags
-// ValidateIt hands to the validation job, the empty-document boxes, a failed validation, the page
+// The frame's validate hands to the validation job, the empty-document boxes, a failed validation, the page
 // that gives way after a validation, Validate All with its summary, and the results window's show,
 // hide and full-screen commands.
 #include <gtest/gtest.h>
@@ -43,6 +43,8 @@
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
+#include "editor/validation/validationcommands.h"
+#include "editor/results/resultscommands.h"
 
 namespace orvane::test {
 namespace {
@@ -153,14 +155,14 @@ TEST_F(ValidateCommandsTest, FlagsHandedToTheValidationJob) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     window->jobs.clear();
-    EXPECT_EQ(window->ValidateIt(nullptr, c.given, c.mode, c.flags), 0);
+    EXPECT_EQ(window->validate(nullptr, c.given, c.mode, c.flags), 0);
     ASSERT_EQ(window->jobs.size(), 1u);
     EXPECT_EQ(window->jobs[0].document, c.validated);
     EXPECT_EQ(window->jobs[0].mode, c.jobMode);
     EXPECT_EQ(window->jobs[0].flags, c.jobFlags);
   }
   EXPECT_TRUE(presenter.boxes.empty());
-  EXPECT_THROW(window->ValidateIt(nullptr, nullptr, -1, 0x02), Exception);
+  EXPECT_THROW(window->validate(nullptr, nullptr, -1, 0x02), Exception);
 }
 
 // While all documents are reloaded, more than 20 open documents defer the structure (0x80).
@@ -168,11 +170,11 @@ TEST_F(ValidateCommandsTest, ReloadAllWithManyDocumentsDefersTheStructure) {
   window->reloadAllInProgress = true;
   for (int i = 0; i < 20; ++i) openText(u"<p>x</p>");
   ASSERT_EQ(documents(), 20);
-  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  window->validate(nullptr, nullptr, -1, 0x01);
   openText(u"<p>x</p>");
-  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  window->validate(nullptr, nullptr, -1, 0x01);
   window->reloadAllInProgress = false;
-  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  window->validate(nullptr, nullptr, -1, 0x01);
   ASSERT_EQ(window->jobs.size(), 3u);
   EXPECT_EQ(window->jobs[0].flags, 0x240);
   EXPECT_EQ(window->jobs[1].flags, 0x2C0);
@@ -190,7 +192,7 @@ TEST_F(ValidateCommandsTest, TheJobOnTheRecordingEngine) {
   engine.answer("QELSetStringW", FakeEngine::kAny, 0);
   engine.answer("QELRunJob", 5, 11);
   engine.clearCalls();
-  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x05), 0);
+  EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x05), 0);
   const std::vector<std::string> flags = engine.callsOf("QELSetFlag(5, ");
   auto has = [&](const std::string& call) {
     return std::find(flags.begin(), flags.end(), call) != flags.end();
@@ -259,7 +261,7 @@ TEST_F(BackgroundValidationTest, F6OnALargePageAnswersAtOnceAndTheResultsFollow)
   started->engine->clearCalls();
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
 
-  window->ValidateMenu->trigger();  // F6
+  window->validationCommands().ValidateMenu->trigger();  // F6
   EXPECT_TRUE(validationAwaited(page));
   EXPECT_LT(page->resultHandle, 0);
   EXPECT_EQ(window->MessagesPanel->text(), QStringLiteral("Validating..."));
@@ -276,7 +278,7 @@ TEST_F(BackgroundValidationTest, F6OnALargePageAnswersAtOnceAndTheResultsFollow)
 
   // A small page is validated at once, whatever the command.
   Document* small = openText(u"<p>x</p>");
-  window->ValidateMenu->trigger();
+  window->validationCommands().ValidateMenu->trigger();
   EXPECT_FALSE(validationAwaited(small));
   EXPECT_EQ(small->resultHandle, kResult);
   small->resultHandle = -1;
@@ -314,7 +316,7 @@ TEST_F(BackgroundValidationTest, TheResultFollowsWhatBecameOfTheDocumentMeanwhil
     Document* page = openText(largePage().c_str());
     const uint64_t id = page->documentId;
     started->engine->clearCalls();
-    window->ValidateMenu->trigger();
+    window->validationCommands().ValidateMenu->trigger();
     ASSERT_TRUE(validationAwaited(page));
     c.meanwhile(page);
     takeInArrivals();
@@ -391,7 +393,7 @@ TEST_F(BackgroundValidationTest, TheResultTakenInLaterShowsAsTheResultAtOnce) {
   page = openText(largePage().c_str());
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   answerMessages(*started->engine);
-  window->ValidateMenu->trigger();  // F6
+  window->validationCommands().ValidateMenu->trigger();  // F6
   ASSERT_TRUE(validationAwaited(page));
   waitForBackgroundEngineWork();
   // The result reaches the document before the intake ends; the intake goes on over further turns.
@@ -417,7 +419,7 @@ TEST_F(BackgroundValidationTest, TheIntakeStopsForWhatHappensMeanwhile) {
          window->refreshResultsForDocument(nullptr, 4, 0);
        },
        false},
-      {"F6 again", [this] { window->ValidateMenu->trigger(); }, false},
+      {"F6 again", [this] { window->validationCommands().ValidateMenu->trigger(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -426,7 +428,7 @@ TEST_F(BackgroundValidationTest, TheIntakeStopsForWhatHappensMeanwhile) {
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
     const uint64_t id = page->documentId;
     answerMessages(*started->engine);
-    window->ValidateMenu->trigger();
+    window->validationCommands().ValidateMenu->trigger();
     waitForBackgroundEngineWork();
     while (page->resultHandle < 0) QCoreApplication::processEvents();
     ASSERT_TRUE(validationAwaited(page));  // within the intake
@@ -582,11 +584,11 @@ TEST_F(ValidationPathsTest, EveryCommandOnTheCurrentPageLeavesTheWindowAnswering
     const char* what;
     std::function<void()> start;
   } cases[] = {
-      {"F6", [this] { window->ValidateMenu->trigger(); }},
+      {"F6", [this] { window->validationCommands().ValidateMenu->trigger(); }},
       {"a click on the Messages panel's caption", [this] { window->MessagesPanelClick(window->MessagesPanel); }},
-      {"Next Message with no result yet", [this] { window->ViewNextMessage->trigger(); }},
-      {"Previous Message with no result yet", [this] { window->ViewPreviousMessage->trigger(); }},
-      {"a mode of the mode submenu", [this, &modeItem] { window->validationModeItemClick(&modeItem); }},
+      {"Next Message with no result yet", [this] { window->resultsCommands().ViewNextMessage->trigger(); }},
+      {"Previous Message with no result yet", [this] { window->resultsCommands().ViewPreviousMessage->trigger(); }},
+      {"a mode of the mode submenu", [this, &modeItem] { window->validationCommands().validateInMode(&modeItem); }},
       {"revalidating after a message flag changed",
        [this, &flagItem] {
          presenter.answers = {mb::kIdYes, mb::kIdYes};
@@ -611,8 +613,8 @@ TEST_F(ValidationPathsTest, ValidateAllWaitsForEachLargeDocumentsResult) {
   Document* first = openText(largePage().c_str());
   Document* second = openText(largePage().c_str());
   presenter.boxes.clear();
-  expectWindowAnswersWhileValidating([this] { window->ToolsValidateAllClick(nullptr); },
-                                     [this] { return !window->validateAllRunning(); });
+  expectWindowAnswersWhileValidating([this] { window->validationCommands().validateAllDocuments(nullptr); },
+                                     [this] { return !window->validationCommands().validateAllRunning(); });
   appSettings()->Flags4 &= ~0x800000u;
   EXPECT_EQ(first->resultHandle, kResult);
   EXPECT_EQ(second->resultHandle, kResult);
@@ -672,7 +674,7 @@ TEST_F(ValidationPathsTest, AnEditMeanwhileIsNamedInTheResultsWindow) {
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   expectWindowAnswersWhileValidating(
       [&] {
-        window->ValidateMenu->trigger();
+        window->validationCommands().ValidateMenu->trigger();
         page->editDocument->insert(0, u" ");
       },
       [&] { return !validationAwaited(page); });
@@ -687,9 +689,9 @@ TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
   ASSERT_EQ(documents(), 1);
   ASSERT_EQ(window->currentDocument(), blank);
   presenter.answers = {mb::kIdNo};
-  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 1);
+  EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x01), 1);
   presenter.answers = {mb::kIdYes};
-  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x03), 1);  // 0x02 is not served
+  EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x03), 1);  // 0x02 is not served
   EXPECT_EQ(chooser->asked, 1);
   ASSERT_EQ(presenter.boxes.size(), 2u);
   EXPECT_EQ(presenter.boxes[0].caption, u"Orvane: Open Document Now?");
@@ -701,7 +703,7 @@ TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
   openText(u"<p>x</p>");
   window->selectTab(window->primaryTabs, blank, 0);
   ASSERT_EQ(window->currentDocument(), blank);
-  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 1);
+  EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x01), 1);
   ASSERT_EQ(presenter.boxes.size(), 3u);
   EXPECT_EQ(presenter.boxes[2].caption, u"Orvane: Empty Document");
   EXPECT_EQ(presenter.boxes[2].instruction, u"The current document is empty and cannot be validated.");
@@ -714,14 +716,14 @@ TEST_F(ValidateCommandsTest, FailureAndSuccessOnTheResultsWindow) {
   window->answer = -3;
   appSettings()->Flags40 &= ~EditorSettings::kResultsWindow;
   window->applyViewSettings(0);
-  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);
+  EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x01), 0);
   EXPECT_EQ(window->MessagesPanel->text(), QStringLiteral("A problem occurred."));
   EXPECT_TRUE(window->ResultsPanel->isHidden());
 
   // Success shows the hidden results window and fills the page in front.
   window->answer = 0;
   window->results[document] = 9;
-  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  window->validate(nullptr, nullptr, -1, 0x01);
   EXPECT_TRUE(appSettings()->Flags40 & EditorSettings::kResultsWindow);
   EXPECT_FALSE(window->ResultsPanel->isHidden());
   EXPECT_EQ(resultViewTag(window->ResultsListView), document);
@@ -737,10 +739,10 @@ TEST_F(ValidateCommandsTest, EmptyGroupedPageGivesWayToMain) {
     SCOPED_TRACE(page->objectName().toStdString());
     window->results.clear();
     window->ResultsPageControl->setCurrentWidget(page);
-    window->ValidateIt(nullptr, nullptr, -1, 0x01);
+    window->validate(nullptr, nullptr, -1, 0x01);
     EXPECT_EQ(window->ResultsPageControl->currentWidget(), page);
     window->results[document] = 9;
-    window->ValidateIt(nullptr, nullptr, -1, 0x01);
+    window->validate(nullptr, nullptr, -1, 0x01);
     EXPECT_EQ(window->ResultsPageControl->currentWidget(), window->MessagesSheet);
     document->clearResultViews(1 | 8);
   }
@@ -749,14 +751,14 @@ TEST_F(ValidateCommandsTest, EmptyGroupedPageGivesWayToMain) {
 TEST_F(ValidateCommandsTest, NotReadyOrNotStarted) {
   openText(u"<p>x</p>");
   app->engineState->startupFinished = 0;
-  window->ToolsValidateClick(nullptr);
+  window->validationCommands().validateDocument(nullptr);
   EXPECT_TRUE(window->jobs.empty());
   app->engineState->startupFinished = 1;
-  window->ToolsValidateClick(nullptr);
+  window->validationCommands().validateDocument(nullptr);
   EXPECT_EQ(window->jobs.size(), 1u);
 
   app->engineState->shuttingDown = 1;
-  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), -2);
+  EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x01), -2);
   app->engineState->shuttingDown = 0;
   EXPECT_EQ(window->jobs.size(), 1u);
   EXPECT_TRUE(presenter.boxes.empty());
@@ -790,10 +792,10 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
     ~TickReset() { setDocumentTickSource(nullptr); }
   } tickReset;
 
-  window->ToolsValidateAllClick(nullptr);
+  window->validationCommands().validateAllDocuments(nullptr);
   ASSERT_EQ(window->jobs.size(), 2u);
   EXPECT_EQ(window->jobs[0].document, sheet);
-  EXPECT_EQ(window->jobs[0].flags, 0x260);  // current then, through ValidateIt
+  EXPECT_EQ(window->jobs[0].flags, 0x260);  // current then, through the frame's validate
   EXPECT_EQ(window->jobs[1].document, page);
   EXPECT_EQ(window->jobs[1].flags, 0x228);
   EXPECT_EQ(window->currentDocument(), image);
@@ -812,14 +814,14 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   // Unticking "Show these results" switches the summary off for the next runs.
   presenter.boxes.clear();
   presenter.untick = true;
-  window->ToolsValidateAllClick(nullptr);
+  window->validationCommands().validateAllDocuments(nullptr);
   EXPECT_EQ(presenter.boxes.size(), 1u);
   EXPECT_FALSE(appSettings()->Flags4 & 0x800000);
-  window->ToolsValidateAllClick(nullptr);
+  window->validationCommands().validateAllDocuments(nullptr);
   EXPECT_EQ(presenter.boxes.size(), 1u);
-  window->ToolsValidateShowValidateAllMessageClick();
+  window->validationCommands().toggleValidateAllSummary();
   EXPECT_TRUE(appSettings()->Flags4 & 0x800000);
-  EXPECT_TRUE(window->ValidateDisplayResultsMessage->isChecked());
+  EXPECT_TRUE(window->validationCommands().ValidateDisplayResultsMessage->isChecked());
 
   for (Document* document : {sheet, page}) document->resultHandle = -1;
   QEL.QELGetIntegerEZ = engineCounts;
@@ -828,7 +830,7 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
 TEST_F(ValidateCommandsTest, ValidateAllWithNoDocument) {
   appSettings()->Flags4 |= 0x800000;
   ASSERT_EQ(documents(), 0);
-  window->ToolsValidateAllClick(nullptr);
+  window->validationCommands().validateAllDocuments(nullptr);
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(presenter.boxes[0].content,
             u"0 documents validated\n0 documents can't be validated\n0 documents with errors\n"
@@ -848,34 +850,34 @@ TEST_F(ValidateCommandsTest, ResultsWindowAndFullScreenCommands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.onlyWithResults);
     settings->Flags5 = c.onlyWithResults ? (settings->Flags5 | 0x10000) : (settings->Flags5 & ~0x10000u);
-    window->ViewWindowsResultsClick(nullptr);
+    window->validationCommands().toggleResultsWindow();
     EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_TRUE(window->ResultsPanel->isHidden());
     EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[0]);
-    EXPECT_FALSE(window->ViewResults->isChecked());
-    window->ViewWindowsResultsClick(nullptr);
+    EXPECT_FALSE(window->validationCommands().ViewResults->isChecked());
+    window->validationCommands().toggleResultsWindow();
     EXPECT_TRUE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_FALSE(window->ResultsPanel->isHidden());
-    EXPECT_TRUE(window->ViewResults->isChecked());
+    EXPECT_TRUE(window->validationCommands().ViewResults->isChecked());
     EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[1]);
   }
   // Hide only hides.
-  window->HideResultsWindowClick();
-  window->HideResultsWindowClick();
+  window->validationCommands().hideResultsWindow();
+  window->validationCommands().hideResultsWindow();
   EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
   EXPECT_TRUE(window->ResultsPanel->isHidden());
 
   const uint32_t before = settings->Flags40 & EditorSettings::kFullScreen;
-  window->ViewFullScreenClick();
+  window->validationCommands().toggleFullScreen();
   EXPECT_NE(settings->Flags40 & EditorSettings::kFullScreen, before);
-  EXPECT_EQ(window->ViewFullScreen->isChecked(), before == 0);
-  window->ViewFullScreenClick();
+  EXPECT_EQ(window->validationCommands().ViewFullScreen->isChecked(), before == 0);
+  window->validationCommands().toggleFullScreen();
   EXPECT_EQ(settings->Flags40 & EditorSettings::kFullScreen, before);
 
   // Before start-up has finished the commands do nothing.
   app->engineState->startupFinished = 0;
-  window->ViewWindowsResultsClick(nullptr);
-  window->ViewFullScreenClick();
+  window->validationCommands().toggleResultsWindow();
+  window->validationCommands().toggleFullScreen();
   EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
   EXPECT_EQ(settings->Flags40 & EditorSettings::kFullScreen, before);
 }

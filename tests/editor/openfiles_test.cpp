@@ -48,7 +48,7 @@ class ScriptedChooser : public FileChooser {
 class TestWindow : public MainWindow {
  public:
   std::vector<std::u16string> validated;
-  int ValidateIt(QObject*, Document* document, int, int, ValidationDone then) override {
+  int validate(QObject*, Document* document, int, int, ValidationDone then) override {
     validated.push_back(document->filePath.toU16String());
     if (then) then(0);
     return 0;

@@ -840,7 +840,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        [&] { window->FileSaveAsClick(); }, 0, u"Overwrite document?",
        [&] { EXPECT_EQ(readFileBytes(theirs), "theirs"); }},
       {"Open a document to validate", [&] { openText(u"  \t\n"); },
-       [&] { window->ValidateIt(nullptr, nullptr, -1, 1); }, 0, u"Open a document now?",
+       [&] { window->validate(nullptr, nullptr, -1, 1); }, 0, u"Open a document now?",
        [&] { EXPECT_EQ(chooser->asked, 0); }},
       {"Reload a modified document",
        [&] {

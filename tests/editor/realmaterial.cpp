@@ -21,6 +21,7 @@
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/testsupport.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -65,7 +66,7 @@ TEST(RealMaterial, AwkwardDocumentsOpenAndValidateWithoutHarm) {
           Document* page = tabDocument(window->primaryTabs, i);
           ASSERT_NE(page, nullptr);
           window->selectTab(window->primaryTabs, page, 0);
-          window->ValidateMenu->trigger();
+          window->validationCommands().ValidateMenu->trigger();
           QCoreApplication::processEvents();
         }
         // The large page's run went to a worker thread: its result arrives once it has ended.

@@ -40,6 +40,7 @@
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -234,7 +235,7 @@ TEST_F(ToolCommandsTest, PreviewShowsTheFocusedEditViewOnly) {
   // A scratch pad's view is previewed under its own title.
   EditView* pad = window->scratchPadView1;
   ASSERT_NE(pad, nullptr);
-  if (!(appSettings()->Flags40 & EditorSettings::kResultsWindow)) window->ViewWindowsResultsClick();
+  if (!(appSettings()->Flags40 & EditorSettings::kResultsWindow)) window->validationCommands().toggleResultsWindow();
   window->ResultsPageControl->setCurrentWidget(window->ScratchSheet);
   if (!focusOn(pad)) GTEST_SKIP() << "no keyboard focus offscreen";
   int countWhileOpen = -1;
@@ -429,7 +430,7 @@ TEST_F(ToolCommandsTest, ResultsTabsStepOverHiddenTabsAndWrap) {
   ASSERT_GE(tabs->count(), 4);
   EditorSettings* settings = appSettings();
   // Hidden results window: only shown, the tab stays.
-  if (settings->Flags40 & EditorSettings::kResultsWindow) window->HideResultsWindowClick();
+  if (settings->Flags40 & EditorSettings::kResultsWindow) window->validationCommands().hideResultsWindow();
   ASSERT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
   tabs->setCurrentIndex(0);
   item("ViewNextResultsPage")->trigger();

@@ -32,6 +32,7 @@
 #include "tests/support/keyboardfocus.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -69,10 +70,10 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     ASSERT_TRUE(appEngineState()->startupFinished.load());
 
     // The drop-down under the Validate button: the built-in items, the engine's modes, the commands.
-    QAction* validate = window->commandItem("ValidateBigBtn");
+    QAction* validate = window->validationCommands().ValidateBigBtn;
     auto* button = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(validate));
     ASSERT_NE(button, nullptr);
-    QMenu* menu = window->ValidateBigBtnMenu;
+    QMenu* menu = window->validationCommands().ValidateBigBtnMenu;
     openBelow(menu, button);
     ASSERT_TRUE(menu->isVisible());
     QStringList captions;

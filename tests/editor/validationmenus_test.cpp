@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
+#include "editor/validation/validationcommands.h"
 
 namespace orvane::test {
 namespace {
@@ -38,7 +39,7 @@ class TestWindow : public MainWindow {
   std::vector<Validation> validations;
   std::vector<int> linkChecks;
   std::vector<NewFileTabRequest> newTabs;
-  int ValidateIt(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
+  int validate(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
     validations.push_back({configuration, flags});
     if (then) then(0);
     return 0;
@@ -111,8 +112,8 @@ class ValidationMenusTest : public StartedWindowSuite<TestWindow> {
   }
   // The drop-down opened as the user opens it.
   QList<QAction*> openDropDown() {
-    emit window->ValidateBigBtnMenu->aboutToShow();
-    return window->ValidateBigBtnMenu->actions();
+    emit window->validationCommands().ValidateBigBtnMenu->aboutToShow();
+    return window->validationCommands().ValidateBigBtnMenu->actions();
   }
   static QList<QAction*> modeItems(const QList<QAction*>& items) {
     QList<QAction*> modes;
@@ -232,7 +233,7 @@ TEST_F(ValidationMenusTest, CommandItemsComeOnceAndNoShortcutTwice) {
     configure(3, {u"A", u"B"}, 1, 1);
     openDropDown();
   }
-  const QList<QAction*> items = window->ValidateBigBtnMenu->actions();
+  const QList<QAction*> items = window->validationCommands().ValidateBigBtnMenu->actions();
   QStringList commands;
   bool below = false;
   for (QAction* item : items) {
@@ -241,14 +242,14 @@ TEST_F(ValidationMenusTest, CommandItemsComeOnceAndNoShortcutTwice) {
   }
   EXPECT_EQ(commands, (QStringList{"Validate &Current Document\tF6", "Validate &All Open Documents",
                                    "Validate with Batch &Wizard", "Validate All with Batch Wi&zard"}));
-  EXPECT_TRUE(window->validateCurrentDocumentItem->isEnabled());
-  EXPECT_EQ(window->validateStyleSheetItem, nullptr);  // no style-sheet editor registered
-  EXPECT_THROW(window->addValidateCommandItems(), std::exception);
+  EXPECT_TRUE(window->validationCommands().validateCurrentDocumentItem->isEnabled());
+  EXPECT_EQ(window->validationCommands().validateStyleSheetItem, nullptr);  // no style-sheet editor registered
+  EXPECT_THROW(window->validationCommands().addValidateCommandItems(), std::exception);
   // The button, the Validate menu and both pop-ups show this one drop-down.
-  for (QAction* item : {window->commandItem("ValidateBigBtn"), window->ValidateMenu, window->EditorPopupValidate,
-                        window->commandItem("ResultsPopupValidateHTML")})
-    EXPECT_EQ(item->menu(), window->ValidateBigBtnMenu) << item->objectName().toStdString();
-  auto* button = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(window->commandItem("ValidateBigBtn")));
+  for (QAction* item : {window->validationCommands().ValidateBigBtn, window->validationCommands().ValidateMenu, window->validationCommands().EditorPopupValidate,
+                        window->validationCommands().ResultsPopupValidateHTML})
+    EXPECT_EQ(item->menu(), window->validationCommands().ValidateBigBtnMenu) << item->objectName().toStdString();
+  auto* button = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(window->validationCommands().ValidateBigBtn));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
   // Every key once among the window's live items.
@@ -309,7 +310,7 @@ TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
   RuntimeState* state = app->engineState;
 
   selectDocument(text, 0);
-  window->ToolsValidateWithBatchWizardClick(nullptr);
+  window->validationCommands().validateWithBatchWizard(nullptr);
   ASSERT_EQ(wizard.jobs.size(), 1u);
   EXPECT_EQ(wizard.jobs[0].documents, std::vector<Document*>{text});
   EXPECT_EQ(wizard.jobs[0].flags, 1);
@@ -317,7 +318,7 @@ TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
   EXPECT_EQ(wizard.jobs[0].handOff[0].documentId, text->documentId);
   EXPECT_EQ(wizard.jobs[0].handOff[0].snapshot->lines, std::vector<std::u16string>{u"plain words"});
 
-  window->ToolsValidateAllWithBatchWizardClick(nullptr);
+  window->validationCommands().validateAllWithBatchWizard(nullptr);
   ASSERT_EQ(wizard.jobs.size(), 2u);
   EXPECT_EQ(wizard.jobs[1].documents, std::vector<Document*>{page});  // not the text, not the blank one
   EXPECT_EQ(state->batchWizardDocuments->inarray, 1u);
@@ -325,7 +326,7 @@ TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
   // A job present: the list stays as it is and nothing is handed over.
   wizard.job = true;
   selectDocument(text, 0);
-  window->ToolsValidateWithBatchWizardClick(nullptr);
+  window->validationCommands().validateWithBatchWizard(nullptr);
   EXPECT_EQ(wizard.jobs.size(), 2u);
   EXPECT_EQ(state->batchWizardDocuments->items[0], static_cast<AppOwned*>(page));
   wizard.job = false;
@@ -335,7 +336,7 @@ TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
   boxes.reset({mb::kIdFirstCustom});
   boxes.tickVerification = true;
   state->commandQueue.clear();
-  window->ToolsValidateWithBatchWizardClick(nullptr);
+  window->validationCommands().validateWithBatchWizard(nullptr);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: No Checkable Document Types");
   EXPECT_EQ(boxes.boxes[0].instruction, u"No checkable documents");
@@ -353,7 +354,7 @@ TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
 TEST_F(ValidationMenusTest, AClosedTabLeavesTheJobItsSnapshot) {
   WizardWithWindow wizard;
   Document* page = open(u"<p>kept</p>\n<p>two</p>", 1);
-  window->ToolsValidateAllWithBatchWizardClick(nullptr);
+  window->validationCommands().validateAllWithBatchWizard(nullptr);
   ASSERT_EQ(wizard.jobs.size(), 1u);
   const uint64_t id = page->documentId;
   window->CloseALLFiles(0x2 | 0x8);
@@ -532,7 +533,7 @@ class TopStyleTest : public ValidationMenusTest {
     TRegistry store;
     store.setRootKey(HKEY_LOCAL_MACHINE);
     for (const char16_t* key : {kKey1, kKey2, kKey3}) store.deleteKey(key);
-    window->topStylePath.reset();
+    window->validationCommands().topStylePath.reset();
     MainWindow::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
       started.emplace_back(program, arguments);
       return startResult;
@@ -579,9 +580,9 @@ TEST_F(TopStyleTest, FoundThroughTheMachineWideKeys) {
   for (const Case& c : cases) {
     SetUp();
     for (const auto& [key, name, value] : c.values) put(key, name, value == "P" ? program : value);
-    window->findTopStyle();
-    ASSERT_NE(window->topStylePath, nullptr);
-    EXPECT_EQ(QString::fromStdU16String(window->topStylePath->toU16String()), c.found ? program : QString()) << c.what;
+    window->validationCommands().findTopStyle();
+    ASSERT_NE(window->validationCommands().topStylePath, nullptr);
+    EXPECT_EQ(QString::fromStdU16String(window->validationCommands().topStylePath->toU16String()), c.found ? program : QString()) << c.what;
   }
 }
 
@@ -594,7 +595,7 @@ TEST_F(TopStyleTest, StartedWithAnArgumentListOrExplained) {
   file.close();
   // Not registered: the box with the site in its footer; nothing started.
   boxes.reset();
-  window->ValidateStyleSheetwithTopStyle1Click(nullptr);
+  window->validationCommands().validateStyleSheetWithTopStyle(nullptr);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: TopStyle Not Found");
   EXPECT_EQ(boxes.boxes[0].instruction, u"Can't find a compatible version of TopStyle.");
@@ -605,7 +606,7 @@ TEST_F(TopStyleTest, StartedWithAnArgumentListOrExplained) {
   // An unsaved document: the save question (declined) leaves nothing started.
   Document* unsaved = open(u"p { color: red }", 11);
   ASSERT_NE(unsaved, nullptr);
-  window->ValidateStyleSheetwithTopStyle1Click(nullptr);
+  window->validationCommands().validateStyleSheetWithTopStyle(nullptr);
   EXPECT_TRUE(started.empty());
 
   // A saved style sheet: /v and the path as one argument; an HTML document: /o: and /v.
@@ -615,23 +616,23 @@ TEST_F(TopStyleTest, StartedWithAnArgumentListOrExplained) {
   static_cast<MainWindow*>(window)->AddNewFileTab(&request);
   Document* sheet = window->currentDocument();
   ASSERT_TRUE(sheet && sheet->hasFilePath);
-  window->ValidateStyleSheetwithTopStyle1Click(nullptr);
+  window->validationCommands().validateStyleSheetWithTopStyle(nullptr);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].first, program);
   EXPECT_EQ(started[0].second, (QStringList{"/v", path}));
   sheet->documentType = 1;
-  window->ValidateStyleSheetwithTopStyle1Click(nullptr);
+  window->validationCommands().validateStyleSheetWithTopStyle(nullptr);
   ASSERT_EQ(started.size(), 2u);
   EXPECT_EQ(started[1].second, (QStringList{"/o:" + path, "/v"}));
   // A start that fails: the error box.
   startResult = false;
   boxes.reset();
-  window->ValidateStyleSheetwithTopStyle1Click(nullptr);
+  window->validationCommands().validateStyleSheetWithTopStyle(nullptr);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Could Not Validate Document");
   EXPECT_EQ(boxes.boxes[0].instruction, u"Can't check document.");
   // The drop-down offers the command once the editor is registered (a new window's first build).
-  EXPECT_EQ(window->topStylePath->toU16String(), program.toStdU16String());
+  EXPECT_EQ(window->validationCommands().topStylePath->toU16String(), program.toStdU16String());
 }
 
 }  // namespace
