@@ -36,22 +36,6 @@ bool started() {
 
 bool windowMayAct() { return editorApplication && programMayAct(); }
 
-bool previewMode() {
-  const EditorSettings* settings = appSettings();
-  return settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-}
-
-void setPreviewMode(bool on) {
-  if (EditorSettings* settings = appSettings())
-    settings->Flags2V45 = on ? (settings->Flags2V45 | EditorSettings::kBrowserPreviewMode)
-                             : (settings->Flags2V45 & ~EditorSettings::kBrowserPreviewMode);
-}
-
-bool browserShownSetting() {
-  const EditorSettings* settings = appSettings();
-  return settings && (settings->Flags40 & kBrowserShown);
-}
-
 // Moves a widget from the layout it is in to another, keeping whether it was hidden.
 void moveIntoLayout(QWidget* widget, QWidget* page) {
   if (!widget || !page || !page->layout() || widget->parentWidget() == page) return;
@@ -108,7 +92,9 @@ void MainWindow::setUpBrowserPanel() {
   // A floating panel hides while the program is not the active application, when so chosen.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     const EditorSettings* settings = appSettings();
-    if (mainWindowInstance() != this || !settings || !browserShownSetting() || !WebBrowserPanelSPX->isFloating()) return;
+    if (mainWindowInstance() != this || !settings || !BrowserPanelCommands::browserShownSetting() ||
+        !WebBrowserPanelSPX->isFloating())
+      return;
     if (!(settings->Flags3 & EditorSettings::kBrowserHiddenWhileInactive)) return;
     redockingBrowser = true;  // not the user's closing: the setting stays
     WebBrowserPanelSPX->setVisible(state == Qt::ApplicationActive);
@@ -224,14 +210,15 @@ void MainWindow::WebBrowserPanelSPXVisibleChanged() {
 bool MainWindow::showBrowserIfHidden(int flags) {
   EditorSettings* settings = appSettings();
   if (!settings || !windowMayAct() || (settings->Flags40 & kBrowserShown)) return false;
-  if (flags & 0x1) setPreviewMode(true);
+  if (flags & 0x1) BrowserPanelCommands::setPreviewMode(true);
   settings->Flags40 |= kBrowserShown;
   updateWebBrowserPanel(0);
   if (flags & 0x2) {
-    setStatusBarText(previewMode() ? u"The browser is in preview mode; change to browse mode to browse the Internet "
-                                     u"while checking the source."
-                                   : u"The browser is in browse mode; change to preview mode to preview the current "
-                                     u"document.",
+    setStatusBarText(BrowserPanelCommands::previewMode()
+                         ? u"The browser is in preview mode; change to browse mode to browse the Internet "
+                           u"while checking the source."
+                         : u"The browser is in browse mode; change to preview mode to preview the current "
+                           u"document.",
                      8);
   }
   return true;
@@ -272,28 +259,28 @@ void MainWindow::MainPageControlChange(int index) {
   } else if (page == PreviewSheet) {
     if (!shown) {
       if (windowMayAct()) {
-        setPreviewMode(true);
+        BrowserPanelCommands::setPreviewMode(true);
         settings->Flags40 |= kBrowserShown;
         updateWebBrowserPanel(0);
       }
-    } else if (previewMode()) {
+    } else if (BrowserPanelCommands::previewMode()) {
       autoRefreshPreview(nullptr, 1);
     } else {
-      setPreviewMode(true);
+      BrowserPanelCommands::setPreviewMode(true);
       updateBrowserNavCaptions();
       updatePreview(nullptr, 0xf);
     }
   } else if (page == BrowserSheet) {
     if (!shown) {
-      setPreviewMode(false);
+      BrowserPanelCommands::setPreviewMode(false);
       if (windowMayAct()) {
         settings->Flags40 |= kBrowserShown;
         updateWebBrowserPanel(0);
       }
-    } else if (!previewMode()) {
+    } else if (!BrowserPanelCommands::previewMode()) {
       autoRefreshPreview(nullptr, 1);
     } else {
-      setPreviewMode(false);
+      BrowserPanelCommands::setPreviewMode(false);
       updateBrowserNavCaptions();
     }
   } else if (page == VertPreviewSheet || page == HorzPreviewSheet) {
@@ -308,7 +295,7 @@ void MainWindow::MainPageControlChange(int index) {
     RuntimeState::postCommand(appEngineState(), u"-MaximizeWebBrowserPanelSPX", 0);
     const bool showed = showBrowserIfHidden(3);
     setFocusIfAllowed(activeEditView_);
-    if (!showed && previewMode()) autoRefreshPreview(nullptr, 1);
+    if (!showed && BrowserPanelCommands::previewMode()) autoRefreshPreview(nullptr, 1);
   }
   updateBrowserViewChecks();
   // A Browser page whose panel could not be shown goes back to the editors now.
@@ -327,7 +314,7 @@ bool MainWindow::addBrowserHistoryEntry(const std::u16string& address) {
 // ---- The browser's events ----
 
 void MainWindow::onBrowserStatusTextChange(const QString& text) {
-  if (!windowMayAct() || !browserShownSetting()) return;
+  if (!windowMayAct() || !BrowserPanelCommands::browserShownSetting()) return;
   if (WebBrowserPanelSPX->isFloating())
     WBStatusBar->showMessage(text);
   else
@@ -335,14 +322,14 @@ void MainWindow::onBrowserStatusTextChange(const QString& text) {
 }
 
 void MainWindow::onBrowserTitleChange(const QString& title) {
-  if (!windowMayAct() || !browserShownSetting()) return;
+  if (!windowMayAct() || !BrowserPanelCommands::browserShownSetting()) return;
   WebBrowserPanelSPX->setWindowTitle(title.isEmpty() ? tr("Web Browser Window")
                                                      : title + QStringLiteral(" - ") + QString::fromUtf16(kDefaultCaption));
 }
 
 void MainWindow::onBrowserCommandStateChange() {
   if (!webBrowser) return;
-  if (previewMode()) {
+  if (BrowserPanelCommands::previewMode()) {
     // Preview mode steps through the documents, whatever the browser's own history says.
     if (WBBackBtn) WBBackBtn->setEnabled(true);
     if (WBForwardBtn) WBForwardBtn->setEnabled(true);
@@ -386,8 +373,9 @@ bool MainWindow::autoRefreshPreview(QObject* sender, int flags) {
   }
   const EditorSettings* settings = appSettings();
   Document* document = currentDocument();
-  if (!settings || !document || (document->flags & Document::kBrowserSource) || !browserShownSetting() ||
-      WebBrowserPanelSPX->isHidden() || !previewMode())
+  if (!settings || !document || (document->flags & Document::kBrowserSource) ||
+      !BrowserPanelCommands::browserShownSetting() || WebBrowserPanelSPX->isHidden() ||
+      !BrowserPanelCommands::previewMode())
     return false;
   if (!(settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh) && !(flags & 0x1)) return false;
   // As a page, the preview refreshes by itself only while its page shows.

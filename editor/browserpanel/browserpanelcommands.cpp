@@ -38,22 +38,6 @@ bool started() {
 
 bool windowMayAct() { return editorApplication && programMayAct(); }
 
-bool previewMode() {
-  const EditorSettings* settings = appSettings();
-  return settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-}
-
-void setPreviewMode(bool on) {
-  if (EditorSettings* settings = appSettings())
-    settings->Flags2V45 = on ? (settings->Flags2V45 | EditorSettings::kBrowserPreviewMode)
-                             : (settings->Flags2V45 & ~EditorSettings::kBrowserPreviewMode);
-}
-
-bool browserShownSetting() {
-  const EditorSettings* settings = appSettings();
-  return settings && (settings->Flags40 & kBrowserShown);
-}
-
 // An item of a menu with its hint (as status tip, and as tool tip: the caption without one).
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption, const QString& hint, bool checkable) {
   QAction* action = menu->addAction(caption);
@@ -488,4 +472,20 @@ void BrowserPanelCommands::openLinkInBrowser(QObject* sender) {
   setPreviewMode(false);
   frame_.browserAddressBox()->setEditText(address);
   go();
+}
+
+bool BrowserPanelCommands::previewMode() {
+  const EditorSettings* settings = appSettings();
+  return settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
+}
+
+void BrowserPanelCommands::setPreviewMode(bool on) {
+  if (EditorSettings* settings = appSettings())
+    settings->Flags2V45 = on ? (settings->Flags2V45 | EditorSettings::kBrowserPreviewMode)
+                             : (settings->Flags2V45 & ~EditorSettings::kBrowserPreviewMode);
+}
+
+bool BrowserPanelCommands::browserShownSetting() {
+  const EditorSettings* settings = appSettings();
+  return settings && (settings->Flags40 & kBrowserShown);
 }

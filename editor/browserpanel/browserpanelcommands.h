@@ -16,6 +16,12 @@ class QToolBar;
 // panel's docking, the main page control's pages and the preview are the window's.
 class BrowserPanelCommands : public CommandFamily {
  public:
+  // The settings the panel's commands and the window's panel follow: the preview mode (else
+  // browse mode) and whether the panel is shown.
+  static bool previewMode();
+  static void setPreviewMode(bool on);
+  static bool browserShownSetting();
+
   explicit BrowserPanelCommands(WindowFrame& frame);
 
   // Makes the View menu's and the editor toolbar's F8 items, and on the browser toolbar Go (before
