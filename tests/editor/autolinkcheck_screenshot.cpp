@@ -24,6 +24,7 @@
 #include "app/runtimestate.h"
 #include "document/document.h"
 #include "document/editview.h"
+#include "document/linkspage.h"
 #include "document/validationjob.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
@@ -68,6 +69,14 @@ bool waitFor(Done done, int minutes) {
 }
 
 void exercise(MainWindow* window, const std::string& ok, const std::string& missing) {
+  // The tip about lists of over 500 links comes when the check's result fills the Links list, at a
+  // moment of the program's own: it is counted here rather than drawn, so that no tip window takes
+  // the activation the menu clicks need.
+  int linkListTips = 0;
+  setLinkTipShowerForTesting([&](const char16_t*, uint32_t*, uint32_t) { return ++linkListTips > 0; });
+  struct ShowerReset {
+    ~ShowerReset() { setLinkTipShowerForTesting(nullptr); }
+  } showerReset;
   window->resize(1100, 760);
   ASSERT_TRUE(waitFor([] { return appEngineState()->startupFinished.load() != 0; }, 5)) << "start-up";
   processDeferredCommands();
