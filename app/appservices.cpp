@@ -26,8 +26,8 @@ void restoreMinimizedWindow(QWidget* window, bool restoreIfMinimized) {
 
 int showOwnerlessMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
                          MessageBoxRequest* request) {
-  return QZTaskDialogMBW(nullptr, text, caption, (flags & 1) ? mb::kErrorBox : mb::kSetForeground, instruction,
-                         request);
+  return showMessageBox(nullptr, text, caption, (flags & 1) ? mb::kErrorBox : mb::kSetForeground, instruction,
+                        request);
 }
 
 void setStartupServices(StartupServices* services) { gStartup = services; }

@@ -58,7 +58,7 @@ class LengthWatch : public HttpHopEvents {
 // What the worker and the GUI thread share: the worker owns nothing else, so the client lives
 // until the worker is done even when the object that started it is gone.
 struct AsyncHttpCli::Shared {
-  THttpCli client;
+  HttpClient client;
   LengthWatch lengthWatch;  // a GET's announced length
   QPointer<AsyncHttpCli> owner;  // read and cleared on the GUI thread only
 
@@ -66,7 +66,7 @@ struct AsyncHttpCli::Shared {
   std::mutex lock;
   std::condition_variable gate;  // a location change handled, or the download aborted
   bool aborted = false;
-  THttpCli* hop = nullptr;       // the hop running now
+  HttpClient* hop = nullptr;     // the hop running now
   uint64_t handled = 0;          // location changes handled on the GUI thread
 };
 
@@ -137,7 +137,7 @@ class HopForwarder : public HttpHopEvents {
   SharedPtr shared_;
 };
 
-AsyncHttpCli::HopReport reportOf(const THttpCli& hop, int changes) {
+AsyncHttpCli::HopReport reportOf(const HttpClient& hop, int changes) {
   AsyncHttpCli::HopReport r;
   r.status = hop.statusCode();
   r.reason = qText(hop.reasonPhrase());
@@ -151,7 +151,7 @@ AsyncHttpCli::HopReport reportOf(const THttpCli& hop, int changes) {
 
 // The hops of one page download, on the worker thread.
 void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
-  THttpCli request;
+  HttpClient request;
   {
     std::lock_guard<std::mutex> guard(shared->lock);
     request.copyRequestFrom(shared->client);
@@ -163,7 +163,7 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
   int changes = 0;
   QString followed;  // the address of the last redirect followed
   for (;;) {
-    auto hop = std::make_unique<THttpCli>();
+    auto hop = std::make_unique<HttpClient>();
     hop->copyRequestFrom(request);
     hop->CredentialsOrigin = firstAddress;
     hop->events = &forwarder;
@@ -262,7 +262,9 @@ AsyncHttpCli::~AsyncHttpCli() {
   abort();
 }
 
-THttpCli& AsyncHttpCli::client() { return shared_->client; }
+HttpClient& AsyncHttpCli::client() {
+  return shared_->client;
+}
 
 bool AsyncHttpCli::getAsync() {
   if (running_) return false;
@@ -326,7 +328,9 @@ qint64 AsyncHttpCli::bytesReceived() const {
 
 qint64 AsyncHttpCli::announcedLength() const { return shared_->lengthWatch.announced.load(); }
 
-bool AsyncHttpCli::emptySink() { return THttpCli::emptySink(shared_->client.sinkFd); }
+bool AsyncHttpCli::emptySink() {
+  return HttpClient::emptySink(shared_->client.sinkFd);
+}
 
 QByteArray AsyncHttpCli::takeBody() { return std::exchange(body_, QByteArray()); }
 
@@ -346,7 +350,7 @@ void AsyncHttpCli::takeReport(const HopReport& report) {
 }
 
 void AsyncHttpCli::deliver() {
-  THttpCli& c = shared_->client;
+  HttpClient& c = shared_->client;
   running_ = false;
   status_ = c.statusCode();
   reason_ = QString::fromStdU16String(c.reasonPhrase());

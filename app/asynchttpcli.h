@@ -1,10 +1,10 @@
-// AsyncHttpCli: one HTTP or HTTPS GET run by THttpCli on a worker thread, for the GUI thread. The
+// AsyncHttpCli: one HTTP or HTTPS GET run by HttpClient on a worker thread, for the GUI thread. The
 // caller sets the request on client() and starts it with getAsync; finished is emitted on the GUI
 // thread with the status (0 when no response came), the reason phrase and the body. abort ends the
 // request early; finished then reports the failure. Destroying the object aborts a running request
 // and drops its result: the worker finishes alone and nothing is delivered.
 //
-// A page download (startRequest) runs hop by hop, each hop a new THttpCli run from the request on
+// A page download (startRequest) runs hop by hop, each hop a new HttpClient run from the request on
 // client(), and reports its course on the GUI thread, in order: the lines sent, the response header
 // lines, the ends of the headers, cookies, TLS handshakes, a locationChange before each redirect is
 // followed (its handler may change client().Cookie and empty the file sink: the next hop waits for
@@ -32,7 +32,7 @@ class AsyncHttpCli : public QObject {
   ~AsyncHttpCli() override;
 
   // The request's properties; change them only while no request runs.
-  THttpCli& client();
+  HttpClient& client();
 
   // Starts the GET on a worker thread; false when one is already running. Raises std::system_error
   // when no thread can be started.

@@ -208,7 +208,7 @@ void EditorSettings::mergeFileFilters(RegistryKeyChain* registry, RuntimeState* 
   const std::u16string content = u"The settings could not be written to \"" + path +
                                  u"\". Check that the folder exists and that you may write to it. The program ends now.";
   MessageBoxRequest request{};
-  QZTaskDialogMBW(nullptr, content.c_str(), u"Orvane", mb::kErrorBox, u"Settings cannot be saved.", &request);
+  showMessageBox(nullptr, content.c_str(), u"Orvane", mb::kErrorBox, u"Settings cannot be saved.", &request);
   if (state) RuntimeState::requestQuit(state);
 }
 

@@ -167,12 +167,12 @@ class EditorSettings : public AppOwned {
   StrStoreExW BatchWizardFormPosition;
   StrStoreExW BatchWizardPropertiesFormPosition;
   StrStoreExW BatchWizardOptionsFormPosition;
-  StrStoreExW ShellList1ColumnWidths;
-  StrStoreExW ShellList2ColumnWidths;
+  StrStoreExW fileList1ColumnWidths;
+  StrStoreExW fileList2ColumnWidths;
   int32_t ScratchPadSplitPositionV16 = 50;
   int32_t StructureSplitPositionV16 = 40;
-  int32_t ShellListFileFilter = 0;
-  int32_t ShellListFileFilter2 = 0;
+  int32_t fileBrowserFilter1 = 0;
+  int32_t fileBrowserFilter2 = 0;
   int32_t OpenedFilesSortBy = 3;
   StringArrayStoreW OpenInWebBrowser;
   int32_t WebFilesFilterIndex = 1;

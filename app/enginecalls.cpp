@@ -83,8 +83,8 @@ void reportEngineFailure(int bits, int32_t handle) {
   if (window && window->mainWindowExists() && window->isMainWindowActive())
     window->showMessage(content.c_str(), caption, 1, nullptr, &request);
   else
-    QZTaskDialogMBW(QApplication::activeWindow(), content.c_str(), caption, mb::kErrorBox, u"Function failure.",
-                    &request);
+    showMessageBox(QApplication::activeWindow(), content.c_str(), caption, mb::kErrorBox,
+                   u"Function failure.", &request);
 }
 
 namespace {

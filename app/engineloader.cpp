@@ -29,7 +29,7 @@ void showLoadMessage(QWidget* owner, const char16_t* caption, const char16_t* in
   request.inputType = MessageBoxRequest::kInputNone;
   request.ownerWindow = owner;
   request.useOwnerWindow = 1;
-  QZTaskDialogMBW(nullptr, content.c_str(), caption, mb::kErrorBox, instruction, &request);
+  showMessageBox(nullptr, content.c_str(), caption, mb::kErrorBox, instruction, &request);
 }
 
 // "Is "<primary>" or "<fallback>"" as the load messages name the two files.

@@ -16,6 +16,6 @@ bool checkEngineLogFileExists(const char16_t* path) {
   if (window && window->mainWindowExists() && window->isMainWindowActive())
     window->showMessage(kText, kCaption, 0, kInstruction, nullptr);
   else
-    QZTaskDialogMBW(QApplication::activeWindow(), kText, kCaption, mb::kInformationBox, kInstruction, nullptr);
+    showMessageBox(QApplication::activeWindow(), kText, kCaption, mb::kInformationBox, kInstruction, nullptr);
   return false;
 }

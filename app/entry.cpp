@@ -58,7 +58,7 @@ bool OrvaneApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void showEntryException(const std::u16string& message) {
-  QZTaskDialogMBW(nullptr, message.c_str(), product::kName, mb::kErrorBox, nullptr, nullptr);
+  showMessageBox(nullptr, message.c_str(), product::kName, mb::kErrorBox, nullptr, nullptr);
 }
 
 const std::u16string& applicationHelpFile() { return gHelpFile; }

@@ -12,8 +12,8 @@ int reportFunctionError(int code, const char16_t* functionName, const char16_t* 
   if (functionName) content += functionName;
   content += u"(): ";
   if (text) content += text;
-  QZTaskDialogMBW(nullptr, content.c_str(), u"Orvane Error", mb::kErrorBox, u"Error in function or function call.",
-                  nullptr);
+  showMessageBox(nullptr, content.c_str(), u"Orvane Error", mb::kErrorBox,
+                 u"Error in function or function call.", nullptr);
   return code;
 }
 

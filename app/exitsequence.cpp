@@ -90,8 +90,8 @@ void reportSettingsNotSaved(bool interactive) {
   const std::u16string text = u"The settings could not be saved to \"" + file +
                               u"\". Changes made to the settings in this session are lost.";
   if (interactive) {
-    QZTaskDialogMBW(nullptr, text.c_str(), u"Orvane: Settings Not Saved", mb::kErrorBox,
-                    u"The settings were not saved.", nullptr);
+    showMessageBox(nullptr, text.c_str(), u"Orvane: Settings Not Saved", mb::kErrorBox,
+                   u"The settings were not saved.", nullptr);
     return;
   }
   EditorApplication* app = editorApplication;
@@ -189,8 +189,8 @@ bool finishExit(ExitSequenceHost& host, RuntimeState* state, bool interactive, W
 
   host.saveLinksColumnSettings();
   if (settings) {
-    host.saveShellListColumns(1, settings->ShellList1ColumnWidths);
-    host.saveShellListColumns(2, settings->ShellList2ColumnWidths);
+    host.saveFileListColumns(1, settings->fileList1ColumnWidths);
+    host.saveFileListColumns(2, settings->fileList2ColumnWidths);
   }
 
   delete state->editorMarkers;  // each marker's timer goes with its marker
@@ -272,11 +272,12 @@ void waitForLinkChecker(ExitSequenceHost& host, WaitClock& clock) {
       request.setFooterInfo(u"In most cases, it should be OK to force a shutdown while link checker threads are "
                             u"still active.",
                             0);
-      const int answer = QZTaskDialogMBW(
-          nullptr,
-          u"Some link checker threads are still active.\n\nDo you want to force a shutdown anyway? If 'No', then "
-          u"Orvane will continue waiting for up to 10 minutes.",
-          u"Orvane: Force Shutdown?", mb::kQuestionBox, u"Do you want to force a shutdown?", &request);
+      const int answer = showMessageBox(nullptr,
+                                        u"Some link checker threads are still active.\n\nDo you want to "
+                                        u"force a shutdown anyway? If 'No', then "
+                                        u"Orvane will continue waiting for up to 10 minutes.",
+                                        u"Orvane: Force Shutdown?", mb::kQuestionBox,
+                                        u"Do you want to force a shutdown?", &request);
       if (answer == mb::kIdYes) {
         setEngineFlag(exit_engine::kForceShutdown);
         return;
@@ -316,11 +317,12 @@ bool runExitSequence(WaitClock& clock) {
   }
   if (batchBusy) {
     host.showBatchWizard();
-    QZTaskDialogMBW(nullptr,
-                    u"The Batch Wizard is processing. Before exiting, the Batch Wizard must finish.\n\nPlease stop "
-                    u"the Batch Wizard processing if you still want to exit.",
-                    u"Orvane: Batch Wizard is Processing.", mb::kInformationBox,
-                    u"Orvane: The Batch Wizard is still processing.", nullptr);
+    showMessageBox(
+        nullptr,
+        u"The Batch Wizard is processing. Before exiting, the Batch Wizard must finish.\n\nPlease stop "
+        u"the Batch Wizard processing if you still want to exit.",
+        u"Orvane: Batch Wizard is Processing.", mb::kInformationBox,
+        u"Orvane: The Batch Wizard is still processing.", nullptr);
     return false;
   }
   auto decline = [&] {
@@ -329,8 +331,9 @@ bool runExitSequence(WaitClock& clock) {
   };
 
   if (UpdateStateLink* update = updateStateLink(); update->downloadRunning()) {
-    const int answer = QZTaskDialogMBW(nullptr, nullptr, u"Orvane: Exit?", mb::kQuestionBox,
-                                       u"An update is currently being downloaded. Do you still want to exit?", nullptr);
+    const int answer =
+        showMessageBox(nullptr, nullptr, u"Orvane: Exit?", mb::kQuestionBox,
+                       u"An update is currently being downloaded. Do you still want to exit?", nullptr);
     if (answer != mb::kIdYes) return decline();
     update->abandonDownload();
   }

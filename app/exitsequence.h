@@ -92,7 +92,7 @@ class ExitSequenceHost : public MainWindowServices, public BatchWizardState {
   virtual void deleteOpenFromWebCredentials(int which, int flags) = 0;
 
   // File browser (which: 1 or 2).
-  virtual void saveShellListColumns(int which, StrStoreExW& placement) = 0;
+  virtual void saveFileListColumns(int which, StrStoreExW& placement) = 0;
   // False when that folder tree does not exist.
   virtual bool selectedFolder(int which, StrStoreW& folder) const = 0;
 

@@ -77,7 +77,7 @@ int showBox(intptr_t owner, const char16_t* content, const char16_t* caption, un
   MessageBoxRequest request;
   request.ownerWindow = reinterpret_cast<QWidget*>(owner);
   if (footer) request.setFooterInfo(footer, 0);
-  return QZTaskDialogMBW(nullptr, content, caption, type, instruction, &request);
+  return showMessageBox(nullptr, content, caption, type, instruction, &request);
 }
 
 struct AssociationRow {

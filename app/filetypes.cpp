@@ -200,8 +200,8 @@ void reportSchemeLoadFailure(FileTypeEntry* entry, int kind) {
   StrStoreW footer(u"File: ");
   footer += entry->schemePath;
   request.setFooterInfo(footer.c_str(), 0);
-  QZTaskDialogMBW(nullptr, content.c_str(), u"Orvane: Could Not Load Scheme", mb::kErrorBox, u"Can't load scheme.",
-                  &request);
+  showMessageBox(nullptr, content.c_str(), u"Orvane: Could Not Load Scheme", mb::kErrorBox,
+                 u"Can't load scheme.", &request);
   destroyMessageBoxRequest(&request);
 }
 

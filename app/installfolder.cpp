@@ -59,10 +59,10 @@ bool GetPathFromRegistry(intptr_t owner, StrStoreW* valueOut, StrStoreW* pathOut
   if (!found) {
     MessageBoxRequest request;
     request.ownerWindow = reinterpret_cast<QWidget*>(owner);
-    QZTaskDialogMBW(nullptr,
-                    u"GetPathFromRegistry() failed. The registry is missing expected entries. Please try "
-                    u"reinstalling Orvane using the setup program.",
-                    u"Orvane: GetPathFromRegistry() Failed", mb::kErrorBox, u"Failed!", &request);
+    showMessageBox(nullptr,
+                   u"GetPathFromRegistry() failed. The registry is missing expected entries. Please try "
+                   u"reinstalling Orvane using the setup program.",
+                   u"Orvane: GetPathFromRegistry() Failed", mb::kErrorBox, u"Failed!", &request);
   }
   return found;
 }

@@ -340,9 +340,10 @@ bool handOverStartup() {
     if (settings && (settings->Flags2V45 & EditorSettings::kAskRunAnotherInstance)) {
       MessageBoxRequest request;
       request.setFooterInfo(u"This question can be disabled in the 'Startup' page at 'Options->Editor Options'.", 0);
-      const int answer = QZTaskDialogMBW(
+      const int answer = showMessageBox(
           nullptr,
-          u"Another instance of Orvane is already running.\n\nNote that running another instance is not recommended "
+          u"Another instance of Orvane is already running.\n\nNote that running another instance is not "
+          u"recommended "
           u"due to potential conflicts among running instances when changing program options and/or "
           u"disabling/enabling flags.\n\nDo you still want to run another instance?",
           u"Orvane: Run Another Instance?", mb::kQuestionBox, u"Run another instance?", &request);

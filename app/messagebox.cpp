@@ -353,8 +353,8 @@ int presentTaskDialog(QWidget* owner, const char16_t* content, const char16_t* c
 void setMessageBoxPresenter(MessageBoxPresenter* presenter) { gPresenter = presenter; }
 MessageBoxPresenter* messageBoxPresenter() { return gPresenter; }
 
-int QZTaskDialogMBW(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
-                    const char16_t* instruction, MessageBoxRequest* request) {
+int showMessageBox(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
+                   const char16_t* instruction, MessageBoxRequest* request) {
   EditorApplication* app = editorApplication;
   if (app && (app->flags & EditorApplication::kDebugLogOn)) {
     StrStoreW line(u"QZTaskDialogMBW(): ");

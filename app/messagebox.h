@@ -1,4 +1,4 @@
-// The program's one message-box function, QZTaskDialogMBW, and the request record that carries a
+// The program's one message-box function, showMessageBox, and the request record that carries a
 // box's optional extras (instruction override, expanded text, footer, custom buttons, verification
 // box, input field, owner window). The box itself is shown by the installed MessageBoxPresenter:
 // our task dialog in the program, a recording fake in tests.
@@ -153,5 +153,5 @@ void setTaskDialogCreationFailsForTesting(bool fails);
 
 // The one message box of the program. Writes the box to the debug log while it is on, then shows it
 // through the presenter (on the GUI thread, also when asked on another thread).
-int QZTaskDialogMBW(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
-                    const char16_t* instruction, MessageBoxRequest* request);
+int showMessageBox(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
+                   const char16_t* instruction, MessageBoxRequest* request);

@@ -94,8 +94,8 @@ void RuntimeState::setUpTempFolder() {
   StrStoreW instruction(u"The temporary folder \"");
   instruction += tempFolder;
   instruction += u"\" does not exist.";
-  QZTaskDialogMBW(nullptr, u"This may cause miscellaneous problems and should be fixed.",
-                  u"Orvane: Temporary Folder Does Not Exist", mb::kErrorBox, instruction.c_str(), nullptr);
+  showMessageBox(nullptr, u"This may cause miscellaneous problems and should be fixed.",
+                 u"Orvane: Temporary Folder Does Not Exist", mb::kErrorBox, instruction.c_str(), nullptr);
 }
 
 RuntimeState::~RuntimeState() { release(); }

@@ -138,9 +138,10 @@ const std::vector<KeyGroup>& settingsTable() {
       {u"Editor", {{u"ProgramRuns", N, &programRuns, Yes}}},
       {u"Editor\\Interface",
        {
-           {u"MaxDocsWithMultilineTabs", N, &settingsField<&ES::MaxDocsWithMultilineTabs>, Yes, Rule::RaiseBelow, 5, 5},
-           {u"ShellList1ColumnWidths", T, &settingsField<&ES::ShellList1ColumnWidths>, Yes},
-           {u"ShellList2ColumnWidths", T, &settingsField<&ES::ShellList2ColumnWidths>, Yes},
+           {u"MaxDocsWithMultilineTabs", N, &settingsField<&ES::MaxDocsWithMultilineTabs>, Yes,
+            Rule::RaiseBelow, 5, 5},
+           {u"ShellList1ColumnWidths", T, &settingsField<&ES::fileList1ColumnWidths>, Yes},
+           {u"ShellList2ColumnWidths", T, &settingsField<&ES::fileList2ColumnWidths>, Yes},
            {u"MainFormTop", N, &settingsField<&ES::MainFormTop>, Yes},
            {u"MainFormLeft", N, &settingsField<&ES::MainFormLeft>, Yes},
            {u"MainFormWidth", N, &settingsField<&ES::MainFormWidth>, Yes},
@@ -150,13 +151,18 @@ const std::vector<KeyGroup>& settingsTable() {
            {u"EditorOptionsFormPosition", T, &settingsField<&ES::EditorOptionsFormPosition>, Yes},
            {u"BatchWizardFormPosition", T, &settingsField<&ES::BatchWizardFormPosition>, Yes},
            {u"BatchWizardOptionsFormPosition", T, &settingsField<&ES::BatchWizardOptionsFormPosition>, Yes},
-           {u"BatchWizardPropertiesFormPosition", T, &settingsField<&ES::BatchWizardPropertiesFormPosition>, Yes},
-           {u"StructureSplitPositionV16", N, &settingsField<&ES::StructureSplitPositionV16>, Yes, Rule::Range, 5, 95, 40},
-           {u"ScratchPadSplitPositionV16", N, &settingsField<&ES::ScratchPadSplitPositionV16>, Yes, Rule::Range, 5, 100,
-            50},
-           {u"HorzSplit2PositionV16", N, &settingsField<&ES::HorzSplit2PositionV16>, Yes, Rule::Range, 5, 95, 40},
-           {u"HorzSplit2Position2V16", N, &settingsField<&ES::HorzSplit2Position2V16>, Yes, Rule::Range, 5, 95, 40},
-           {u"EditorSplitPositionV16", N, &settingsField<&ES::EditorSplitPositionV16>, Yes, Rule::Range, 5, 95, 50},
+           {u"BatchWizardPropertiesFormPosition", T, &settingsField<&ES::BatchWizardPropertiesFormPosition>,
+            Yes},
+           {u"StructureSplitPositionV16", N, &settingsField<&ES::StructureSplitPositionV16>, Yes, Rule::Range,
+            5, 95, 40},
+           {u"ScratchPadSplitPositionV16", N, &settingsField<&ES::ScratchPadSplitPositionV16>, Yes,
+            Rule::Range, 5, 100, 50},
+           {u"HorzSplit2PositionV16", N, &settingsField<&ES::HorzSplit2PositionV16>, Yes, Rule::Range, 5, 95,
+            40},
+           {u"HorzSplit2Position2V16", N, &settingsField<&ES::HorzSplit2Position2V16>, Yes, Rule::Range, 5,
+            95, 40},
+           {u"EditorSplitPositionV16", N, &settingsField<&ES::EditorSplitPositionV16>, Yes, Rule::Range, 5,
+            95, 50},
            {u"OpenedFilesSortBy", N, &settingsField<&ES::OpenedFilesSortBy>, Yes},
            {u"OpenFromWebFormPosition", T, &settingsField<&ES::OpenFromWebFormPosition>, Yes},
            {u"HorzSplit1Position", N, &settingsField<&ES::HorzSplit1Position>, Yes},
@@ -174,10 +180,12 @@ const std::vector<KeyGroup>& settingsTable() {
            {u"TipCurrentIndex", N, &settingsField<&ES::TipCurrentIndex>, Yes},
            {u"TipFormPosition", T, &settingsField<&ES::TipFormPosition>, Yes},
            {u"TextInserterFlags", N, &settingsField<&ES::TextInserterFlags>, Yes},
-           {u"QuickUpdateCheckDays", N, &settingsField<&ES::QuickUpdateCheckDays>, Yes, Rule::NegativeToZero, 0, 0, 0,
-            kLoaderOnly},
-           {u"QuickUpdateCheckLastDate_proV180", N, &settingsField<&ES::QuickUpdateCheckLastDate_proV180>, Yes},
-           {u"QuickUpdateCheckLastMessage_proV180", T, &settingsField<&ES::QuickUpdateCheckLastMessage_proV180>, Yes},
+           {u"QuickUpdateCheckDays", N, &settingsField<&ES::QuickUpdateCheckDays>, Yes, Rule::NegativeToZero,
+            0, 0, 0, kLoaderOnly},
+           {u"QuickUpdateCheckLastDate_proV180", N, &settingsField<&ES::QuickUpdateCheckLastDate_proV180>,
+            Yes},
+           {u"QuickUpdateCheckLastMessage_proV180", T,
+            &settingsField<&ES::QuickUpdateCheckLastMessage_proV180>, Yes},
            {u"QuickUpdateCheckLastMessageDays_proV180", N,
             &settingsField<&ES::QuickUpdateCheckLastMessageDays_proV180>, Yes, Rule::StoreIfPositive},
            {u"SelectedFolder", T, &settingsField<&ES::SelectedFolder>, No},
@@ -197,11 +205,11 @@ const std::vector<KeyGroup>& settingsTable() {
            {u"EditorFontColor", N, &optionsField<&EO::EditorFontColor>, Yes},
            {u"EditorLineNumberColor", N, &optionsField<&EO::EditorLineNumberColor>, Yes},
            {u"ResultsWindowFontName", T, &settingsField<&ES::ResultsWindowFontName>, Yes},
-           {u"EditorMaxLineLengthToParse", N, &settingsField<&ES::EditorMaxLineLengthToParse>, Yes, Rule::RaiseBelow,
-            256, 256},
+           {u"EditorMaxLineLengthToParse", N, &settingsField<&ES::EditorMaxLineLengthToParse>, Yes,
+            Rule::RaiseBelow, 256, 256},
            {u"DefaultValidationMode", T, &settingsField<&ES::DefaultValidationMode>, Yes},
-           {u"EditorPreciseScrollbarsMaxSize", N, &settingsField<&ES::EditorPreciseScrollbarsMaxSize>, Yes, Rule::None,
-            0, 0, 0, kLoaderOnly},
+           {u"EditorPreciseScrollbarsMaxSize", N, &settingsField<&ES::EditorPreciseScrollbarsMaxSize>, Yes,
+            Rule::None, 0, 0, 0, kLoaderOnly},
        }},
       {u"Editor\\Options",
        {
@@ -227,7 +235,8 @@ const std::vector<KeyGroup>& settingsTable() {
            {u"DefaultReportFileV180", T, &batchText<BJ::kGetReportFile>, No},
            {u"DefaultCSSFileV180", T, &batchText<BJ::kGetStyleSheetFile>, No},
            {u"DefaultHTMLFooterFileV180", T, &batchText<BJ::kGetFooterFile>, No},
-           {u"DefaultHTMLScriptsV180", T, &batchField<&BJ::defaultReportScripts>, Yes, Rule::None, 0, 0, 0, kLoaderOnly},
+           {u"DefaultHTMLScriptsV180", T, &batchField<&BJ::defaultReportScripts>, Yes, Rule::None, 0, 0, 0,
+            kLoaderOnly},
            {u"LastReportFile", T, &batchText<BJ::kGetLastReportFile>, No, Rule::LastReportSetter},
            {u"LastOpenListFile", T, &listFile, No},
            {u"LastOpenDirectory", T, &batchField<&BJ::lastOpenedList>, No},
@@ -242,7 +251,8 @@ const std::vector<KeyGroup>& settingsTable() {
            {u"TargetListLimitMaximum", N, &batchField<&BJ::targetListLimitMaximum>, Yes, Rule::None, 0, 0, 0,
             kLoaderOnly},
            {u"URLDownloadTimeout", N, &batchField<&BJ::urlDownloadTimeout>, Yes},
-           {u"MaxConcurrentHTTPRequests", N, &batchField<&BJ::maxConcurrentHttpRequests>, Yes, Rule::AtLeast, 1},
+           {u"MaxConcurrentHTTPRequests", N, &batchField<&BJ::maxConcurrentHttpRequests>, Yes, Rule::AtLeast,
+            1},
            {kOldWaitRow, N, &batchField<&BJ::preRequestWaitMs>, No, Rule::None, 0, 0, 0, kLoaderOnly},
            {u"PreRequestWait_ms", N, &batchField<&BJ::preRequestWaitMs>, Yes},
            {u"ReportNavSpread", N, &batchField<&BJ::reportNavSpread>, Yes},
@@ -257,8 +267,8 @@ const std::vector<KeyGroup>& settingsTable() {
        }},
       {u"Editor\\Shell\\FileFilters",
        {
-           {u"ShellListFileFilter", N, &settingsField<&ES::ShellListFileFilter>, Yes},
-           {u"ShellListFileFilter2", N, &settingsField<&ES::ShellListFileFilter2>, Yes},
+           {u"ShellListFileFilter", N, &settingsField<&ES::fileBrowserFilter1>, Yes},
+           {u"ShellListFileFilter2", N, &settingsField<&ES::fileBrowserFilter2>, Yes},
        }},
   };
   return table;
@@ -589,7 +599,8 @@ bool saveEditorSettings() {
   };
   auto writeNumber = [&](const char16_t* name, int32_t value) {
     const auto old = stored(name);
-    if (old && old->type == TRegDataType::rdInteger && old->number == static_cast<uint32_t>(value)) return;
+    if (old && old->type == RegistryValueType::rdInteger && old->number == static_cast<uint32_t>(value))
+      return;
     try {
       if (!chain.writeInteger(name, value)) ok = false;
     } catch (const ERegistryException&) {
@@ -598,7 +609,9 @@ bool saveEditorSettings() {
   };
   auto writeText = [&](const char16_t* name, const char16_t* text) {
     const auto old = stored(name);
-    if (old && old->type == TRegDataType::rdString && old->text == std::u16string_view(text ? text : u"")) return;
+    if (old && old->type == RegistryValueType::rdString &&
+        old->text == std::u16string_view(text ? text : u""))
+      return;
     try {
       if (!chain.writeStringW(name, text, 0)) ok = false;
     } catch (const ERegistryException&) {

@@ -16,5 +16,5 @@ bool DesktopShellOpener::openUrl(intptr_t, const std::u16string& url) {
 }
 
 void TaskDialogShellMessageBox::showError(const std::u16string& caption, const std::u16string& text) {
-  QZTaskDialogMBW(nullptr, text.c_str(), caption.c_str(), mb::kErrorBox, nullptr, nullptr);
+  showMessageBox(nullptr, text.c_str(), caption.c_str(), mb::kErrorBox, nullptr, nullptr);
 }

@@ -1,5 +1,5 @@
 // The desktop services that core/shellopen.h reaches through its two interfaces: opening an
-// address with QDesktopServices, and its error box through QZTaskDialogMBW. The program's entry
+// address with QDesktopServices, and its error box through showMessageBox. The program's entry
 // installs both.
 #pragma once
 

@@ -225,11 +225,12 @@ int runStartup(bool* quit) {
 
   if (engineWindowsOpenCheck() ? engineWindowsOpenCheck()() : engineWindowsOpen()) {
     MessageBoxRequest request{};
-    QZTaskDialogMBW(nullptr,
-                    u"Before running Orvane Professional, both the options dialog box and Configuration Editor must be "
-                    u"closed.",
-                    u"Orvane: Close Window First", mb::kIconInformation | mb::kSetForeground,
-                    u"Please close window.", &request);
+    showMessageBox(
+        nullptr,
+        u"Before running Orvane Professional, both the options dialog box and Configuration Editor must be "
+        u"closed.",
+        u"Orvane: Close Window First", mb::kIconInformation | mb::kSetForeground, u"Please close window.",
+        &request);
     return kStartupEngineWindowOpen;
   }
 
@@ -242,7 +243,7 @@ int runStartup(bool* quit) {
     const std::u16string content = u"The settings could not be read from or written to \"" + settingsFilePath() +
                                    u"\". Check that the folder exists and that you may write to it.";
     MessageBoxRequest request{};
-    QZTaskDialogMBW(nullptr, content.c_str(), u"Orvane", mb::kErrorBox, u"Settings cannot be read.", &request);
+    showMessageBox(nullptr, content.c_str(), u"Orvane", mb::kErrorBox, u"Settings cannot be read.", &request);
     return kStartupSettingsUnreadable;
   }
 

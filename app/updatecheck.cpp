@@ -139,7 +139,7 @@ void UpdateCheckState::startUpdateCheck(AsyncHttpCli** slot) {
 
   auto* client = new AsyncHttpCli;
   *slot = client;
-  THttpCli& http = client->client();
+  HttpClient& http = client->client();
   http.sslContext = getSslContext();
   http.maxResponseBytes = kMaxReplyBytes;
 
@@ -180,8 +180,8 @@ bool UpdateCheckState::sendRequest(QWidget* ownerWindow, AsyncHttpCli* client) {
     MessageBoxRequest request;
     request.ownerWindow = ownerWindow;
     request.useOwnerWindow = ownerWindow ? 1 : 0;
-    QZTaskDialogMBW(nullptr, content.c_str(), u"Orvane: Update Check Failed", mb::kErrorBox,
-                    u"A problem occurred performing the update check.", &request);
+    showMessageBox(nullptr, content.c_str(), u"Orvane: Update Check Failed", mb::kErrorBox,
+                   u"A problem occurred performing the update check.", &request);
     return false;
   }
 }
@@ -220,22 +220,23 @@ void UpdateCheckState::processReply(QWidget* mainWindow, QWidget* ownerWindow, F
       if (quiet) continue;
       const std::u16string text = rest(u"DISPLAYINFOMESSAGE=");
       if (text.size() >= kLongMessage)
-        QZTaskDialogMBW(mainWindow, text.c_str(), u"Orvane: Information (Update Check)", mb::kInformationBox,
-                        u"Information...", &request);
+        showMessageBox(mainWindow, text.c_str(), u"Orvane: Information (Update Check)", mb::kInformationBox,
+                       u"Information...", &request);
       else
-        QZTaskDialogMBW(mainWindow, nullptr, u"Orvane: Information (Update Check)", mb::kInformationBox,
-                        text.c_str(), &request);
+        showMessageBox(mainWindow, nullptr, u"Orvane: Information (Update Check)", mb::kInformationBox,
+                       text.c_str(), &request);
     } else if (startsWithNoCase(line, u"DISPLAYERRORMESSAGE=")) {
       const std::u16string text = rest(u"DISPLAYERRORMESSAGE=");
-      QZTaskDialogMBW(mainWindow, text.c_str(), u"Orvane: Error (Update Check)", mb::kErrorBox, u"Error!", &request);
+      showMessageBox(mainWindow, text.c_str(), u"Orvane: Error (Update Check)", mb::kErrorBox, u"Error!",
+                     &request);
     } else if (startsWithNoCase(line, u"DISPLAYQUESTIONMESSAGE=")) {
       if (quiet) {
         ++i;
         continue;
       }
       const std::u16string text = rest(u"DISPLAYQUESTIONMESSAGE=");
-      if (QZTaskDialogMBW(mainWindow, text.c_str(), u"Orvane: Question (Update Check)", mb::kQuestionBox,
-                          u"Question...", &request) != mb::kIdYes)
+      if (showMessageBox(mainWindow, text.c_str(), u"Orvane: Question (Update Check)", mb::kQuestionBox,
+                         u"Question...", &request) != mb::kIdYes)
         ++i;
     } else if (startsWithNoCase(line, u"GOTOURL=")) {
       const std::u16string address = trimmed(rest(u"GOTOURL="));

@@ -27,16 +27,16 @@ void reportMissingKey(QWidget* owner, const AutoUpdateRecord& record) {
       u"\" cannot be checked because no key for checking updates is set (the setting \"UpdatePublicKey\"). The "
       u"update is not installed and is deleted.";
   MessageBoxRequest request;
-  QZTaskDialogMBW(owner, content.c_str(), u"Orvane: Update Not Installed", mb::kErrorBox,
-                  u"The update cannot be checked.", &request);
+  showMessageBox(owner, content.c_str(), u"Orvane: Update Not Installed", mb::kErrorBox,
+                 u"The update cannot be checked.", &request);
 }
 
 void reportRefusedHandOver(QWidget* owner, const AutoUpdateRecord& record) {
   const std::u16string content = u"The desktop did not open the update \"" + record.downloadPath.toU16String() +
                                  u"\" with a package installer. You can install that file yourself.";
   MessageBoxRequest request;
-  QZTaskDialogMBW(owner, content.c_str(), u"Orvane: Update Not Installed", mb::kErrorBox,
-                  u"The update could not be handed to the package installer.", &request);
+  showMessageBox(owner, content.c_str(), u"Orvane: Update Not Installed", mb::kErrorBox,
+                 u"The update could not be handed to the package installer.", &request);
 }
 
 }  // namespace
@@ -58,10 +58,9 @@ bool installDownloadedUpdate(unsigned mode) {
   if (mode == kAtStartup || mode == kBeforeCheck) request.addButton(u"Delete Update");
 
   const bool afterDownload = mode == kAfterDownload;
-  const int answer = QZTaskDialogMBW(owner, nullptr, afterDownload ? u"Download Complete" : u"Update Now?",
-                                     mb::kQuestionBox,
-                                     afterDownload ? u"The update has been downloaded. Update now?" : kWaitingInstruction,
-                                     &request);
+  const int answer = showMessageBox(
+      owner, nullptr, afterDownload ? u"Download Complete" : u"Update Now?", mb::kQuestionBox,
+      afterDownload ? u"The update has been downloaded. Update now?" : kWaitingInstruction, &request);
   if (answer == mb::kIdFirstCustom) {
     forgetDownloadedUpdate(&record->downloadPath, 0);
     record->clear();

@@ -67,7 +67,7 @@ std::u16string engineCookies(const std::u16string& url) {
   return text;
 }
 
-bool isRetryable(const THttpCli& http, bool ok) {
+bool isRetryable(const HttpClient& http, bool ok) {
   if (!ok) {
     // No response: the transport failed or the request timed out. Refusals of the request itself
     // and bodies past the limit do not get better on another try.
@@ -256,7 +256,7 @@ std::recursive_mutex& BatchDownloads::requestLock() {
   return ownLock_;
 }
 
-void BatchDownloads::applyCredentials(THttpCli& http, BatchTarget* target) {
+void BatchDownloads::applyCredentials(HttpClient& http, BatchTarget* target) {
   // The job's credential entry that covers the address; the credentials go only to the origin of
   // the first request, never on after a redirect to another one.
   http.Username.clear();
@@ -344,7 +344,7 @@ bool BatchDownloads::startRequest(BatchTarget* target) {
   client.downloadRecord = record.get();
   record->clientDownloadReference = &client.downloadRecord;
 
-  THttpCli& http = client.http;
+  HttpClient& http = client.http;
   http.useDownloadSetup(getSslContext());
   http.timeoutSeconds = timeoutSeconds;
   http.maxResponseBytes = maxBodyBytes;
@@ -416,7 +416,7 @@ bool BatchDownloads::startHop(BatchHttpDownload& record) {
   client.http.Cookie = cookiesToSend(client.http.URL, record.target);
   BatchHttpDownload* pointer = &record;
   return group_.start(client.http, record.post,
-                      [this, pointer](THttpCli&, bool ok) { HttpCliRequestDone(*pointer, ok); });
+                      [this, pointer](HttpClient&, bool ok) { HttpCliRequestDone(*pointer, ok); });
 }
 
 void BatchDownloads::finishRecord(BatchHttpDownload& record) {
@@ -465,7 +465,7 @@ void BatchDownloads::answerLinks(BatchHttpDownload& record, int status, const st
   answer.statusText = decimalText(static_cast<uint64_t>(status));
   if (!reason.empty()) answer.statusText += u" " + reason;
   answer.contentType = contentType;
-  const THttpCli& http = record.ownedClient->http;
+  const HttpClient& http = record.ownedClient->http;
   // The size as the checker gives it: the announced length, else the bytes that came.
   if (http.contentLength() >= 0) size = http.contentLength();
   answer.size = static_cast<int32_t>(std::clamp<int64_t>(size, 0, INT32_MAX));
@@ -500,7 +500,7 @@ void BatchDownloads::answerLinksWithBrokenRedirect(BatchHttpDownload& record, co
 
 void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   BatchHttpClient& client = *record.ownedClient;
-  THttpCli& http = client.http;
+  HttpClient& http = client.http;
   BatchTarget* target = record.target;
   if (closing_) {
     finishRecord(record);

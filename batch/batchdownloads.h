@@ -51,13 +51,13 @@ class BatchTargetHeaderView : public BatchHeaderTarget {
   bool released_ = false;
 };
 
-// The client of one batch download: a THttpCli seen as the sender of the request's events, with
+// The client of one batch download: a HttpClient seen as the sender of the request's events, with
 // the target's request options' handlers bound to it.
 class BatchHttpClient : public HttpEventSource, public HttpHopEvents {
  public:
   BatchHttpClient(BatchJob& job, BatchTarget& target);
 
-  THttpCli http;
+  HttpClient http;
   // The record this client downloads for; the request set-up fills it, markFinished clears it.
   void* downloadRecord = nullptr;
   // The response status of the hop running now (0 before its status line).
@@ -126,7 +126,7 @@ class BatchDownloads {
 
   int32_t maxConcurrent = 10;
   int32_t timeoutSeconds = 60;
-  int64_t maxBodyBytes = THttpCli::kDefaultMaxResponseBytes;
+  int64_t maxBodyBytes = HttpClient::kDefaultMaxResponseBytes;
   uint64_t (*tick)() = nullptr;          // the requests' timer (null: the application's tick)
   DownloadedTargetQueue* queue = nullptr;  // not owned; none: downloaded targets wait for the run
 
@@ -182,7 +182,7 @@ class BatchDownloads {
   // A redirected target that ends at another target is handled as that target: not processed again.
   void handleAsOtherTarget(BatchHttpDownload& record, const std::u16string& finalUrl);
   std::u16string cookiesToSend(const std::u16string& url, BatchTarget* target);
-  void applyCredentials(THttpCli& http, BatchTarget* target);
+  void applyCredentials(HttpClient& http, BatchTarget* target);
 
   BatchJob& job_;
   HttpTransferGroup group_;

@@ -50,8 +50,8 @@ void BatchJobThread::showException(const std::u16string& text) {
   content += product::kSupportEmail;
   content += u".";
   try {
-    QZTaskDialogMBW(window_.ownerWidget(), content.c_str(), exceptionCaption().c_str(), mb::kErrorBox, nullptr,
-                    nullptr);
+    showMessageBox(window_.ownerWidget(), content.c_str(), exceptionCaption().c_str(), mb::kErrorBox, nullptr,
+                   nullptr);
   } catch (...) {
     // The run ends whether or not the box could be shown.
   }

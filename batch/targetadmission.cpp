@@ -68,8 +68,8 @@ intptr_t admit(BatchJob* job, ListRef list, std::unique_ptr<BatchTarget> target,
       StrStoreW text(u"Can't add the target \"");
       text += target->text;
       text += u"\" because it already exists.";
-      QZTaskDialogMBW(window ? window->ownerWidget() : nullptr, text.c_str(), u"Orvane: Target Already Exists",
-                      mb::kErrorBox, u"Target already exists.", nullptr);
+      showMessageBox(window ? window->ownerWidget() : nullptr, text.c_str(), u"Orvane: Target Already Exists",
+                     mb::kErrorBox, u"Target already exists.", nullptr);
     }
     return returnTarget ? 0 : 1;
   }

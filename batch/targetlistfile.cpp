@@ -120,7 +120,7 @@ void informationBox(const char16_t* caption, const char16_t* instruction, const 
                     const char16_t* warningFooter = nullptr) {
   MessageBoxRequest request;
   if (warningFooter) request.setFooterWarning(warningFooter, 0);
-  QZTaskDialogMBW(boxOwner(), content.c_str(), caption, 65600, instruction, &request);
+  showMessageBox(boxOwner(), content.c_str(), caption, 65600, instruction, &request);
 }
 
 constexpr const char16_t* kReadBeforeSaving = u"Read this before you save this target list!";
@@ -721,8 +721,8 @@ int BatchWizardTargetList::openTargetListFile(StrStoreW& path, TargetRowView* vi
     if (!askForListFile(false, path, name)) return 1;
     if (!fileExists(name)) {
       const std::u16string content = u"Cannot open the file " + quotedName(name) + u".\n\nThe file may not exist.";
-      QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Cannot Open Target List", mb::kErrorBox,
-                      u"Can't open file.", nullptr);
+      showMessageBox(boxOwner(), content.c_str(), u"Orvane: Cannot Open Target List", mb::kErrorBox,
+                     u"Can't open file.", nullptr);
       return 1;
     }
   }
@@ -732,8 +732,8 @@ int BatchWizardTargetList::openTargetListFile(StrStoreW& path, TargetRowView* vi
     if (!refusedEntries.empty()) {
       std::u16string content;
       for (const std::u16string& refused : refusedEntries) content += (content.empty() ? u"" : u"\n") + refused;
-      QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Target List Entries Left Out", mb::kIconWarning,
-                      u"Some entries of the target list were left out.", nullptr);
+      showMessageBox(boxOwner(), content.c_str(), u"Orvane: Target List Entries Left Out", mb::kIconWarning,
+                     u"Some entries of the target list were left out.", nullptr);
     }
     path.setString(name.c_str());
     if (BatchWizardJobOptions* jobOptions = appBatchJobOptions())
@@ -743,8 +743,8 @@ int BatchWizardTargetList::openTargetListFile(StrStoreW& path, TargetRowView* vi
   }
   std::u16string content = target_list_load::failureSentence(result, name);
   if (error.isSet) content += u" Error(s): " + plainText(error.formatted());
-  QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Cannot Open Target List", mb::kErrorBox,
-                  u"Can't open the target list.", nullptr);
+  showMessageBox(boxOwner(), content.c_str(), u"Orvane: Cannot Open Target List", mb::kErrorBox,
+                 u"Can't open the target list.", nullptr);
   clearTargets(view);
   path.setString(u"");
   saved = true;
@@ -759,8 +759,8 @@ int BatchWizardTargetList::saveTargetListAs(StrStoreW& fileName, int flags) {
     // Local names compare exactly: "List.lst" and "list.lst" are two files here.
     if (fileExists(chosen) && chosen != fileName.view()) {
       const std::u16string content = u"File " + quotedName(chosen) + u" already exists. Overwrite?";
-      if (QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: File Already Exists", mb::kQuestionBox,
-                          u"File already exists.", nullptr) != mb::kIdYes)
+      if (showMessageBox(boxOwner(), content.c_str(), u"Orvane: File Already Exists", mb::kQuestionBox,
+                         u"File already exists.", nullptr) != mb::kIdYes)
         return 1;
     }
     fileName.setString(chosen.c_str());
@@ -771,8 +771,8 @@ int BatchWizardTargetList::saveTargetListAs(StrStoreW& fileName, int flags) {
   if (result != 0) {
     const std::u16string content =
         u"Cannot save the target list " + quotedName(fileName.toU16String()) + u".\n\n" + plainText(reason);
-    QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Cannot Save Target List", mb::kErrorBox,
-                    u"Can't save the target list.", nullptr);
+    showMessageBox(boxOwner(), content.c_str(), u"Orvane: Cannot Save Target List", mb::kErrorBox,
+                   u"Can't save the target list.", nullptr);
   }
   return result;
 }

@@ -93,7 +93,7 @@ void BatchJob::runWorkThread() {
     caption += product::kVersionText;
     caption += u")";
     try {
-      QZTaskDialogMBW(nullptr, text.c_str(), caption.c_str(), mb::kErrorBox, nullptr, nullptr);
+      showMessageBox(nullptr, text.c_str(), caption.c_str(), mb::kErrorBox, nullptr, nullptr);
     } catch (...) {
       // The thread ends whether or not the box could be shown.
     }

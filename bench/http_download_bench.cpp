@@ -1,4 +1,4 @@
-// A 100 MiB page download into a file: THttpCli's hop with its file sink (the editor's and the batch
+// A 100 MiB page download into a file: HttpClient's hop with its file sink (the editor's and the batch
 // downloads' set-up, events on) beside curl's own command-line client (`curl -o`), side by side,
 // from a server on 127.0.0.1 that sends the body from memory.
 #include <arpa/inet.h>
@@ -81,14 +81,14 @@ class Quiet : public HttpHopEvents {
 
 std::string targetFile() { return "/tmp/orvane-bench-download-" + std::to_string(::getpid()); }
 
-void BM_THttpCliIntoFile(benchmark::State& state) {
+void BM_HttpClientIntoFile(benchmark::State& state) {
   BodyServer server;
   const std::string url = server.url();
   const std::string file = targetFile();
   Quiet events;
   for (auto _ : state) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    THttpCli client;
+    HttpClient client;
     client.useDownloadSetup(nullptr);
     client.URL.assign(url.begin(), url.end());
     client.sinkFd = fd;
@@ -118,7 +118,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBodyBytes));
 }
 
-BENCHMARK(BM_THttpCliIntoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HttpClientIntoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -44,7 +44,7 @@ void writers(int threads, int values, bool batched) {
   std::vector<std::thread> running;
   for (int t = 0; t < threads; ++t)
     running.emplace_back([=] {
-      TRegistry r;
+      Registry r;
       if (!r.openKey(numbered(u"Software\\Bench\\Writer", t), true)) std::abort();
       if (batched) {
         orvane::platform::RegistryWriteBatch batch;
@@ -77,7 +77,7 @@ BENCHMARK(BM_ConcurrentWriters)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->U
 void BM_HistorySave(benchmark::State& state) {
   FreshStore store;
   {
-    TRegistry r;
+    Registry r;
     if (!r.openKey(u"Software\\Bench\\Other", true)) std::abort();
     orvane::platform::RegistryWriteBatch fill;
     for (int i = 0; i < 1000; ++i) r.writeString(numbered(u"String", i), numbered(u"https://example.org/page", i));

@@ -185,7 +185,7 @@ bool isExemptFromSystemProxy(const StrStoreW& url) {
   return false;
 }
 
-void configureHttpProxy(THttpCli* client, int handle) {
+void configureHttpProxy(HttpClient* client, int handle) {
   if (!client) return;
   client->Proxy.clear();
   client->ProxyPort.clear();
@@ -237,7 +237,7 @@ StrStoreW& getUserAgentText(StrStoreW& out, unsigned flags) {
   return out;
 }
 
-void setFormPostBody(THttpCli* client, const StrStoreW* body, unsigned flags) {
+void setFormPostBody(HttpClient* client, const StrStoreW* body, unsigned flags) {
   if (!client) return;
   client->clearRequestBody();
   if (!body) return;

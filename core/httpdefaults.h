@@ -51,7 +51,7 @@ constexpr int32_t kEngineProxyPasswordKey = 7007;
 
 // Sets the client's proxy for its URL from the engine configuration handle (negative: none).
 // The client's proxy properties are emptied first; a null client is accepted.
-void configureHttpProxy(THttpCli* client, int handle);
+void configureHttpProxy(HttpClient* client, int handle);
 
 // The proxy for url from a system proxy list; true when a host was chosen.
 bool pickProxyForUrl(ProxySetting& out, const StrStoreW& proxyServer, const StrStoreW& url);
@@ -74,4 +74,4 @@ StrStoreW& getUserAgentText(StrStoreW& out, unsigned flags);
 // Replaces the client's request body by body in the system ANSI code page (null: no body), and
 // unless flags has bit 1 sets its POST content type to "application/x-www-form-urlencoded". A
 // null client is accepted.
-void setFormPostBody(THttpCli* client, const StrStoreW* body, unsigned flags);
+void setFormPostBody(HttpClient* client, const StrStoreW* body, unsigned flags);

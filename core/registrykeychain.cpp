@@ -70,7 +70,7 @@ std::u16string mirrorPathOf(std::u16string_view path) {
 // ---------------------------------------------------------------------------------------------
 // Lifecycle and keys
 
-RegistryKeyChain::RegistryKeyChain(bool mirror) : registry(new TRegistry), next(nullptr), flags(0) {
+RegistryKeyChain::RegistryKeyChain(bool mirror) : registry(new Registry), next(nullptr), flags(0) {
   setDefaultUserMirror(mirror);
 }
 
@@ -229,8 +229,8 @@ bool RegistryKeyChain::lookup(std::u16string_view name, Read&& read) {
 // a text that does not convert raises, which leaves the caller's value alone.
 namespace {
 template <class Store>
-void readNumber(TRegistry& r, std::u16string_view name, Store&& store) {
-  if (r.getDataType(name) == TRegDataType::rdString) {
+void readNumber(Registry& r, std::u16string_view name, Store&& store) {
+  if (r.getDataType(name) == RegistryValueType::rdString) {
     auto n = strToInt(cText(r.readString(name)));
     if (!n) throw ERegistryException("not an integer");
     store(*n, true);
@@ -244,11 +244,11 @@ bool RegistryKeyChain::holdsUnreadableValue(std::u16string_view name, bool asNum
   try {
     if (!registry->valueExists(name)) return false;
     switch (registry->getDataType(name)) {
-      case TRegDataType::rdInteger:
+      case RegistryValueType::rdInteger:
         return !asNumber;
-      case TRegDataType::rdString:
+      case RegistryValueType::rdString:
         return asNumber && !strToInt(cText(registry->readString(name)));
-      case TRegDataType::rdSecretRef:
+      case RegistryValueType::rdSecretRef:
         return asNumber;
       default:
         return true;
@@ -261,7 +261,7 @@ bool RegistryKeyChain::holdsUnreadableValue(std::u16string_view name, bool asNum
 bool RegistryKeyChain::readBool(std::u16string_view name, bool* value) {
   if (!value) return false;
   bool v = *value;
-  bool inMain = lookup(name, [&](TRegistry& r) { readNumber(r, name, [&](int32_t n, bool) { v = n != 0; }); });
+  bool inMain = lookup(name, [&](Registry& r) { readNumber(r, name, [&](int32_t n, bool) { v = n != 0; }); });
   *value = v;
   if (!inMain) {
     try {
@@ -275,7 +275,7 @@ bool RegistryKeyChain::readBool(std::u16string_view name, bool* value) {
 bool RegistryKeyChain::readIntegerField(std::u16string_view name, int* value, unsigned access) {
   if (!value) return false;
   int v = *value;
-  bool inMain = lookup(name, [&](TRegistry& r) { readNumber(r, name, [&](int32_t n, bool) { v = n; }); });
+  bool inMain = lookup(name, [&](Registry& r) { readNumber(r, name, [&](int32_t n, bool) { v = n; }); });
   *value = v;
   if (!inMain && (access & WRITE_BACK)) {
     try {
@@ -289,7 +289,7 @@ bool RegistryKeyChain::readIntegerField(std::u16string_view name, int* value, un
 bool RegistryKeyChain::readIntegerEx(std::u16string_view name, int64_t* value, unsigned access) {
   if (!value) return false;
   int64_t v = *value;
-  bool inMain = lookup(name, [&](TRegistry& r) {
+  bool inMain = lookup(name, [&](Registry& r) {
     // A text is signed; a stored number is taken as unsigned 32 bits.
     readNumber(r, name, [&](int32_t n, bool fromText) {
       v = fromText ? static_cast<int64_t>(n) : static_cast<int64_t>(static_cast<uint32_t>(n));
@@ -315,7 +315,7 @@ bool RegistryKeyChain::readInteger(std::u16string_view name, int& value, unsigne
 bool RegistryKeyChain::readString(std::u16string_view name, StrStoreW* value, unsigned access) {
   if (!value) return false;
   if (access & SCRAMBLED) return readScrambled(name, value, access & ~SCRAMBLED);
-  bool inMain = lookup(name, [&](TRegistry& r) { setText(*value, r.readString(name)); });
+  bool inMain = lookup(name, [&](Registry& r) { setText(*value, r.readString(name)); });
   if (inMain || !(access & WRITE_BACK) || ((access & NO_EMPTY_WRITE_BACK) && value->length == 0)) return true;
   try {
     registry->writeString(name, value->view());
@@ -344,7 +344,7 @@ bool RegistryKeyChain::readStringToBuffer(std::u16string_view name, char16_t* bu
   size_t own = 0;
   while (own < static_cast<size_t>(size - 1) && buffer[own]) ++own;
   StrStoreW text(std::u16string_view(buffer, own));
-  bool inMain = lookup(name, [&](TRegistry& r) { setText(text, r.readString(name)); });
+  bool inMain = lookup(name, [&](Registry& r) { setText(text, r.readString(name)); });
   copyOut(text);
   if (inMain || !(access & WRITE_BACK) || ((access & NO_EMPTY_WRITE_BACK) && buffer[0] == 0)) return true;
   try {
@@ -357,8 +357,8 @@ bool RegistryKeyChain::readStringToBuffer(std::u16string_view name, char16_t* bu
 
 bool RegistryKeyChain::readScrambled(std::u16string_view name, StrStoreW* value, unsigned access) {
   bool clear = false;  // value holds the text from the Secret Service, not a stored form
-  bool inMain = lookup(name, [&](TRegistry& r) {
-    if (&r == registry && r.getDataType(name) == TRegDataType::rdSecretRef) {
+  bool inMain = lookup(name, [&](Registry& r) {
+    if (&r == registry && r.getDataType(name) == RegistryValueType::rdSecretRef) {
       // When the service does not answer, the caller's value stays.
       if (auto secret = orvane::platform::lookupSecret(r.readSecretReference(name))) {
         setText(*value, *secret);
@@ -385,7 +385,8 @@ bool RegistryKeyChain::writeSecret(std::u16string_view name, std::u16string_view
   if (orvane::platform::secretServiceAvailable()) {
     std::string reference;
     try {
-      if (registry->getDataType(name) == TRegDataType::rdSecretRef) reference = registry->readSecretReference(name);
+      if (registry->getDataType(name) == RegistryValueType::rdSecretRef)
+        reference = registry->readSecretReference(name);
     } catch (const ERegistryException&) {
     }
     bool fresh = reference.empty();
@@ -451,7 +452,7 @@ bool RegistryKeyChain::writeInteger(std::u16string_view name, int value) {
 bool deleteRegistryKey(HKEY root, const char16_t* subKey) {
   try {
     std::u16string path = u"\\" + std::u16string(viewOf(subKey));
-    TRegistry r;
+    Registry r;
     r.setRootKey(root);
     r.setAccess(KEY_READ);
     if (!r.openKeyReadOnly(path)) return true;  // nothing to delete
@@ -471,7 +472,7 @@ std::unique_ptr<char16_t[]> readRegistryString(const char16_t* valueName, const 
                                                const char16_t* subKey, bool createWithDefault) {
   std::optional<RegistryValue> value;
   try {
-    TRegistry r;
+    Registry r;
     r.setRootKey(root);
     r.setAccess(KEY_READ);
     if (r.openKeyReadOnly(u"\\" + std::u16string(viewOf(subKey)))) value = r.readValue(viewOf(valueName));
@@ -485,18 +486,21 @@ std::unique_ptr<char16_t[]> readRegistryString(const char16_t* valueName, const 
   // The value's bytes taken as UTF-16 units, as many as its size holds, then a terminator.
   std::u16string units;
   switch (value->type) {
-    case TRegDataType::rdString: units = value->text; break;
-    case TRegDataType::rdInteger:
+    case RegistryValueType::rdString:
+      units = value->text;
+      break;
+    case RegistryValueType::rdInteger:
       units += static_cast<char16_t>(value->number & 0xFFFF);
       units += static_cast<char16_t>(value->number >> 16);
       break;
-    case TRegDataType::rdBinary:
+    case RegistryValueType::rdBinary:
       for (size_t i = 0; i + 1 < value->bytes.size(); i += 2)
         units += static_cast<char16_t>(static_cast<unsigned char>(value->bytes[i]) |
                                        (static_cast<unsigned char>(value->bytes[i + 1]) << 8));
       break;
-    case TRegDataType::rdSecretRef:  // a password is never handed out as a plain text
-    case TRegDataType::rdUnknown: return nullptr;
+    case RegistryValueType::rdSecretRef:  // a password is never handed out as a plain text
+    case RegistryValueType::rdUnknown:
+      return nullptr;
   }
   auto out = std::make_unique<char16_t[]>(units.size() + 1);
   std::char_traits<char16_t>::copy(out.get(), units.data(), units.size());
@@ -516,7 +520,7 @@ bool readRegistryStringTo(const char16_t* valueName, StrStoreW* inOutText, bool 
 
 bool writeRegistryString(const char16_t* valueName, const char16_t* data, HKEY root, const char16_t* subKey) {
   try {
-    TRegistry r;
+    Registry r;
     r.setRootKey(root);
     r.setAccess(KEY_WRITE);
     if (!r.openKey(u"\\" + std::u16string(viewOf(subKey)), true)) return false;

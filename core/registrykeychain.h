@@ -27,7 +27,7 @@ class RegistryKeyChain {
   static constexpr unsigned NO_EMPTY_WRITE_BACK = 2;  // with WRITE_BACK: not an empty text
   static constexpr unsigned SCRAMBLED = 8;            // the value is a password
 
-  TRegistry* registry;     // owned; root HKEY_CURRENT_USER unless the caller changes it
+  Registry* registry;      // owned; root HKEY_CURRENT_USER unless the caller changes it
   RegistryKeyChain* next;  // owned mirror node (root HKEY_USERS), or null
   uint32_t flags;
 

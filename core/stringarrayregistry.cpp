@@ -31,7 +31,7 @@ std::u16string slotName(int i) {
 // slots beyond it are all missing and would add no item.
 int slotsPresent(RegistryKeyChain& chain) {
   int top = 0;
-  auto scan = [&](TRegistry& r) {
+  auto scan = [&](Registry& r) {
     for (const std::u16string& name : r.getValueNames()) {
       if (name.size() < 7 || name.size() > 16) continue;
       bool prefix = true;  // names compare by their case folding, as the store compares them

@@ -205,7 +205,7 @@ class DocumentWindowServices : public MainWindowServices {
   virtual void viewAfterCommand(EditView*, int) = 0;
   virtual void TabControlChange(QTabBar*) = 0;
   virtual void tabBarMousePressed(QTabBar*, QMouseEvent*) = 0;
-  virtual void ShellListDblClickOpen(QTreeView*, const QModelIndex&) = 0;
+  virtual void openFromFileList(QTreeView*, const QModelIndex&) = 0;
   virtual void ShellTreeChange(QTreeView*) = 0;
   virtual void ResultsTreeViewChange(QTreeWidget*) = 0;
   virtual void ResultsTreeViewClick(QTreeWidget*) = 0;

@@ -66,7 +66,8 @@ void reportSchemeError(const std::u16string& detail) {
       u"Reinstalling the application may help.";
   if (!detail.empty()) content += u"\n\nMore info: " + detail;
   MessageBoxRequest request;
-  QZTaskDialogMBW(nullptr, content.c_str(), u"Orvane: Scheme Error", mb::kErrorBox, u"Error with scheme.", &request);
+  showMessageBox(nullptr, content.c_str(), u"Orvane: Scheme Error", mb::kErrorBox, u"Error with scheme.",
+                 &request);
   destroyMessageBoxRequest(&request);
 }
 

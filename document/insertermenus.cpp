@@ -143,8 +143,8 @@ void reportLoadFailure(TextInserter& inserter, const ErrorStoreW& errors, QMainW
     content += u"\n\nError(s): ";
     content += ErrorStoreW::getFormatted(errors, text);
   }
-  QZTaskDialogMBW(window, content.c_str(), u"Orvane: Failed to Load Inserter Configuration", mb::kErrorBox,
-                  u"Error loading inserter configuration file.", nullptr);
+  showMessageBox(window, content.c_str(), u"Orvane: Failed to Load Inserter Configuration", mb::kErrorBox,
+                 u"Error loading inserter configuration file.", nullptr);
 }
 
 }  // namespace
@@ -242,7 +242,7 @@ QMenu* ticlass::findOrAddSubmenu(QMenu* parent, StrStoreW* path, InserterItem*) 
   }
 }
 
-void ticlass::ConstructMenu2(QToolBar* toolbar, InserterItemList* items) {
+void ticlass::buildToolbarMenus(QToolBar* toolbar, InserterItemList* items) {
   if (!items) throw Exception(u"ticlass::ConstructMenu2(): array is NULL");
   if (!toolbar) throw Exception(u"ticlass::ConstructMenu2(): toolbar is NULL");
   clearToolbar(toolbar);
@@ -286,7 +286,7 @@ void ticlass::ConstructMenu2(QToolBar* toolbar, InserterItemList* items) {
   }
 }
 
-int TextInserter::Update2(int flags) {
+int TextInserter::refreshToolbar(int flags) {
   EditorSettings* settings = editorSettings();
   InserterHost* host = hostSlot();
   QMainWindow* window = host ? host->inserterWindow() : nullptr;
@@ -320,7 +320,7 @@ int TextInserter::Update2(int flags) {
         QObject::connect(bar->toggleViewAction(), &QAction::triggered, bar, [bar](bool checked) {
           if (!checked) inserterToolbarClose(bar);
         });
-        ticlass::ConstructMenu2(bar, items);
+        ticlass::buildToolbarMenus(bar, items);
         addCloseButton(bar);
         if (!(flags & 32)) host->loadInterfaceSettings(0);
         window->setUpdatesEnabled(true);

@@ -316,8 +316,8 @@ void loadInserterConfigs(AppOwnedList* inserters, int flags) {
   for (uint32_t i = 0; i < slotCount; ++i) {
     auto* inserter = dynamic_cast<TextInserter*>(inserters->items[i]);
     if (!inserter) continue;
-    if (flags & 2) inserter->Update2(1 | (flags & 32));
-    if (flags & 16) inserter->Update2(16 | (flags & 32));
+    if (flags & 2) inserter->refreshToolbar(1 | (flags & 32));
+    if (flags & 16) inserter->refreshToolbar(16 | (flags & 32));
   }
 }
 

@@ -87,7 +87,7 @@ class TextInserter : public AppOwned, public InserterSettingsFields {
   // Flag 1: make the toolbar match the inserter's visibility bit, building it when needed (32
   // with it: without applying the saved layout); 4: destroy the toolbar; 16: hide it. Handled in
   // that order. 0.
-  int Update2(int flags);
+  int refreshToolbar(int flags);
 };
 
 // The standard file name of an inserter id ("taginsertercfg.txt" ...); null for another id.
@@ -112,7 +112,7 @@ struct ticlass {
 
   // Replaces the toolbar's menus by those of the items. Raises Exception for a null array or
   // toolbar.
-  static void ConstructMenu2(QToolBar* toolbar, InserterItemList* items);
+  static void buildToolbarMenus(QToolBar* toolbar, InserterItemList* items);
   // The submenu at the end of path below parent, made where missing; path is consumed. Null when
   // one cannot be made.
   static QMenu* findOrAddSubmenu(QMenu* parent, StrStoreW* path, InserterItem* item);
@@ -124,8 +124,8 @@ struct ticlass {
 };
 
 // Flag 1: each inserter without a file (empty, or a single backslash) gets its standard file in
-// the per-user data folder. Then, unless flag 8: flag 2 calls Update2(1) and flag 16 Update2(16)
-// on each inserter, passing flag 32 on. A null list does nothing.
+// the per-user data folder. Then, unless flag 8: flag 2 calls refreshToolbar(1) and flag 16
+// refreshToolbar(16) on each inserter, passing flag 32 on. A null list does nothing.
 void loadInserterConfigs(AppOwnedList* inserters, int flags);
 // The first inserter with that id (flag 1 required); null otherwise.
 TextInserter* findInserterById(AppOwnedList* inserters, int32_t id, int flags);

@@ -353,7 +353,7 @@ int Document::getInteger(int getwhat) {
   const std::u16string text = u"Error in call to fileinfoclass::getInteger(); bad getwhat value " +
                               std::u16string(code.begin(), code.end()) + u".";
   MessageBoxRequest request;
-  QZTaskDialogMBW(nullptr, text.c_str(), u"Orvane: Error", mb::kErrorBox, u"Error!", &request);
+  showMessageBox(nullptr, text.c_str(), u"Orvane: Error", mb::kErrorBox, u"Error!", &request);
   destroyMessageBoxRequest(&request);
   return -1;
 }

@@ -60,7 +60,7 @@ class NoDocumentWindow final : public DocumentWindowServices {
   void viewAfterCommand(EditView*, int) override {}
   void TabControlChange(QTabBar*) override {}
   void tabBarMousePressed(QTabBar*, QMouseEvent*) override {}
-  void ShellListDblClickOpen(QTreeView*, const QModelIndex&) override {}
+  void openFromFileList(QTreeView*, const QModelIndex&) override {}
   void ShellTreeChange(QTreeView*) override {}
   void ResultsTreeViewChange(QTreeWidget*) override {}
   void ResultsTreeViewClick(QTreeWidget*) override {}

@@ -33,7 +33,7 @@ DockAnswer answerDockRequest(DockSite site, DockBar bar, const DockGeometry& g) 
       break;
     case DockSite::Top:
     case DockSite::Bottom: {
-      answer.accepted = bar != DockBar::Shell1 && bar != DockBar::Shell2;
+      answer.accepted = bar != DockBar::FileBrowser1 && bar != DockBar::FileBrowser2;
       if (!answer.accepted || !panel) break;
       const double factor = bar == DockBar::WebBrowser ? 0.5 : bar == DockBar::InstanceChannel ? 0.15 : 0.25;
       answer.dockedSize = fraction(factor, g.editorsHeight);

@@ -26,18 +26,18 @@ enum class DockSite {
 };
 
 enum class DockBar {
-  MenuBar,        // EditorMainMenuSPX
-  FileToolbar,    // FileToolbarSPX
-  MainToolbar,    // MainToolbarSPX
-  EditorToolbar,  // EditorToolbarSPX
-  OtherToolbar,   // any other toolbar (the inserters')
-  Shell1,         // Shell1DockablePanelSPX
-  Shell2,         // Shell2DockablePanelSPX
-  Structure,      // StructureDockablePanelSPX
-  OpenDocuments,  // OpenDockablePanelSPX
-  WebBrowser,     // WebBrowserPanelSPX
-  InstanceChannel,  // MessagePanelSPX
-  OtherPanel,     // any other dockable panel
+  MenuBar,          // mainMenu
+  FileToolbar,      // fileToolbar
+  MainToolbar,      // mainToolbar
+  EditorToolbar,    // editorToolbar
+  OtherToolbar,     // any other toolbar (the inserters')
+  FileBrowser1,     // fileBrowserDock1
+  FileBrowser2,     // fileBrowserDock2
+  Structure,        // structureDock
+  OpenDocuments,    // openDocumentsDock
+  WebBrowser,       // browserDock
+  InstanceChannel,  // messageDock
+  OtherPanel,       // any other dockable panel
 };
 
 // The client sizes the docked sizes are fractions of, in pixels, and the screen's density.

@@ -346,13 +346,14 @@ bool DropWindow::stopAfterFailure(bool tool, const QString& path, bool lastItem)
       tool ? u"Orvane: Error Using Tool On Dropped File" : u"Orvane: Error Using Zarerizuz On Dropped File";
   std::u16string content = u"An error occurred attempting to " + what + u" the document \"" + path.toStdU16String() + u"\".";
   if (lastItem) {
-    QZTaskDialogMBW(this, content.c_str(), caption.c_str(), mb::kErrorBox,
-                    tool ? u"Error using tool." : u"Error validating document.", nullptr);
+    showMessageBox(this, content.c_str(), caption.c_str(), mb::kErrorBox,
+                   tool ? u"Error using tool." : u"Error validating document.", nullptr);
     return true;
   }
   content += u"\n\nDo you want to continue processing the rest of the dropped files?";
-  const int answer = QZTaskDialogMBW(this, content.c_str(), caption.c_str(), mb::kIconError | mb::kYesNo | mb::kSetForeground,
-                                     u"Continue processing?", nullptr);
+  const int answer =
+      showMessageBox(this, content.c_str(), caption.c_str(), mb::kIconError | mb::kYesNo | mb::kSetForeground,
+                     u"Continue processing?", nullptr);
   return answer != mb::kIdYes;
 }
 
@@ -376,11 +377,12 @@ void DropWindow::handleDroppedFiles(const QStringList& paths) {
   const int count = int(paths.size());
 
   if (!(dropActionBits() & (EditorOptionsRecord::kValidateDroppedFiles | EditorOptionsRecord::kToolOnDroppedFiles))) {
-    QZTaskDialogMBW(this,
-                    u"You must first choose whether you want to use the dragged and dropped file(s) with the validator, "
-                    u"the default tool, or both. You can choose this from the Drag and Drop Menu.",
-                    u"Orvane: Drag And Drop Action Not Specified", mb::kInformationBox,
-                    u"Need to specify drag and drop action.", nullptr);
+    showMessageBox(
+        this,
+        u"You must first choose whether you want to use the dragged and dropped file(s) with the validator, "
+        u"the default tool, or both. You can choose this from the Drag and Drop Menu.",
+        u"Orvane: Drag And Drop Action Not Specified", mb::kInformationBox,
+        u"Need to specify drag and drop action.", nullptr);
     return;
   }
   if (dropActionBits() & EditorOptionsRecord::kToolOnDroppedFiles) {

@@ -129,13 +129,14 @@ EditorOptionsServices programServices() {
   EditorOptionsServices s;
   s.liveSpelling = [] {
     MainWindow* form = mainWindowInstance();
-    if (form && form->AddictSpell) return form->AddictSpell->liveSpelling();
+    if (form && form->spellCheckComponent) return form->spellCheckComponent->liveSpelling();
     // Without a spell checker the settings' word keeps its say.
     EditorSettings* settings = appSettings();
     return settings && (settings->Flags3 & EditorSettings::kLiveSpellCheck) != 0;
   };
   s.setLiveSpelling = [](bool on) {
-    if (MainWindow* form = mainWindowInstance(); form && form->AddictSpell) form->AddictSpell->setLiveSpelling(on);
+    if (MainWindow* form = mainWindowInstance(); form && form->spellCheckComponent)
+      form->spellCheckComponent->setLiveSpelling(on);
   };
   s.openEngineOptions = [](QWidget* owner, int page) {
     ::openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(owner), page);
@@ -220,7 +221,7 @@ bool EditorOptionsDialog::applyToSettings() {
       selectTreeNodeByText(EditorOptionsTreeView, QString::fromLatin1(page).toStdU16String().c_str());
     const std::u16string content = u"\"" + edit->text().toStdU16String() + u"\" is not a whole number. Please enter "
                                    u"a whole number for \"" + kNumericBoxes[i].field + u"\".";
-    QZTaskDialogMBW(this, content.c_str(), u"Orvane: Not a Number", 0x10010, u"", nullptr);
+    showMessageBox(this, content.c_str(), u"Orvane: Not a Number", 0x10010, u"", nullptr);
     edit->setFocus();
     edit->selectAll();
     return false;
@@ -349,7 +350,7 @@ void EditorOptionsDialog::EditRowBtnClick() {
   QTreeWidgetItem* row = FileTypesListView->currentItem();
   FileTypeEntry* entry = row && row->isSelected() ? fileTypeOf(row) : nullptr;
   if (!entry) {
-    QZTaskDialogMBW(this, u"Please select a row to edit.", u"Orvane: Select Row", 0x10040, nullptr, nullptr);
+    showMessageBox(this, u"Please select a row to edit.", u"Orvane: Select Row", 0x10040, nullptr, nullptr);
     return;
   }
   FileTypeDialog dialog(this);
@@ -515,7 +516,7 @@ void EditorOptionsDialog::LineNumberColorBtnClick() {
 void EditorOptionsDialog::offerHighlighting(uint32_t bit, const char* boxName, const char16_t* content,
                                             const char16_t* caption) {
   if (copyFlags4 & bit) return;
-  if (QZTaskDialogMBW(this, content, caption, 0x10044, u"", nullptr) == mb::kIdYes)
+  if (showMessageBox(this, content, caption, 0x10044, u"", nullptr) == mb::kIdYes)
     checkBox(boxName)->setChecked(true);
 }
 

@@ -30,7 +30,8 @@ void askSaveBeforeExternal(MainWindow* form, QObject* sender, Document* document
   request.defaultButton = -1;
   request.setFooterInfo(u"Automatic saving can be enabled in the Editor Options so that this question is not asked.",
                         0);
-  if (QZTaskDialogMBW(form, content.c_str(), u"Orvane: Save Document Now?", mb::kSetForeground | mb::kIconQuestion,
-                      u"Save document now?", &request) == mb::kIdFirstCustom)
+  if (showMessageBox(form, content.c_str(), u"Orvane: Save Document Now?",
+                     mb::kSetForeground | mb::kIconQuestion, u"Save document now?",
+                     &request) == mb::kIdFirstCustom)
     form->FileSaveClick(sender);
 }

@@ -196,7 +196,7 @@ void IdleTasks::goFirstTimeIdleStuff() {
     host_->updateDynamicHelpPane();
   }
   if (!state->askQuestionItem) buildAskQuestionItem();
-  host_->createShell2Objects();
+  host_->createSecondFileBrowser();
   reopenLastOpenFiles();
   host_->setFirstPassHints();
   host_->setupDynamicHelpTimer();

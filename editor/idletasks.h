@@ -101,7 +101,7 @@ class IdleTaskHost : public MainWindowServices {
   // The window's work in the start-up idle passes.
   virtual void showDragDropWindow() = 0;
   virtual int updateDynamicHelpPane() = 0;
-  virtual void createShell2Objects() = 0;
+  virtual void createSecondFileBrowser() = 0;
   virtual int UpdateTabControls() = 0;
   virtual void setupDynamicHelpTimer() = 0;
   virtual void focusFirstEditView() = 0;

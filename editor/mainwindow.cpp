@@ -249,7 +249,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     configureSpellChecker();
     // The editors and other controls; first the default validation-mode menu.
     splashStatus(u"Initializing editors and other controls...");
-    defaultValidationModeItem = new QMenu(MainToolbarSPX);
+    defaultValidationModeItem = new QMenu(mainToolbar);
     defaultValidationModeItem->setObjectName(QStringLiteral("defaultValidationModeItem"));
     // The list views empty, without hot tracking.
     for (QTreeWidget* view : {ResultsListView, ResultsLineListView, LinksListView, TagCountListView, OpenedListView})
@@ -290,14 +290,14 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     OstrelSubmenu->menuAction()->setVisible(false);
     OstrelSubmenu->setEnabled(false);
     // The toolbars may be dragged.
-    for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setMovable(true);
+    for (QToolBar* bar : {mainToolbar, fileToolbar, editorToolbar}) bar->setMovable(true);
     // The stored layout of toolbars and panels.
     restoreInterfaceLayout();
     // The opened-files list's icons and the file-browser panels' splitters.
     if (!smallImagesOf(OpenedListView)) setSmallImages(OpenedListView, SystemImageList);
     if (settings) {
-      setSplitterPercent(Shell1Splitter, settings->HorzSplit2PositionV16);
-      setSplitterPercent(Shell2Splitter, settings->HorzSplit2Position2V16);
+      setSplitterPercent(fileBrowser1Splitter, settings->HorzSplit2PositionV16);
+      setSplitterPercent(fileBrowser2Splitter, settings->HorzSplit2Position2V16);
     }
     // The recent lists.
     splashStatus(u"Updating menus...");
@@ -321,7 +321,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     if (state) state->clearStateFlags(RuntimeState::kStartingUp);
     // The engine library; then the menus and commands set up last and the desktop look.
     loadEngineAtStart();
-    validation_->makeValidateMenu(MainToolbarSPX);
+    validation_->makeValidateMenu(mainToolbar);
     buildOptionsButton();
     setUpTemplateCommands();
     tidy_->makeItems();
@@ -364,15 +364,15 @@ void MainWindow::buildImageLists() {
 }
 
 void MainWindow::buildMenusAndToolbars() {
-  EditorMainMenuSPX = named(new QMenuBar(this), "EditorMainMenuSPX");
-  setMenuBar(EditorMainMenuSPX);
-  FileMenu = named(EditorMainMenuSPX->addMenu(tr("&File")), "FileMenu");
-  EditMenu = named(EditorMainMenuSPX->addMenu(tr("&Edit")), "EditMenu");
-  ViewMenu = named(EditorMainMenuSPX->addMenu(tr("&View")), "ViewMenu");
-  OptionsMenu = named(EditorMainMenuSPX->addMenu(tr("&Options")), "OptionsMenu");
-  ToolsMenu = named(EditorMainMenuSPX->addMenu(tr("&Tools")), "ToolsMenu");
-  HelpMenu = named(EditorMainMenuSPX->addMenu(tr("&Help")), "HelpMenu");
-  OstrelSubmenu = named(EditorMainMenuSPX->addMenu(QStringLiteral("Ostrel")), "OstrelSubmenu");
+  mainMenu = named(new QMenuBar(this), "EditorMainMenuSPX");
+  setMenuBar(mainMenu);
+  FileMenu = named(mainMenu->addMenu(tr("&File")), "FileMenu");
+  EditMenu = named(mainMenu->addMenu(tr("&Edit")), "EditMenu");
+  ViewMenu = named(mainMenu->addMenu(tr("&View")), "ViewMenu");
+  OptionsMenu = named(mainMenu->addMenu(tr("&Options")), "OptionsMenu");
+  ToolsMenu = named(mainMenu->addMenu(tr("&Tools")), "ToolsMenu");
+  HelpMenu = named(mainMenu->addMenu(tr("&Help")), "HelpMenu");
+  OstrelSubmenu = named(mainMenu->addMenu(QStringLiteral("Ostrel")), "OstrelSubmenu");
   FileOpenFromRecentFolder = named(FileMenu->addMenu(tr("Open from Recent Folder")), "FileOpenFromRecentFolder");
   FileSaveAsToRecentFolder = named(FileMenu->addMenu(tr("Save As to Recent Folder")), "FileSaveAsToRecentFolder");
   auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,
@@ -403,14 +403,14 @@ void MainWindow::buildMenusAndToolbars() {
   ResultsPopupMenu = named(new QMenu(this), "ResultsPopupMenu");
 
   // The top toolbar area is the menu bar's dock; the editor toolbar starts a row of its own.
-  MainToolbarSPX = named(new QToolBar(tr("Main"), this), "MainToolbarSPX");
-  FileToolbarSPX = named(new QToolBar(tr("File"), this), "FileToolbarSPX");
-  EditorToolbarSPX = named(new QToolBar(tr("Editor"), this), "EditorToolbarSPX");
-  addToolBar(Qt::TopToolBarArea, FileToolbarSPX);
-  addToolBar(Qt::TopToolBarArea, MainToolbarSPX);
+  mainToolbar = named(new QToolBar(tr("Main"), this), "MainToolbarSPX");
+  fileToolbar = named(new QToolBar(tr("File"), this), "FileToolbarSPX");
+  editorToolbar = named(new QToolBar(tr("Editor"), this), "EditorToolbarSPX");
+  addToolBar(Qt::TopToolBarArea, fileToolbar);
+  addToolBar(Qt::TopToolBarArea, mainToolbar);
   addToolBarBreak(Qt::TopToolBarArea);
-  addToolBar(Qt::TopToolBarArea, EditorToolbarSPX);
-  for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setIconSize(QSize(16, 16));
+  addToolBar(Qt::TopToolBarArea, editorToolbar);
+  for (QToolBar* bar : {mainToolbar, fileToolbar, editorToolbar}) bar->setIconSize(QSize(16, 16));
   // The document stepping items open the View menu; the tab buttons open the editor toolbar.
   tabs_->makeItems();
   help_->makeItems();
@@ -596,28 +596,28 @@ void MainWindow::buildDockablePanels() {
     addDockWidget(area, *dock);
     (*dock)->hide();
   };
-  panel(&MessagePanelSPX, "MessagePanelSPX", tr("Message Window"), Qt::BottomDockWidgetArea);
-  removeDockWidget(MessagePanelSPX);
-  ResultsWindow->addDockWidget(Qt::RightDockWidgetArea, MessagePanelSPX);
-  MessagePanelSPX->hide();
-  ResultsMessageEdit = named(new EditView(MessagePanelSPX), "ResultsMessageEdit");
-  MessagePanelSPX->setWidget(ResultsMessageEdit);
-  panel(&Shell1DockablePanelSPX, "Shell1DockablePanelSPX", tr("File Browser"), Qt::LeftDockWidgetArea);
-  Shell1Splitter = named(new QSplitter(Qt::Vertical, Shell1DockablePanelSPX), "Shell1Splitter");
-  Shell1DockablePanelSPX->setWidget(Shell1Splitter);
-  panel(&Shell2DockablePanelSPX, "Shell2DockablePanelSPX", tr("File Browser 2"), Qt::LeftDockWidgetArea);
-  Shell2Splitter = named(new QSplitter(Qt::Vertical, Shell2DockablePanelSPX), "Shell2Splitter");
-  Shell2DockablePanelSPX->setWidget(Shell2Splitter);
-  panel(&OpenDockablePanelSPX, "OpenDockablePanelSPX", tr("Open Documents"), Qt::RightDockWidgetArea);
-  OpenedListView = named(new QTreeWidget(OpenDockablePanelSPX), "OpenedListView");
+  panel(&messageDock, "MessagePanelSPX", tr("Message Window"), Qt::BottomDockWidgetArea);
+  removeDockWidget(messageDock);
+  ResultsWindow->addDockWidget(Qt::RightDockWidgetArea, messageDock);
+  messageDock->hide();
+  ResultsMessageEdit = named(new EditView(messageDock), "ResultsMessageEdit");
+  messageDock->setWidget(ResultsMessageEdit);
+  panel(&fileBrowserDock1, "Shell1DockablePanelSPX", tr("File Browser"), Qt::LeftDockWidgetArea);
+  fileBrowser1Splitter = named(new QSplitter(Qt::Vertical, fileBrowserDock1), "Shell1Splitter");
+  fileBrowserDock1->setWidget(fileBrowser1Splitter);
+  panel(&fileBrowserDock2, "Shell2DockablePanelSPX", tr("File Browser 2"), Qt::LeftDockWidgetArea);
+  fileBrowser2Splitter = named(new QSplitter(Qt::Vertical, fileBrowserDock2), "Shell2Splitter");
+  fileBrowserDock2->setWidget(fileBrowser2Splitter);
+  panel(&openDocumentsDock, "OpenDockablePanelSPX", tr("Open Documents"), Qt::RightDockWidgetArea);
+  OpenedListView = named(new QTreeWidget(openDocumentsDock), "OpenedListView");
   OpenedListView->setRootIsDecorated(false);
   OpenedListView->setHeaderLabels({tr("Name"), tr("Results"), tr("Parser"), tr("Full Name")});
-  OpenDockablePanelSPX->setWidget(OpenedListView);
-  panel(&StructureDockablePanelSPX, "StructureDockablePanelSPX", tr("Document Structure"), Qt::RightDockWidgetArea);
-  structurePanelView = named(new EditView(StructureDockablePanelSPX), "LMDStructureEdit2");
-  StructureDockablePanelSPX->setWidget(structurePanelView);
-  panel(&WebBrowserPanelSPX, "WebBrowserPanelSPX", tr("Web Browser"), Qt::RightDockWidgetArea);
-  WBMainPanel = named(new QWidget(WebBrowserPanelSPX), "WBMainPanel");
+  openDocumentsDock->setWidget(OpenedListView);
+  panel(&structureDock, "StructureDockablePanelSPX", tr("Document Structure"), Qt::RightDockWidgetArea);
+  structurePanelView = named(new EditView(structureDock), "LMDStructureEdit2");
+  structureDock->setWidget(structurePanelView);
+  panel(&browserDock, "WebBrowserPanelSPX", tr("Web Browser"), Qt::RightDockWidgetArea);
+  WBMainPanel = named(new QWidget(browserDock), "WBMainPanel");
   auto* layout = new QVBoxLayout(WBMainPanel);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QToolBar(WBMainPanel);
@@ -634,7 +634,7 @@ void MainWindow::buildDockablePanels() {
   layout->addStretch(1);
   WBStatusBar = named(new QStatusBar(WBMainPanel), "WBStatusBar");
   layout->addWidget(WBStatusBar);
-  WebBrowserPanelSPX->setWidget(WBMainPanel);
+  browserDock->setWidget(WBMainPanel);
 }
 
 void MainWindow::buildStatusBar() {
@@ -694,12 +694,12 @@ void MainWindow::setUpPanes() {
             [this, tabs](const QPoint& at) { EditorPopupMenu->popup(tabs->mapToGlobal(at)); });
     tabs->installEventFilter(this);
   }
-  setupToolbar(EditorMainMenuSPX, 1);
-  setupToolbar(FileToolbarSPX, 4);
-  setupToolbar(MainToolbarSPX, 8);
-  setupToolbar(EditorToolbarSPX, 0x10);
-  for (QDockWidget* panel : {OpenDockablePanelSPX, MessagePanelSPX, Shell1DockablePanelSPX, Shell2DockablePanelSPX,
-                             StructureDockablePanelSPX, WebBrowserPanelSPX})
+  setupToolbar(mainMenu, 1);
+  setupToolbar(fileToolbar, 4);
+  setupToolbar(mainToolbar, 8);
+  setupToolbar(editorToolbar, 0x10);
+  for (QDockWidget* panel :
+       {openDocumentsDock, messageDock, fileBrowserDock1, fileBrowserDock2, structureDock, browserDock})
     scaleTitleBarButtons(panel);
   setUpDocking();
   buildShellPanes();
@@ -713,18 +713,18 @@ void MainWindow::configureSpellChecker() {
     const std::string userFolder = orvane::platform::utf16ToUtf8(app->userFolder.view()).value_or(std::string());
     const std::string programFolder =
         orvane::platform::utf16ToUtf8(app->programFolder.view()).value_or(std::string());
-    AddictSpell = new SpellCheckComponent(userFolder, programFolder, this);
-    AddictSpell->setObjectName(QStringLiteral("AddictSpell"));
+    spellCheckComponent = new SpellCheckComponent(userFolder, programFolder, this);
+    spellCheckComponent->setObjectName(QStringLiteral("AddictSpell"));
   } catch (const std::exception&) {
     // Without a spell checker, whatever concerns spelling is skipped.
-    AddictSpell = nullptr;
+    spellCheckComponent = nullptr;
   }
 }
 
 void MainWindow::restoreInterfaceLayout() {
-  TRegistry registry;
+  Registry registry;
   if (!registry.openKeyReadOnly(kInterfaceKey)) return;
-  if (registry.getDataType(kLayoutValue) != TRegDataType::rdBinary) return;
+  if (registry.getDataType(kLayoutValue) != RegistryValueType::rdBinary) return;
   const std::string bytes = registry.readBinaryData(kLayoutValue);
   restoreState(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
@@ -746,8 +746,8 @@ void MainWindow::applyDesignedSizes() {
   scratchPadView1->setMinimumWidth(scaleForDpi(50));
   LinksListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LinksListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-  WebBrowserPanelSPX->setWindowTitle(tr("Web Browser Window"));
-  MessagePanelSPX->setWindowTitle(tr("Message Window"));
+  browserDock->setWindowTitle(tr("Web Browser Window"));
+  messageDock->setWindowTitle(tr("Message Window"));
   ResultsListView->setColumnWidth(1, 41);
   ResultsLineListView->setColumnWidth(1, 41);
   widenNarrowColumn(ResultsListView, 1);

@@ -286,7 +286,7 @@ class MainWindow : public QMainWindow,
   // ---- IdleTaskHost ----
   QMenu* toggleBookmarkMenu() override;
   QMenu* gotoBookmarkMenu() override;
-  QMenuBar* mainMenuBar() override { return EditorMainMenuSPX; }
+  QMenuBar* mainMenuBar() override { return mainMenu; }
   // The window itself as the owner of boxes, dialogs and engine runs.
   QWidget* mainWidget() override { return this; }
   QWidget* mainWindowWidget() override { return this; }
@@ -316,7 +316,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<PrinterComponent>& printerSlot() override { return printer_; }
   std::unique_ptr<EditViewPrintTask>& printTaskSlot() override { return printTask_; }
   // DeferredCommandHandler: "-BringToFront" and the other commands that raise the window, "-1",
-  // "-MaximizeWebBrowserPanelSPX", "-FileExit", the link-check completion ("-LinkCheckMessage 101"),
+  // "-maximizeBrowserDock", "-FileExit", the link-check completion ("-LinkCheckMessage 101"),
   // the Batch Wizard's start from the queue, and the tips' flag word.
   void bringMainWindowToFront(int flags) override;
   void openZarerizuzEngineOptions(int page) override;
@@ -427,7 +427,7 @@ class MainWindow : public QMainWindow,
   void ViewMenusDynamicHelpClick();
   void ViewMultiLineTabsClick();
   void ViewMenusPopup();
-  void MainToolbarSPXClose();
+  void mainToolbarClosed();
   void updateBrowserViewChecks() override;
   void viewsSplitterMoved();
   void StructureSplitterChange();
@@ -476,7 +476,7 @@ class MainWindow : public QMainWindow,
   void setMainMenuEnabled(bool enabled) override;
   void clearLineAttributeHooks() override;
   void destroyWebBrowser() override {}
-  void saveShellListColumns(int pane, StrStoreExW& text) override;
+  void saveFileListColumns(int pane, StrStoreExW& text) override;
   bool selectedFolder(int pane, StrStoreW& out) const override;
   bool resultsPanelVisible() const override;
   int resultsPanelHeight() const override;
@@ -590,8 +590,8 @@ class MainWindow : public QMainWindow,
   void TabControlChange(QTabBar* tabs) override;
   // The link-check commands follow the checker (the queue and the documents both ask for it).
   void updateLinkCheckCommands() override;
-  void AddictSpellGetString(int id, std::u16string& text);
-  void AddictSpellCompleteCheck();
+  void spellingString(int id, std::u16string& text);
+  void completeSpellCheck();
   // A named command item of the menus and toolbars (created with the window's command items).
   QAction* commandItem(const char* name);
   // Gives the shown toolbars' buttons Alt letters that clash with no other reachable item's.
@@ -666,10 +666,10 @@ class MainWindow : public QMainWindow,
 
   // ---- The window's controls ----
   // Menus and toolbars.
-  QMenuBar* EditorMainMenuSPX = nullptr;
-  QToolBar* MainToolbarSPX = nullptr;
-  QToolBar* FileToolbarSPX = nullptr;
-  QToolBar* EditorToolbarSPX = nullptr;
+  QMenuBar* mainMenu = nullptr;
+  QToolBar* mainToolbar = nullptr;
+  QToolBar* fileToolbar = nullptr;
+  QToolBar* editorToolbar = nullptr;
   QMenu* FileMenu = nullptr;
   QMenu* EditMenu = nullptr;
   QMenu* ViewMenu = nullptr;
@@ -754,17 +754,17 @@ class MainWindow : public QMainWindow,
   EditView* scratchPadView1 = nullptr;
   EditView* scratchPadView2 = nullptr;
   // Dockable panels.
-  QDockWidget* MessagePanelSPX = nullptr;
+  QDockWidget* messageDock = nullptr;
   EditView* ResultsMessageEdit = nullptr;
-  QDockWidget* Shell1DockablePanelSPX = nullptr;
-  QSplitter* Shell1Splitter = nullptr;
-  QDockWidget* Shell2DockablePanelSPX = nullptr;
-  QSplitter* Shell2Splitter = nullptr;
-  QDockWidget* OpenDockablePanelSPX = nullptr;
+  QDockWidget* fileBrowserDock1 = nullptr;
+  QSplitter* fileBrowser1Splitter = nullptr;
+  QDockWidget* fileBrowserDock2 = nullptr;
+  QSplitter* fileBrowser2Splitter = nullptr;
+  QDockWidget* openDocumentsDock = nullptr;
   QTreeWidget* OpenedListView = nullptr;
-  QDockWidget* StructureDockablePanelSPX = nullptr;
+  QDockWidget* structureDock = nullptr;
   EditView* structurePanelView = nullptr;
-  QDockWidget* WebBrowserPanelSPX = nullptr;
+  QDockWidget* browserDock = nullptr;
   QWidget* WBMainPanel = nullptr;
   QComboBox* WBOpenCombo = nullptr;
   QStatusBar* WBStatusBar = nullptr;
@@ -778,7 +778,7 @@ class MainWindow : public QMainWindow,
   EditDocument* MasterEditDocument = nullptr;
   EditDocument* scratchPadDocument1 = nullptr;
   EditDocument* scratchPadDocument2 = nullptr;
-  SpellCheckComponent* AddictSpell = nullptr;
+  SpellCheckComponent* spellCheckComponent = nullptr;
   QFileDialog* SaveDialog = nullptr;
   ImageList* V11EditorIcons = nullptr;
   ImageList* V11EditorIcons32x32 = nullptr;
@@ -1123,12 +1123,12 @@ class MainWindow : public QMainWindow,
   void ViewToolbarsLargeIconsClick();
   void ViewToolbarsEditorClick();
   void ViewToolbarsLockToolbarsClick();
-  void FileToolbarSPXClose();
-  void EditorToolbarSPXVisibleChanged();
-  void MessagePanelSPXVisibleChanged();
+  void fileToolbarClosed();
+  void editorToolbarVisibilityChanged();
+  void messageDockVisibilityChanged();
   void ViewStructureClick();
-  void StructureDockablePanelSPXVisibleChanged();
-  void OpenDockablePanelSPXVisibleChanged();
+  void structureDockVisibilityChanged();
+  void openDocumentsDockVisibilityChanged();
   void ViewEditorMainTabsClick();
   void ViewHorzRulerClick();
   void ViewVertRulerClick();
@@ -1150,30 +1150,30 @@ class MainWindow : public QMainWindow,
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
   void quitTimerTick();
   // ---- File-browser panes ----
-  void createShell2Objects() override;
+  void createSecondFileBrowser() override;
   // Creates one pane's tree and list (paneFlags 1 or 2); nothing when the tree exists or while the
   // window is under construction.
   void createShellObjects(QWidget** treeField, QWidget** listField, int paneFlags, const char16_t* windowName,
                           const StrStoreW& startFolder);
   void loadShellFileFilters();
-  void ViewShell1Click();
-  void ViewShell2Click();
-  void Shell1DockablePanelSPXVisibleChanged();
-  void Shell2DockablePanelSPXVisibleChanged();
-  void Shell1SplitterChange();
-  void Shell2SplitterChange();
+  void toggleFileBrowser1();
+  void toggleFileBrowser2();
+  void fileBrowserDock1VisibilityChanged();
+  void fileBrowserDock2VisibilityChanged();
+  void fileBrowser1SplitterMoved();
+  void fileBrowser2SplitterMoved();
   void ViewRefreshShellWindowsClick();
-  void ShellListNewFolderClick();
-  void ShellListFileFilterComboChange(QComboBox* box);
+  void newFolderInFileList();
+  void fileFilterBoxChanged(QComboBox* box);
   void ShellTreeChange(QTreeView* tree) override;
-  void ShellListDblClickOpen(QTreeView* list, const QModelIndex& index) override;
-  QComboBox* ShellListFileFilterCombo = nullptr;
-  QComboBox* ShellListFileFilterCombo2 = nullptr;
+  void openFromFileList(QTreeView* list, const QModelIndex& index) override;
+  QComboBox* firstFileFilterBox = nullptr;
+  QComboBox* secondFileFilterBox = nullptr;
   QWidget* ShellTree1Panel = nullptr;
-  QWidget* ShellList1Panel = nullptr;
+  QWidget* fileList1Panel = nullptr;
   QWidget* ShellTree2Panel = nullptr;
-  QWidget* ShellList2Panel = nullptr;
-  QMenu* ShellListPopupMenu = nullptr;
+  QWidget* fileList2Panel = nullptr;
+  QMenu* fileListPopupMenu = nullptr;
   bool shellFiltersLoaded = false;
   // ---- The editor pop-up menu ----
   void EditorPopupMenuPopup();
@@ -1270,7 +1270,7 @@ class MainWindow : public QMainWindow,
   void dockBrowserPanel(BrowserSite site, int size) override;
   void quickDock(BrowserSite site) override;
   void moveEditorsTo(QWidget* page);
-  void WebBrowserPanelSPXVisibleChanged();
+  void browserDockVisibilityChanged();
   bool showBrowserIfHidden(int flags);
   void MainPageControlChange(int index);
   // Adds an address at the front of the browser's history (a duplicate in other letter case moves

@@ -83,24 +83,24 @@ void MainWindow::setUpBrowserPanel() {
   browserPanel_->makeItems(bar, WBStopBtn);
 
   // The panel's own changes.
-  connect(WebBrowserPanelSPX, &QDockWidget::visibilityChanged, this, [this] {
-    if (mainWindowInstance() == this) WebBrowserPanelSPXVisibleChanged();
+  connect(browserDock, &QDockWidget::visibilityChanged, this, [this] {
+    if (mainWindowInstance() == this) browserDockVisibilityChanged();
   });
-  connect(WebBrowserPanelSPX, &QDockWidget::dockLocationChanged, this, [this] {
+  connect(browserDock, &QDockWidget::dockLocationChanged, this, [this] {
     if (mainWindowInstance() == this && !redockingBrowser) updateInterface(0x100);
   });
   // A floating panel hides while the program is not the active application, when so chosen.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     const EditorSettings* settings = appSettings();
     if (mainWindowInstance() != this || !settings || !BrowserPanelCommands::browserShownSetting() ||
-        !WebBrowserPanelSPX->isFloating())
+        !browserDock->isFloating())
       return;
     if (!(settings->Flags3 & EditorSettings::kBrowserHiddenWhileInactive)) return;
     redockingBrowser = true;  // not the user's closing: the setting stays
-    WebBrowserPanelSPX->setVisible(state == Qt::ApplicationActive);
+    browserDock->setVisible(state == Qt::ApplicationActive);
     redockingBrowser = false;
   });
-  connect(WebBrowserPanelSPX, &QDockWidget::topLevelChanged, this, [this] {
+  connect(browserDock, &QDockWidget::topLevelChanged, this, [this] {
     if (mainWindowInstance() == this && !redockingBrowser) updateInterface(0x100);
   });
 }
@@ -108,10 +108,10 @@ void MainWindow::setUpBrowserPanel() {
 // ---- Where the panel is ----
 
 MainWindow::BrowserSite MainWindow::browserPanelSite() const {
-  if (PreviewDock->isAncestorOf(WebBrowserPanelSPX)) return BrowserSite::Preview;
-  if (BrowserDock->isAncestorOf(WebBrowserPanelSPX)) return BrowserSite::Browser;
-  if (WebBrowserPanelSPX->isFloating()) return BrowserSite::Floating;
-  switch (dockWidgetArea(WebBrowserPanelSPX)) {
+  if (PreviewDock->isAncestorOf(browserDock)) return BrowserSite::Preview;
+  if (BrowserDock->isAncestorOf(browserDock)) return BrowserSite::Browser;
+  if (browserDock->isFloating()) return BrowserSite::Floating;
+  switch (dockWidgetArea(browserDock)) {
     case Qt::LeftDockWidgetArea: return BrowserSite::Left;
     case Qt::RightDockWidgetArea: return BrowserSite::Right;
     case Qt::TopDockWidgetArea: return BrowserSite::Top;
@@ -126,7 +126,7 @@ bool MainWindow::browserTabDocked() const {
 }
 
 void MainWindow::dockBrowserPanel(BrowserSite site, int size) {
-  QDockWidget* panel = WebBrowserPanelSPX;
+  QDockWidget* panel = browserDock;
   const bool hidden = panel->isHidden();
   redockingBrowser = true;
   QWidget* page = site == BrowserSite::Preview ? PreviewDock : site == BrowserSite::Browser ? BrowserDock : nullptr;
@@ -170,17 +170,17 @@ void MainWindow::dockBrowserPanel(BrowserSite site, int size) {
 }
 
 void MainWindow::maximizeWebBrowserPanel() {
-  if (!WebBrowserPanelSPX || browserTabDocked() || WebBrowserPanelSPX->isHidden()) return;
-  if (WebBrowserPanelSPX->isFloating()) return;  // a floating window keeps the size it has
+  if (!browserDock || browserTabDocked() || browserDock->isHidden()) return;
+  if (browserDock->isFloating()) return;  // a floating window keeps the size it has
   // Docked: the panel takes its dock's whole length; the other panels there keep only their least.
-  const Qt::DockWidgetArea area = dockWidgetArea(WebBrowserPanelSPX);
+  const Qt::DockWidgetArea area = dockWidgetArea(browserDock);
   const bool sides = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
   QList<QDockWidget*> panels;
   QList<int> sizes;
   for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (dock->isHidden() || dock->isFloating() || dockWidgetArea(dock) != area) continue;
     panels.append(dock);
-    sizes.append(dock == WebBrowserPanelSPX ? (sides ? height() : width()) : 1);
+    sizes.append(dock == browserDock ? (sides ? height() : width()) : 1);
   }
   if (panels.size() > 1) resizeDocks(panels, sizes, sides ? Qt::Vertical : Qt::Horizontal);
 }
@@ -197,11 +197,11 @@ void MainWindow::quickDock(BrowserSite site) {
 
 // ---- Showing and hiding ----
 
-void MainWindow::WebBrowserPanelSPXVisibleChanged() {
+void MainWindow::browserDockVisibilityChanged() {
   EditorSettings* settings = appSettings();
   // Hidden by its own close button: the setting follows, so F8 shows it again.
   if (redockingBrowser || !settings || !windowMayAct() || !(settings->Flags40 & kBrowserShown)) return;
-  if (!WebBrowserPanelSPX->isHidden()) return;
+  if (!browserDock->isHidden()) return;
   settings->Flags40 &= ~kBrowserShown;
   updateWebBrowserPanel(0);
   updateBrowserViewChecks();
@@ -315,7 +315,7 @@ bool MainWindow::addBrowserHistoryEntry(const std::u16string& address) {
 
 void MainWindow::onBrowserStatusTextChange(const QString& text) {
   if (!windowMayAct() || !BrowserPanelCommands::browserShownSetting()) return;
-  if (WebBrowserPanelSPX->isFloating())
+  if (browserDock->isFloating())
     WBStatusBar->showMessage(text);
   else
     setStatusBarText(text.toStdU16String().c_str(), 0);
@@ -323,8 +323,9 @@ void MainWindow::onBrowserStatusTextChange(const QString& text) {
 
 void MainWindow::onBrowserTitleChange(const QString& title) {
   if (!windowMayAct() || !BrowserPanelCommands::browserShownSetting()) return;
-  WebBrowserPanelSPX->setWindowTitle(title.isEmpty() ? tr("Web Browser Window")
-                                                     : title + QStringLiteral(" - ") + QString::fromUtf16(kDefaultCaption));
+  browserDock->setWindowTitle(title.isEmpty()
+                                  ? tr("Web Browser Window")
+                                  : title + QStringLiteral(" - ") + QString::fromUtf16(kDefaultCaption));
 }
 
 void MainWindow::onBrowserCommandStateChange() {
@@ -374,7 +375,7 @@ bool MainWindow::autoRefreshPreview(QObject* sender, int flags) {
   const EditorSettings* settings = appSettings();
   Document* document = currentDocument();
   if (!settings || !document || (document->flags & Document::kBrowserSource) ||
-      !BrowserPanelCommands::browserShownSetting() || WebBrowserPanelSPX->isHidden() ||
+      !BrowserPanelCommands::browserShownSetting() || browserDock->isHidden() ||
       !BrowserPanelCommands::previewMode())
     return false;
   if (!(settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh) && !(flags & 0x1)) return false;

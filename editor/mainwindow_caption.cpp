@@ -165,14 +165,14 @@ void MainWindow::buildFileAndBrowserItems() {
   fromFolder->setObjectName(QStringLiteral("TBXSubmenuItem2"));
   fromFolder->setMenu(FileOpenFromRecentFolder);
   FileOpenBtnMenu->addSeparator();
-  auto* openButton = new QToolButton(FileToolbarSPX);
+  auto* openButton = new QToolButton(fileToolbar);
   openButton->setObjectName(QStringLiteral("FileOpenBtn"));
   openButton->setText(tr("Open"));
   openButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   openButton->setPopupMode(QToolButton::MenuButtonPopup);
   openButton->setMenu(FileOpenBtnMenu);
   connect(openButton, &QToolButton::clicked, this, [this] { FileOpenClick(nullptr); });
-  FileToolbarSPX->addWidget(openButton);
+  fileToolbar->addWidget(openButton);
   connect(commandItem("FileReload"), &QAction::triggered, this, [this] { FileReloadClick(nullptr); });
   connect(commandItem("EditorPopupReload"), &QAction::triggered, this, [this] { FileReloadClick(nullptr); });
   commandItem("FileReload")->setStatusTip(tr("Reload only the current document. (Shift+Ctrl+R)"));
@@ -181,7 +181,7 @@ void MainWindow::buildFileAndBrowserItems() {
   connect(reloadAll, &QAction::triggered, this, [this] { FileReloadAllClick(nullptr); });
   QAction* fromWeb = add(FileMenu, "FileOpenFromTheWeb", tr("Open from the We&b..."), tr("Open a document from the web."));
   connect(fromWeb, &QAction::triggered, this, [this] { FileOpenFromTheWebClick(nullptr); });
-  FileToolbarSPX->addAction(fromWeb);
+  fileToolbar->addAction(fromWeb);
   // View, Tools, the results pop-up and the Open Documents pane.
   QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
   wizard->setShortcut(QKeySequence(Qt::Key_F2));

@@ -81,8 +81,8 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
       }
       box.flags = (flags & 0x1) ? 0x201 : 0x601;
       if (flags & 0x8000) box.addButton(u"Save &All");
-      const int answer = QZTaskDialogMBW(this, nullptr, u"Orvane: Save Changes?", mb::kIconQuestion | mb::kSetForeground,
-                                         instruction.c_str(), &box);
+      const int answer = showMessageBox(this, nullptr, u"Orvane: Save Changes?",
+                                        mb::kIconQuestion | mb::kSetForeground, instruction.c_str(), &box);
       if (answer == mb::kIdCancel) return 1;
       if (gone()) return 0;
       save = answer == 100 || answer == 102;

@@ -272,8 +272,8 @@ void MainWindow::FilePrintClick(QObject* sender) {
   StrStoreW content(u"An error occurred while trying to print the document.");
   MessageBoxRequest request;
   reportPrinterError(failure, &content, &request);
-  QZTaskDialogMBW(this, content.c_str(), u"Orvane: Printing Error", mb::kErrorBox, u"A printing error occurred.",
-                  &request);
+  showMessageBox(this, content.c_str(), u"Orvane: Printing Error", mb::kErrorBox,
+                 u"A printing error occurred.", &request);
 }
 
 void MainWindow::preparePrintTask(EditView* view) {

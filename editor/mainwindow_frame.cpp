@@ -92,12 +92,14 @@ void MainWindow::place(Container which, QAction* item) {
       placeInOrder(GenericEditPopup, item, kGenericPopupOrder, std::size(kGenericPopupOrder));
       return;
     case Container::MainToolbar:
-      placeInOrder(MainToolbarSPX, item, kMainToolbarOrder, std::size(kMainToolbarOrder));
+      placeInOrder(mainToolbar, item, kMainToolbarOrder, std::size(kMainToolbarOrder));
       return;
     case Container::EditorToolbar:
-      placeInOrder(EditorToolbarSPX, item, kEditorToolbarOrder, std::size(kEditorToolbarOrder));
+      placeInOrder(editorToolbar, item, kEditorToolbarOrder, std::size(kEditorToolbarOrder));
       return;
-    case Container::FileToolbar: FileToolbarSPX->addAction(item); return;
+    case Container::FileToolbar:
+      fileToolbar->addAction(item);
+      return;
     case Container::Window: addAction(item); return;
     default: containerMenu(which)->addAction(item); return;
   }
@@ -227,11 +229,15 @@ void MainWindow::showBrowserPage(bool preview) { MainPageControl->setCurrentWidg
 
 void MainWindow::showLastEditorPage() { MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage); }
 
-QWidget* MainWindow::browserPanel() { return WebBrowserPanelSPX; }
+QWidget* MainWindow::browserPanel() {
+  return browserDock;
+}
 
 // ---- Asked by the spelling commands ----
 
-DialogSpellChecker* MainWindow::spellChecker() { return AddictSpell; }
+DialogSpellChecker* MainWindow::spellChecker() {
+  return spellCheckComponent;
+}
 
 void MainWindow::liveSpellingChanged() { updateInterface(0x1000000); }
 

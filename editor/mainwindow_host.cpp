@@ -141,7 +141,7 @@ void MainWindow::setCaption(const char16_t* caption) { setWindowTitle(QString::f
 void MainWindow::setMainWindowEnabled(bool enabled) { setEnabled(enabled); }
 
 void MainWindow::setMainMenuEnabled(bool enabled) {
-  if (EditorMainMenuSPX) EditorMainMenuSPX->setEnabled(enabled);
+  if (mainMenu) mainMenu->setEnabled(enabled);
 }
 
 bool MainWindow::resultsPanelVisible() const { return ResultsPanel && ResultsPanel->isVisible(); }

@@ -327,7 +327,7 @@ void MainWindow::tearDownIdleHandling() noexcept {
 }
 
 void MainWindow::resolveMnemonics() {
-  resolveMnemonicClashes(EditorMainMenuSPX, findChildren<QToolBar*>(), altKeyShortcuts(findChildren<QAction*>()));
+  resolveMnemonicClashes(mainMenu, findChildren<QToolBar*>(), altKeyShortcuts(findChildren<QAction*>()));
 }
 
 QAction* MainWindow::commandItem(const char* name) {
@@ -347,7 +347,7 @@ void MainWindow::buildCommandItems() {
     if (parent)
       parent->addMenu(m);
     else
-      EditorMainMenuSPX->insertMenu(ToolsMenu->menuAction(), m);
+      mainMenu->insertMenu(ToolsMenu->menuAction(), m);
     return m;
   };
   QMenu* tags = menu(nullptr, "TagsMenu", "T&ags");
@@ -624,8 +624,8 @@ bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
     }
     return true;
   }
-  if (back && shellTree1 && inside(Shell1DockablePanelSPX)) return true;
-  if (back && shellTree2 && inside(Shell2DockablePanelSPX)) return true;
+  if (back && shellTree1 && inside(fileBrowserDock1)) return true;
+  if (back && shellTree2 && inside(fileBrowserDock2)) return true;
   EditorSettings* settings = appSettings();
   if (webBrowser && settings && (settings->Flags40 & 0x100000)) {
     const int direction = back ? 0 : 1;
@@ -647,10 +647,10 @@ void MainWindow::TabControlChange(QTabBar* tabs) {
   tabSwitchInProgress = false;
 }
 
-void MainWindow::AddictSpellGetString(int id, std::u16string& text) {
-  if (AddictSpell) AddictSpell->AddictSpellGetString(id, text);
+void MainWindow::spellingString(int id, std::u16string& text) {
+  if (spellCheckComponent) spellCheckComponent->spellingString(id, text);
 }
 
-void MainWindow::AddictSpellCompleteCheck() {
-  if (AddictSpell) AddictSpell->AddictSpellCompleteCheck();
+void MainWindow::completeSpellCheck() {
+  if (spellCheckComponent) spellCheckComponent->completeSpellCheck();
 }

@@ -106,8 +106,8 @@ void MainWindow::runInserterItem(QAction* item, InserterItem* record) {
     repeatLastItem = nullptr;
     if (programMayAct())
       if (TextInserter* again = findInserterById(appEngineState()->inserters, id, 1)) {
-        again->Update2(4);
-        again->Update2(1);
+        again->refreshToolbar(4);
+        again->refreshToolbar(1);
       }
     return;
   }

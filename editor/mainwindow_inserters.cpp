@@ -145,12 +145,12 @@ int MainWindow::openOrReloadInserter(int32_t id, int flags) {
     AddNewFileTab(&request);
   }
   if (flags & 2) {
-    inserter->Update2(4);
-    inserter->Update2(1);
+    inserter->refreshToolbar(4);
+    inserter->refreshToolbar(1);
   }
   if (flags & 0x10) {
     if (EditorSettings* settings = appSettings()) settings->TextInserterFlags &= ~static_cast<uint32_t>(id);
-    inserter->Update2(0x10);
+    inserter->refreshToolbar(0x10);
     updateViewToggleChecks();
     setFocusIfAllowed(this);
   }

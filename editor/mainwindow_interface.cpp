@@ -78,7 +78,7 @@ int MainWindow::updateInterface(int maskWord) {
   if (mask & 0x10) {
     RuntimeState* state = appEngineState();
     const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;
-    OpenDockablePanelSPX->setWindowTitle(QStringLiteral("(%1) Open Documents").arg(count));
+    openDocumentsDock->setWindowTitle(QStringLiteral("(%1) Open Documents").arg(count));
   }
   if ((mask & 0x2) && options) {
     for (EditView* view : {primaryView, secondaryView}) view->setEdgeColumn(options->RightMargin);
@@ -106,11 +106,11 @@ int MainWindow::updateInterface(int maskWord) {
     updateViewToggleChecks();
   }
   if (mask & 0x100) {
-    WBStatusBar->setVisible(WebBrowserPanelSPX->isVisible() && WebBrowserPanelSPX->isFloating() &&
+    WBStatusBar->setVisible(browserDock->isVisible() && browserDock->isFloating() &&
                             (settings->Flags3 & EditorSettings::kBrowserStatusBar));
-    const bool browserHere = (settings->Flags40 & 0x100000) && webBrowser &&
-                             (BrowserDock->isAncestorOf(WebBrowserPanelSPX) ||
-                              PreviewDock->isAncestorOf(WebBrowserPanelSPX));
+    const bool browserHere =
+        (settings->Flags40 & 0x100000) && webBrowser &&
+        (BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock));
     if (!pageComing && MainPageControl->currentWidget() == BrowserSheet && !browserHere)
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
   }
@@ -159,9 +159,9 @@ int MainWindow::updateInterface(int maskWord) {
         LinksListView->setColumnWidth(column, scaleForDpi(c.width));
     }
   }
-  if ((mask & 0x1000000) && AddictSpell) {
+  if ((mask & 0x1000000) && spellCheckComponent) {
     const bool wanted = settings->Flags3 & EditorSettings::kLiveSpellCheck;
-    if (AddictSpell->liveSpelling() != wanted) AddictSpell->setLiveSpelling(wanted);
+    if (spellCheckComponent->liveSpelling() != wanted) spellCheckComponent->setLiveSpelling(wanted);
   }
   if (mask & 0x4000000) {
     for (EditView* view : {primaryView, secondaryView}) {
@@ -197,7 +197,7 @@ void MainWindow::updateViewToggleChecks() {
   commandItem("ViewGutterBtn")->setChecked(f40 & EditorSettings::kGutter);
   if (QAction* gutter = findChild<QAction*>(QStringLiteral("ViewGutter"))) gutter->setChecked(f40 & EditorSettings::kGutter);
   commandItem("ViewLineNumbersBtn")->setChecked(f40 & EditorSettings::kLineNumbers);
-  commandItem("ViewShell1Btn")->setChecked(!Shell1DockablePanelSPX->isHidden());
+  commandItem("ViewShell1Btn")->setChecked(!fileBrowserDock1->isHidden());
   validation_->ViewFullScreenBtn->setChecked(f40 & EditorSettings::kFullScreen);
   commandItem("OptionsWordWrapBtn")->setChecked(f40 & EditorSettings::kWordWrap);
   commandItem("ViewSymbolsBtn")->setChecked(settings->Flags2V45 & EditorSettings::kSymbolsButton);
@@ -243,12 +243,12 @@ void MainWindow::showPaneBySetting(QDockWidget* pane, bool wanted) {
 
 void MainWindow::updateStructurePanel() {
   EditorSettings* settings = appSettings();
-  if (settings) showPaneBySetting(StructureDockablePanelSPX, settings->Flags3 & EditorSettings::kStructureView);
+  if (settings) showPaneBySetting(structureDock, settings->Flags3 & EditorSettings::kStructureView);
 }
 
 void MainWindow::updateOpenDocumentsPanel() {
   EditorSettings* settings = appSettings();
-  if (settings) showPaneBySetting(OpenDockablePanelSPX, settings->Flags3 & EditorSettings::kOpenDocumentsPane);
+  if (settings) showPaneBySetting(openDocumentsDock, settings->Flags3 & EditorSettings::kOpenDocumentsPane);
 }
 
 void MainWindow::showResultsArea(int request, unsigned flags) {
@@ -289,7 +289,7 @@ void MainWindow::updateWebBrowserPanel(unsigned flags) {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   RuntimeState* state = appEngineState();
-  const bool inBrowserDock = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
+  const bool inBrowserDock = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
   if (state && state->hasStateFlags(RuntimeState::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
     settings->Flags40 &= ~0x100000u;
   bool browserOn = settings->Flags40 & 0x100000;
@@ -306,8 +306,8 @@ void MainWindow::updateWebBrowserPanel(unsigned flags) {
       RuntimeState::postCommand(state, u"-IFACETIPFLAGINTEGRATEDBROWSER", RuntimeState::kPostUnique);
     }
     bool shownInPreviewMode = false;
-    if (WebBrowserPanelSPX->isHidden()) {
-      WebBrowserPanelSPX->show();
+    if (browserDock->isHidden()) {
+      browserDock->show();
       updateInterface(0x100);
       shownInPreviewMode = settings->Flags2V45 & EditorSettings::kBrowserPreviewMode;
     }
@@ -316,9 +316,9 @@ void MainWindow::updateWebBrowserPanel(unsigned flags) {
       updatePreview(nullptr, 0x40);
     }
   } else {
-    if (!WebBrowserPanelSPX->isHidden()) {
+    if (!browserDock->isHidden()) {
       stopWebBrowserAndWait(webBrowser, kBrowserStopAndWait);
-      WebBrowserPanelSPX->hide();
+      browserDock->hide();
       setFocusIfAllowed(activeEditView_);
     }
     QWidget* page = MainPageControl->currentWidget();

@@ -131,12 +131,12 @@ void MainWindow::applyDesktopLook() {
       button->setIcon(QIcon::fromTheme(icon));
     }
   }
-  for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) {
+  for (QToolBar* bar : {mainToolbar, fileToolbar, editorToolbar}) {
     // Icons only; a button without an icon shows its text instead.
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(22, 22));
   }
   // The main toolbar's Validate is its split button: the plain Validate item stays a command of the
   // menus and pop-ups only.
-  MainToolbarSPX->removeAction(validation_->ValidateBtn);
+  mainToolbar->removeAction(validation_->ValidateBtn);
 }

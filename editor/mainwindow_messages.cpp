@@ -46,7 +46,7 @@ int MainWindow::showMessage(const char16_t* content, const char16_t* caption, in
     }
     shown = body.c_str();
   }
-  const int answer = QZTaskDialogMBW(this, shown, title.c_str(), messageType(flags), instruction, request);
+  const int answer = showMessageBox(this, shown, title.c_str(), messageType(flags), instruction, request);
   if (flags & kQuestion) return answer;
   return (flags & kWantResult) ? answer : 0;
 }

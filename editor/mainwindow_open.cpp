@@ -139,8 +139,8 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   // The program's own temporary files open only when the user says so.
   if (hasName && isOwnTemporaryFile(name)) {
     const std::u16string content = u"This appears to be a Orvane temporary file.\\n\\nThe file is " + quotedForBox(name) + u".";
-    if (QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open this Document?", mb::kQuestionBox,
-                        u"Open this file anyway?", nullptr) != mb::kIdYes)
+    if (showMessageBox(this, content.c_str(), u"Orvane: Open this Document?", mb::kQuestionBox,
+                       u"Open this file anyway?", nullptr) != mb::kIdYes)
       return 4;
   }
   // A web address given as the name is downloaded.
@@ -180,7 +180,8 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
                                      local.errorString().toStdU16String() + u"): " +
                                      state->tempFolder.toU16String();
       setStatusBarText(content.c_str(), 2);
-      QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.", nullptr);
+      showMessageBox(this, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.",
+                     nullptr);
       return -9;
     }
     const std::u16string localName = local.fileName().toStdU16String();
@@ -219,12 +220,12 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       const std::u16string extension = extensionOf(name);
       bool open = false;
       if (equalsNoCase(extension, u"lst")) {
-        const int answer =
-            QZTaskDialogMBW(this,
-                            u"The file extension indicates that this may be a Batch Wizard target list.\\n\\nWould "
-                            u"you like to open this file in the Batch Wizard?",
-                            u"Orvane: Open in Batch Wizard?", mb::kQuestionBox, u"Open this file in the Batch Wizard?",
-                            nullptr);
+        const int answer = showMessageBox(
+            this,
+            u"The file extension indicates that this may be a Batch Wizard target list.\\n\\nWould "
+            u"you like to open this file in the Batch Wizard?",
+            u"Orvane: Open in Batch Wizard?", mb::kQuestionBox, u"Open this file in the Batch Wizard?",
+            nullptr);
         if (answer == mb::kIdYes) {
           RuntimeState::postCommand(state, targetListCommand(name).c_str(), 0);
           return 3;
@@ -241,7 +242,8 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       auto refuse = [&](const std::u16string& instruction) {
         MessageBoxRequest box;
         box.setFooterInfo(u"The editor is designed for editing text-based files only.", 0);
-        QZTaskDialogMBW(this, u"", u"Orvane: Cannot Open in Editor", mb::kInformationBox, instruction.c_str(), &box);
+        showMessageBox(this, u"", u"Orvane: Cannot Open in Editor", mb::kInformationBox, instruction.c_str(),
+                       &box);
         return 1;
       };
       static const char16_t* const kBinary[] = {u"exe", u"dll", u"gif", u"png", u"bmp",
@@ -266,8 +268,8 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
                             0);
         }
         content += u"Would you like to open this file in the editor anyway?";
-        const int answer = QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open in Editor?", mb::kQuestionBox,
-                                           u"Open in editor?", &box);
+        const int answer = showMessageBox(this, content.c_str(), u"Orvane: Open in Editor?", mb::kQuestionBox,
+                                          u"Open in editor?", &box);
         if (box.verifyState & 1) RuntimeState::postCommand(state, u"-EditorOptionsOpenFileTypesPage", 0);
         if (answer != mb::kIdYes) return 1;
       }
@@ -407,9 +409,10 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
         box.addButton(u"&Cancel Opening This");
         box.flags &= ~0x8u;
       }
-      const int answer = QZTaskDialogMBW(
+      const int answer = showMessageBox(
           this, content.c_str(), u"Orvane: Error Opening File", type,
-          offerRemove ? u"Can't open document from the recent files list." : u"Can't open this document.", &box);
+          offerRemove ? u"Can't open document from the recent files list." : u"Can't open this document.",
+          &box);
       if (answer >= mb::kIdFirstCustom && answer == buttonResult(box, u"&Try Again")) continue;
       if (answer >= mb::kIdFirstCustom && answer == buttonResult(box, u"Cancel Opening &All")) {
         status = u"Canceled opening all documents.";

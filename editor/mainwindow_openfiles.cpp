@@ -49,8 +49,8 @@ std::u16string nameForBox(const std::u16string& name) {
 bool askCreateMissingFile(QWidget* owner, const std::u16string& name) {
   const std::u16string content = u"Cannot open the file \"" + nameForBox(name) +
                                  u"\".\\n\\nThe file may not exist. Do you want to create this file?";
-  return QZTaskDialogMBW(owner, content.c_str(), u"Orvane: Can't Open File", mb::kQuestionBox,
-                         u"Can't open file. Create it?", nullptr) == mb::kIdYes;
+  return showMessageBox(owner, content.c_str(), u"Orvane: Can't Open File", mb::kQuestionBox,
+                        u"Can't open file. Create it?", nullptr) == mb::kIdYes;
 }
 
 }  // namespace

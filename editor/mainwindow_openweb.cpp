@@ -84,7 +84,8 @@ void MainWindow::startOpenFromWeb(WebRequest* request, const char16_t* fileName,
                                    local.errorString().toStdU16String() + u"): " +
                                    QFileInfo(pattern).absolutePath().toStdU16String();
     setStatusBarText(content.c_str(), 2);
-    QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.", nullptr);
+    showMessageBox(this, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.",
+                   nullptr);
     return;
   }
   local.close();
@@ -121,8 +122,8 @@ void MainWindow::openDownloadedDocument(WebRequest* request) {
   if (file.size() == 0) {
     if (!(request->flags & WebRequest::kQuietWhenEmpty)) {
       setStatusBarText(u"Document is empty.", 0x18);
-      QZTaskDialogMBW(progressOwner(request, this), u"", u"Orvane: Document Empty",
-                      mb::kInformationBox, u"Document is empty.", nullptr);
+      showMessageBox(progressOwner(request, this), u"", u"Orvane: Document Empty", mb::kInformationBox,
+                     u"Document is empty.", nullptr);
     }
     // An empty download opens nothing; its file is left in the folder.
     return;

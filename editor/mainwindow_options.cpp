@@ -274,16 +274,16 @@ void MainWindow::OptionsLoggingViewClick() {
 void MainWindow::OptionsLoggingDeleteClick() {
   const std::u16string path = engineLogPath();
   if (!checkEngineLogFileExists(path.c_str())) return;
-  if (QZTaskDialogMBW(this, u"Are you sure you want to delete the log file?", u"Orvane: Delete Log File?",
-                      mb::kQuestionBox, u"Delete log file?", nullptr) != mb::kIdYes)
+  if (showMessageBox(this, u"Are you sure you want to delete the log file?", u"Orvane: Delete Log File?",
+                     mb::kQuestionBox, u"Delete log file?", nullptr) != mb::kIdYes)
     return;
   const StrStoreW logPath(path.c_str());
   QTabBar* tabs = nullptr;
   if (Document* open = findOpenDocumentByPath(logPath, &tabs)) {
-    if (QZTaskDialogMBW(
-            this, u"The log file is currently open in the editor. Deleting the log file will close it.",
-            u"Orvane: Log File Will Close", mb::kOkCancel | mb::kIconQuestion | mb::kSetForeground,
-            u"The log file will close when deleted.", nullptr) != mb::kIdOk)
+    if (showMessageBox(this,
+                       u"The log file is currently open in the editor. Deleting the log file will close it.",
+                       u"Orvane: Log File Will Close", mb::kOkCancel | mb::kIconQuestion | mb::kSetForeground,
+                       u"The log file will close when deleted.", nullptr) != mb::kIdOk)
       return;
     if (CloseFileTab(tabs, open, 0x3) != 0) return;
   }
@@ -372,12 +372,12 @@ void MainWindow::OptionsEnableAccessibilityCheckingClick() {
 
 void MainWindow::buildOptionsButton() {
   // The main toolbar's Options button shows the engine options' items.
-  OptionsBtn = MainToolbarSPX->addAction(tr("Options"));
+  OptionsBtn = mainToolbar->addAction(tr("Options"));
   OptionsBtn->setObjectName(QStringLiteral("OptionsBtn"));
   OptionsBtn->setToolTip(tr("Zarerizuz Engine Options."));
   OptionsBtn->setStatusTip(tr("Zarerizuz Engine Options."));
-  OptionsBtn->setMenu(mirrorMenu(OptionsZarerizuzEngineOptions, MainToolbarSPX));
-  if (auto* tool = qobject_cast<QToolButton*>(MainToolbarSPX->widgetForAction(OptionsBtn)))
+  OptionsBtn->setMenu(mirrorMenu(OptionsZarerizuzEngineOptions, mainToolbar));
+  if (auto* tool = qobject_cast<QToolButton*>(mainToolbar->widgetForAction(OptionsBtn)))
     tool->setPopupMode(QToolButton::InstantPopup);
 }
 

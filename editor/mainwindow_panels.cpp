@@ -270,13 +270,13 @@ int MainWindow::clampedPanelWidth(int width, int clientWidth) {
 }
 
 void MainWindow::clampMessagePanelWidth() {
-  if (!MessagePanelSPX || MessagePanelSPX->isHidden() || MessagePanelSPX->isFloating()) return;
+  if (!messageDock || messageDock->isHidden() || messageDock->isFloating()) return;
   // Beside the results pages the panel shares the results window's width.
-  const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(MessagePanelSPX);
+  const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(messageDock);
   if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) return;
-  const int width = MessagePanelSPX->width();
+  const int width = messageDock->width();
   const int clamped = clampedPanelWidth(width, ResultsWindow->contentsRect().width());
-  if (clamped != width) ResultsWindow->resizeDocks({MessagePanelSPX}, {clamped}, Qt::Horizontal);
+  if (clamped != width) ResultsWindow->resizeDocks({messageDock}, {clamped}, Qt::Horizontal);
 }
 
 void MainWindow::EditSelectAllClick(QObject* sender) {

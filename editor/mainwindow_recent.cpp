@@ -38,8 +38,8 @@ QAction* makeItem(QMenu* menu, const QString& caption, const QString& hint) {
 }
 
 bool confirmClear(QWidget* owner, const char16_t* content) {
-  return QZTaskDialogMBW(owner, content, u"Orvane: Clear List?", mb::kQuestionBox, u"Are you sure?", nullptr) ==
-         mb::kIdYes;
+  return showMessageBox(owner, content, u"Orvane: Clear List?", mb::kQuestionBox, u"Are you sure?",
+                        nullptr) == mb::kIdYes;
 }
 
 }  // namespace

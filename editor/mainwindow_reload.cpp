@@ -63,8 +63,8 @@ int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* outFlags) {
     const std::u16string content = u"Warning! Document " + quotedTitle(document) +
                                    u" appears to no longer exist.\\n\\nIt may have been deleted, renamed, moved.\\n\\nIf "
                                    u"this is a document on a networked drive then the network connection may have failed.";
-    QZTaskDialogMBW(this, content.c_str(), u"Orvane: Warning", mb::kIconWarning | mb::kSetForeground,
-                    u"Warning! Document gone.", nullptr);
+    showMessageBox(this, content.c_str(), u"Orvane: Warning", mb::kIconWarning | mb::kSetForeground,
+                   u"Warning! Document gone.", nullptr);
     return 0;
   }
   if (answer != 1) return 0;
@@ -110,8 +110,8 @@ int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* outFlags) {
     --tabSelectionDepth;
     switched = true;
   }
-  const int pressed = QZTaskDialogMBW(this, content.c_str(), u"Orvane: Reload Document?",
-                                      mb::kIconQuestion | mb::kSetForeground, u"Reload document?", &box);
+  const int pressed = showMessageBox(this, content.c_str(), u"Orvane: Reload Document?",
+                                     mb::kIconQuestion | mb::kSetForeground, u"Reload document?", &box);
   int result = 0;
   bool reloadThis = false, pass = false, noPrompts = false;
   if (pressed == mb::kIdCancel) {
@@ -151,8 +151,8 @@ int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* outFlags) {
 int MainWindow::reloadDocument(Document* document, int flags) {
   if (!document) return 1;
   if (!document->canReload()) {
-    QZTaskDialogMBW(this, u"This document cannot be reloaded.", u"Orvane: Can't Reload",
-                    mb::kIconWarning | mb::kSetForeground, u"Can't reload document.", nullptr);
+    showMessageBox(this, u"This document cannot be reloaded.", u"Orvane: Can't Reload",
+                   mb::kIconWarning | mb::kSetForeground, u"Can't reload document.", nullptr);
     return 2;
   }
   if (document->flags & Document::kBrowserSource) {
@@ -173,8 +173,8 @@ int MainWindow::reloadDocument(Document* document, int flags) {
       selectTabWork(nullptr, document, 0x8007);
       --tabSelectionDepth;
     }
-    const int pressed = QZTaskDialogMBW(this, content.c_str(), u"Orvane: Reload Document?",
-                                        mb::kIconQuestion | mb::kSetForeground, u"Reload document?", &box);
+    const int pressed = showMessageBox(this, content.c_str(), u"Orvane: Reload Document?",
+                                       mb::kIconQuestion | mb::kSetForeground, u"Reload document?", &box);
     if (pressed == mb::kIdFirstCustom + 1) return 3;
     if (pressed != mb::kIdFirstCustom) return 4;
   }

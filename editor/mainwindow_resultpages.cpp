@@ -323,7 +323,7 @@ void MainWindow::structureViewMouseUp(QObject* sender, Qt::KeyboardModifiers mod
 
 bool MainWindow::confirmCloseMessageWindow() {
   EditorSettings* settings = appSettings();
-  if (!MessagePanelSPX->isVisible() || !settings || !(settings->Flags3 & 0x800)) return true;
+  if (!messageDock->isVisible() || !settings || !(settings->Flags3 & 0x800)) return true;
   MessageBoxRequest request;
   request.setExpandedText(
       u"The Message Window displays the full text of the currently selected validator message. Note that it can also "
@@ -367,7 +367,7 @@ void MainWindow::saveWindowPlacement() {
 void MainWindow::saveInterfaceSettings(int flags) {
   const QList<QToolBar*> bars = findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
   for (QToolBar* bar : bars) bar->setMovable(true);
-  TRegistry registry;
+  Registry registry;
   if (registry.openKey(kInterfaceKey, true)) {
     const QByteArray layout = saveState();
     registry.writeBinaryData(kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));

@@ -717,8 +717,8 @@ void MainWindow::changeMessageFlag(QObject* sender, bool enable) {
       description + u"\\n\\n" + Verb + u" this flag?";
   MessageBoxRequest request;
   request.setFooterInfo(kFlagFooter, 0);
-  const int answer = QZTaskDialogMBW(this, content.c_str(), (u"Orvane: " + Verb + u" Flag?").c_str(),
-                                     mb::kQuestionBox, (Verb + u" flag " + number + u"?").c_str(), &request);
+  const int answer = showMessageBox(this, content.c_str(), (u"Orvane: " + Verb + u" Flag?").c_str(),
+                                    mb::kQuestionBox, (Verb + u" flag " + number + u"?").c_str(), &request);
   // Change the flag and offer to revalidate now.
   if (answer == mb::kIdYes) {
     engineSetFlag(configuration, qel::kFlagsProgramFlag, uint32_t(flag), enable ? 1 : 0);

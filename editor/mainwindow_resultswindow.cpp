@@ -197,7 +197,9 @@ void MainWindow::setResultsTabImage(ResultsSheet sheet, int image) {
   ResultsPageControl->setTabIcon(index, images && image >= 0 ? images->images.value(image) : QIcon());
 }
 
-bool MainWindow::structurePanelVisible() { return StructureDockablePanelSPX && StructureDockablePanelSPX->isVisible(); }
+bool MainWindow::structurePanelVisible() {
+  return structureDock && structureDock->isVisible();
+}
 
 void MainWindow::setMessagesPanelCaption(const char16_t* caption) {
   if (!MessagesPanel) return;

@@ -165,8 +165,9 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
           u" has changed on disk. Are you sure that you want to save this file and overwrite the changes on disk?";
       MessageBoxRequest request;
       request.flags = 0x601;  // "&Save" and "Do&n't Save", no Cancel
-      const int answer = QZTaskDialogMBW(this, content.c_str(), u"Orvane: Overwrite Changes?",
-                                         mb::kSetForeground | mb::kIconWarning, u"Overwrite changes on disk?", &request);
+      const int answer =
+          showMessageBox(this, content.c_str(), u"Orvane: Overwrite Changes?",
+                         mb::kSetForeground | mb::kIconWarning, u"Overwrite changes on disk?", &request);
       if (answer != mb::kIdFirstCustom) return 1;
     }
 
@@ -268,9 +269,10 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
             MessageBoxRequest request;
             request.flags = 0x1;
             request.setFooterInfo(u"It is highly recommended that you make backups of your documents before proceeding.", 0);
-            if (QZTaskDialogMBW(this, content.c_str(), u"Orvane: Final Confirmation",
-                                mb::kSetForeground | mb::kIconQuestion | mb::kOkCancel,
-                                u"(Final Confirmation) Are you sure you want to continue?", &request) == mb::kIdCancel) {
+            if (showMessageBox(this, content.c_str(), u"Orvane: Final Confirmation",
+                               mb::kSetForeground | mb::kIconQuestion | mb::kOkCancel,
+                               u"(Final Confirmation) Are you sure you want to continue?",
+                               &request) == mb::kIdCancel) {
               result = 1;
               break;
             }
@@ -372,7 +374,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
       settings && (settings->Flags2V45 & 0x40000) && (settings->Flags2V45 & 0x200000) &&
       (settings->Flags40 & 0x100000) && !(document->flags & Document::kBrowserSource)) {
     if (updatePreview(nullptr, 0x10F) == 3 && (settings->Flags40 & 0x100000)) {
-      const bool docked = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
+      const bool docked = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
       QWidget* page = MainPageControl->currentWidget();
       if (!docked || page == BrowserSheet || page == PreviewSheet) refreshBrowserAfterSave(this, 0x1);
     }
@@ -431,13 +433,15 @@ void MainWindow::SaveALLFiles() {
         u"If you continue, you'll be asked the filename and encoding to use to save the first document. After that, ALL "
         u"opened documents will automatically be saved using the same encoding (with no prompting).",
         0);
-    const int answer = QZTaskDialogMBW(
-        this,
-        u"The Shift key was held down for a 'Save All' operation.\\n\\nThis will force all opened documents to be "
-        u"resaved with a single specified character encoding (that you will be asked for next).\\n\\nIt is highly "
-        u"recommended that you make backups of your documents before proceeding.",
-        u"Orvane: Continue?", mb::kSetForeground | mb::kIconWarning | mb::kOkCancel, u"Are you sure you want to continue?",
-        &request);
+    const int answer =
+        showMessageBox(this,
+                       u"The Shift key was held down for a 'Save All' operation.\\n\\nThis will force all "
+                       u"opened documents to be "
+                       u"resaved with a single specified character encoding (that you will be asked for "
+                       u"next).\\n\\nIt is highly "
+                       u"recommended that you make backups of your documents before proceeding.",
+                       u"Orvane: Continue?", mb::kSetForeground | mb::kIconWarning | mb::kOkCancel,
+                       u"Are you sure you want to continue?", &request);
     if (answer == mb::kIdCancel) {
       setStatusBarText(u"Canceled 'Save All' with encoding.", 8);
       return;

@@ -68,7 +68,8 @@ class MessageWindowCloseQuery : public QObject {
  public:
   explicit MessageWindowCloseQuery(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close && watched == window_->MessagePanelSPX && !window_->confirmCloseMessageWindow()) {
+    if (event->type() == QEvent::Close && watched == window_->messageDock &&
+        !window_->confirmCloseMessageWindow()) {
       event->ignore();
       return true;
     }
@@ -87,7 +88,7 @@ void MainWindow::setUpSeams() {
     QWidget* page = MainPageControl->currentWidget();
     if (page == editorsPage || page == VertPreviewSheet || page == HorzPreviewSheet) lastEditorPage = page;
   });
-  MessagePanelSPX->installEventFilter(new MessageWindowCloseQuery(this));
+  messageDock->installEventFilter(new MessageWindowCloseQuery(this));
   edit_->connectViews(primaryView, secondaryView);
   setUpViewToggles();
   // The main window answers for the Batch Wizard window it owns.
@@ -122,17 +123,17 @@ uint32_t* MainWindow::tipFlags() {
 QIcon MainWindow::helpContentsIcon() const { return help_->HelpContents ? help_->HelpContents->icon() : QIcon(); }
 
 void MainWindow::setMenuBarItemMinWidth(QAction* item, int width) {
-  if (!item || !EditorMainMenuSPX) return;
+  if (!item || !mainMenu) return;
   item->setProperty(kMenuBarMinWidthProperty, width);
-  if (!dynamic_cast<MenuBarItemWidths*>(EditorMainMenuSPX->style())) {
+  if (!dynamic_cast<MenuBarItemWidths*>(mainMenu->style())) {
     // Owned by the window, which outlives its menu bar.
     auto* style = new MenuBarItemWidths;
     style->setParent(this);
-    EditorMainMenuSPX->setStyle(style);
+    mainMenu->setStyle(style);
   }
   // The bar measures its items again.
   QActionEvent change(QEvent::ActionChanged, item);
-  QCoreApplication::sendEvent(EditorMainMenuSPX, &change);
+  QCoreApplication::sendEvent(mainMenu, &change);
 }
 
 void MainWindow::focusFirstEditView() { setFocusIfAllowed(primaryView); }
@@ -142,12 +143,12 @@ void MainWindow::setWindowCaption(const std::u16string& caption) { setCaption(ca
 void MainWindow::minimizeApplication() { showMinimized(); }
 
 int MainWindow::browserPanelDock() const {
-  if (!WebBrowserPanelSPX || WebBrowserPanelSPX->isFloating()) return 0;
+  if (!browserDock || browserDock->isFloating()) return 0;
   // In the main page control's own docks the panel is no dock widget of the window.
-  if ((BrowserDock && BrowserDock->isAncestorOf(WebBrowserPanelSPX)) ||
-      (PreviewDock && PreviewDock->isAncestorOf(WebBrowserPanelSPX)))
+  if ((BrowserDock && BrowserDock->isAncestorOf(browserDock)) ||
+      (PreviewDock && PreviewDock->isAncestorOf(browserDock)))
     return 0;
-  switch (dockWidgetArea(WebBrowserPanelSPX)) {
+  switch (dockWidgetArea(browserDock)) {
     case Qt::RightDockWidgetArea: return 1;
     case Qt::BottomDockWidgetArea: return 2;
     default: return 0;
@@ -166,9 +167,9 @@ void MainWindow::correctSplitters() {
 }
 
 void MainWindow::registerLiveSpelling() {
-  if (!AddictSpell) return;
+  if (!spellCheckComponent) return;
   for (EditView* view : {primaryView, secondaryView})
-    if (view) AddictSpell->AddControl(view);
+    if (view) spellCheckComponent->AddControl(view);
 }
 
 void MainWindow::useSystemSmallIcons() {

@@ -60,13 +60,13 @@ void rereadFolder(QWidget* widget) {
 }  // namespace
 
 void MainWindow::buildShellPanes() {
-  ShellListPopupMenu = new QMenu(this);
-  ShellListPopupMenu->setObjectName(QStringLiteral("ShellListPopupMenu"));
-  QAction* newFolder = viewItem(ShellListPopupMenu, "ShellListNewFolder", tr("&New Folder"), false);
+  fileListPopupMenu = new QMenu(this);
+  fileListPopupMenu->setObjectName(QStringLiteral("ShellListPopupMenu"));
+  QAction* newFolder = viewItem(fileListPopupMenu, "ShellListNewFolder", tr("&New Folder"), false);
   newFolder->setStatusTip(tr("Create a new folder in current folder."));
-  connect(newFolder, &QAction::triggered, this, [this] { ShellListNewFolderClick(); });
-  ShellListPopupMenu->addSeparator();
-  QAction* refresh = viewItem(ShellListPopupMenu, "ShellListRefresh", tr("&Refresh"), false);
+  connect(newFolder, &QAction::triggered, this, [this] { newFolderInFileList(); });
+  fileListPopupMenu->addSeparator();
+  QAction* refresh = viewItem(fileListPopupMenu, "ShellListRefresh", tr("&Refresh"), false);
   connect(refresh, &QAction::triggered, this, [this] { ViewRefreshShellWindowsClick(); });
 
   struct Pane {
@@ -76,11 +76,10 @@ void MainWindow::buildShellPanes() {
     QComboBox** filter;
     const char *treeName, *listName, *filterName;
   };
-  const Pane panes[] = {
-      {Shell1Splitter, &ShellTree1Panel, &ShellList1Panel, &ShellListFileFilterCombo, "ShellTree1Panel",
-       "ShellList1Panel", "ShellListFileFilterCombo"},
-      {Shell2Splitter, &ShellTree2Panel, &ShellList2Panel, &ShellListFileFilterCombo2, "ShellTree2Panel",
-       "ShellList2Panel", "ShellListFileFilterCombo2"}};
+  const Pane panes[] = {{fileBrowser1Splitter, &ShellTree1Panel, &fileList1Panel, &firstFileFilterBox,
+                         "ShellTree1Panel", "ShellList1Panel", "ShellListFileFilterCombo"},
+                        {fileBrowser2Splitter, &ShellTree2Panel, &fileList2Panel, &secondFileFilterBox,
+                         "ShellTree2Panel", "ShellList2Panel", "ShellListFileFilterCombo2"}};
   for (const Pane& pane : panes) {
     *pane.treePanel = new QWidget(pane.splitter);
     (*pane.treePanel)->setObjectName(QString::fromLatin1(pane.treeName));
@@ -96,15 +95,15 @@ void MainWindow::buildShellPanes() {
     listLayout->addWidget(*pane.filter);
     QComboBox* box = *pane.filter;
     connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
-      if (mainWindowInstance() == this) ShellListFileFilterComboChange(box);
+      if (mainWindowInstance() == this) fileFilterBoxChanged(box);
     });
     pane.splitter->setSizes({40, 60});
   }
-  connect(Shell1Splitter, &QSplitter::splitterMoved, this, [this] { Shell1SplitterChange(); });
-  connect(Shell2Splitter, &QSplitter::splitterMoved, this, [this] { Shell2SplitterChange(); });
+  connect(fileBrowser1Splitter, &QSplitter::splitterMoved, this, [this] { fileBrowser1SplitterMoved(); });
+  connect(fileBrowser2Splitter, &QSplitter::splitterMoved, this, [this] { fileBrowser2SplitterMoved(); });
 }
 
-void MainWindow::createShell2Objects() {
+void MainWindow::createSecondFileBrowser() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   struct Pane {
@@ -115,8 +114,9 @@ void MainWindow::createShell2Objects() {
     const char16_t* name;
     StrStoreW* folder;
   };
-  const Pane panes[] = {{Shell1DockablePanelSPX, &shellTree1, &shellList1, 1, u"Shell 1", &settings->SelectedFolder},
-                        {Shell2DockablePanelSPX, &shellTree2, &shellList2, 2, u"Shell 2", &settings->SelectedFolder2}};
+  const Pane panes[] = {
+      {fileBrowserDock1, &shellTree1, &shellList1, 1, u"Shell 1", &settings->SelectedFolder},
+      {fileBrowserDock2, &shellTree2, &shellList2, 2, u"Shell 2", &settings->SelectedFolder2}};
   for (const Pane& pane : panes) {
     if (pane.panel->isHidden() || *pane.tree || appEngineState()->hasStateFlags(RuntimeState::kStartingUp)) continue;
     setSplashStatus(u"Creating and initializing shell...", 0);
@@ -146,8 +146,8 @@ void MainWindow::createShellObjects(QWidget** treeField, QWidget** listField, in
   auto* list = new QTreeView(this);
   list->setObjectName(first ? QStringLiteral("shellList1") : QStringLiteral("shellList2"));
   *listField = list;
-  setupShellList(list);
-  QWidget* listPanel = first ? ShellList1Panel : ShellList2Panel;
+  setUpFileList(list);
+  QWidget* listPanel = first ? fileList1Panel : fileList2Panel;
   list->setParent(listPanel);
   listPanel->layout()->addWidget(list);
   // The list follows the tree's selected folder.
@@ -174,16 +174,16 @@ void MainWindow::createShellObjects(QWidget** treeField, QWidget** listField, in
   }
   // The filters, once per run; the pane's stored choice.
   loadShellFileFilters();
-  QComboBox* box = first ? ShellListFileFilterCombo : ShellListFileFilterCombo2;
-  const int index = first ? settings->ShellListFileFilter : settings->ShellListFileFilter2;
+  QComboBox* box = first ? firstFileFilterBox : secondFileFilterBox;
+  const int index = first ? settings->fileBrowserFilter1 : settings->fileBrowserFilter2;
   {
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(std::clamp(index, 0, std::max(0, box->count() - 1)));
   }
-  ShellListFileFilterComboChange(box);
+  fileFilterBoxChanged(box);
   // By name until the stored columns say otherwise.
   list->sortByColumn(0, Qt::AscendingOrder);
-  restoreShellListColumns(list, first ? settings->ShellList1ColumnWidths : settings->ShellList2ColumnWidths);
+  restoreFileListColumns(list, first ? settings->fileList1ColumnWidths : settings->fileList2ColumnWidths);
   setStatusBarText((u"Done creating shell objects for '" + name + u"' window...").c_str(), 0);
 }
 
@@ -194,7 +194,7 @@ void MainWindow::loadShellFileFilters() {
   if (!settings) return;
   std::vector<std::u16string> filters;
   settings->FileFilters.toUnicodeStringArray(filters);
-  for (QComboBox* box : {ShellListFileFilterCombo, ShellListFileFilterCombo2}) {
+  for (QComboBox* box : {firstFileFilterBox, secondFileFilterBox}) {
     const QSignalBlocker quiet(box);
     box->clear();
     for (const std::u16string& filter : filters) box->addItem(QString::fromStdU16String(filter));
@@ -202,10 +202,10 @@ void MainWindow::loadShellFileFilters() {
   }
 }
 
-void MainWindow::ShellListFileFilterComboChange(QComboBox* box) {
+void MainWindow::fileFilterBoxChanged(QComboBox* box) {
   EditorSettings* settings = appSettings();
   if (!settings) return;
-  QWidget* list = box == ShellListFileFilterCombo ? shellList1 : box == ShellListFileFilterCombo2 ? shellList2 : nullptr;
+  QWidget* list = box == firstFileFilterBox ? shellList1 : box == secondFileFilterBox ? shellList2 : nullptr;
   QFileSystemModel* model = modelOf(list);
   if (!model) return;
   const QString text = box->currentText();
@@ -220,18 +220,18 @@ void MainWindow::ShellListFileFilterComboChange(QComboBox* box) {
   // "*.*" means every file here, also those without a dot.
   if (filters.contains(QStringLiteral("*.*"))) filters = {QStringLiteral("*")};
   model->setNameFilters(filters);
-  (box == ShellListFileFilterCombo ? settings->ShellListFileFilter : settings->ShellListFileFilter2) =
+  (box == firstFileFilterBox ? settings->fileBrowserFilter1 : settings->fileBrowserFilter2) =
       box->currentIndex();
 }
 
-void MainWindow::ViewShell1Click() {
+void MainWindow::toggleFileBrowser1() {
   EditorSettings* settings = appSettings();
   if (!started() || !settings) return;
   settings->Flags4 ^= EditorSettings::kFirstShellPane;
   applyViewSettings(0);
 }
 
-void MainWindow::ViewShell2Click() {
+void MainWindow::toggleFileBrowser2() {
   EditorSettings* settings = appSettings();
   if (!started() || !settings) return;
   settings->Flags4 ^= EditorSettings::kSecondShellPane;
@@ -246,18 +246,18 @@ void MainWindow::shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit) {
   EditorSettings* settings = appSettings();
   if (!state || !settings || !state->viewSettingsGate || state->shuttingDown.load()) return;
   const bool shown = !panel->isHidden();
-  if (shown) createShell2Objects();
+  if (shown) createSecondFileBrowser();
   if (bool(settings->Flags4 & bit) == shown) return;
   settings->Flags4 ^= bit;
   applyViewSettings(0);
 }
 
-void MainWindow::Shell1DockablePanelSPXVisibleChanged() {
-  shellPaneVisibleChanged(Shell1DockablePanelSPX, EditorSettings::kFirstShellPane);
+void MainWindow::fileBrowserDock1VisibilityChanged() {
+  shellPaneVisibleChanged(fileBrowserDock1, EditorSettings::kFirstShellPane);
 }
 
-void MainWindow::Shell2DockablePanelSPXVisibleChanged() {
-  shellPaneVisibleChanged(Shell2DockablePanelSPX, EditorSettings::kSecondShellPane);
+void MainWindow::fileBrowserDock2VisibilityChanged() {
+  shellPaneVisibleChanged(fileBrowserDock2, EditorSettings::kSecondShellPane);
 }
 
 namespace {
@@ -268,14 +268,14 @@ int firstPercent(const QSplitter* splitter) {
 }
 }  // namespace
 
-void MainWindow::Shell1SplitterChange() {
+void MainWindow::fileBrowser1SplitterMoved() {
   if (EditorSettings* settings = appSettings(); settings && started())
-    settings->HorzSplit2PositionV16 = firstPercent(Shell1Splitter);
+    settings->HorzSplit2PositionV16 = firstPercent(fileBrowser1Splitter);
 }
 
-void MainWindow::Shell2SplitterChange() {
+void MainWindow::fileBrowser2SplitterMoved() {
   if (EditorSettings* settings = appSettings(); settings && started())
-    settings->HorzSplit2Position2V16 = firstPercent(Shell2Splitter);
+    settings->HorzSplit2Position2V16 = firstPercent(fileBrowser2Splitter);
 }
 
 void MainWindow::ViewRefreshShellWindowsClick() {
@@ -290,13 +290,13 @@ void MainWindow::ViewRefreshShellWindowsClick() {
   }
 }
 
-void MainWindow::ShellListNewFolderClick() {
+void MainWindow::newFolderInFileList() {
   if (!started()) return;
   struct Pane {
     QWidget* list;
     QDockWidget* panel;
   };
-  for (const Pane& pane : {Pane{shellList1, Shell1DockablePanelSPX}, Pane{shellList2, Shell2DockablePanelSPX}}) {
+  for (const Pane& pane : {Pane{shellList1, fileBrowserDock1}, Pane{shellList2, fileBrowserDock2}}) {
     auto* list = qobject_cast<QTreeView*>(pane.list);
     QFileSystemModel* model = modelOf(list);
     if (!list || !model || pane.panel->isHidden() || !list->hasFocus()) continue;
@@ -320,7 +320,7 @@ void MainWindow::ShellTreeChange(QTreeView* tree) {
   setStatusBarText(model->filePath(tree->currentIndex()).toStdU16String().c_str(), 0);
 }
 
-void MainWindow::ShellListDblClickOpen(QTreeView* list, const QModelIndex& index) {
+void MainWindow::openFromFileList(QTreeView* list, const QModelIndex& index) {
   if (!started() || !list || (list != shellList1 && list != shellList2)) return;
   QFileSystemModel* model = modelOf(list);
   if (!model) return;
@@ -344,8 +344,8 @@ void MainWindow::ShellListDblClickOpen(QTreeView* list, const QModelIndex& index
   }
 }
 
-void MainWindow::saveShellListColumns(int pane, StrStoreExW& text) {
-  ::saveShellListColumns(qobject_cast<QTreeView*>(pane == 1 ? shellList1 : shellList2), text);
+void MainWindow::saveFileListColumns(int pane, StrStoreExW& text) {
+  ::saveFileListColumns(qobject_cast<QTreeView*>(pane == 1 ? shellList1 : shellList2), text);
 }
 
 bool MainWindow::selectedFolder(int pane, StrStoreW& out) const {

@@ -103,24 +103,25 @@ void MainWindow::setUpSmallHandlers() {
   // The File toolbar's buttons after Open: Open from the Web, Close, Reload with Reload All in its
   // drop-down, Print; the Editor toolbar's small Close first.
   QAction* fromWeb = named("FileOpenFromTheWeb");
-  if (fromWeb) FileToolbarSPX->removeAction(fromWeb);
-  FileToolbarSPX->addAction(commandCopy(FileToolbarSPX, "FileOpenFromTheWebBtn", fromWeb, tr("Open from the Web")));
-  QAction* close = commandCopy(FileToolbarSPX, "FileCloseBtn", FileClose, tr("Close"));
+  if (fromWeb) fileToolbar->removeAction(fromWeb);
+  fileToolbar->addAction(commandCopy(fileToolbar, "FileOpenFromTheWebBtn", fromWeb, tr("Open from the Web")));
+  QAction* close = commandCopy(fileToolbar, "FileCloseBtn", FileClose, tr("Close"));
   if (close->icon().isNull()) close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  FileToolbarSPX->addAction(close);
-  QAction* reload = commandCopy(FileToolbarSPX, "FileReloadBtn", commandItem("FileReload"), tr("Reload"));
+  fileToolbar->addAction(close);
+  QAction* reload = commandCopy(fileToolbar, "FileReloadBtn", commandItem("FileReload"), tr("Reload"));
   if (reload->icon().isNull()) reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  auto* reloadMenu = new QMenu(FileToolbarSPX);
+  auto* reloadMenu = new QMenu(fileToolbar);
   reloadMenu->setObjectName(QStringLiteral("FileReloadBtnMenu"));
   reloadMenu->addAction(commandCopy(reloadMenu, "FileReloadAllBtn", named("FileReloadAll"), tr("Reload All")));
   reload->setMenu(reloadMenu);
-  FileToolbarSPX->addAction(reload);
-  if (auto* button = qobject_cast<QToolButton*>(FileToolbarSPX->widgetForAction(reload)))
+  fileToolbar->addAction(reload);
+  if (auto* button = qobject_cast<QToolButton*>(fileToolbar->widgetForAction(reload)))
     button->setPopupMode(QToolButton::MenuButtonPopup);
-  FileToolbarSPX->addAction(commandCopy(FileToolbarSPX, "FilePrintSubmenuBtn", commandItem("FilePrint"), tr("Print")));
-  QAction* smallClose = commandCopy(EditorToolbarSPX, "FileCloseSmallBtn", FileClose, tr("Close"));
+  fileToolbar->addAction(
+      commandCopy(fileToolbar, "FilePrintSubmenuBtn", commandItem("FilePrint"), tr("Print")));
+  QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", FileClose, tr("Close"));
   smallClose->setIcon(close->icon());
-  EditorToolbarSPX->insertAction(EditorToolbarSPX->actions().value(0), smallClose);
+  editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);
 }
 
 void MainWindow::OptionsWordWrapClick() {

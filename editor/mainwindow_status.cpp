@@ -117,8 +117,8 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
           beep();
           flags &= ~kBeep;
         }
-        QZTaskDialogMBW(this, nullptr, u"Orvane: New Update Notification", mb::kInformationBox, notice.c_str(),
-                        nullptr);
+        showMessageBox(this, nullptr, u"Orvane: New Update Notification", mb::kInformationBox, notice.c_str(),
+                       nullptr);
       }
     }
     stampStatusText(settings, text);

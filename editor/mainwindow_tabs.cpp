@@ -152,8 +152,9 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     if (activeEditView_ && activeEditView_->isVisible() && activeEditView_->isEnabled()) activeEditView_->setFocus();
     // Live spelling stays as the user set it: the shown text is checked again after the short
     // delay, as after any change of the view.
-    if (activeEditView_ && AddictSpell && activeEditView_->editDocument() && AddictSpell->liveSpelling())
-      AddictSpell->scheduleCheck();
+    if (activeEditView_ && spellCheckComponent && activeEditView_->editDocument() &&
+        spellCheckComponent->liveSpelling())
+      spellCheckComponent->scheduleCheck();
     tabSwitchInProgress = false;
   }
   // A change on the current strip: the caption and the results follow it.
@@ -178,7 +179,7 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
   // The preview follows the current document.
   if (tabs == current && !(flags & 0x4) && settings && (settings->Flags40 & 0x100000) &&
       (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode) && webBrowser && document != previewedBefore) {
-    const bool docked = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
+    const bool docked = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
     QWidget* page = MainPageControl->currentWidget();
     if ((!docked || page == BrowserSheet || page == PreviewSheet) && canPreviewDocument(document, 0x05))
       updatePreview(nullptr, 0x8f);

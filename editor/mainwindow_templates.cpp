@@ -58,16 +58,16 @@ void MainWindow::setUpTemplateCommands() {
   FileMenu->insertAction(templates ? templates->menuAction() : nullptr, FileNew);
   connect(FileNew, &QAction::triggered, this, [this] { FileNewClick(FileNew); });
   // The New button: a click opens a blank document, its drop-down the template submenu.
-  FileNewBtn = new QAction(FileNew->icon(), tr("New"), FileToolbarSPX);
+  FileNewBtn = new QAction(FileNew->icon(), tr("New"), fileToolbar);
   FileNewBtn->setObjectName(QStringLiteral("FileNewBtn"));
   FileNewBtn->setToolTip(FileNew->toolTip());
   FileNewBtn->setStatusTip(FileNew->toolTip());
-  FileToolbarSPX->insertAction(FileToolbarSPX->actions().value(0), FileNewBtn);
+  fileToolbar->insertAction(fileToolbar->actions().value(0), FileNewBtn);
   connect(FileNewBtn, &QAction::triggered, this, [this] { FileNewClick(FileNewBtn); });
   if (templates) {
     templates->menuAction()->setIcon(imageOrStandard(V11EditorIcons, 1, QStyle::SP_FileDialogNewFolder));
-    FileNewBtn->setMenu(mirrorMenu(templates, FileToolbarSPX));
-    if (auto* button = qobject_cast<QToolButton*>(FileToolbarSPX->widgetForAction(FileNewBtn)))
+    FileNewBtn->setMenu(mirrorMenu(templates, fileToolbar));
+    if (auto* button = qobject_cast<QToolButton*>(fileToolbar->widgetForAction(FileNewBtn)))
       button->setPopupMode(QToolButton::MenuButtonPopup);
   }
 }

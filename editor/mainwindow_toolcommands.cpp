@@ -101,7 +101,7 @@ void runPrintingCommand(QWidget* owner, const PrintingErrorTexts& texts, const s
   StrStoreW content(texts.content);
   MessageBoxRequest request;
   reportPrinterError(failure, &content, &request);
-  QZTaskDialogMBW(owner, content.c_str(), texts.caption, mb::kErrorBox, texts.instruction, &request);
+  showMessageBox(owner, content.c_str(), texts.caption, mb::kErrorBox, texts.instruction, &request);
 }
 
 // Calls the handler whenever the watched widget changes its size.
@@ -166,14 +166,14 @@ void MainWindow::buildToolCommandItems() {
     hint(preview, tr("Preview how the current document would be printed."));
   }
   if (QAction* printButton = commandItem("FilePrintBtn"); printButton && FilePrintOptionsSubmenu) {
-    auto* buttonMenu = new QMenu(MainToolbarSPX);
+    auto* buttonMenu = new QMenu(mainToolbar);
     buttonMenu->setObjectName(QStringLiteral("FilePrintBtnMenu"));
     QMenu* options = mirrorMenu(FilePrintOptionsSubmenu, buttonMenu);
     options->setTitle(tr("Print &Options"));
     buttonMenu->addMenu(options);
     if (preview) buttonMenu->addAction(preview);
     printButton->setMenu(buttonMenu);
-    if (auto* button = qobject_cast<QToolButton*>(MainToolbarSPX->widgetForAction(printButton)))
+    if (auto* button = qobject_cast<QToolButton*>(mainToolbar->widgetForAction(printButton)))
       button->setPopupMode(QToolButton::MenuButtonPopup);
   }
 
@@ -220,9 +220,9 @@ void MainWindow::buildToolCommandItems() {
   viewCommand("ViewRefreshMainWindow", tr("Refresh Main Window"),
               tr("Repaint the main editor window in case of display corruption."), QKeySequence(),
               &MainWindow::ViewRefreshMainWindowClick);
-  if (EditorToolbarSPX) {
+  if (editorToolbar) {
     const auto button = [&](QAction* item, const char* name, QStyle::StandardPixmap picture) {
-      QAction* tool = EditorToolbarSPX->addAction(QApplication::style()->standardIcon(picture), item->text());
+      QAction* tool = editorToolbar->addAction(QApplication::style()->standardIcon(picture), item->text());
       tool->setObjectName(QString::fromLatin1(name));
       hint(tool, item->statusTip());
       connect(tool, &QAction::triggered, item, &QAction::trigger);
@@ -448,8 +448,8 @@ void MainWindow::ViewExternalBtnClick(QObject* sender) {
     MessageBoxRequest request;
     request.flags = 0x601;  // "&Save" and "Do&n't Save", no Cancel
     request.verificationText = new StrStoreW(u"Enable automatic saving and don't ask again");
-    const int answer = QZTaskDialogMBW(this, content.c_str(), kSaveNowCaption, mb::kSetForeground | mb::kIconQuestion,
-                                       kSaveNowInstruction, &request);
+    const int answer = showMessageBox(this, content.c_str(), kSaveNowCaption,
+                                      mb::kSetForeground | mb::kIconQuestion, kSaveNowInstruction, &request);
     if ((request.verifyState & 1) && options)
       options->Flags40 |= EditorOptionsRecord::kAutoSaveBeforeViewing;
     if (answer == mb::kIdFirstCustom) {

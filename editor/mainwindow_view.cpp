@@ -145,23 +145,23 @@ void MainWindow::applyViewSettings(int whatWord) {
   // The window's placement is saved unless 0x1 says not.
   if (!(what & 0x1)) updateInterface(0x800);
   // Toolbars.
-  MainToolbarSPX->setVisible(settings->Flags40 & EditorSettings::kMainToolbar);
-  FileToolbarSPX->setVisible(settings->Flags3 & EditorSettings::kFileToolbar);
-  EditorToolbarSPX->setVisible(settings->Flags2V45 & EditorSettings::kEditorToolbar);
+  mainToolbar->setVisible(settings->Flags40 & EditorSettings::kMainToolbar);
+  fileToolbar->setVisible(settings->Flags3 & EditorSettings::kFileToolbar);
+  editorToolbar->setVisible(settings->Flags2V45 & EditorSettings::kEditorToolbar);
   // The Message Window; forcing it on keeps it on.
   if (settings->Flags3 & (EditorSettings::kMessageWindow | 0x800)) {
     settings->Flags3 |= EditorSettings::kMessageWindow;
-    MessagePanelSPX->show();
+    messageDock->show();
   } else {
-    MessagePanelSPX->hide();
+    messageDock->hide();
   }
   // The Structure panel.
   updateInterface(0x2000000);
   updateStructurePanel();
   // A pane shown for the first time gets its tree and list.
-  Shell1DockablePanelSPX->setVisible(settings->Flags4 & EditorSettings::kFirstShellPane);
-  Shell2DockablePanelSPX->setVisible(settings->Flags4 & EditorSettings::kSecondShellPane);
-  createShell2Objects();
+  fileBrowserDock1->setVisible(settings->Flags4 & EditorSettings::kFirstShellPane);
+  fileBrowserDock2->setVisible(settings->Flags4 & EditorSettings::kSecondShellPane);
+  createSecondFileBrowser();
   // The Open Documents panel, then full screen or the normal window.
   updateOpenDocumentsPanel();
   if (settings->Flags40 & EditorSettings::kFullScreen) {
@@ -208,16 +208,16 @@ int MainWindow::loadInterfaceSettings(int flags) {
 // ---- Docks ----
 
 DockBar MainWindow::dockBarOf(const QObject* bar) const {
-  if (bar == EditorMainMenuSPX) return DockBar::MenuBar;
-  if (bar == FileToolbarSPX) return DockBar::FileToolbar;
-  if (bar == MainToolbarSPX) return DockBar::MainToolbar;
-  if (bar == EditorToolbarSPX) return DockBar::EditorToolbar;
-  if (bar == Shell1DockablePanelSPX) return DockBar::Shell1;
-  if (bar == Shell2DockablePanelSPX) return DockBar::Shell2;
-  if (bar == StructureDockablePanelSPX) return DockBar::Structure;
-  if (bar == OpenDockablePanelSPX) return DockBar::OpenDocuments;
-  if (bar == WebBrowserPanelSPX) return DockBar::WebBrowser;
-  if (bar == MessagePanelSPX) return DockBar::InstanceChannel;
+  if (bar == mainMenu) return DockBar::MenuBar;
+  if (bar == fileToolbar) return DockBar::FileToolbar;
+  if (bar == mainToolbar) return DockBar::MainToolbar;
+  if (bar == editorToolbar) return DockBar::EditorToolbar;
+  if (bar == fileBrowserDock1) return DockBar::FileBrowser1;
+  if (bar == fileBrowserDock2) return DockBar::FileBrowser2;
+  if (bar == structureDock) return DockBar::Structure;
+  if (bar == openDocumentsDock) return DockBar::OpenDocuments;
+  if (bar == browserDock) return DockBar::WebBrowser;
+  if (bar == messageDock) return DockBar::InstanceChannel;
   return qobject_cast<const QDockWidget*>(bar) ? DockBar::OtherPanel : DockBar::OtherToolbar;
 }
 
@@ -251,18 +251,18 @@ void MainWindow::panelDocked(QDockWidget* panel, Qt::DockWidgetArea area) {
 }
 
 void MainWindow::setUpDocking() {
-  for (QDockWidget* panel : {Shell1DockablePanelSPX, Shell2DockablePanelSPX, StructureDockablePanelSPX,
-                             OpenDockablePanelSPX, WebBrowserPanelSPX}) {
+  for (QDockWidget* panel :
+       {fileBrowserDock1, fileBrowserDock2, structureDock, openDocumentsDock, browserDock}) {
     panel->setAllowedAreas(allowedDockAreas(dockBarOf(panel)));
     connect(panel, &QDockWidget::dockLocationChanged, this, [this, panel](Qt::DockWidgetArea area) {
       if (mainWindowInstance() == this) panelDocked(panel, area);
     });
   }
-  MessagePanelSPX->setAllowedAreas(allowedResultsDockAreas(DockBar::InstanceChannel));
-  connect(MessagePanelSPX, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
-    if (mainWindowInstance() == this) panelDocked(MessagePanelSPX, area);
+  messageDock->setAllowedAreas(allowedResultsDockAreas(DockBar::InstanceChannel));
+  connect(messageDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+    if (mainWindowInstance() == this) panelDocked(messageDock, area);
   });
-  for (QToolBar* bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})
+  for (QToolBar* bar : {fileToolbar, mainToolbar, editorToolbar})
     bar->setAllowedAreas(allowedToolBarAreas(dockBarOf(bar)));
   // What the user does to the panels and toolbars is kept in the settings. Qt still reports
   // changes while the window is destroyed: those reach no handler.
@@ -271,21 +271,21 @@ void MainWindow::setUpDocking() {
       if (mainWindowInstance() == this) (this->*handler)();
     });
   };
-  on(StructureDockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::StructureDockablePanelSPXVisibleChanged);
-  on(OpenDockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::OpenDockablePanelSPXVisibleChanged);
-  on(MessagePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::MessagePanelSPXVisibleChanged);
+  on(structureDock, &QDockWidget::visibilityChanged, &MainWindow::structureDockVisibilityChanged);
+  on(openDocumentsDock, &QDockWidget::visibilityChanged, &MainWindow::openDocumentsDockVisibilityChanged);
+  on(messageDock, &QDockWidget::visibilityChanged, &MainWindow::messageDockVisibilityChanged);
   // Shown docked but still narrow (first shown, or shown before the results window had its
   // size): the panel takes its docked size.
-  connect(MessagePanelSPX, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (mainWindowInstance() != this || !visible || MessagePanelSPX->isFloating()) return;
-    const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(MessagePanelSPX);
-    const int wanted = dockRequest(dockSiteOfArea(area, true), MessagePanelSPX).dockedSize;
-    if (MessagePanelSPX->width() < wanted / 2) panelDocked(MessagePanelSPX, area);
+  connect(messageDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (mainWindowInstance() != this || !visible || messageDock->isFloating()) return;
+    const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(messageDock);
+    const int wanted = dockRequest(dockSiteOfArea(area, true), messageDock).dockedSize;
+    if (messageDock->width() < wanted / 2) panelDocked(messageDock, area);
   });
-  on(Shell1DockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::Shell1DockablePanelSPXVisibleChanged);
-  on(Shell2DockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::Shell2DockablePanelSPXVisibleChanged);
-  on(EditorToolbarSPX, &QToolBar::visibilityChanged, &MainWindow::EditorToolbarSPXVisibleChanged);
-  on(FileToolbarSPX->toggleViewAction(), &QAction::triggered, &MainWindow::FileToolbarSPXClose);
+  on(fileBrowserDock1, &QDockWidget::visibilityChanged, &MainWindow::fileBrowserDock1VisibilityChanged);
+  on(fileBrowserDock2, &QDockWidget::visibilityChanged, &MainWindow::fileBrowserDock2VisibilityChanged);
+  on(editorToolbar, &QToolBar::visibilityChanged, &MainWindow::editorToolbarVisibilityChanged);
+  on(fileToolbar->toggleViewAction(), &QAction::triggered, &MainWindow::fileToolbarClosed);
   on(EditorResultsSplitter, &QSplitter::splitterMoved, &MainWindow::EditorResultsSplitterMoved);
   on(quitTimer, &QTimer::timeout, &MainWindow::quitTimerTick);
   // The Open Documents list's pop-up menu.
@@ -386,10 +386,10 @@ void MainWindow::buildViewMenuItems() {
   windows->addAction(openDocuments);
   QAction* shell1 = viewItem(windows, "ViewShell1", tr("Shell 1"), true);
   shell1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F9));
-  on(shell1, &MainWindow::ViewShell1Click);
-  on(viewItem(windows, "ViewShell2", tr("Shell 2"), true), &MainWindow::ViewShell2Click);
+  on(shell1, &MainWindow::toggleFileBrowser1);
+  on(viewItem(windows, "ViewShell2", tr("Shell 2"), true), &MainWindow::toggleFileBrowser2);
   connect(windows, &QMenu::aboutToShow, this, &MainWindow::ViewWindowsPopup);
-  on(commandItem("ViewShell1Btn"), &MainWindow::ViewShell1Click);
+  on(commandItem("ViewShell1Btn"), &MainWindow::toggleFileBrowser1);
   on(commandItem("LineHighlightButton"), &MainWindow::LineHighlightButtonClick);
 
   // The drag-and-drop menu.
@@ -547,20 +547,22 @@ void MainWindow::ViewToolbarsLockToolbarsClick() {
   if (flip(&EditorSettings::Flags4, EditorSettings::kToolbarsLocked)) updateInterface(0x400000);
 }
 
-void MainWindow::FileToolbarSPXClose() {
+void MainWindow::fileToolbarClosed() {
   if (!userChange()) return;
-  setBit(appSettings()->Flags3, EditorSettings::kFileToolbar, !FileToolbarSPX->isHidden());
+  setBit(appSettings()->Flags3, EditorSettings::kFileToolbar, !fileToolbar->isHidden());
   applyViewSettings(0);
 }
 
-void MainWindow::EditorToolbarSPXVisibleChanged() {
+void MainWindow::editorToolbarVisibilityChanged() {
   if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags2V45, EditorSettings::kEditorToolbar, EditorToolbarSPX)) applyViewSettings(0);
+  if (copyVisibility(appSettings()->Flags2V45, EditorSettings::kEditorToolbar, editorToolbar))
+    applyViewSettings(0);
 }
 
-void MainWindow::MessagePanelSPXVisibleChanged() {
+void MainWindow::messageDockVisibilityChanged() {
   if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kMessageWindow, MessagePanelSPX)) applyViewSettings(0);
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kMessageWindow, messageDock))
+    applyViewSettings(0);
 }
 
 void MainWindow::ViewStructureClick() {
@@ -570,15 +572,15 @@ void MainWindow::ViewStructureClick() {
   updateStructurePanel();
 }
 
-void MainWindow::StructureDockablePanelSPXVisibleChanged() {
+void MainWindow::structureDockVisibilityChanged() {
   if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, StructureDockablePanelSPX))
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, structureDock))
     applyViewSettings(0);
 }
 
-void MainWindow::OpenDockablePanelSPXVisibleChanged() {
+void MainWindow::openDocumentsDockVisibilityChanged() {
   if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, OpenDockablePanelSPX))
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, openDocumentsDock))
     applyViewSettings(0);
 }
 

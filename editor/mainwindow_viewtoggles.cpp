@@ -193,7 +193,7 @@ void MainWindow::setUpViewToggles() {
   for (QLabel* field : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel}) field->installEventFilter(clicks);
   connect(viewsSplitter, &QSplitter::splitterMoved, this, &MainWindow::viewsSplitterMoved);
   connect(StructureSplitter, &QSplitter::splitterMoved, this, &MainWindow::StructureSplitterChange);
-  connect(MainToolbarSPX->toggleViewAction(), &QAction::triggered, this, &MainWindow::MainToolbarSPXClose);
+  connect(mainToolbar->toggleViewAction(), &QAction::triggered, this, &MainWindow::mainToolbarClosed);
   scratchPadView2->installEventFilter(new ScratchPadWidth(this));
   connect(MainPageControl, &QTabWidget::currentChanged, this, &MainWindow::updateBrowserViewChecks);
 }
@@ -265,21 +265,21 @@ void MainWindow::ViewMenusPopup() {
   check("ViewMenusDynamicHelp", settings->Flags5 & EditorSettings::kDynamicHelp);
 }
 
-void MainWindow::MainToolbarSPXClose() {
+void MainWindow::mainToolbarClosed() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
-  settings->Flags40 = MainToolbarSPX->isHidden() ? (settings->Flags40 & ~EditorSettings::kMainToolbar)
-                                                  : (settings->Flags40 | EditorSettings::kMainToolbar);
+  settings->Flags40 = mainToolbar->isHidden() ? (settings->Flags40 & ~EditorSettings::kMainToolbar)
+                                              : (settings->Flags40 | EditorSettings::kMainToolbar);
   applyViewSettings(0);
 }
 
 void MainWindow::updateBrowserViewChecks() {
   EditorSettings* settings = appSettings();
-  if (!settings || !WebBrowserPanelSPX) return;
+  if (!settings || !browserDock) return;
   bool shown = settings->Flags40 & 0x100000;
   if (shown) {
-    const bool inBrowserSheet = BrowserDock && BrowserDock->isAncestorOf(WebBrowserPanelSPX);
-    const bool inPreviewSheet = PreviewDock && PreviewDock->isAncestorOf(WebBrowserPanelSPX);
+    const bool inBrowserSheet = BrowserDock && BrowserDock->isAncestorOf(browserDock);
+    const bool inPreviewSheet = PreviewDock && PreviewDock->isAncestorOf(browserDock);
     QWidget* page = MainPageControl->currentWidget();
     if (inBrowserSheet) shown = page == BrowserSheet;
     else if (inPreviewSheet) shown = page == PreviewSheet;

@@ -86,7 +86,7 @@ int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
   if (!state || !programMayAct()) return 4;
   if (!webBrowser) throw Exception(u"TQELQEForm::QZWBDocumentComplete(): WB is NULL");
   const EditorSettings* settings = appSettings();
-  if (!settings || !(settings->Flags40 & 0x100000) || WebBrowserPanelSPX->isHidden()) return 3;
+  if (!settings || !(settings->Flags40 & 0x100000) || browserDock->isHidden()) return 3;
   if (flags & 0x1) {
     if (webBrowser->isBusy()) return 2;
     if (!webBrowser->isPageComplete()) return 1;

@@ -107,8 +107,8 @@ void MainWindow::welcomeTimerTimer(QObject* sender) {
 }
 
 void MainWindow::showF6Reminder() {
-  QZTaskDialogMBW(this, nullptr, u"Orvane: Press F6 to Validate", mb::kIconInformation,
-                  u"Don't forget, after the document is opened, just press F6 to validate it.", nullptr);
+  showMessageBox(this, nullptr, u"Orvane: Press F6 to Validate", mb::kIconInformation,
+                 u"Don't forget, after the document is opened, just press F6 to validate it.", nullptr);
 }
 
 void MainWindow::showWelcomeDialog(QObject* sender) {
@@ -121,8 +121,8 @@ void MainWindow::showWelcomeDialog(QObject* sender) {
     request.addButton(button);
   request.verificationText = new StrStoreW(u"&Show this at startup");
   if (settings && (settings->Flags5 & kWelcomeAtStartup)) request.flags |= MessageBoxRequest::kVerifyTicked;
-  const int choice =
-      QZTaskDialogMBW(this, nullptr, u"Orvane: Welcome!", mb::kIconQuestion, u"What would you like to do?", &request);
+  const int choice = showMessageBox(this, nullptr, u"Orvane: Welcome!", mb::kIconQuestion,
+                                    u"What would you like to do?", &request);
   // However the dialog closed, the check box decides the next start-ups.
   if (settings) {
     if (request.verifyState & 1)
@@ -144,18 +144,19 @@ void MainWindow::showWelcomeDialog(QObject* sender) {
           u"The integrated web browser allows you to browse a website manually while checking the source of each "
           u"visited page.",
           0);
-      const int how = QZTaskDialogMBW(this, nullptr, u"Orvane: Validate a URL", mb::kIconQuestion,
-                                      u"How would you like to validate the URL?", &url);
+      const int how = showMessageBox(this, nullptr, u"Orvane: Validate a URL", mb::kIconQuestion,
+                                     u"How would you like to validate the URL?", &url);
       destroyMessageBoxRequest(&url);
       if (how == 101) {
         showF6Reminder();
         FileOpenFromTheWebClick(sender);
       } else if (how == 100) {
-        QZTaskDialogMBW(this,
-                        u"The integrated web browser, when in browse mode instead of preview mode, lets you browse a "
-                        u"website manually (page by page) while the source is checked.",
-                        u"Orvane: Switching to Browser Tab", mb::kIconInformation,
-                        u"The program will now switch to the 'Browser' tab to use the integrated web browser.", nullptr);
+        showMessageBox(
+            this,
+            u"The integrated web browser, when in browse mode instead of preview mode, lets you browse a "
+            u"website manually (page by page) while the source is checked.",
+            u"Orvane: Switching to Browser Tab", mb::kIconInformation,
+            u"The program will now switch to the 'Browser' tab to use the integrated web browser.", nullptr);
         if (MainPageControl && BrowserSheet) MainPageControl->setCurrentWidget(BrowserSheet);
       }
       break;

@@ -201,7 +201,7 @@ int scaleTabControlMetrics(QTabWidget* control, int flags) {
   return 0;
 }
 
-void setupShellList(QTreeView* list) {
+void setUpFileList(QTreeView* list) {
   if (!list) return;
   fileSystemModelOf(list, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   setUpFileView(list);
@@ -215,8 +215,9 @@ void setupShellList(QTreeView* list) {
   list->header()->setStretchLastSection(false);
   setPopupMenu(list, documentWindowServices()->popupMenu(DocumentWindowServices::PopupMenu::ShellList));
   QObject* hub = replaceHandlerHub(list, "orvane.shellListHandlers");
-  QObject::connect(list, &QAbstractItemView::doubleClicked, hub,
-                   [list](const QModelIndex& index) { documentWindowServices()->ShellListDblClickOpen(list, index); });
+  QObject::connect(list, &QAbstractItemView::doubleClicked, hub, [list](const QModelIndex& index) {
+    documentWindowServices()->openFromFileList(list, index);
+  });
 }
 
 void setupShellTree(QTreeView* tree) {
@@ -326,22 +327,22 @@ int shellListSortColumn(const QTreeView* list) {
   return list->header()->sortIndicatorOrder() == Qt::AscendingOrder ? section + 1 : -(section + 1);
 }
 
-void setShellListSortColumn(QTreeView* list, int sortColumn) {
+void setFileListSortColumn(QTreeView* list, int sortColumn) {
   if (!list || sortColumn == 0) return;
   list->setSortingEnabled(true);
   list->sortByColumn(std::abs(sortColumn) - 1, sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void restoreShellListColumns(QTreeView* list, const StrStoreExW& text) {
+void restoreFileListColumns(QTreeView* list, const StrStoreExW& text) {
   if (!list || !list->model()) return;
   const int columns = list->model()->columnCount();
   const ColumnRestore restore = columnsFromWidthText(text, columns, getScreenPixelsPerInch());
-  if (restore.sortColumn) setShellListSortColumn(list, *restore.sortColumn);
+  if (restore.sortColumn) setFileListSortColumn(list, *restore.sortColumn);
   for (size_t i = 0; i < restore.widths.size(); ++i)
     if (restore.widths[i]) list->header()->resizeSection(int(i), *restore.widths[i]);
 }
 
-void saveShellListColumns(QTreeView* list, StrStoreExW& text) {
+void saveFileListColumns(QTreeView* list, StrStoreExW& text) {
   if (!list) return;
   std::vector<int> widths;
   const int columns = list->model() ? list->model()->columnCount() : 0;

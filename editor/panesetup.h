@@ -40,7 +40,7 @@ int scaleTabControlMetrics(QTabWidget* control, int flags);
 // The file browser's file list (details view, several selected, hidden files shown, dragging and
 // dropping files, its pop-up menu and double-click) and folder tree (folders only, hidden ones too).
 // Each makes its QFileSystemModel when it has no model.
-void setupShellList(QTreeView* list);
+void setUpFileList(QTreeView* list);
 void setupShellTree(QTreeView* tree);
 
 // Flags 1 the first set-up (no tabs, movable, at the bottom, no tab stop, the editor pop-up menu and
@@ -76,12 +76,12 @@ struct ColumnRestore {
   std::vector<std::optional<int>> widths;
 };
 ColumnRestore columnsFromWidthText(const StrStoreExW& text, int columnCount, int pixelsPerInch);
-void restoreShellListColumns(QTreeView* list, const StrStoreExW& text);
+void restoreFileListColumns(QTreeView* list, const StrStoreExW& text);
 // Null list: the text stays.
-void saveShellListColumns(QTreeView* list, StrStoreExW& text);
+void saveFileListColumns(QTreeView* list, StrStoreExW& text);
 // The sort column of a list in the column-width text's form, and setting it.
 int shellListSortColumn(const QTreeView* list);
-void setShellListSortColumn(QTreeView* list, int sortColumn);
+void setFileListSortColumn(QTreeView* list, int sortColumn);
 
 // On a screen other than 96 pixels per inch, the panel's title-bar buttons get scaled 19 pixels.
 void scaleTitleBarButtons(QDockWidget* panel);

@@ -164,8 +164,8 @@ SpellCheckComponent::SpellCheckComponent(const std::string& userFolder, const st
   checker_.setConfiguration(programSpellConfiguration(userFolder, programFolder));
   userListPath_ = userFolder + "/Dictionary/" + kUserDictionaryName;
   checker_.setConfigurationSaver(&saveSpellConfiguration);
-  checker_.setStringHook([this](int id, std::u16string& text) { AddictSpellGetString(id, text); });
-  checker_.setCompletionHook([this] { AddictSpellCompleteCheck(); });
+  checker_.setStringHook([this](int id, std::u16string& text) { spellingString(id, text); });
+  checker_.setCompletionHook([this] { completeSpellCheck(); });
   notifier_->target = this;
   checker_.setChangeHandler([notifier = notifier_](bool) { notifier->notify(); });
   checker_.setup();
@@ -237,11 +237,11 @@ void SpellCheckComponent::setLiveSpelling(bool on) {
   checkNow();
 }
 
-void SpellCheckComponent::AddictSpellGetString(int id, std::u16string& text) {
+void SpellCheckComponent::spellingString(int id, std::u16string& text) {
   if (id == 61) text = canceled_ ? u"The spell check was canceled." : u"The spell check is complete.";
 }
 
-void SpellCheckComponent::AddictSpellCompleteCheck() {
+void SpellCheckComponent::completeSpellCheck() {
   checker_.saveConfiguration();
   for (const auto& dictionary : checker_.customDictionaries()) dictionary->save();
 }
@@ -474,6 +474,6 @@ void SpellCheckComponent::showEndMessage(QWidget* owner) {
   std::u16string content;
   if (EndMessageWordCount)
     content = (wordsChecked_ == 1 ? u"1 word checked." : QString::number(wordsChecked_).toStdU16String() + u" words checked.");
-  QZTaskDialogMBW(owner, content.empty() ? nullptr : content.c_str(), u"Orvane: Spell Check", mb::kInformationBox,
-                  text.c_str(), nullptr);
+  showMessageBox(owner, content.empty() ? nullptr : content.c_str(), u"Orvane: Spell Check",
+                 mb::kInformationBox, text.c_str(), nullptr);
 }

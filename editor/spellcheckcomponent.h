@@ -102,8 +102,8 @@ class SpellCheckComponent : public QObject, public DialogSpellChecker {
 
   // The checker's dialog events: the text of string 61 after a check, and the end of a check
   // (saves the configuration, then every custom dictionary in list order).
-  void AddictSpellGetString(int id, std::u16string& text);
-  void AddictSpellCompleteCheck();
+  void spellingString(int id, std::u16string& text);
+  void completeSpellCheck();
 
   // ---- The dialog check ----
   uint32_t spellOptions() const override { return checker_.options(); }

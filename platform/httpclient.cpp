@@ -1,4 +1,4 @@
-// THttpCli over a libcurl easy handle.
+// HttpClient over a libcurl easy handle.
 #include "platform/httpclient.h"
 
 #include "platform/sslcontext.h"
@@ -78,7 +78,7 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 
 // What the callbacks of one hop share: where the body goes with its limit, the headers read so far
 // and the events to report to.
-struct THttpCli::HopState {
+struct HttpClient::HopState {
   std::string* body = nullptr;
   int sinkFd = -1;
   int64_t limit = 0;
@@ -101,7 +101,7 @@ struct THttpCli::HopState {
 
 namespace {
 
-using HopState = THttpCli::HopState;
+using HopState = HttpClient::HopState;
 
 // The body goes to memory or to the file sink; a body past the limit, one the memory cannot hold
 // or a file that cannot be written ends the transfer (returning less than was handed over makes
@@ -348,13 +348,13 @@ std::string withEncodedBlanks(const std::string& url) {
 }  // namespace
 
 // What a hop in progress keeps alive for libcurl until it ends.
-struct THttpCli::Running {
+struct HttpClient::Running {
   HopState hop;
   HeaderList headers;
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
-void THttpCli::copyRequestFrom(const THttpCli& other) {
+void HttpClient::copyRequestFrom(const HttpClient& other) {
   URL = other.URL;
   Proxy = other.Proxy;
   ProxyPort = other.ProxyPort;
@@ -380,18 +380,18 @@ void THttpCli::copyRequestFrom(const THttpCli& other) {
   else clearRequestBody();
 }
 
-void THttpCli::useDownloadSetup(SslContext* context) {
+void HttpClient::useDownloadSetup(SslContext* context) {
   sslContext = context;
   overallTimeout = false;
   stallSeconds = 60;
   keepAlive = true;
 }
 
-bool THttpCli::emptySink(int fd) {
+bool HttpClient::emptySink(int fd) {
   return fd >= 0 && ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
 }
 
-std::u16string THttpCli::resolveLocation(const std::u16string& base, const std::u16string& location) {
+std::u16string HttpClient::resolveLocation(const std::u16string& base, const std::u16string& location) {
   std::string base8, location8;
   if (location.empty() || !toUtf8(base, base8) || !toUtf8(location, location8)) return {};
   UrlHandle u;
@@ -408,40 +408,40 @@ std::u16string THttpCli::resolveLocation(const std::u16string& base, const std::
   return out;
 }
 
-THttpCli::THttpCli() {
+HttpClient::HttpClient() {
   initialiseCurlOnce();
 }
 
-THttpCli::~THttpCli() {
+HttpClient::~HttpClient() {
   running_.reset();
   if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
-void THttpCli::setRequestBody(std::string bytes) {
+void HttpClient::setRequestBody(std::string bytes) {
   body_ = std::move(bytes);
   hasBody_ = true;
 }
 
-void THttpCli::clearRequestBody() {
+void HttpClient::clearRequestBody() {
   std::string().swap(body_);
   hasBody_ = false;
 }
 
-bool THttpCli::get() {
+bool HttpClient::get() {
   return perform(false);
 }
 
-bool THttpCli::post() {
+bool HttpClient::post() {
   return perform(true);
 }
 
-bool THttpCli::fail(const std::u16string& message) {
+bool HttpClient::fail(const std::u16string& message) {
   error_ = message;
   return false;
 }
 
 // A refused allocation anywhere in the request fails the request.
-bool THttpCli::perform(bool isPost) {
+bool HttpClient::perform(bool isPost) {
   try {
     return performRequest(isPost);
   } catch (const std::bad_alloc&) {
@@ -451,13 +451,13 @@ bool THttpCli::perform(bool isPost) {
   }
 }
 
-bool THttpCli::performRequest(bool isPost) {
+bool HttpClient::performRequest(bool isPost) {
   if (!beginTransfer(isPost)) return false;
   const CURLcode result = curl_easy_perform(static_cast<CURL*>(handle_));
   return endTransfer(static_cast<int>(result));
 }
 
-bool THttpCli::beginTransfer(bool isPost) {
+bool HttpClient::beginTransfer(bool isPost) {
   running_.reset();
   status_ = 0;
   reason_.clear();
@@ -607,12 +607,12 @@ bool THttpCli::beginTransfer(bool isPost) {
   return true;
 }
 
-void THttpCli::dropTransfer() {
+void HttpClient::dropTransfer() {
   if (handle_) curl_easy_reset(static_cast<CURL*>(handle_));
   running_.reset();
 }
 
-bool THttpCli::endTransfer(int resultCode) {
+bool HttpClient::endTransfer(int resultCode) {
   if (!running_) return fail(u"no request running");
   // Whatever happens below, the hop's state goes with this call.
   std::unique_ptr<Running> running = std::move(running_);
@@ -669,7 +669,7 @@ namespace orvane::platform {
 ResponseHeadersRead readResponseHeaders(std::string_view block, const std::u16string& base, HttpHopEvents* events) {
   ResponseHeadersRead out;
   std::string body;
-  THttpCli::HopState hop;
+  HttpClient::HopState hop;
   hop.body = &body;
   hop.events = events;
   hop.reason = &out.reason;
@@ -687,7 +687,7 @@ ResponseHeadersRead readResponseHeaders(std::string_view block, const std::u16st
     }
   }
   out.tooLarge = hop.headersTooLarge;
-  out.resolvedLocation = THttpCli::resolveLocation(base, out.location);
+  out.resolvedLocation = HttpClient::resolveLocation(base, out.location);
   return out;
 }
 

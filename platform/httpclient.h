@@ -1,18 +1,18 @@
-// THttpCli: the program's HTTP and HTTPS client for one request, over a libcurl easy handle. The
+// HttpClient: the program's HTTP and HTTPS client for one request, over a libcurl easy handle. The
 // caller owns the object, sets its properties (address, proxy, POST body and its content type)
 // and runs the request; each request gets its own client, and no state is shared between clients
 // except libcurl's one-time process initialisation.
 //
 // Every request is made safely whatever the caller sets: only http and https addresses (also for
 // redirects, which are not followed here); the TLS rules of SslContext (certificates and host names
-// always verified, TLS 1.2 or later, towards the server and towards an https proxy); a time-out on every request;
-// credentials not sent on to another host. No proxy set means no proxy: the proxy variables of
-// the environment are not consulted here (the caller decides which proxy applies). Nothing is
-// logged, so passwords and Authorization headers never reach a log; error texts name neither.
-// The response body is held in memory, or written to a file the caller opened (sinkFd), up to a
-// limit (maxResponseBytes): a longer body, announced or not, fails the request ("Response body too
-// large"), and so does a body the memory cannot hold. Another thread may abort a running request
-// (abort); the request then ends within moments and fails ("Request aborted").
+// always verified, TLS 1.2 or later, towards the server and towards an https proxy); a time-out on every
+// request; credentials not sent on to another host. No proxy set means no proxy: the proxy variables of the
+// environment are not consulted here (the caller decides which proxy applies). Nothing is logged, so
+// passwords and Authorization headers never reach a log; error texts name neither. The response body is held
+// in memory, or written to a file the caller opened (sinkFd), up to a limit (maxResponseBytes): a longer
+// body, announced or not, fails the request ("Response body too large"), and so does a body the memory cannot
+// hold. Another thread may abort a running request (abort); the request then ends within moments and fails
+// ("Request aborted").
 //
 // One run is one hop of a download: redirects are reported (location()), never followed. While it
 // runs, the hop reports its course to `events` on the running thread: each line sent (secrets
@@ -49,12 +49,12 @@ class HttpHopEvents {
   virtual void onSslHandshakeDone(int code, const std::u16string& message) = 0;
 };
 
-class THttpCli {
+class HttpClient {
  public:
-  THttpCli();
-  ~THttpCli();
-  THttpCli(const THttpCli&) = delete;
-  THttpCli& operator=(const THttpCli&) = delete;
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
 
   // Request properties (texts, the port too, as the callers write them).
   std::u16string URL;
@@ -86,7 +86,7 @@ class THttpCli {
 
   // Takes every request property of other (the body included; not the events, the state or the
   // response): the next hop of a download starts from its request this way.
-  void copyRequestFrom(const THttpCli& other);
+  void copyRequestFrom(const HttpClient& other);
 
   // The one set-up of a page download (the editor's and the batch downloads'): the shared TLS
   // context, no limit on the whole request, 60 seconds without a byte fail, keep-alive.

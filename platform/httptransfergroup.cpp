@@ -13,7 +13,7 @@ struct HttpTransferGroup::State {
 };
 
 HttpTransferGroup::HttpTransferGroup() : state_(std::make_unique<State>()) {
-  THttpCli probe;  // libcurl's one-time initialisation
+  HttpClient probe;  // libcurl's one-time initialisation
   state_->multi = curl_multi_init();
 }
 
@@ -25,7 +25,7 @@ HttpTransferGroup::~HttpTransferGroup() {
   if (state_->multi) curl_multi_cleanup(state_->multi);
 }
 
-bool HttpTransferGroup::start(THttpCli& client, bool post, DoneHandler done) {
+bool HttpTransferGroup::start(HttpClient& client, bool post, DoneHandler done) {
   if (!state_->multi) return client.fail(u"cannot create an HTTP request");
   try {
     if (!client.beginTransfer(post)) return false;

@@ -1,4 +1,4 @@
-// HttpTransferGroup: many THttpCli requests at once on one libcurl multi handle, driven by the
+// HttpTransferGroup: many HttpClient requests at once on one libcurl multi handle, driven by the
 // thread that owns the group. Each request keeps its client's one safe set-up and reports to its
 // client's events (header lines, the end of the headers, which may stop it, cookies) while the
 // owner calls perform or poll; its end (a status, or lastError's reason) comes to the done callback
@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-class THttpCli;
+class HttpClient;
 
 class HttpTransferGroup {
  public:
   // Called once per request when it ended: ok when a response arrived (its status, headers and
   // body are in the client), false with the client's lastError().
-  using DoneHandler = std::function<void(THttpCli& client, bool ok)>;
+  using DoneHandler = std::function<void(HttpClient& client, bool ok)>;
 
   HttpTransferGroup();
   // Ends every request still running without calling its handler.
@@ -27,7 +27,7 @@ class HttpTransferGroup {
 
   // Starts the client's request (a POST with its body, or a GET). The client must outlive the
   // request. False with the client's lastError() when it could not start; done is then not called.
-  bool start(THttpCli& client, bool post, DoneHandler done);
+  bool start(HttpClient& client, bool post, DoneHandler done);
   // Moves every request on as far as it goes without waiting and calls the handlers of those that
   // ended. Returns how many still run.
   size_t perform();
@@ -39,7 +39,7 @@ class HttpTransferGroup {
 
  private:
   struct Entry {
-    THttpCli* client;
+    HttpClient* client;
     DoneHandler done;
   };
   struct State;

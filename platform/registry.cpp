@@ -310,7 +310,7 @@ Key& ensureKey(Tree& tree, std::u16string_view path) {
 void collectSecretReferences(const Tree& tree, std::set<std::string>& out) {
   for (const auto& [k, key] : tree)
     for (const auto& [n, v] : key.values)
-      if (v.type == TRegDataType::rdSecretRef) out.insert(narrow(v.text));
+      if (v.type == RegistryValueType::rdSecretRef) out.insert(narrow(v.text));
 }
 
 // The store's text: UTF-8, after a byte-order mark when one leads; a file saved as UTF-16 by an
@@ -446,16 +446,16 @@ Tree parseStore(std::string_view bytes, std::string* damage = nullptr) {
     skipBlanks(line, pos);
     bool ok = false;
     if (word == u"string" || word == u"secret") {
-      v.type = word == u"string" ? TRegDataType::rdString : TRegDataType::rdSecretRef;
+      v.type = word == u"string" ? RegistryValueType::rdString : RegistryValueType::rdSecretRef;
       ok = parseQuoted(line, pos, v.text);
     } else if (word == u"dword") {
       std::string digits;
       while (pos < line.size() && line[pos] >= u'0' && line[pos] <= u'9') digits += static_cast<char>(line[pos++]);
       auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v.number);
-      v.type = TRegDataType::rdInteger;
+      v.type = RegistryValueType::rdInteger;
       ok = !digits.empty() && ec == std::errc() && p == digits.data() + digits.size();
     } else if (word == u"binary") {
-      v.type = TRegDataType::rdBinary;
+      v.type = RegistryValueType::rdBinary;
       ok = true;
       while (pos < line.size() && line[pos] != u' ' && line[pos] != u'\t') {
         int hi = hexValue(line[pos]);
@@ -509,26 +509,27 @@ std::string serializeStore(const Tree& tree, const char* rootName) {
       appendQuoted(out, v.name);
       out += " = ";
       switch (v.type) {
-        case TRegDataType::rdString:
+        case RegistryValueType::rdString:
           out += "string ";
           appendQuoted(out, v.text);
           break;
-        case TRegDataType::rdSecretRef:
+        case RegistryValueType::rdSecretRef:
           out += "secret ";
           appendQuoted(out, v.text);
           break;
-        case TRegDataType::rdInteger:
+        case RegistryValueType::rdInteger:
           out += "dword ";
           out += std::to_string(v.number);
           break;
-        case TRegDataType::rdBinary:
+        case RegistryValueType::rdBinary:
           out += "binary ";
           for (unsigned char b : v.bytes) {
             out += kHex[b >> 4];
             out += kHex[b & 15];
           }
           break;
-        case TRegDataType::rdUnknown: break;
+        case RegistryValueType::rdUnknown:
+          break;
       }
       out += '\n';
     }
@@ -1007,23 +1008,23 @@ bool locate(HKEY root, const std::u16string& path, Location& out) {
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------
-// TRegistry
+// Registry
 
-TRegistry::TRegistry() = default;
-TRegistry::~TRegistry() = default;
+Registry::Registry() = default;
+Registry::~Registry() = default;
 
-void TRegistry::setRootKey(HKEY root) {
+void Registry::setRootKey(HKEY root) {
   closeKey();
   root_ = root;
 }
 
-void TRegistry::closeKey() {
+void Registry::closeKey() {
   open_ = false;
   readOnly_ = false;
   current_.clear();
 }
 
-bool TRegistry::resolve(std::u16string_view path, std::u16string& out) const {
+bool Registry::resolve(std::u16string_view path, std::u16string& out) const {
   std::u16string_view base;
   if (!path.empty() && path.front() == u'\\') {
     path.remove_prefix(1);
@@ -1038,7 +1039,7 @@ bool TRegistry::resolve(std::u16string_view path, std::u16string& out) const {
   return withinKeyLimits(out);
 }
 
-bool TRegistry::openKey(std::u16string_view path, bool canCreate) {
+bool Registry::openKey(std::u16string_view path, bool canCreate) {
   try {
     std::u16string full;
     Location loc;
@@ -1063,7 +1064,7 @@ bool TRegistry::openKey(std::u16string_view path, bool canCreate) {
   }
 }
 
-bool TRegistry::openKeyReadOnly(std::u16string_view path) {
+bool Registry::openKeyReadOnly(std::u16string_view path) {
   try {
     std::u16string full;
     Location loc;
@@ -1078,14 +1079,14 @@ bool TRegistry::openKeyReadOnly(std::u16string_view path) {
   }
 }
 
-bool TRegistry::keyExists(std::u16string_view path) {
+bool Registry::keyExists(std::u16string_view path) {
   std::u16string full;
   Location loc;
   if (!resolve(path, full) || !locate(root_, full, loc)) return false;
   return loc.usersTop || loc.store->read([&](const Tree& t) { return keyExistsIn(t, loc.path); });
 }
 
-bool TRegistry::deleteKey(std::u16string_view path) {
+bool Registry::deleteKey(std::u16string_view path) {
   secretsCleared_ = true;
   try {
     std::u16string full;
@@ -1116,9 +1117,11 @@ bool TRegistry::deleteKey(std::u16string_view path) {
   }
 }
 
-bool TRegistry::hasSubKeys() { return !getKeyNames().empty(); }
+bool Registry::hasSubKeys() {
+  return !getKeyNames().empty();
+}
 
-std::vector<std::u16string> TRegistry::getKeyNames() {
+std::vector<std::u16string> Registry::getKeyNames() {
   std::vector<std::u16string> names;
   Location loc;
   if (!open_ || !locate(root_, current_, loc)) return names;
@@ -1144,7 +1147,7 @@ std::vector<std::u16string> TRegistry::getKeyNames() {
   return names;
 }
 
-std::optional<RegistryValue> TRegistry::readValue(std::u16string_view name) {
+std::optional<RegistryValue> Registry::readValue(std::u16string_view name) {
   Location loc;
   if (!open_ || !locate(root_, current_, loc) || loc.usersTop) return std::nullopt;
   return loc.store->read([&](const Tree& t) -> std::optional<RegistryValue> {
@@ -1156,14 +1159,16 @@ std::optional<RegistryValue> TRegistry::readValue(std::u16string_view name) {
   });
 }
 
-bool TRegistry::valueExists(std::u16string_view name) { return readValue(name).has_value(); }
-
-TRegDataType TRegistry::getDataType(std::u16string_view name) {
-  auto v = readValue(name);
-  return v ? v->type : TRegDataType::rdUnknown;
+bool Registry::valueExists(std::u16string_view name) {
+  return readValue(name).has_value();
 }
 
-std::vector<std::u16string> TRegistry::getValueNames() {
+RegistryValueType Registry::getDataType(std::u16string_view name) {
+  auto v = readValue(name);
+  return v ? v->type : RegistryValueType::rdUnknown;
+}
+
+std::vector<std::u16string> Registry::getValueNames() {
   std::vector<std::u16string> names;
   Location loc;
   if (!open_ || !locate(root_, current_, loc) || loc.usersTop) return names;
@@ -1181,34 +1186,36 @@ namespace {
 }
 }  // namespace
 
-std::u16string TRegistry::readString(std::u16string_view name) {
+std::u16string Registry::readString(std::u16string_view name) {
   auto v = readValue(name);
   if (!v) return std::u16string();
-  if (v->type != TRegDataType::rdString) badType(name);
+  if (v->type != RegistryValueType::rdString) badType(name);
   return std::move(v->text);
 }
 
-int32_t TRegistry::readInteger(std::u16string_view name) {
+int32_t Registry::readInteger(std::u16string_view name) {
   auto v = readValue(name);
-  if (!v || v->type != TRegDataType::rdInteger) badType(name);
+  if (!v || v->type != RegistryValueType::rdInteger) badType(name);
   return static_cast<int32_t>(v->number);
 }
 
-bool TRegistry::readBool(std::u16string_view name) { return readInteger(name) != 0; }
+bool Registry::readBool(std::u16string_view name) {
+  return readInteger(name) != 0;
+}
 
-std::string TRegistry::readBinaryData(std::u16string_view name) {
+std::string Registry::readBinaryData(std::u16string_view name) {
   auto v = readValue(name);
-  if (!v || v->type != TRegDataType::rdBinary) badType(name);
+  if (!v || v->type != RegistryValueType::rdBinary) badType(name);
   return std::move(v->bytes);
 }
 
-std::string TRegistry::readSecretReference(std::u16string_view name) {
+std::string Registry::readSecretReference(std::u16string_view name) {
   auto v = readValue(name);
-  if (!v || v->type != TRegDataType::rdSecretRef) badType(name);
+  if (!v || v->type != RegistryValueType::rdSecretRef) badType(name);
   return narrow(v->text);
 }
 
-void TRegistry::writeValue(RegistryValue value) {
+void Registry::writeValue(RegistryValue value) {
   if (!open_) throw ERegistryException("registry store: no key is open");
   if (readOnly_) throw ERegistryException("registry store: the key is open for reading only");
   Location loc;
@@ -1225,39 +1232,39 @@ void TRegistry::writeValue(RegistryValue value) {
   });
 }
 
-void TRegistry::writeString(std::u16string_view name, std::u16string_view value) {
+void Registry::writeString(std::u16string_view name, std::u16string_view value) {
   RegistryValue v;
   v.name.assign(name);
-  v.type = TRegDataType::rdString;
+  v.type = RegistryValueType::rdString;
   v.text.assign(value);
   writeValue(std::move(v));
 }
 
-void TRegistry::writeInteger(std::u16string_view name, int32_t value) {
+void Registry::writeInteger(std::u16string_view name, int32_t value) {
   RegistryValue v;
   v.name.assign(name);
-  v.type = TRegDataType::rdInteger;
+  v.type = RegistryValueType::rdInteger;
   v.number = static_cast<uint32_t>(value);
   writeValue(std::move(v));
 }
 
-void TRegistry::writeBinaryData(std::u16string_view name, std::string_view bytes) {
+void Registry::writeBinaryData(std::u16string_view name, std::string_view bytes) {
   RegistryValue v;
   v.name.assign(name);
-  v.type = TRegDataType::rdBinary;
+  v.type = RegistryValueType::rdBinary;
   v.bytes.assign(bytes);
   writeValue(std::move(v));
 }
 
-void TRegistry::writeSecretReference(std::u16string_view name, std::string_view reference) {
+void Registry::writeSecretReference(std::u16string_view name, std::string_view reference) {
   RegistryValue v;
   v.name.assign(name);
-  v.type = TRegDataType::rdSecretRef;
+  v.type = RegistryValueType::rdSecretRef;
   for (char c : reference) v.text += static_cast<char16_t>(static_cast<unsigned char>(c));
   writeValue(std::move(v));
 }
 
-bool TRegistry::deleteValue(std::u16string_view name) {
+bool Registry::deleteValue(std::u16string_view name) {
   secretsCleared_ = true;
   Location loc;
   if (!open_ || readOnly_ || !locate(root_, current_, loc) || loc.usersTop) return false;
@@ -1269,7 +1276,7 @@ bool TRegistry::deleteValue(std::u16string_view name) {
       &secretsCleared_);
 }
 
-void TRegistry::renameValue(std::u16string_view oldName, std::u16string_view newName) {
+void Registry::renameValue(std::u16string_view oldName, std::u16string_view newName) {
   if (!open_) throw ERegistryException("registry store: no key is open");
   if (readOnly_) throw ERegistryException("registry store: the key is open for reading only");
   Location loc;

@@ -1,5 +1,5 @@
 // The registry on Linux: a file-backed store of keys and typed values that answers the calls the
-// settings code makes of TRegistry, with the Windows root names.
+// settings code makes of Registry, with the Windows root names.
 //
 // Layout and format (choices of ours):
 // - Keys are paths of names separated by "\"; names compare without regard to case and keep the
@@ -37,7 +37,7 @@
 // - Readers take no lock: the file is only ever replaced whole. A parsed copy is kept per file and
 //   read again when the file on disk changes.
 // Failures (an unreadable or unwritable store, a write to a read-only key, a value of the wrong
-// type) raise ERegistryException, as TRegistry does; the registry accessor of the settings code
+// type) raise ERegistryException, as Registry does; the registry accessor of the settings code
 // turns them into results.
 #pragma once
 
@@ -71,24 +71,24 @@ class ERegistryException : public std::runtime_error {
 
 // The type of a stored value. rdSecretRef: the value itself is in the Secret Service and the store
 // holds only the reference under which it is kept there.
-enum class TRegDataType { rdUnknown, rdString, rdInteger, rdBinary, rdSecretRef };
+enum class RegistryValueType { rdUnknown, rdString, rdInteger, rdBinary, rdSecretRef };
 
 // One stored value as it is: its name as written, its type and the data of that type.
 struct RegistryValue {
   std::u16string name;
-  TRegDataType type = TRegDataType::rdUnknown;
+  RegistryValueType type = RegistryValueType::rdUnknown;
   std::u16string text;   // rdString; the reference (ASCII) for rdSecretRef
   uint32_t number = 0;   // rdInteger
   std::string bytes;     // rdBinary
   bool operator==(const RegistryValue&) const = default;
 };
 
-class TRegistry {
+class Registry {
  public:
-  TRegistry();  // root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, no key open
-  ~TRegistry();
-  TRegistry(const TRegistry&) = delete;
-  TRegistry& operator=(const TRegistry&) = delete;
+  Registry();  // root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, no key open
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
 
   HKEY rootKey() const { return root_; }
   void setRootKey(HKEY root);  // closes the open key
@@ -114,7 +114,7 @@ class TRegistry {
 
   // Values of the open key (none when no key is open).
   bool valueExists(std::u16string_view name);
-  TRegDataType getDataType(std::u16string_view name);
+  RegistryValueType getDataType(std::u16string_view name);
   std::vector<std::u16string> getValueNames();
   std::optional<RegistryValue> readValue(std::u16string_view name);
   std::u16string readString(std::u16string_view name);     // "" when missing; raises for another type

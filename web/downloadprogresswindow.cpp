@@ -77,14 +77,14 @@ DownloadProgressWindow::DownloadProgressWindow(QWidget* owner) : QDialog(nullptr
   CloseBtn->setDefault(true);
   CancelBtn = new QPushButton(QStringLiteral("Cancel"), BottomPanel);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  ActivityIndicator1 = new QProgressBar(BottomPanel);
-  ActivityIndicator1->setObjectName(QStringLiteral("ActivityIndicator1"));
-  ActivityIndicator1->setRange(0, 0);  // busy
-  ActivityIndicator1->setTextVisible(false);
-  ActivityIndicator1->setMaximumWidth(48);
+  activityIndicator = new QProgressBar(BottomPanel);
+  activityIndicator->setObjectName(QStringLiteral("ActivityIndicator1"));
+  activityIndicator->setRange(0, 0);  // busy
+  activityIndicator->setTextVisible(false);
+  activityIndicator->setMaximumWidth(48);
   bottom->addWidget(CloseBtn);
   bottom->addWidget(CancelBtn);
-  bottom->addWidget(ActivityIndicator1);
+  bottom->addWidget(activityIndicator);
   layout->addWidget(BottomPanel);
 
   connect(AutoCloseCheckBox, &QCheckBox::clicked, this, [this] { AutoCloseCheckBoxClick(); });
@@ -139,8 +139,8 @@ void DownloadProgressWindow::markDone() {
   CloseBtn->setVisible(true);
   CloseBtn->setFocus();
   MainLabel->setText(MainLabel->text() + QStringLiteral(" DONE"));
-  ActivityIndicator1->setRange(0, 1);
-  ActivityIndicator1->setVisible(false);
+  activityIndicator->setRange(0, 1);
+  activityIndicator->setVisible(false);
 }
 
 void DownloadProgressWindow::finish() {
@@ -160,8 +160,8 @@ void DownloadProgressWindow::finish() {
 void DownloadProgressWindow::onShown() {
   CancelBtn->setEnabled(true);
   CloseBtn->setEnabled(false);
-  ActivityIndicator1->setRange(0, 0);
-  ActivityIndicator1->setVisible(true);
+  activityIndicator->setRange(0, 0);
+  activityIndicator->setVisible(true);
   applyEditViewSettings(ProgressEdit, kViewProgress);
   ProgressEditDocument->setReadOnly(true);
   if (waitingCaller()) {

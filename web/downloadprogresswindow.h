@@ -44,7 +44,7 @@ class DownloadProgressWindow : public QDialog, public DownloadLog {
   QCheckBox* KeepOnTopCheckBox = nullptr;
   QPushButton* CloseBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
-  QProgressBar* ActivityIndicator1 = nullptr;
+  QProgressBar* activityIndicator = nullptr;
 
   void onShown();
   void onActivated();

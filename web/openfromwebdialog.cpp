@@ -351,7 +351,8 @@ void OpenFromWebDialog::OKBtnClick() {
   const QPointer<OpenFromWebDialog> alive(this);
   const QString typed = URLCombo->currentText();
   if (typed.isEmpty()) {
-    QZTaskDialogMBW(this, u"Please enter a URL.", u"Orvane: Enter URL", mb::kErrorBox, u"URL needed.", nullptr);
+    showMessageBox(this, u"Please enter a URL.", u"Orvane: Enter URL", mb::kErrorBox, u"URL needed.",
+                   nullptr);
     if (alive) URLCombo->setFocus();
     return;
   }
@@ -372,7 +373,7 @@ void OpenFromWebDialog::OKBtnClick() {
     orvane::platform::RegistryWriteBatch oneWrite;
     auto remember = [&](WebHistory history, const std::u16string& text) {
       if (!rememberWebHistoryEntry(*settings, history, StrStoreW(text), chain) && alive)
-        QZTaskDialogMBW(this, u"addString() Error", u"Orvane: Error", 0, u"Error!", nullptr);
+        showMessageBox(this, u"addString() Error", u"Orvane: Error", 0, u"Error!", nullptr);
     };
     // The fields are read before any error box can show.
     const QString agent = AgentCombo->currentText();
@@ -423,7 +424,7 @@ std::unique_ptr<WebRequest> OpenFromWebDialog::createRequestOptions() {
     request->setPassword(utext(PasswordCombo->currentText()));
   } else {
     request->setPassword(u"");
-    QZTaskDialogMBW(this, u"Error 2004011400", u"Orvane: Error 2004011400", mb::kErrorBox, u"Error!", nullptr);
+    showMessageBox(this, u"Error 2004011400", u"Orvane: Error 2004011400", mb::kErrorBox, u"Error!", nullptr);
   }
   EditorSettings* settings = appSettings();
   if (OpenFromWebEnableCookies->isVisible()) {
@@ -467,11 +468,13 @@ void OpenFromWebDialog::OpenFromWebKeepProgressOnTopClick() {
 }
 
 void OpenFromWebDialog::DeleteFromRegistryBtnClick() {
-  const int answer = QZTaskDialogMBW(
+  const int answer = showMessageBox(
       this,
-      u"Do you want to delete the username and password entries from the registry? If deleted, then the usernames "
+      u"Do you want to delete the username and password entries from the registry? If deleted, then the "
+      u"usernames "
       u"and passwords will no longer appear as selections in the dialog box and security will be increased.",
-      u"Orvane: Delete Registry Entries?", mb::kQuestionBox, u"Delete usernames and passwords from registry?", nullptr);
+      u"Orvane: Delete Registry Entries?", mb::kQuestionBox, u"Delete usernames and passwords from registry?",
+      nullptr);
   if (answer != mb::kIdYes) return;
   deleteOpenFromWebCredentials(this, 1, 1);
   if (EditorSettings* settings = appSettings()) {
@@ -497,17 +500,25 @@ void OpenFromWebDialog::AgentHelpButtonClick() {
       u"If the web server doesn't care which agent is used (this is common), then the 'Agent' value should not "
       u"matter. Use \"(not specified)\" to NOT set an agent.",
       0);
-  QZTaskDialogMBW(
+  showMessageBox(
       this,
-      u"The 'Agent' sets the 'User-Agent' header that is used to tell the web server what user agent or web browser "
-      u"(and possibly other information like operating system) is requesting the document. It can be used to trick "
-      u"the server into thinking a certain agent and OS is being used. Some web servers may return different pages "
-      u"depending on the agent. If this is the case, then specify what agent to use depending on what is being "
-      u"tested.\n\nSome examples agents are below:\n\nInternet Explorer 8: \"Mozilla/4.0 (compatible; MSIE 8.0; "
-      u"Windows NT 6.0; WOW64; Trident/4.0; SLCC1; .NET CLR 2.0.50727; Media Center PC 5.0; .NET CLR 3.5.30729; .NET "
-      u"CLR 3.0.30729)\"\n\nInternet Explorer 7: \"Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR "
+      u"The 'Agent' sets the 'User-Agent' header that is used to tell the web server what user agent or web "
+      u"browser "
+      u"(and possibly other information like operating system) is requesting the document. It can be used to "
+      u"trick "
+      u"the server into thinking a certain agent and OS is being used. Some web servers may return different "
+      u"pages "
+      u"depending on the agent. If this is the case, then specify what agent to use depending on what is "
+      u"being "
+      u"tested.\n\nSome examples agents are below:\n\nInternet Explorer 8: \"Mozilla/4.0 (compatible; MSIE "
+      u"8.0; "
+      u"Windows NT 6.0; WOW64; Trident/4.0; SLCC1; .NET CLR 2.0.50727; Media Center PC 5.0; .NET CLR "
+      u"3.5.30729; .NET "
+      u"CLR 3.0.30729)\"\n\nInternet Explorer 7: \"Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET "
+      u"CLR "
       u"1.1.4322; .NET CLR 2.0.50727; .NET CLR 3.0.04506.30; .NET CLR 3.0.04506.648)\"\n\nFirefox 1.5: "
-      u"\"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.0.4) Gecko/20060508 Firefox/1.5.0.4\"\n\nOpera "
+      u"\"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.0.4) Gecko/20060508 "
+      u"Firefox/1.5.0.4\"\n\nOpera "
       u"9.62: \"Opera/9.62 (Windows NT 5.1; U; de) Presto/2.1.1\"",
       u"Orvane: Agent Quick Help", mb::kInformationBox, u"About the 'Agent' header...", &request);
 }
@@ -527,14 +538,18 @@ void OpenFromWebDialog::LangHelpButtonClick() {
       u"If the web server doesn't care which language is accepted/requested (this is common), then the "
       u"'Accept-Language' value should not matter. Use \"(not specified)\" to NOT set a language.",
       0);
-  QZTaskDialogMBW(
+  showMessageBox(
       this,
-      u"The 'Accept-Language' header is used to tell the web server what language the client prefers/accepts. Some "
-      u"web servers may be configured to return different pages depending on 'Accept-Language'. If this is the case, "
+      u"The 'Accept-Language' header is used to tell the web server what language the client "
+      u"prefers/accepts. Some "
+      u"web servers may be configured to return different pages depending on 'Accept-Language'. If this is "
+      u"the case, "
       u"then specify what 'Accept-Language' value to use depending on what is being tested.\n\nSome example "
       u"'Accept-Language' header values are below:\n\nde = German\nen = English\nen-gb = English (United "
-      u"Kingdom)\nen-us = English (United States)\nen-us, en = English (United States) then English\nes = Spanish",
-      u"Orvane: Accept-Language Quick Help", mb::kInformationBox, u"About the 'Accept-Language' header...", &request);
+      u"Kingdom)\nen-us = English (United States)\nen-us, en = English (United States) then English\nes = "
+      u"Spanish",
+      u"Orvane: Accept-Language Quick Help", mb::kInformationBox, u"About the 'Accept-Language' header...",
+      &request);
 }
 
 WebRequest* showOpenFromWebDialog(QWidget* owner) {

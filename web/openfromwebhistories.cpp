@@ -243,11 +243,11 @@ bool deleteOpenFromWebCredentials(RegistryKeyChain* chain, QWidget* owner, int s
     request.ownerWindow = owner;
     request.useOwnerWindow = 1;
     if (ok)
-      QZTaskDialogMBW(nullptr, u"The username and password registry keys have been deleted successfully.",
-                      u"Orvane: Success", mb::kInformationBox, u"Success!", &request);
+      showMessageBox(nullptr, u"The username and password registry keys have been deleted successfully.",
+                     u"Orvane: Success", mb::kInformationBox, u"Success!", &request);
     else
-      QZTaskDialogMBW(nullptr, u"An error occurred deleting the username and password registry keys.",
-                      u"Orvane: Error Occurred", mb::kErrorBox, u"Delete failed.", &request);
+      showMessageBox(nullptr, u"An error occurred deleting the username and password registry keys.",
+                     u"Orvane: Error Occurred", mb::kErrorBox, u"Delete failed.", &request);
   }
   return ok;
 }

@@ -63,7 +63,7 @@ void showDownloadBox(WebRequest* request, const std::u16string& instruction, con
   MessageBoxRequest box;
   if (!footer.empty()) box.setFooterInfo(footer.c_str(), 0);
   if (DownloadProgressWindow* window = windowOf(request)) {
-    QZTaskDialogMBW(window, u"", caption, mb::kErrorBox, instruction.c_str(), &box);
+    showMessageBox(window, u"", caption, mb::kErrorBox, instruction.c_str(), &box);
   } else if (DocumentWindowServices* main = documentWindowServices()) {
     main->showMessage(u"", caption, 1, instruction.c_str(), &box);
   }
@@ -189,8 +189,10 @@ int checkHttpsAvailable(WebRequest* request) {
   MessageBoxRequest box;
   box.setFooterInfo(u"Reinstalling this application may restore the needed libraries.", 0);
   setStatusText(u"Can't open HTTPS links.", 2);
-  QZTaskDialogMBW(mainWindow(), u"HTTPS is supported with the required encryption libraries but the libraries do not appear to be available.",
-                  kFailedCaption, mb::kErrorBox, u"Can't open HTTPS links.", &box);
+  showMessageBox(mainWindow(),
+                 u"HTTPS is supported with the required encryption libraries but the libraries do not appear "
+                 u"to be available.",
+                 kFailedCaption, mb::kErrorBox, u"Can't open HTTPS links.", &box);
   return -3;
 }
 
@@ -234,7 +236,7 @@ int downloadWebDocument(WebRequest* request) {
   auto owned = std::make_unique<WebDownloadClient>(request);
   WebDownloadClient* client = owned.get();
   request->httpClient = std::move(owned);
-  THttpCli& http = client->http().client();
+  HttpClient& http = client->http().client();
   http.useDownloadSetup(getSslContext());
   http.URL = request->currentUrl.toU16String();
   if (RuntimeState* state = appEngineState()) {
@@ -277,7 +279,7 @@ int downloadWebDocument(WebRequest* request) {
     window->finish();
     const std::u16string content = u"Failed: " + (reason.empty() ? std::u16string(u"[no reason given]") : reason);
     setStatusText(content, 2);
-    QZTaskDialogMBW(mainWindow(), content.c_str(), kFailedCaption, mb::kErrorBox, u"Failed.", nullptr);
+    showMessageBox(mainWindow(), content.c_str(), kFailedCaption, mb::kErrorBox, u"Failed.", nullptr);
     request->result = -1;
     // Nothing will end this download: a caller that waits gets its answer at once.
     return -1;

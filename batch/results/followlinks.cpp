@@ -200,7 +200,7 @@ int BatchTarget::addFLLinks() {
   } catch (const Exception& e) {
     StrStoreW text(u"BatchWizTargetClass::addFLLinks(): Exception 2011033006: ");
     text.appendObjectText(e);
-    QZTaskDialogMBW(nullptr, text.c_str(), u"Orvane: Error", mb::kErrorBox, nullptr, nullptr);
+    showMessageBox(nullptr, text.c_str(), u"Orvane: Error", mb::kErrorBox, nullptr, nullptr);
     throw;
   }
   if (job->isJobMessageLevelShown(2)) {

@@ -826,18 +826,21 @@ bool BatchOptionsDialog::applyToOptions() {
       const std::u16string content = u"The maximum targets was over the limit of " + number +
                                      u". It has been changed to " + number +
                                      u".\n\nSee the documentation for a way to change this limit.";
-      QZTaskDialogMBW(this, content.c_str(), u"Orvane: Maximum Targets", 0x10040,
-                      u"Maximum targets is over the limit.", nullptr);
+      showMessageBox(this, content.c_str(), u"Orvane: Maximum Targets", 0x10040,
+                     u"Maximum targets is over the limit.", nullptr);
       if (!alive) return false;
     }
     if (targets != shown && targets >= 1001)
-      QZTaskDialogMBW(
-          this,
-          u"Due to resource constraints (and not built-in limitations), you may encounter problems with jobs that have "
-          u"a large number of targets.\n\nThis is especially true if your computer does not have a lot of memory.\n\n"
-          u"If there are problems with large jobs, then please divide larger jobs into multiple smaller jobs and/or "
-          u"consider reducing the maximum targets value.",
-          u"Orvane: Maximum Targets", 0x10040, u"The maximum number of targets is greater than 1000.", nullptr);
+      showMessageBox(this,
+                     u"Due to resource constraints (and not built-in limitations), you may encounter "
+                     u"problems with jobs that have "
+                     u"a large number of targets.\n\nThis is especially true if your computer does not have "
+                     u"a lot of memory.\n\n"
+                     u"If there are problems with large jobs, then please divide larger jobs into multiple "
+                     u"smaller jobs and/or "
+                     u"consider reducing the maximum targets value.",
+                     u"Orvane: Maximum Targets", 0x10040,
+                     u"The maximum number of targets is greater than 1000.", nullptr);
     if (!alive) return false;
     o.targetListLimit = int32_t(targets);
   }

@@ -587,16 +587,16 @@ bool BatchWizardWindow::showOptionsDialog(bool toolRequest) {
 MainWindow* BatchWizardWindow::mainWindow() const { return dynamic_cast<MainWindow*>(owner_.data()); }
 
 void BatchWizardWindow::saveToolbarLayout() {
-  TRegistry registry;
+  Registry registry;
   if (!registry.openKey(kWindowKey, true)) return;
   const QByteArray layout = saveState();
   registry.writeBinaryData(kToolbarLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
 }
 
 void BatchWizardWindow::restoreToolbarLayout() {
-  TRegistry registry;
+  Registry registry;
   if (!registry.openKeyReadOnly(kWindowKey)) return;
-  if (registry.getDataType(kToolbarLayoutValue) != TRegDataType::rdBinary) return;
+  if (registry.getDataType(kToolbarLayoutValue) != RegistryValueType::rdBinary) return;
   const std::string bytes = registry.readBinaryData(kToolbarLayoutValue);
   restoreState(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
@@ -770,8 +770,8 @@ int BatchWizardWindow::promptSaveTargetList() {
   // cancelled.
   const QPointer<BatchWizardWindow> alive(this);
   const int answer =
-      QZTaskDialogMBW(this, nullptr, u"Orvane: Save Batch Wizard Target List?", mb::kIconQuestion | mb::kSetForeground,
-                      u"Save the Batch Wizard target list?", &request);
+      showMessageBox(this, nullptr, u"Orvane: Save Batch Wizard Target List?",
+                     mb::kIconQuestion | mb::kSetForeground, u"Save the Batch Wizard target list?", &request);
   if (!alive) return 1;
   if (answer == mb::kIdFirstCustom + 1) return 0;
   if (answer != mb::kIdFirstCustom) return 1;

@@ -105,7 +105,7 @@ void BatchWizardWindow::showTargetChooser() {
   request.addButton(u"Open Batch Wizard &Help");
   const QPointer<BatchWizardWindow> alive(this);
   const int answer =
-      QZTaskDialogMBW(this, nullptr, u"Orvane: Batch Wizard", 0x20, u"What would you like to do?", &request);
+      showMessageBox(this, nullptr, u"Orvane: Batch Wizard", 0x20, u"What would you like to do?", &request);
   destroyMessageBoxRequest(&request);
   if (!alive) return;  // an exit while the box was open
   // The add commands run through their items.

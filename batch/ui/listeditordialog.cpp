@@ -151,23 +151,24 @@ void ListEditorDialog::getListText(StrStoreW& out) {
 
 void ListEditorDialog::HelpBtnClick() {
   if (listMode == kNameValueList) {
-    QZTaskDialogMBW(this,
-                    u"Do not use URL encoding here; it will be encoded automatically when you press the OK button to "
-                    u"exit the editor.\n\nYou can use these escape sequences:\n\n"
-                    u"\\\\ - backslash character\n\\b - backspace\n\\f - form feed\n\\\\n - newline\n"
-                    u"\\r - carriage return\n\\t - tab",
-                    u"Editor Help", 0x10040, u"Enter one name=value per line.", nullptr);
+    showMessageBox(
+        this,
+        u"Do not use URL encoding here; it will be encoded automatically when you press the OK button to "
+        u"exit the editor.\n\nYou can use these escape sequences:\n\n"
+        u"\\\\ - backslash character\n\\b - backspace\n\\f - form feed\n\\\\n - newline\n"
+        u"\\r - carriage return\n\\t - tab",
+        u"Editor Help", 0x10040, u"Enter one name=value per line.", nullptr);
     return;
   }
   std::u16string content = u"The lines will be combined and separated with a '";
   content += separator;
   content += u"' character when you press the OK button to exit the editor.";
-  QZTaskDialogMBW(this, content.c_str(), u"Editor Help", 0x10040, u"Enter one value per line.", nullptr);
+  showMessageBox(this, content.c_str(), u"Editor Help", 0x10040, u"Enter one value per line.", nullptr);
 }
 
 void ListEditorDialog::ClearButtonClick() {
-  if (QZTaskDialogMBW(this, nullptr, u"Orvane: Clear?", 0x10024, u"Are you sure you want to delete all the lines?",
-                      nullptr) == mb::kIdYes)
+  if (showMessageBox(this, nullptr, u"Orvane: Clear?", 0x10024,
+                     u"Are you sure you want to delete all the lines?", nullptr) == mb::kIdYes)
     listEdit->clear();
 }
 

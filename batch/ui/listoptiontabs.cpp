@@ -276,11 +276,12 @@ void TargetListOptionTabs::HTMLReportScriptsEditButtonClick() {
 }
 
 void TargetListOptionTabs::CIAllButtonClick() {
-  if (QZTaskDialogMBW(this,
-                      u"All targets can be compared case insensitively by simply setting this field to \"*\".\n\n"
-                      u"Would you like to do this?",
-                      u"Orvane: Set Field to \"*\"?", 0x10024, u"Compare all targets case insensitively?",
-                      nullptr) != mb::kIdYes)
+  if (showMessageBox(
+          this,
+          u"All targets can be compared case insensitively by simply setting this field to \"*\".\n\n"
+          u"Would you like to do this?",
+          u"Orvane: Set Field to \"*\"?", 0x10024, u"Compare all targets case insensitively?",
+          nullptr) != mb::kIdYes)
     return;
   if (CITargetStringsEdit->text() != QLatin1String("*")) markTargetListUnsaved();
   CITargetStringsEdit->setText(QStringLiteral("*"));

@@ -138,8 +138,8 @@ void BatchWizardWindow::FilePauseProcessingClick() {
 
 void BatchWizardWindow::FileStopProcessingClick() {
   const QPointer<BatchWizardWindow> alive(this);
-  const int answer = QZTaskDialogMBW(this, u"", u"Orvane Batch Wizard: Stop Processing?", 65572,
-                                     u"Are you sure you want to stop processing?", nullptr);
+  const int answer = showMessageBox(this, u"", u"Orvane Batch Wizard: Stop Processing?", 65572,
+                                    u"Are you sure you want to stop processing?", nullptr);
   if (!alive || answer != mb::kIdYes) return;
   jobControlWord.fetch_or(job_control::kAbort);
   jobControlWord.fetch_and(~job_control::kPaused);
@@ -202,8 +202,8 @@ void BatchWizardWindow::GoProcess(StartOrigin origin, const std::vector<EditorDo
       request.addButton(u"Check or change &Zarerizuz Engine Options");
       // Every button says what it does: no "OK" that would start nothing; Cancel (and Escape) cancels.
       request.flags |= MessageBoxRequest::kRemoveOk | MessageBoxRequest::kAddCancel;
-      const int answer = QZTaskDialogMBW(this, text.c_str(), u"Orvane: Confirm Job", kQuestionIcon,
-                                         u"Please confirm this job.", &request);
+      const int answer = showMessageBox(this, text.c_str(), u"Orvane: Confirm Job", kQuestionIcon,
+                                        u"Please confirm this job.", &request);
       if (!alive) {
         destroyMessageBoxRequest(&request);
         return;

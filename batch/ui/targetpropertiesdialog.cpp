@@ -327,9 +327,10 @@ void TargetPropertiesDialog::OKBtnClick() {
                             u"to' text is not set correctly, then links may not be followed. See the documentation for "
                             u"more information.",
                             0);
-      const int answer = QZTaskDialogMBW(
+      const int answer = showMessageBox(
           this,
-          u"The target does not begin with the 'limit to' text. This may cause links not to be followed.\n\nDo you "
+          u"The target does not begin with the 'limit to' text. This may cause links not to be "
+          u"followed.\n\nDo you "
           u"want to continue anyway? Select 'Yes' to ignore this issue. Select 'No' to go back and fix this.",
           u"Orvane: Continue?", 0x10024, u"The 'limit to' text may be wrong. Continue anyway?", &request);
       if (answer != mb::kIdYes) {
@@ -357,8 +358,8 @@ bool TargetPropertiesDialog::applyToTarget() {
         u"\"" + utext(field->text()) + u"\" is not a valid number. Please enter a number and try again.";
     // The box runs its own loop, in which an exit may destroy this dialog.
     const QPointer<TargetPropertiesDialog> alive(this);
-    QZTaskDialogMBW(this, content.c_str(), u"Orvane: Invalid Number", 0x10010, u"The number entered is invalid.",
-                    nullptr);
+    showMessageBox(this, content.c_str(), u"Orvane: Invalid Number", 0x10010,
+                   u"The number entered is invalid.", nullptr);
     if (!alive) return false;
     PageControl->setCurrentWidget(page);
     field->setFocus();

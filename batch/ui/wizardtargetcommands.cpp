@@ -259,8 +259,9 @@ void BatchWizardWindow::TargetDeleteClick() {
   if (BatchWizardPageControl->currentWidget() != TargetSheet) return;
   const int count = selectedRowCount(targetListView);
   if (count < 1) {
-    QZTaskDialogMBW(this, u"You must first select the targets to delete.", u"Orvane: First Select Targets to Delete",
-                    mb::kErrorBox, u"Please select targets to delete.", nullptr);
+    showMessageBox(this, u"You must first select the targets to delete.",
+                   u"Orvane: First Select Targets to Delete", mb::kErrorBox,
+                   u"Please select targets to delete.", nullptr);
     return;
   }
   MessageBoxRequest request;
@@ -279,8 +280,8 @@ void BatchWizardWindow::TargetDeleteClick() {
     instruction = u"Delete the " + n + u" selected targets?";
   }
   const QPointer<BatchWizardWindow> alive(this);
-  const int answer = QZTaskDialogMBW(this, content.c_str(), caption.c_str(), mb::kIconQuestion | mb::kSetForeground,
-                                     instruction.c_str(), &request);
+  const int answer = showMessageBox(this, content.c_str(), caption.c_str(),
+                                    mb::kIconQuestion | mb::kSetForeground, instruction.c_str(), &request);
   if (!alive || answer != mb::kIdFirstCustom) return;
 
   const int first = firstSelectedRow(targetListView);
@@ -313,9 +314,9 @@ void BatchWizardWindow::TargetSelectAllClick(QObject* sender) {
 void BatchWizardWindow::WizardPopupPropertiesClick() {
   const std::vector<BatchTarget*> targets = selectedTargets(targetListView);
   if (targets.empty()) {
-    QZTaskDialogMBW(this,
-                    u"There are no selected targets. Please select a target before trying to view its properties.",
-                    u"Orvane: No Selected Targets", mb::kInformationBox, u"Please select a target.", nullptr);
+    showMessageBox(
+        this, u"There are no selected targets. Please select a target before trying to view its properties.",
+        u"Orvane: No Selected Targets", mb::kInformationBox, u"Please select a target.", nullptr);
     return;
   }
   editTargetProperties(targets.front(), 0);
@@ -340,9 +341,11 @@ int BatchWizardWindow::editTargetProperties(BatchTarget* target, int flags) {
         u"NOTE: This does not affect link checking which can be disabled or enabled separately (in the Batch Wizard "
         u"Options, 'Tool to Use' page).",
         0);
-    const int answer = QZTaskDialogMBW(
-        this, u"If yes then we'll automatically enable the 'Follow links' option for you in the next dialog box.",
-        u"Orvane: Spider (Crawl) Target?", mb::kQuestionBox, u"Do you want to spider (crawl) this target?", &request);
+    const int answer = showMessageBox(
+        this,
+        u"If yes then we'll automatically enable the 'Follow links' option for you in the next dialog box.",
+        u"Orvane: Spider (Crawl) Target?", mb::kQuestionBox, u"Do you want to spider (crawl) this target?",
+        &request);
     if (!alive || answer == mb::kIdCancel) return 1;
     spider = answer == mb::kIdYes;
   }
@@ -550,8 +553,8 @@ void BatchWizardWindow::FileReopenLastReportClick() {
   if (fileExists(name)) return display(name);
   options->setString(name.c_str(), BatchWizardJobOptions::kSetLastReportFile);
   const std::u16string content = u"Can't open the report file \"" + name.toU16String() + u"\".";
-  QZTaskDialogMBW(this, content.c_str(), u"Orvane: Report File Does Not Exist", mb::kInformationBox,
-                  u"Can't open report file.", nullptr);
+  showMessageBox(this, content.c_str(), u"Orvane: Report File Does Not Exist", mb::kInformationBox,
+                 u"Can't open report file.", nullptr);
 }
 
 // ==== Recent lists ====

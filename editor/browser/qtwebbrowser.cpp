@@ -97,21 +97,23 @@ class QtWebBrowserControl::Page : public QWebEnginePage {
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
   void javaScriptAlert(const QUrl& origin, const QString& message) override {
     if (silent_) return;
-    QZTaskDialogMBW(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Message", mb::kInformationBox,
-                    originText(origin).c_str(), nullptr);
+    showMessageBox(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Message", mb::kInformationBox,
+                   originText(origin).c_str(), nullptr);
   }
   bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
     if (silent_) return false;
-    return QZTaskDialogMBW(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Question",
-                           mb::kOkCancel | mb::kIconQuestion, originText(origin).c_str(), nullptr) == mb::kIdOk;
+    return showMessageBox(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Question",
+                          mb::kOkCancel | mb::kIconQuestion, originText(origin).c_str(),
+                          nullptr) == mb::kIdOk;
   }
   bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& value, QString* result) override {
     if (silent_) return false;
     MessageBoxRequest request;
     request.inputType = MessageBoxRequest::kInputEdit;
     request.inputText = new StrStoreW(value.toStdU16String().c_str());
-    const int answer = QZTaskDialogMBW(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Question",
-                                       mb::kOkCancel | mb::kIconQuestion, originText(origin).c_str(), &request);
+    const int answer =
+        showMessageBox(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Question",
+                       mb::kOkCancel | mb::kIconQuestion, originText(origin).c_str(), &request);
     if (answer != mb::kIdOk) return false;
     if (result && request.inputText) *result = QString::fromStdU16String(request.inputText->toU16String());
     return true;

@@ -315,8 +315,8 @@ void BrowserPanelCommands::findOnPage() {
   MessageBoxRequest request;
   request.inputType = MessageBoxRequest::kInputEdit;
   request.inputText = new StrStoreW(lastBrowserFind.c_str());
-  const int answer = QZTaskDialogMBW(frame_.frameWidget(), u"Find on this page:", u"Orvane: Find on Page",
-                                     mb::kOkCancel | mb::kIconQuestion, u"Find (on This Page)", &request);
+  const int answer = showMessageBox(frame_.frameWidget(), u"Find on this page:", u"Orvane: Find on Page",
+                                    mb::kOkCancel | mb::kIconQuestion, u"Find (on This Page)", &request);
   // The browser may have gone while the box was open.
   browser = frame_.webBrowserControl();
   if (answer != mb::kIdOk || !request.inputText || !browser) return;
@@ -358,18 +358,26 @@ void BrowserPanelCommands::showQuickHelp() {
   MessageBoxRequest request;
   request.ownerWindow = frame_.browserPanel();
   request.useOwnerWindow = 1;
-  QZTaskDialogMBW(
+  showMessageBox(
       nullptr,
-      u"Browse Mode: When in browse mode, you can use the integrated web browser as a normal browser, and the HTML "
-      u"source is shown in a \"WB Source\" tab in the editor. This lets you easily validate HTML as you browse the web "
-      u"and is great for checking the HTML output of dynamic pages made with languages like ASP and PHP.\\n\\n"
-      u"Preview Mode: When in preview mode, the browser will change to show the currently selected document being "
+      u"Browse Mode: When in browse mode, you can use the integrated web browser as a normal browser, and "
+      u"the HTML "
+      u"source is shown in a \"WB Source\" tab in the editor. This lets you easily validate HTML as you "
+      u"browse the web "
+      u"and is great for checking the HTML output of dynamic pages made with languages like ASP and "
+      u"PHP.\\n\\n"
+      u"Preview Mode: When in preview mode, the browser will change to show the currently selected document "
+      u"being "
       u"edited. This allows you see how your documents look in a browser while you work on them.\\n\\n"
-      u"Auto Refresh in Preview Mode: Check this option to automatically refresh the browser view every few seconds "
-      u"when in preview mode. This allows you to see the effect of your changes as you edit the source document in "
+      u"Auto Refresh in Preview Mode: Check this option to automatically refresh the browser view every few "
+      u"seconds "
+      u"when in preview mode. This allows you to see the effect of your changes as you edit the source "
+      u"document in "
       u"the editor. The web browser must be in preview mode for this option to have an effect.\\n\\n"
-      u"Auto Validate in Browse Mode: Check this option to automatically validate the page source as you browse the "
-      u"web in the integrated web browser. The web browser must be in browse mode for this option to have an effect.",
+      u"Auto Validate in Browse Mode: Check this option to automatically validate the page source as you "
+      u"browse the "
+      u"web in the integrated web browser. The web browser must be in browse mode for this option to have an "
+      u"effect.",
       u"Orvane: Web Browser Quick Help", mb::kIconInformation, u"Web Browser Quick Help", &request);
 }
 
@@ -379,8 +387,8 @@ void BrowserPanelCommands::showAboutBrowser() {
   const QString about = browser->aboutText();
   if (about.isEmpty()) return;
   const std::u16string text = u"The integrated web browser shows pages with " + about.toStdU16String() + u".";
-  QZTaskDialogMBW(frame_.frameWidget(), text.c_str(), u"Orvane: About the Web Browser", mb::kInformationBox,
-                  u"About the Web Browser", nullptr);
+  showMessageBox(frame_.frameWidget(), text.c_str(), u"Orvane: About the Web Browser", mb::kInformationBox,
+                 u"About the Web Browser", nullptr);
 }
 
 void BrowserPanelCommands::setSilentMode(bool on) {
@@ -447,7 +455,7 @@ void BrowserPanelCommands::go() {
   const std::u16string address = box->currentText().trimmed().toStdU16String();
   if (address.empty() || !settings) return;
   if (!frame_.addBrowserHistoryEntry(address))
-    QZTaskDialogMBW(frame_.frameWidget(), u"addString() Error", u"Orvane: Error", 0, u"Error", nullptr);
+    showMessageBox(frame_.frameWidget(), u"addString() Error", u"Orvane: Error", 0, u"Error", nullptr);
   StringArrayStoreW& list = settings->OpenInWebBrowser;
   if (editorApplication && editorApplication->registry)
     list.saveToRegistry(editorApplication->registry, HKEY_CURRENT_USER, kAddressListKey, -1, 0);

@@ -242,8 +242,8 @@ void EditCommands::undo() {
     if (!document || !document->undoCopy) return;
     const std::u16string content =
         u"Are you sure you want to undo " + quotedOrElse(document->undoCopy, u"the last major change or tool?");
-    if (QZTaskDialogMBW(frame_.frameWidget(), content.c_str(), u"Orvane: Undo?", mb::kQuestionBox,
-                        u"Undo the last major change or tool?", nullptr) == mb::kIdYes)
+    if (showMessageBox(frame_.frameWidget(), content.c_str(), u"Orvane: Undo?", mb::kQuestionBox,
+                       u"Undo the last major change or tool?", nullptr) == mb::kIdYes)
       undoLastMajorChange();
     return;
   }
@@ -267,8 +267,8 @@ void EditCommands::redo() {
   if (!document || !document->redoCopy) return;
   const std::u16string content =
       u"Are you sure you want to redo " + quotedOrElse(document->redoCopy, u"the major change or tool?");
-  if (QZTaskDialogMBW(frame_.frameWidget(), content.c_str(), u"Orvane: Redo?", mb::kQuestionBox,
-                      u"Redo the major change or tool?", nullptr) == mb::kIdYes)
+  if (showMessageBox(frame_.frameWidget(), content.c_str(), u"Orvane: Redo?", mb::kQuestionBox,
+                     u"Redo the major change or tool?", nullptr) == mb::kIdYes)
     redoLastMajorChange();
 }
 
@@ -306,11 +306,11 @@ int EditCommands::swapMajorChange(bool undo) {
     request.setFooterWarning(undo ? u"You will lose your changes if you undo." : u"You will lose your changes if you redo.",
                              0);
     const int answer =
-        QZTaskDialogMBW(frame_.frameWidget(),
-                        undo ? u"You will lose your changes if you undo. Do you still want to undo?"
-                             : u"You will lose your changes if you redo. Do you still want to redo?",
-                        undo ? u"Orvane: Undo?" : u"Orvane: Redo?", mb::kQuestionBox,
-                        undo ? u"Undo and lose changes?" : u"Redo and lose changes?", &request);
+        showMessageBox(frame_.frameWidget(),
+                       undo ? u"You will lose your changes if you undo. Do you still want to undo?"
+                            : u"You will lose your changes if you redo. Do you still want to redo?",
+                       undo ? u"Orvane: Undo?" : u"Orvane: Redo?", mb::kQuestionBox,
+                       undo ? u"Undo and lose changes?" : u"Redo and lose changes?", &request);
     if (answer != mb::kIdYes) return 2;
   }
   // The live document's place in the open documents.

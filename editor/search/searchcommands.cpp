@@ -286,9 +286,9 @@ int SearchCommands::openFindDialog(const QString& caption, int mode, EditView* v
   services.confirmReplace = [this](EditView*, int, int) {
     MessageBoxRequest request;
     request.addButton(u"All");
-    const int answer = QZTaskDialogMBW(frame_.frameWidget(), u"Replace this match?", u"Orvane: Replace?",
-                                       mb::kYesNoCancel | mb::kIconQuestion | mb::kSetForeground,
-                                       u"Replace this match?", &request);
+    const int answer = showMessageBox(frame_.frameWidget(), u"Replace this match?", u"Orvane: Replace?",
+                                      mb::kYesNoCancel | mb::kIconQuestion | mb::kSetForeground,
+                                      u"Replace this match?", &request);
     if (answer == mb::kIdYes) return 0;
     if (answer == mb::kIdNo) return 1;
     if (answer == mb::kIdFirstCustom) return 2;
@@ -630,12 +630,13 @@ void SearchCommands::replaceInAllDocuments(QObject*) {
       bool stop = false;
       if (i + 1 < rounds) {
         const std::u16string content = message + u"\r\n\r\nContinue to next document?";
-        const int answer = QZTaskDialogMBW(frame_.frameWidget(), content.c_str(), u"Orvane: Continue to Next Document",
-                                           mb::kQuestionBox, u"Continue to next document?", &request);
+        const int answer =
+            showMessageBox(frame_.frameWidget(), content.c_str(), u"Orvane: Continue to Next Document",
+                           mb::kQuestionBox, u"Continue to next document?", &request);
         stop = answer != mb::kIdYes;
       } else {
-        QZTaskDialogMBW(frame_.frameWidget(), message.c_str(), u"Orvane: Last Document Replace Results", mb::kInformationBox,
-                        u"Last document replace results...", &request);
+        showMessageBox(frame_.frameWidget(), message.c_str(), u"Orvane: Last Document Replace Results",
+                       mb::kInformationBox, u"Last document replace results...", &request);
       }
       if (!(request.flags & MessageBoxRequest::kVerifyTicked)) settings->Flags3 &= ~EditorSettings::kSearchContinueMessage;
       if (stop) break;
@@ -670,14 +671,14 @@ void SearchCommands::clearFindReplaceHistory() {
     frame_.idleTaskRunner().saveSearchHistory(which);
   };
   bool any = false;
-  if (QZTaskDialogMBW(frame_.frameWidget(), u"", u"Orvane: Clear Find History?", mb::kQuestionBox, u"Clear the find history strings?",
-                      nullptr) == mb::kIdYes) {
+  if (showMessageBox(frame_.frameWidget(), u"", u"Orvane: Clear Find History?", mb::kQuestionBox,
+                     u"Clear the find history strings?", nullptr) == mb::kIdYes) {
     clear(options.Searches, 1);
     frame_.setStatusBarText(u"Cleared find history.", 4);
     any = true;
   }
-  if (QZTaskDialogMBW(frame_.frameWidget(), u"", u"Orvane: Clear Replace History?", mb::kQuestionBox,
-                      u"Clear the replace history strings?", nullptr) == mb::kIdYes) {
+  if (showMessageBox(frame_.frameWidget(), u"", u"Orvane: Clear Replace History?", mb::kQuestionBox,
+                     u"Clear the replace history strings?", nullptr) == mb::kIdYes) {
     clear(options.Replaces, 2);
     frame_.setStatusBarText(u"Cleared replace history.", 4);
     any = true;

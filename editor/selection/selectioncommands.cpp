@@ -410,13 +410,14 @@ void SelectionCommands::encloseLinesInCustomElement(QObject* sender) {
   if (!reuse) {
     // The box shows plain text: the angle brackets stand as they are.
     const std::u16string caption = std::u16string(product::kName) + u": Specify Element Name";
-    const int answer = QZTaskDialogMBW(
-        frame_.frameWidget(),
-        u"Please enter the element name. Each selected line will be enclosed with this element's start and end "
-        u"tags.\n\nDo not enter the '<' and '>' characters. For example, for the \"span\" element, enter only "
-        u"\"span\" without the quotes.\n",
-        caption.c_str(), mb::kOkCancel | mb::kIconQuestion | mb::kSetForeground,
-        u"What element do you want to enclose each line in?", &request);
+    const int answer = showMessageBox(frame_.frameWidget(),
+                                      u"Please enter the element name. Each selected line will be enclosed "
+                                      u"with this element's start and end "
+                                      u"tags.\n\nDo not enter the '<' and '>' characters. For example, for "
+                                      u"the \"span\" element, enter only "
+                                      u"\"span\" without the quotes.\n",
+                                      caption.c_str(), mb::kOkCancel | mb::kIconQuestion | mb::kSetForeground,
+                                      u"What element do you want to enclose each line in?", &request);
     if (answer != mb::kIdOk) {
       frame_.setStatusBarText(u"Canceled.", 4);
       return;

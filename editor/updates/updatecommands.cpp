@@ -237,8 +237,8 @@ void UpdateCommands::offerUpdateDownload(UpdateCheckState* state, EditorSettings
   request.verificationText = new StrStoreW(u"Disable automatic updates");
   request.setFooterInfo(u"You can continue to use Orvane while the update is downloaded.", 0);
   const std::u16string description = record->description.toU16String();
-  const int answer = QZTaskDialogMBW(frame_.frameWidget(), description.c_str(), u"Update Available", 0x10024,
-                                     u"A free update is available. Download it now?", &request);
+  const int answer = showMessageBox(frame_.frameWidget(), description.c_str(), u"Update Available", 0x10024,
+                                    u"A free update is available. Download it now?", &request);
   const bool ticked = request.verifyState & 1u;
   destroyMessageBoxRequest(&request);
   if (ticked) settings->Flags5 &= ~EditorSettings::kAutoUpdate;
@@ -283,7 +283,7 @@ void UpdateCommands::startUpdateDownload(AutoUpdateRecord* record) {
   auto* client = new AsyncHttpCli(this);
   client->setObjectName(QStringLiteral("updateDownloadClient"));
   record->downloadClient = client;
-  THttpCli& http = client->client();
+  HttpClient& http = client->client();
   http.sslContext = getSslContext();
   http.Agent = kDownloadAgent;
   http.URL = record->url.toU16String();
@@ -364,7 +364,7 @@ void UpdateCommands::downloadUpdate(QObject* sender) {
     // The package is complete: it takes its name, and its signature is fetched next.
     ok = inUpdateFolder(file) && ::rename((file + ".part").c_str(), file.c_str()) == 0;
     if (ok) {
-      THttpCli& http = client->client();
+      HttpClient& http = client->client();
       http.URL = record->url.toU16String() + u".sig";
       http.maxResponseBytes = kSignatureBytes;
       updateDownloadSignature_ = true;
@@ -485,7 +485,7 @@ void UpdateCommands::startQuickUpdateCheck() {
     auto* client = new AsyncHttpCli(this);
     client->setObjectName(QStringLiteral("quickUpdateCheckClient"));
     quickUpdateCheckClient = client;
-    THttpCli& http = client->client();
+    HttpClient& http = client->client();
     http.sslContext = getSslContext();
     http.URL = address;
     if (editorApplication && state) {

@@ -317,8 +317,8 @@ void ValidationCommands::finishValidateAll(const ValidateAllWalk& walk) {
   MessageBoxRequest request;
   request.verificationText = new StrStoreW(u"Show these results");
   request.flags |= MessageBoxRequest::kVerifyTicked;
-  QZTaskDialogMBW(frame_.frameWidget(), text.c_str(), u"Orvane: Validate All Results", 0x10040,
-                  u"The 'validate all' results are...", &request);
+  showMessageBox(frame_.frameWidget(), text.c_str(), u"Orvane: Validate All Results", 0x10040,
+                 u"The 'validate all' results are...", &request);
   if (!(request.flags & MessageBoxRequest::kVerifyTicked)) settings->Flags4 &= ~kValidateAllSummary;
   destroyMessageBoxRequest(&request);
 }
@@ -629,10 +629,12 @@ void ValidationCommands::handToBatchWizard(QObject* sender, int which) {
   MessageBoxRequest request;
   request.verificationText = new StrStoreW(u"Open 'File Types' options page");
   request.addButton(u"Batch Wizard &Help");
-  const int answer = QZTaskDialogMBW(
+  const int answer = showMessageBox(
       frame_.frameWidget(),
-      u"Normally, checkable documents are determined by the file extension and must not be empty.\\n\\nYou may need "
-      u"to save a document with an appropriate extension or use the 'File Types' options page in the Editor Options "
+      u"Normally, checkable documents are determined by the file extension and must not be empty.\\n\\nYou "
+      u"may need "
+      u"to save a document with an appropriate extension or use the 'File Types' options page in the Editor "
+      u"Options "
       u"to specify additional file extensions so that a document is recognized as a checkable document.",
       u"Orvane: No Checkable Document Types", mb::kInformationBox, u"No checkable documents", &request);
   if (answer == mb::kIdFirstCustom) engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpTopic, u"wizard_main.htm");

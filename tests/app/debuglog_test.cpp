@@ -76,11 +76,11 @@ TEST_F(DebugLogTest, WithoutAStateFolderThePathIsEmptyAndNothingIsWritten) {
 
 TEST_F(DebugLogTest, AMessageBoxIsLoggedOnOneLineWhileTheLogIsOn) {
   EditorApplication app(&editorApplication);
-  QZTaskDialogMBW(nullptr, u"first\nsecond\r\nthird", u"Orvane: Test", 0, u"Failed!", nullptr);
+  showMessageBox(nullptr, u"first\nsecond\r\nthird", u"Orvane: Test", 0, u"Failed!", nullptr);
   EXPECT_FALSE(fs::exists(logPath()));  // the log is off
   app.flags |= EditorApplication::kDebugLogOn;
-  QZTaskDialogMBW(nullptr, u"first\nsecond\r\nthird", u"Orvane: Test", 0, u"Failed!", nullptr);
-  QZTaskDialogMBW(nullptr, nullptr, u"Orvane: Test", 0, nullptr, nullptr);
+  showMessageBox(nullptr, u"first\nsecond\r\nthird", u"Orvane: Test", 0, u"Failed!", nullptr);
+  showMessageBox(nullptr, nullptr, u"Orvane: Test", 0, nullptr, nullptr);
   EXPECT_EQ(readFileBytes(logPath()),
             "QZTaskDialogMBW(): Failed! : firstsecondthird\r\n"
             "QZTaskDialogMBW():  : \r\n");

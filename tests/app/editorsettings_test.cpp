@@ -47,7 +47,7 @@ class SettingsRecord : public ::testing::Test {
   void SetUp() override { qtApp(); }
   // The stored filter list, written straight into the store.
   void storeFilters(const std::vector<std::u16string>& entries) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(kFileFiltersKey, true));
     for (size_t i = 0; i < entries.size(); ++i)
       r.writeString(u"String" + std::u16string(QString::number(i).toStdU16String()), entries[i]);
@@ -169,7 +169,7 @@ TEST_F(SettingsRecord, FilterListMergedWithTheStoredOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     {
-      TRegistry r;
+      Registry r;
       r.deleteKey(kFileFiltersKey);
     }
     storeFilters(c.stored);
@@ -192,7 +192,7 @@ TEST_F(SettingsRecord, FilterListMergedWithTheStoredOne) {
     if (c.css == 1) EXPECT_NE(text.find(u"|css files (*.css;*.scss)|*.css;*.scss|"), std::u16string::npos);
 
     // Written back: one value per entry, nothing beyond.
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(kFileFiltersKey, false));
     for (size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_EQ(r.readString(u"String" + QString::number(i).toStdU16String()), c.expected[i]) << i;

@@ -156,7 +156,7 @@ TEST_F(FakeEngineStateTest, AnnouncingTheEditorHandsOverTheCallbacksAndTheProxyI
                               "QELGetInteger3EZ(16000)", "QELSetString3W(17006, \"18.0400\")",
                               "QELSetFlag2(26000, 8, 1)", "QELSetPointer(30002, ptr)", "QELSetPointer(30003, ptr)"}));
   fake.clearCalls();
-  THttpCli client;
+  HttpClient client;
   client.URL = u"http://example.org/";
   configureHttpProxy(&client, 3);
   EXPECT_EQ(fake.calls(), std::vector<std::string>{"QELGetIntegerEZ(3, 4003)"});

@@ -125,7 +125,7 @@ TEST_F(EntryTest, ASettingsSaveWritesTheFileTypes) {
   };
   run();
   EXPECT_TRUE(saved);
-  TRegistry reg;
+  Registry reg;
   ASSERT_TRUE(reg.openKey(u"\\Software\\Kestrune\\Tarnwick v4\\FileTypesAndParsers\\V9_SYNTAX_HTML", false));
   EXPECT_EQ(reg.readString(u"FileExtensions"), u"htm,html,xht");
 }

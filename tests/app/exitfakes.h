@@ -189,7 +189,7 @@ class FakeExitHost : public RecordingExitSequenceHost {
   void deleteOpenFromWebCredentials(int which, int flags) override {
     note("deleteOpenFromWebCredentials " + std::to_string(which) + " " + std::to_string(flags));
   }
-  void saveShellListColumns(int which, StrStoreExW& placement) override {
+  void saveFileListColumns(int which, StrStoreExW& placement) override {
     note("saveShellListColumns " + std::to_string(which));
     placement.text.setString(which == 1 ? u"1,2,100,50," : u"1,2,70,30,");
   }

@@ -100,7 +100,7 @@ class ExitSequenceTest : public ::testing::Test {
     return it == log.end() ? -1 : long(it - log.begin());
   }
   std::u16string storedString(const char16_t* key, const char16_t* value) {
-    TRegistry reg;
+    Registry reg;
     if (!reg.openKey(key, false)) return u"<no key>";
     return reg.readString(value);
   }
@@ -358,7 +358,7 @@ TEST_F(ExitSequenceTest, OrderOfTheFinalSteps) {
   EXPECT_EQ(settings->HorzSplit1Position, 140);
   EXPECT_EQ(settings->StructureSplitPositionV16, 37);
   EXPECT_EQ(settings->ScratchPadSplitPositionV16, 61);
-  EXPECT_EQ(narrow(settings->ShellList1ColumnWidths.text.toU16String()), "1,2,100,50,");
+  EXPECT_EQ(narrow(settings->fileList1ColumnWidths.text.toU16String()), "1,2,100,50,");
   EXPECT_EQ(narrow(settings->SelectedFolder2.toU16String()), "/home/u/other");
   const EditorFontRecord& font = appEditorOptions()->EditorFont;
   EXPECT_EQ(editorFontName(), u"Monospace");

@@ -70,33 +70,34 @@ class SettingsStore : public ::testing::Test {
   BatchWizardJobOptions& b() { return *appBatchJobOptions(); }
 
   std::optional<RegistryValue> value(const std::u16string& below, const std::u16string& name) {
-    TRegistry r;
+    Registry r;
     if (!r.openKeyReadOnly(key(below))) return std::nullopt;
     return r.readValue(name);
   }
   void put(const std::u16string& below, const std::u16string& name, int32_t number) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key(below), true));
     r.writeInteger(name, number);
   }
   void putText(const std::u16string& below, const std::u16string& name, const std::u16string& text) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key(below), true));
     r.writeString(name, text);
   }
   void remove(const std::u16string& below, const std::u16string& name) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key(below), false));
     r.deleteValue(name);
   }
   int32_t number(const std::u16string& below, const std::u16string& name) {
     auto v = value(below, name);
-    EXPECT_TRUE(v && v->type == TRegDataType::rdInteger) << QString::fromStdU16String(name).toStdString();
+    EXPECT_TRUE(v && v->type == RegistryValueType::rdInteger)
+        << QString::fromStdU16String(name).toStdString();
     return v ? static_cast<int32_t>(v->number) : INT32_MIN;
   }
   std::u16string text(const std::u16string& below, const std::u16string& name) {
     auto v = value(below, name);
-    EXPECT_TRUE(v && v->type == TRegDataType::rdString) << QString::fromStdU16String(name).toStdString();
+    EXPECT_TRUE(v && v->type == RegistryValueType::rdString) << QString::fromStdU16String(name).toStdString();
     return v ? v->text : u"<missing>";
   }
   std::string userStore() { return readFileBytes(orvane::platform::registryFilePath(HKEY_CURRENT_USER)); }
@@ -154,7 +155,7 @@ TEST_F(SettingsStore, FirstRunOnAnEmptyStore) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(commits.size(), 1u);
   for (const auto& [below, names] : kWrittenBack) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKeyReadOnly(key(below)));
     std::vector<std::u16string> stored = r.getValueNames();
     std::sort(stored.begin(), stored.end());
@@ -254,7 +255,7 @@ TEST_F(SettingsStore, RangeRulesAndWrongTypes) {
   put(u"Editor\\BatchWizard", u"PreRequestWait", 2);
   putText(u"Editor\\Interface", u"Flags40", u"123");
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key(u"Editor\\Interface"), true));
     r.writeBinaryData(u"Flags4", "\x01\x02");
     r.writeString(u"TabWidth", u"wide");
@@ -295,11 +296,11 @@ TEST_F(SettingsStore, SaveThenLoadGivesTheSameRecords) {
   startLoaded();
   s().MainFormLeft = 33;
   s().Flags2V45 = 0x12345678;
-  s().ShellList1ColumnWidths.text.setString(u"1,3,10,20,30,");
+  s().fileList1ColumnWidths.text.setString(u"1,3,10,20,30,");
   s().SelectedFolder.setString(u"/home/x/site");
   s().DefaultValidationMode.setString(u"Accessibility");
   s().TipFormPosition.text.setString(u"1,6,1,2,3,4,0,96,");
-  s().ShellListFileFilter2 = 4;
+  s().fileBrowserFilter2 = 4;
   o().EditorFont.name.setString(u"DejaVu Sans Mono");
   o().EditorFont.size = 13;
   o().EditorFont.style = EditorFontRecord::kItalic | EditorFontRecord::kBold;
@@ -321,11 +322,11 @@ TEST_F(SettingsStore, SaveThenLoadGivesTheSameRecords) {
   ASSERT_TRUE(loadEditorSettings());
   EXPECT_EQ(s().MainFormLeft, 33);
   EXPECT_EQ(s().Flags2V45, 0x12345678u);
-  EXPECT_EQ(s().ShellList1ColumnWidths.text.toU16String(), u"1,3,10,20,30,");
+  EXPECT_EQ(s().fileList1ColumnWidths.text.toU16String(), u"1,3,10,20,30,");
   EXPECT_EQ(s().SelectedFolder.toU16String(), u"/home/x/site");
   EXPECT_EQ(s().DefaultValidationMode.toU16String(), u"Accessibility");
   EXPECT_EQ(s().TipFormPosition.text.toU16String(), u"1,6,1,2,3,4,0,96,");
-  EXPECT_EQ(s().ShellListFileFilter2, 4);
+  EXPECT_EQ(s().fileBrowserFilter2, 4);
   EXPECT_EQ(o().EditorFont.name.toU16String(), u"DejaVu Sans Mono");
   EXPECT_EQ(o().EditorFont.size, 13);
   EXPECT_EQ(o().EditorFont.style, 3);

@@ -39,7 +39,7 @@ class Startup : public ::testing::Test {
   }
   RuntimeState& state() { return *app->engineState; }
   void putRoot(const std::u16string& name, const std::u16string& text, int32_t number, bool isText) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(kSettingsRootKey, true));
     if (isText)
       r.writeString(name, text);
@@ -47,7 +47,7 @@ class Startup : public ::testing::Test {
       r.writeInteger(name, number);
   }
   bool rootHas(const std::u16string& name) {
-    TRegistry r;
+    Registry r;
     return r.openKeyReadOnly(kSettingsRootKey) && r.valueExists(name);
   }
   std::vector<std::u16string> queue() {
@@ -128,7 +128,7 @@ TEST_F(Startup, EarlyInterfaceFlags) {
   readEarlyInterfaceFlags();
   EXPECT_EQ(appSettings()->Flags2V45, 0x3AB70200u);
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(std::u16string(kSettingsRootKey) + u"\\Editor\\Interface", true));
     r.writeInteger(u"Flags2V45", 0x10000000);
     r.writeString(u"Flags5", u"256");
@@ -172,7 +172,7 @@ TEST_F(Startup, NormalStartQueuesTheCommandLine) {
   app = makeSettingsApplication();
   appSettings()->Flags40 |= EditorSettings::kFullScreen;
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(std::u16string(kSettingsRootKey) + u"\\Editor\\Interface", true));
     r.writeInteger(u"Flags40", int32_t(0x0DC2058F | EditorSettings::kFullScreen));
   }
@@ -254,7 +254,7 @@ TEST_F(Startup, UpdateDownloadedInAnEarlierRun) {
     link.installs = c.installs;
     appSettings()->Flags5 |= EditorSettings::kOutOfDate;
     {
-      TRegistry r;
+      Registry r;
       ASSERT_TRUE(r.openKey(std::u16string(kSettingsRootKey) + u"\\Editor\\Interface", true));
       r.writeInteger(u"Flags5", int32_t(appSettings()->Flags5));
     }

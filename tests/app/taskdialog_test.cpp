@@ -81,7 +81,7 @@ TEST_F(TaskDialogTest, ButtonsAnswerTheirIds) {
     MessageBoxRequest request;
     request.flags = c.flags;
     whenShown([&](QWidget* box) { press(box, c.press); });
-    EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Content", u"Orvane: Test", c.type, nullptr, &request), c.press);
+    EXPECT_EQ(showMessageBox(nullptr, u"Content", u"Orvane: Test", c.type, nullptr, &request), c.press);
   }
 }
 
@@ -110,14 +110,14 @@ TEST_F(TaskDialogTest, ReturnAndEnterAnswerWithTheDefaultButton) {
         QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QApplication::sendEvent(target, &press);
       });
-      EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Content", u"Orvane: Test", c.type, nullptr, &request), c.expected);
+      EXPECT_EQ(showMessageBox(nullptr, u"Content", u"Orvane: Test", c.type, nullptr, &request), c.expected);
     }
   }
 }
 
 TEST_F(TaskDialogTest, EscapeClosesOnlyWhileCancellingIsAllowed) {
   whenShown([](QWidget* box) { pressEscape(box); });
-  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Failed.", u"Orvane: Test", 0x10010, nullptr, nullptr), 2);
+  EXPECT_EQ(showMessageBox(nullptr, u"Failed.", u"Orvane: Test", 0x10010, nullptr, nullptr), 2);
 
   MessageBoxRequest request;
   request.flags = 0x0601;
@@ -128,7 +128,7 @@ TEST_F(TaskDialogTest, EscapeClosesOnlyWhileCancellingIsAllowed) {
     stillOpen = box->isVisible();
     press(box, 100);
   });
-  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Save?", u"Orvane: Test", 0x10020, nullptr, &request), 100);
+  EXPECT_EQ(showMessageBox(nullptr, u"Save?", u"Orvane: Test", 0x10020, nullptr, &request), 100);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(request.flags, 0x0611u);
 }
@@ -194,7 +194,7 @@ TEST_F(TaskDialogTest, BackingOutTakesTheAnswerThatChangesNothing) {
       } else {
         whenShown(backOut);
       }
-      EXPECT_EQ(QZTaskDialogMBW(owner, u"Do it?", u"Orvane: Test", c.type, nullptr, &request), c.expected);
+      EXPECT_EQ(showMessageBox(owner, u"Do it?", u"Orvane: Test", c.type, nullptr, &request), c.expected);
       EXPECT_TRUE(closed);
       if (way != Way::OwnerGone) delete owner;
     }
@@ -215,7 +215,7 @@ TEST_F(TaskDialogTest, UntickingTheVerificationBoxClearsTheStateAtOnce) {
     duringBox = request.verifyState;
     press(box, 1);
   });
-  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"c", u"t", 0, nullptr, &request), 1);
+  EXPECT_EQ(showMessageBox(nullptr, u"c", u"t", 0, nullptr, &request), 1);
   EXPECT_EQ(duringBox & 1u, 0u);
   EXPECT_EQ(request.verifyState & 1u, 0u);
   EXPECT_EQ(request.flags & 0x0100u, 0u);
@@ -233,7 +233,7 @@ TEST_F(TaskDialogTest, TypedTextComesBackInTheRequest) {
     edit->setText(QStringLiteral("typed secret"));
     press(box, 1);
   });
-  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Password:", u"t", 0, nullptr, &request), 1);
+  EXPECT_EQ(showMessageBox(nullptr, u"Password:", u"t", 0, nullptr, &request), 1);
   ASSERT_NE(request.inputText, nullptr);
   EXPECT_EQ(request.inputText->toU16String(), u"typed secret");
 }
@@ -277,7 +277,7 @@ TEST_F(TaskDialogTest, AnInputBoxOpensWithTheKeyboardInItsField) {
       }
       if (box->isVisible()) press(box, mb::kIdOk);
     });
-    EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Element name:", u"t", mb::kOkCancel, nullptr, &request), mb::kIdOk);
+    EXPECT_EQ(showMessageBox(nullptr, u"Element name:", u"t", mb::kOkCancel, nullptr, &request), mb::kIdOk);
     EXPECT_TRUE(focusInField);
     ASSERT_NE(request.inputText, nullptr);
     EXPECT_EQ(request.inputText->toU16String(), u"span");
@@ -288,7 +288,7 @@ TEST_F(TaskDialogTest, AnInputBoxOpensWithTheKeyboardInItsField) {
     focusOnOk = box->focusWidget() == static_cast<TaskDialog*>(box)->buttonFor(mb::kIdOk);
     press(box, mb::kIdOk);
   });
-  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Go on?", u"t", mb::kOkCancel, nullptr, nullptr), mb::kIdOk);
+  EXPECT_EQ(showMessageBox(nullptr, u"Go on?", u"t", mb::kOkCancel, nullptr, nullptr), mb::kIdOk);
   EXPECT_TRUE(focusOnOk);
 }
 
@@ -322,7 +322,7 @@ TEST_F(TaskDialogTest, ClickedLinksOpenOnlyForHttpHttpsAndMailto) {
     emit content->linkActivated(QStringLiteral("file:///tmp/x"));
     press(box, 1);
   });
-  QZTaskDialogMBW(nullptr, u"See <a href=\"https://example.org/help\">help</a>.", u"t", 0, nullptr, &request);
+  showMessageBox(nullptr, u"See <a href=\"https://example.org/help\">help</a>.", u"t", 0, nullptr, &request);
   EXPECT_EQ(opener.opened.size(), 4u);
   EXPECT_EQ(opener.opened.back(), u"https://example.org/help");
 }
@@ -347,7 +347,8 @@ TEST_F(TaskDialogTest, WithoutATaskDialogThePlainBoxShowsTheFooter) {
     whenShown(second);
     press(box, mb::kIdOk);
   });
-  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Close anyway?", u"Orvane: Close", 0x10024, u"Instr", &request), mb::kIdNo);
+  EXPECT_EQ(showMessageBox(nullptr, u"Close anyway?", u"Orvane: Close", 0x10024, u"Instr", &request),
+            mb::kIdNo);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], QStringLiteral("The message box could not be made: its message follows in a plain box."));
   EXPECT_EQ(titles[0], QStringLiteral("Orvane: Error"));
@@ -371,7 +372,7 @@ TEST_F(TaskDialogTest, ABoxAskedForOnAWorkerIsShownByTheGuiThread) {
   uint32_t verify = 0;
   std::thread worker([&] {
     MessageBoxRequest request;
-    answer = QZTaskDialogMBW(nullptr, u"From a worker", u"t", 0x4, nullptr, &request);
+    answer = showMessageBox(nullptr, u"From a worker", u"t", 0x4, nullptr, &request);
     verify = request.verifyState;
   });
   while (answer == 0) QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -72,8 +72,8 @@ class HttpProxyTest : public ::testing::Test {
   void TearDown() override { setHttpEngineServices(nullptr); }
 
   // Configures a client for url whose proxy properties start filled, and returns it.
-  static std::unique_ptr<THttpCli> configured(const char16_t* url, int handle = 7) {
-    auto client = std::make_unique<THttpCli>();
+  static std::unique_ptr<HttpClient> configured(const char16_t* url, int handle = 7) {
+    auto client = std::make_unique<HttpClient>();
     client->URL = url;
     client->Proxy = u"stale";
     client->ProxyPort = u"1";
@@ -273,7 +273,7 @@ TEST(HttpUserAgent, Forms) {
 }
 
 TEST(HttpFormPost, BodyAndContentType) {
-  THttpCli client;
+  HttpClient client;
   StrStoreW empty(0, size_t(0));
   setFormPostBody(&client, &empty, 0);
   EXPECT_TRUE(client.hasRequestBody());

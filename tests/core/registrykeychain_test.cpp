@@ -28,17 +28,17 @@ class KeyChain : public ::testing::Test {
 
   // Writes values of the current user directly, with a store of its own.
   void putString(const std::u16string& key, const std::u16string& name, const std::u16string& value) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key, true));
     r.writeString(name, value);
   }
   void putInteger(const std::u16string& key, const std::u16string& name, int32_t value) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key, true));
     r.writeInteger(name, value);
   }
   bool userHas(const std::u16string& key, const std::u16string& name) {
-    TRegistry r;
+    Registry r;
     return r.openKeyReadOnly(key) && r.valueExists(name);
   }
 
@@ -117,7 +117,7 @@ TEST_F(KeyChain, MissingEverywhereKeepsTheDefaultAndWritesBackAsAsked) {
   EXPECT_TRUE(chain.readIntegerField(u"N", &n, 0));
   EXPECT_FALSE(userHas(u"K", u"N"));
   EXPECT_TRUE(chain.readInteger(u"N", n, RegistryKeyChain::WRITE_BACK));
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"K"));
   EXPECT_EQ(r.readInteger(u"N"), 5);
   EXPECT_EQ(r.readInteger(u"Flag"), 1);
@@ -132,7 +132,7 @@ TEST_F(KeyChain, LenientConversions) {
   putString(u"K", u"Hex", u"$FF");
   putString(u"K", u"TooBig", u"2147483648");
   putInteger(u"K", u"AllBits", -1);
-  TRegistry raw;
+  Registry raw;
   ASSERT_TRUE(raw.openKey(u"K", false));
   raw.writeBinaryData(u"Blob", "xy");
 
@@ -182,7 +182,7 @@ TEST_F(KeyChain, AValueTheMirrorCannotConvertIsWrittenBackAsTheDefault) {
   int v = 3;
   EXPECT_TRUE(chain.readIntegerField(u"N", &v, RegistryKeyChain::WRITE_BACK));
   EXPECT_EQ(v, 3);
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"K"));
   EXPECT_EQ(r.readInteger(u"N"), 3);
 }
@@ -204,7 +204,7 @@ TEST_F(KeyChain, ReadStringToBufferCutsAndTerminates) {
   EXPECT_EQ(std::u16string(buf), u"##");
   EXPECT_TRUE(chain.readStringToBuffer(u"Mirror", buf, 4, RegistryKeyChain::WRITE_BACK));
   EXPECT_EQ(std::u16string(buf), u"uvw");
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"K"));
   EXPECT_EQ(r.readString(u"Mirror"), u"uvw");
 
@@ -281,7 +281,7 @@ TEST_F(KeyChain, RawRegistryFunctions) {
   EXPECT_TRUE(deleteRegistryKey(HKEY_CURRENT_USER, u"Software\\Missing"));
   EXPECT_TRUE(writeRegistryString(nullptr, u"x", HKEY_CURRENT_USER, u"Software\\Made"));
   EXPECT_TRUE(userHas(u"Software\\Made", u"") == false);
-  TRegistry r;
+  Registry r;
   EXPECT_TRUE(r.keyExists(u"\\Software\\Made"));
   EXPECT_TRUE(writeRegistryString(u"V", u"text", HKEY_CURRENT_USER, u"Software\\Made\\Deeper"));
   EXPECT_FALSE(deleteRegistryKey(HKEY_CURRENT_USER, u"Software\\Made"));  // has a key below it
@@ -300,7 +300,7 @@ TEST_F(KeyChain, RawRegistryFunctions) {
 
   // Any type comes back as terminated UTF-16 units, as many as the stored bytes hold.
   putInteger(u"Software\\T", u"Dword", 0x00420041);
-  TRegistry w;
+  Registry w;
   ASSERT_TRUE(w.openKey(u"Software\\T", false));
   w.writeBinaryData(u"Odd", std::string("a\0b", 3));
   auto dword = readRegistryString(u"Dword", nullptr, HKEY_CURRENT_USER, u"Software\\T", false);
@@ -336,7 +336,7 @@ TEST_F(KeyChain, WithoutASecretServiceAPasswordIsStoredScrambled) {
   EXPECT_EQ(file.find(utf8Of(kPassword)), std::string::npos) << file;
   EXPECT_EQ(file.find("hunter2"), std::string::npos) << file;
 
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"Web"));
   StrStoreW stored(r.readString(u"Password")), plain;
   EXPECT_EQ(unscrambleTextW(stored, plain).toU16String(), kPassword);

@@ -65,7 +65,7 @@ TEST_F(ListInRegistry, ThreeItemsInFifteenSlotsRoundTrip) {
   EXPECT_TRUE(list.saveToRegistry(&chain_, HKEY_CURRENT_USER, kKey, 15, 0x1));
   EXPECT_EQ(list.items[1]->values, nullptr);  // integers that are all unset are dropped
 
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(kKey));
   EXPECT_EQ(r.readString(u"String0"), u"::2,15,-1::/home/me/a.htm");
   EXPECT_EQ(r.readString(u"String1"), u"/home/me/b.htm");
@@ -174,7 +174,7 @@ TEST_F(ListInRegistry, PasswordsAreNeverStoredInTheClear) {
       EXPECT_EQ(secrets.secrets.size(), 2u);
     } else {
       // The stored value is the scrambled whole value text, prefix included.
-      TRegistry r;
+      Registry r;
       ASSERT_TRUE(r.openKeyReadOnly(u"Software\\T\\OpenFromWebPasswords"));
       StrStoreW stored(r.readString(u"String1")), plain;
       EXPECT_EQ(unscrambleTextW(stored, plain).toU16String(), u"::1,3::other pass");
@@ -193,7 +193,7 @@ TEST_F(ListInRegistry, CountModes) {
   StringArrayStoreW list;
   EXPECT_TRUE(list.loadFromRegistry(&chain_, HKEY_CURRENT_USER, u"Software\\T\\SearchStrings", -2, 0));
   EXPECT_EQ(list.inarray, 0u);
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"Software\\T\\SearchStrings"));
   EXPECT_EQ(r.readInteger(u"NumberOfStrings"), -2);
 
@@ -219,7 +219,7 @@ TEST_F(ListInRegistry, CountModes) {
 
   // A stored count far beyond the values there reads what is there.
   ASSERT_TRUE(r.openKeyReadOnly(u"\\Software\\T\\SearchStrings"));
-  TRegistry w;
+  Registry w;
   ASSERT_TRUE(w.openKey(u"Software\\T\\SearchStrings", false));
   w.writeInteger(u"NumberOfStrings", 2147483647);
   EXPECT_TRUE(loaded.loadFromRegistry(&chain_, HKEY_CURRENT_USER, u"Software\\T\\SearchStrings", -2, 0));
@@ -240,7 +240,7 @@ TEST_F(ListInRegistry, LoadFallsBackOnTheSystemDefaults) {
   EXPECT_EQ(intsOf(list, 1), (std::vector<int>{4}));
   EXPECT_EQ(list.version, 2);
   // The header values are copied to the user's key; the items are not.
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"Software\\T\\OpenInWebBrowser"));
   EXPECT_EQ(r.readInteger(u"Version"), 2);
   EXPECT_FALSE(r.valueExists(u"String0"));

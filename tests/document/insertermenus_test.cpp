@@ -136,7 +136,7 @@ class InserterToolbarTest : public ::testing::Test {
 
 TEST_F(InserterToolbarTest, MenuTreeOfTheFixture) {
   settings->TextInserterFlags = 1;
-  inserter(0)->Update2(1);
+  inserter(0)->refreshToolbar(1);
   QToolBar* toolbar = inserter(0)->toolbar;
   ASSERT_NE(toolbar, nullptr);
   const std::vector<std::string> expected = {
@@ -174,12 +174,12 @@ TEST_F(InserterToolbarTest, MenuTreeOfTheFixture) {
 
 TEST_F(InserterToolbarTest, BuildShowHideAndReload) {
   TextInserter& tag = *inserter(0);
-  tag.Update2(1);  // bit clear, no toolbar: nothing
+  tag.refreshToolbar(1);  // bit clear, no toolbar: nothing
   EXPECT_EQ(tag.toolbar, nullptr);
   EXPECT_TRUE(host.log.empty());
 
   settings->TextInserterFlags = 1;
-  tag.Update2(1);
+  tag.refreshToolbar(1);
   QToolBar* toolbar = tag.toolbar;
   ASSERT_NE(toolbar, nullptr);
   EXPECT_EQ(toolbar->objectName(), "TagInserterMenuSPX");
@@ -194,22 +194,22 @@ TEST_F(InserterToolbarTest, BuildShowHideAndReload) {
 
   // A changed file changes nothing until the inserter is reloaded.
   writeFileBytes(dir / "cfg0.txt", "<qeltaginserterconfiguration><tag caption=\"new\"/></qeltaginserterconfiguration>");
-  tag.Update2(16);
+  tag.refreshToolbar(16);
   EXPECT_TRUE(toolbar->isHidden());
-  tag.Update2(1);
+  tag.refreshToolbar(1);
   EXPECT_EQ(tag.toolbar, toolbar);
   EXPECT_FALSE(toolbar->isHidden());
   EXPECT_EQ(findAction(toolbar, "new"), nullptr);
   settings->TextInserterFlags = 0;
-  tag.Update2(1);
+  tag.refreshToolbar(1);
   EXPECT_TRUE(toolbar->isHidden());
 
   // Reload: destroyed with the layout saved and the visibility word kept, then built anew.
   settings->TextInserterFlags = 0x7003;
-  tag.Update2(4);
+  tag.refreshToolbar(4);
   EXPECT_EQ(tag.toolbar, nullptr);
   EXPECT_EQ(settings->TextInserterFlags, 0x7003u);
-  tag.Update2(1);
+  tag.refreshToolbar(1);
   ASSERT_NE(tag.toolbar, nullptr);
   EXPECT_NE(findAction(tag.toolbar, "new"), nullptr);
   EXPECT_EQ(host.log, (std::vector<std::string>{"load layout", "save layout", "load layout"}));
@@ -219,10 +219,10 @@ TEST_F(InserterToolbarTest, ReloadOfABrokenFileReportsAndClearsTheBit) {
   RecordingPresenter boxes;
   TextInserter& tag = *inserter(0);
   settings->TextInserterFlags = 1;
-  tag.Update2(1);
+  tag.refreshToolbar(1);
   writeFileBytes(dir / "cfg0.txt", "<qeltaginserterconfiguration><tag caption=\"x\"");
-  tag.Update2(4);
-  tag.Update2(1);
+  tag.refreshToolbar(4);
+  tag.refreshToolbar(1);
   EXPECT_EQ(tag.toolbar, nullptr);
   EXPECT_EQ(settings->TextInserterFlags & 1u, 0u);
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -240,7 +240,7 @@ TEST_F(InserterToolbarTest, ReloadOfABrokenFileReportsAndClearsTheBit) {
   boxes.boxes.clear();
   settings->TextInserterFlags = 1;
   tag.configFile.setString(u16(dir / "missing.txt").c_str());
-  tag.Update2(1);
+  tag.refreshToolbar(1);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content.find(u"Error(s)"), std::u16string::npos);
 }
@@ -250,12 +250,12 @@ TEST_F(InserterToolbarTest, SilentWithoutTheEditorJobAndLayoutSkippedWithFlag32)
   app->engineState->editorJobHandle.store(-1);
   settings->TextInserterFlags = 1 | 2;
   inserter(0)->configFile.setString(u16(dir / "missing.txt").c_str());
-  inserter(0)->Update2(1);
+  inserter(0)->refreshToolbar(1);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(settings->TextInserterFlags & 1u, 1u);
   EXPECT_EQ(inserter(0)->toolbar, nullptr);
 
-  inserter(1)->Update2(1 | 32);
+  inserter(1)->refreshToolbar(1 | 32);
   EXPECT_NE(inserter(1)->toolbar, nullptr);
   EXPECT_TRUE(host.log.empty());
 }
@@ -280,7 +280,7 @@ TEST_F(InserterToolbarTest, LoadInserterConfigsPassesTheFlagsOn) {
 
 TEST_F(InserterToolbarTest, CloseButtonToggleActionAndChosenItems) {
   settings->TextInserterFlags = 1;
-  inserter(0)->Update2(1);
+  inserter(0)->refreshToolbar(1);
   QToolBar* toolbar = inserter(0)->toolbar;
   host.window.show();
   toolbar->toggleViewAction()->trigger();
@@ -306,22 +306,22 @@ TEST_F(InserterToolbarTest, CloseButtonToggleActionAndChosenItems) {
   EXPECT_EQ(toolbar->windowTitle(), "HTML Inserter");
 }
 
-TEST(ConstructMenu2, RefusesNullArguments) {
+TEST(buildToolbarMenus, RefusesNullArguments) {
   InserterItemList items(true);
   QToolBar toolbar;
   try {
-    ticlass::ConstructMenu2(nullptr, nullptr);
+    ticlass::buildToolbarMenus(nullptr, nullptr);
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.message(), u"ticlass::ConstructMenu2(): array is NULL");
   }
   try {
-    ticlass::ConstructMenu2(nullptr, &items);
+    ticlass::buildToolbarMenus(nullptr, &items);
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.message(), u"ticlass::ConstructMenu2(): toolbar is NULL");
   }
-  ticlass::ConstructMenu2(&toolbar, &items);
+  ticlass::buildToolbarMenus(&toolbar, &items);
   EXPECT_TRUE(toolbar.actions().isEmpty());
 }
 

@@ -110,7 +110,7 @@ TEST(InserterScreenshots, ShippedToolbarsAndAMenu) {
     const char* name = slot == 0 ? "taginsertercfg.txt" : "cssinsertercfg.txt";
     inserter->configFile.setString(
         QString::fromStdString((sourceDir() / "document" / "Inserters" / name).string()).toStdU16String().c_str());
-    inserter->Update2(1);
+    inserter->refreshToolbar(1);
     ASSERT_NE(inserter->toolbar, nullptr);
   }
   host.window.setCentralWidget(new QPlainTextEdit(QStringLiteral("<p>Hello</p>")));

@@ -138,7 +138,7 @@ TEST_F(BrowserPanelReal, PageSourceAsServedInTheWBSourceDocument) {
   EXPECT_EQ(served("/rewritten.html"), 1);
   // The WB Source tab is current, the title reached the panel.
   EXPECT_EQ(window->currentDocument(), source());
-  EXPECT_EQ(window->WebBrowserPanelSPX->windowTitle(), QStringLiteral("Rewritten Page - Orvane Ruv"));
+  EXPECT_EQ(window->browserDock->windowTitle(), QStringLiteral("Rewritten Page - Orvane Ruv"));
   // A windows-1252 page is decoded.
   ASSERT_TRUE(go(http("/cp1252.html"), QStringLiteral("Windows page")));
   ASSERT_TRUE(waitFor("the WB Source document of /cp1252.html", [&] {
@@ -260,12 +260,12 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   settings()->Flags40 &= ~kShown;
   window->updateWebBrowserPanel(0);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
-  EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->WebBrowserPanelSPX));
+  EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->browserDock));
   QPointer<WebBrowserControl> browser(window->webBrowser);
   ASSERT_TRUE(waitFor("the preview of the document", [&] {
     return browser && !browser->isBusy() && browser->title() == QLatin1String("Previewed Document");
   }));
-  EXPECT_TRUE(window->WebBrowserPanelSPX->isVisible());
+  EXPECT_TRUE(window->browserDock->isVisible());
   EXPECT_FALSE(saveScreenshot(window, "browser-preview-page").empty());
   window->MainPageControl->setCurrentWidget(window->editorsPage);
   window->dockBrowserPanel(MainWindow::BrowserSite::Right, 500);

@@ -317,8 +317,8 @@ TEST_F(BrowserPanelTest, PagesDockThePanelAndSetTheMode) {
   pages->setCurrentWidget(window->PreviewSheet);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_TRUE(settings()->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-  EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->WebBrowserPanelSPX));
-  EXPECT_TRUE(window->WebBrowserPanelSPX->isVisible());
+  EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->browserDock));
+  EXPECT_TRUE(window->browserDock->isVisible());
   ASSERT_NE(browser, nullptr);
   EXPECT_FALSE(browser->navigations.empty());
   // In preview mode Back and Forward stay enabled whatever the browser's history says.
@@ -330,7 +330,7 @@ TEST_F(BrowserPanelTest, PagesDockThePanelAndSetTheMode) {
   // The Browser page: browse mode, the panel moves there; Back follows the browser.
   pages->setCurrentWidget(window->BrowserSheet);
   EXPECT_FALSE(settings()->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-  EXPECT_TRUE(window->BrowserDock->isAncestorOf(window->WebBrowserPanelSPX));
+  EXPECT_TRUE(window->BrowserDock->isAncestorOf(window->browserDock));
   EXPECT_EQ(window->WBBackBtn->text(), QStringLiteral("Back"));
   emit browser->commandStateChanged();
   EXPECT_FALSE(window->WBBackBtn->isEnabled());
@@ -366,13 +366,13 @@ TEST_F(BrowserPanelTest, PagesDockThePanelAndSetTheMode) {
   EXPECT_EQ(marked(), "WBOptionsQuickDockTab");
   item("WBOptionsQuickDockLeft")->trigger();
   EXPECT_EQ(marked(), "WBOptionsQuickDockLeft");
-  EXPECT_EQ(window->dockWidgetArea(window->WebBrowserPanelSPX), Qt::LeftDockWidgetArea);
-  EXPECT_TRUE(window->WebBrowserPanelSPX->isVisible());
+  EXPECT_EQ(window->dockWidgetArea(window->browserDock), Qt::LeftDockWidgetArea);
+  EXPECT_TRUE(window->browserDock->isVisible());
   item("WBOptionsQuickDockBottom")->trigger();
   EXPECT_EQ(marked(), "WBOptionsQuickDockBottom");
   item("WBOptionsQuickDockUndock")->trigger();
   EXPECT_EQ(marked(), "WBOptionsQuickDockUndock");
-  EXPECT_TRUE(window->WebBrowserPanelSPX->isFloating());
+  EXPECT_TRUE(window->browserDock->isFloating());
   item("WBOptionsQuickDockTab")->trigger();
   EXPECT_EQ(marked(), "WBOptionsQuickDockTab");
   EXPECT_EQ(page(), window->PreviewSheet);
@@ -382,10 +382,10 @@ TEST_F(BrowserPanelTest, PagesDockThePanelAndSetTheMode) {
   pages->setCurrentWidget(window->editorsPage);
   item("ViewWebBrowser")->trigger();
   EXPECT_FALSE(settings()->Flags40 & kShown);
-  EXPECT_TRUE(window->WebBrowserPanelSPX->isHidden());
+  EXPECT_TRUE(window->browserDock->isHidden());
   item("ViewWebBrowser")->trigger();
   EXPECT_TRUE(settings()->Flags40 & kShown);
-  window->WebBrowserPanelSPX->close();
+  window->browserDock->close();
   EXPECT_FALSE(settings()->Flags40 & kShown);
 }
 
@@ -397,7 +397,7 @@ TEST_F(BrowserPanelTest, SplitPagesShowTheBrowserBesideTheEditors) {
   pages->setCurrentWidget(window->VertPreviewSheet);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_TRUE(settings()->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-  EXPECT_EQ(window->dockWidgetArea(window->WebBrowserPanelSPX), Qt::RightDockWidgetArea);
+  EXPECT_EQ(window->dockWidgetArea(window->browserDock), Qt::RightDockWidgetArea);
   EXPECT_TRUE(window->VertPreviewSheet->isAncestorOf(window->primaryView));
   EXPECT_EQ(statusText(), u"The browser is in preview mode; change to browse mode to browse the Internet while "
                           u"checking the source.");
@@ -406,16 +406,16 @@ TEST_F(BrowserPanelTest, SplitPagesShowTheBrowserBesideTheEditors) {
   pages->setCurrentWidget(window->editorsPage);
   EXPECT_TRUE(window->editorsPage->isAncestorOf(window->primaryView));
   EXPECT_FALSE(settings()->Flags40 & kShown);
-  EXPECT_TRUE(window->WebBrowserPanelSPX->isHidden());
+  EXPECT_TRUE(window->browserDock->isHidden());
   // Horizontal Split docks it below; moved elsewhere by the user, it stays when the Editor page
   // comes back.
   pages->setCurrentWidget(window->HorzPreviewSheet);
-  EXPECT_EQ(window->dockWidgetArea(window->WebBrowserPanelSPX), Qt::BottomDockWidgetArea);
+  EXPECT_EQ(window->dockWidgetArea(window->browserDock), Qt::BottomDockWidgetArea);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   window->dockBrowserPanel(MainWindow::BrowserSite::Left, 200);
   pages->setCurrentWidget(window->editorsPage);
   EXPECT_TRUE(settings()->Flags40 & kShown);
-  EXPECT_FALSE(window->WebBrowserPanelSPX->isHidden());
+  EXPECT_FALSE(window->browserDock->isHidden());
   // The panel is maximised in its dock at once and again from the deferred-command queue.
   started->app->engineState->commandQueue.clear();
   window->maximized = 0;

@@ -27,19 +27,20 @@ TEST(DockTable, AnswersAndDockedSizes) {
       {"a toolbar at the top keeps its size", DockSite::MenuBar, DockBar::MainToolbar, true, 0},
       {"browser below takes half the editors' height", DockSite::Bottom, DockBar::WebBrowser, true, 300},
       {"browser above the editors too", DockSite::Top, DockBar::WebBrowser, true, 300},
-      {"shell 1 never below", DockSite::Bottom, DockBar::Shell1, false, 0},
-      {"shell 2 never above", DockSite::Top, DockBar::Shell2, false, 0},
-      {"shell on the left", DockSite::Left, DockBar::Shell1, true, 250},
-      {"shell on the right", DockSite::Right, DockBar::Shell2, true, 250},
+      {"shell 1 never below", DockSite::Bottom, DockBar::FileBrowser1, false, 0},
+      {"shell 2 never above", DockSite::Top, DockBar::FileBrowser2, false, 0},
+      {"shell on the left", DockSite::Left, DockBar::FileBrowser1, true, 250},
+      {"shell on the right", DockSite::Right, DockBar::FileBrowser2, true, 250},
       {"browser on the right takes half the width", DockSite::Right, DockBar::WebBrowser, true, 500},
       {"another panel below takes a quarter", DockSite::Bottom, DockBar::OpenDocuments, true, 150},
-      {"Message Window below: 0.15 of the height, at least 100", DockSite::Bottom, DockBar::InstanceChannel, true, 100},
+      {"Message Window below: 0.15 of the height, at least 100", DockSite::Bottom, DockBar::InstanceChannel,
+       true, 100},
       {"Message Window in the results window: a quarter of its width", DockSite::ResultsRight,
        DockBar::InstanceChannel, true, 225},
       {"results left dock too", DockSite::ResultsLeft, DockBar::InstanceChannel, true, 225},
       {"nothing else in the results window", DockSite::ResultsLeft, DockBar::Structure, false, 0},
-      {"the editor toolbar's dock takes only the editor toolbar", DockSite::EditorToolbar, DockBar::EditorToolbar,
-       true, 0},
+      {"the editor toolbar's dock takes only the editor toolbar", DockSite::EditorToolbar,
+       DockBar::EditorToolbar, true, 0},
       {"and no other toolbar", DockSite::EditorToolbar, DockBar::FileToolbar, false, 0},
       {"preview page takes the browser", DockSite::Preview, DockBar::WebBrowser, true, 0},
       {"browser page refuses other panels", DockSite::Browser, DockBar::Structure, false, 0},
@@ -69,7 +70,7 @@ TEST(DockTable, MessageWindowBelowOnlyRaisedInATallEditorArea) {
 }
 
 TEST(DockTable, AllowedAreasFollowTheAnswers) {
-  EXPECT_EQ(allowedDockAreas(DockBar::Shell1), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  EXPECT_EQ(allowedDockAreas(DockBar::FileBrowser1), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   EXPECT_EQ(allowedDockAreas(DockBar::WebBrowser), Qt::AllDockWidgetAreas);
   EXPECT_EQ(allowedResultsDockAreas(DockBar::InstanceChannel), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   EXPECT_EQ(allowedResultsDockAreas(DockBar::OpenDocuments), Qt::DockWidgetAreas());

@@ -607,12 +607,12 @@ class InserterItemsTest : public EditCommandsTest {
     });
     inserter = findInserterById(state->inserters, 1, 1);
     ASSERT_NE(inserter, nullptr);
-    inserter->Update2(4);
+    inserter->refreshToolbar(4);
     const auto path = dir.path() / "tags.txt";
     writeFileBytes(path, kInserterConfig);
     inserter->configFile.setString(path.u16string().c_str());
     appSettings()->TextInserterFlags = 1;
-    inserter->Update2(1);
+    inserter->refreshToolbar(1);
     ASSERT_TRUE(inserter->toolbar);
     window->repeatLastKind = -1;
     window->repeatLastItem = nullptr;
@@ -658,7 +658,7 @@ TEST_F(InserterItemsTest, AToolbarItemInsertsItsTextsAndBecomesRepeatLast) {
 
   // Hidden, its items do nothing, also from Repeat Last.
   window->inserted.clear();
-  inserter->Update2(0x10);
+  inserter->refreshToolbar(0x10);
   runInserterItem(bold);
   EXPECT_TRUE(window->inserted.empty());
 }

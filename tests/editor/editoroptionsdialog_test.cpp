@@ -133,7 +133,7 @@ class EditorOptionsDialogTest : public StartedWindowSuite<OptionsWindow> {
   }
   // A stored number of the settings tree.
   static std::optional<uint32_t> storedNumber(const char16_t* key, const char16_t* name) {
-    TRegistry r;
+    Registry r;
     if (!r.openKeyReadOnly(std::u16string(kSettingsRootKey) + u"\\" + key)) return std::nullopt;
     std::optional<RegistryValue> value = r.readValue(name);
     if (!value) return std::nullopt;

@@ -138,17 +138,17 @@ class IdleTasksTest : public ::testing::Test {
     return *tasks;
   }
   std::optional<RegistryValue> value(const std::u16string& key, const std::u16string& name) {
-    TRegistry r;
+    Registry r;
     if (!r.openKeyReadOnly(key)) return std::nullopt;
     return r.readValue(name);
   }
   void put(const std::u16string& key, const std::u16string& name, const std::u16string& text) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key, true));
     r.writeString(name, text);
   }
   void putNumber(const std::u16string& key, const std::u16string& name, int32_t number) {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(key, true));
     r.writeInteger(name, number);
   }

@@ -153,9 +153,9 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     QApplication::processEvents();
     // The File toolbar off, the open-documents pane on, the results window off, the status bar off.
     window->ViewToolbarsFileClick();
-    EXPECT_FALSE(window->FileToolbarSPX->isVisible());
+    EXPECT_FALSE(window->fileToolbar->isVisible());
     window->ViewOpenDocumentsClick();
-    const bool openPaneShown = window->OpenDockablePanelSPX->isVisible();
+    const bool openPaneShown = window->openDocumentsDock->isVisible();
     const bool resultsShown = appSettings()->Flags40 & EditorSettings::kResultsWindow;
     window->validationCommands().toggleResultsWindow();
     EXPECT_NE(bool(appSettings()->Flags40 & EditorSettings::kResultsWindow), resultsShown);
@@ -175,9 +175,9 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     QApplication::processEvents();
     EXPECT_EQ(second->geometry().size(), bounds.size());
     EXPECT_EQ(second->geometry().topLeft(), bounds.topLeft());
-    EXPECT_FALSE(second->FileToolbarSPX->isVisible());
-    EXPECT_TRUE(second->MainToolbarSPX->isVisible());
-    EXPECT_EQ(second->OpenDockablePanelSPX->isVisible(), openPaneShown);
+    EXPECT_FALSE(second->fileToolbar->isVisible());
+    EXPECT_TRUE(second->mainToolbar->isVisible());
+    EXPECT_EQ(second->openDocumentsDock->isVisible(), openPaneShown);
     EXPECT_NE(bool(appSettings()->Flags40 & EditorSettings::kResultsWindow), resultsShown);
     EXPECT_NE(second->ResultsPanel->isVisible(), resultsShown);
     again->engineState->engineModule = nullptr;

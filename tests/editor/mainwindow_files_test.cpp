@@ -665,7 +665,7 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
   window->updateWebBrowserPanel(0);
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(settings()->Flags40 & 0x100000);
-  EXPECT_FALSE(window->WebBrowserPanelSPX->isHidden());
+  EXPECT_FALSE(window->browserDock->isHidden());
   ASSERT_EQ(browser->navigations.size(), 1u);
   EXPECT_EQ(browser->navigations[0].toStdU16String(), unsaved->previewCopyPath.toU16String());
   EXPECT_EQ(window->previewedDocument, unsaved);
@@ -739,7 +739,7 @@ TEST_F(BrowserTest, NoBrowserCanBeMade) {
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Can't Create Web Browser Object");
   EXPECT_FALSE(settings()->Flags40 & 0x100000);
   EXPECT_EQ(window->webBrowser, nullptr);
-  EXPECT_TRUE(window->WebBrowserPanelSPX->isHidden());
+  EXPECT_TRUE(window->browserDock->isHidden());
 }
 
 // ---- Open From Web ----

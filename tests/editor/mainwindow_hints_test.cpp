@@ -153,7 +153,7 @@ TEST_F(FirstPassHintsTest, AnEmptySourceEmptiesItsTarget) {
 TEST_F(FirstPassHintsTest, AHintShowsOnHoverAsToolTipAndInTheStatusBar) {
   QAction* close = qobject_cast<QAction*>(named("FileCloseSmallBtn").value(0));
   ASSERT_NE(close, nullptr);
-  auto* button = qobject_cast<QToolButton*>(window->EditorToolbarSPX->widgetForAction(close));
+  auto* button = qobject_cast<QToolButton*>(window->editorToolbar->widgetForAction(close));
   ASSERT_NE(button, nullptr);
   const QString expected = hint("FileClose");
   ASSERT_FALSE(expected.isEmpty());

@@ -44,8 +44,8 @@ TEST(MainWindowIdleScreenshot, AfterTheStartUpPasses) {
     window.resize(1100, 760);
     EXPECT_TRUE(waitForStartUp(window));
     EXPECT_EQ(window.viewsSplitter->orientation(), Qt::Vertical);
-    EXPECT_TRUE(window.StructureDockablePanelSPX->isVisible());
-    EXPECT_TRUE(window.OpenDockablePanelSPX->isVisible());
+    EXPECT_TRUE(window.structureDock->isVisible());
+    EXPECT_TRUE(window.openDocumentsDock->isVisible());
     EXPECT_TRUE(window.ResultsPanel->isVisible());
     EXPECT_FALSE(saveScreenshot(&window, "main-window-after-start-up").empty());
     app->engineState->engineModule = nullptr;

@@ -154,7 +154,7 @@ TEST_F(IdleTest, TheMenuBarsTwoHelpItemsGetTheirLeastWidths) {
   ASSERT_NE(help, nullptr);
   ASSERT_NE(ask, nullptr);
   ASSERT_TRUE(help->isVisible());
-  QMenuBar* bar = window->EditorMainMenuSPX;
+  QMenuBar* bar = window->mainMenu;
   EXPECT_GE(bar->actionGeometry(help).width(), 175);
   EXPECT_GE(bar->actionGeometry(ask).width(), 130);
   // The designed menus keep the widths of their captions.
@@ -467,7 +467,7 @@ TEST_F(IdleTest, MouseButtonTable) {
   EXPECT_TRUE(window->onApplicationMessage(Qt::BackButton, false));
   EXPECT_TRUE(window->onApplicationMessage(Qt::ForwardButton, true));
   // Elsewhere without the browser they are left alone.
-  window->OpenDockablePanelSPX->show();
+  window->openDocumentsDock->show();
   window->OpenedListView->setFocus();
   EXPECT_FALSE(window->onApplicationMessage(Qt::BackButton, false));
   EXPECT_FALSE(window->onApplicationMessage(Qt::ForwardButton, true));
@@ -493,7 +493,7 @@ TEST_F(IdleTest, FullRefreshJoinsTheClipboardOnlyWithTheOption) {
 TEST_F(IdleTest, OpenDocumentsCaptionFontsAndRowHeights) {
   for (int i = 0; i < 3; ++i) openDocument(u"x");
   window->updateInterface(0x10);
-  EXPECT_EQ(window->OpenDockablePanelSPX->windowTitle(), QStringLiteral("(3) Open Documents"));
+  EXPECT_EQ(window->openDocumentsDock->windowTitle(), QStringLiteral("(3) Open Documents"));
 
   settings->ResultsWindowFontName.setString(u"segoe ui");
   settings->Flags4 &= ~EditorSettings::kLargerResultsFont;
@@ -550,10 +550,10 @@ TEST_F(IdleTest, ResultsAreaHeightBoundsAndTheTip) {
 TEST_F(IdleTest, ToolbarsLockedUnlessTheMaskAllowsDragging) {
   settings->Flags4 |= EditorSettings::kToolbarsLocked;
   window->updateInterface(0x400000);
-  EXPECT_FALSE(window->MainToolbarSPX->isMovable());
-  EXPECT_FALSE(window->EditorToolbarSPX->isMovable());
+  EXPECT_FALSE(window->mainToolbar->isMovable());
+  EXPECT_FALSE(window->editorToolbar->isMovable());
   window->updateInterface(0x8400000);
-  EXPECT_TRUE(window->MainToolbarSPX->isMovable());
+  EXPECT_TRUE(window->mainToolbar->isMovable());
 }
 
 TEST_F(IdleTest, PanesAndSplitViewFollowTheirSettings) {
@@ -562,15 +562,15 @@ TEST_F(IdleTest, PanesAndSplitViewFollowTheirSettings) {
   window->updateStructurePanel();
   window->updateOpenDocumentsPanel();
   window->applySplitViewSetting();
-  EXPECT_FALSE(window->StructureDockablePanelSPX->isHidden());
-  EXPECT_FALSE(window->OpenDockablePanelSPX->isHidden());
+  EXPECT_FALSE(window->structureDock->isHidden());
+  EXPECT_FALSE(window->openDocumentsDock->isHidden());
   EXPECT_FALSE(window->secondaryTabsContainer->isHidden());
   EXPECT_EQ(window->viewsSplitter->orientation(), Qt::Vertical);
   settings->Flags3 &= ~EditorSettings::kStructureView;
   settings->Flags40 &= ~0x8000u;
   window->updateStructurePanel();
   window->applySplitViewSetting();
-  EXPECT_TRUE(window->StructureDockablePanelSPX->isHidden());
+  EXPECT_TRUE(window->structureDock->isHidden());
   EXPECT_TRUE(window->secondaryTabsContainer->isHidden());
 }
 
@@ -675,13 +675,13 @@ TEST_F(IdleTest, ManyDocumentsAdviseOnceAndShowThePaneOnce) {
   EXPECT_NE(tips[0].text.find(u"more than 20 documents open."), std::u16string::npos);
   window->adviseManyOpenDocuments();
   EXPECT_EQ(tips.size(), 1u);
-  EXPECT_TRUE(window->OpenDockablePanelSPX->isHidden());
+  EXPECT_TRUE(window->openDocumentsDock->isHidden());
   while (state->openDocuments->inarray < 51) state->openDocuments->add(new Document(nullptr));
   window->adviseManyOpenDocuments();
-  EXPECT_FALSE(window->OpenDockablePanelSPX->isHidden());
+  EXPECT_FALSE(window->openDocumentsDock->isHidden());
   window->ViewOpenDocumentsClick();  // hidden by hand
   window->adviseManyOpenDocuments();
-  EXPECT_TRUE(window->OpenDockablePanelSPX->isHidden());
+  EXPECT_TRUE(window->openDocumentsDock->isHidden());
   EXPECT_EQ(tips.size(), 1u);
 }
 

@@ -86,7 +86,7 @@ class InserterCommandsTest : public ::testing::Test {
       TextInserter* inserter = findInserterById(state()->inserters, id, 1);
       ASSERT_NE(inserter, nullptr);
       // Each test starts without toolbars, on a file of its own.
-      inserter->Update2(4);
+      inserter->refreshToolbar(4);
       const auto path = dir.path() / ("cfg" + std::to_string(id) + ".txt");
       writeFileBytes(path, kConfig);
       inserter->configFile.setString(path.u16string().c_str());
@@ -193,7 +193,7 @@ std::map<QChar, QStringList> reachableMnemonics(MainWindow* window) {
         if ((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9))
           letters[QChar(code).toLower()] << key.toString() + u' ' + action->objectName();
       }
-  for (QAction* action : window->EditorMainMenuSPX->actions())
+  for (QAction* action : window->mainMenu->actions())
     if (action->isVisible())
       if (const QChar letter = mnemonicOf(action->text()); !letter.isNull()) letters[letter] << action->text();
   for (QToolBar* toolbar : window->findChildren<QToolBar*>()) {

@@ -165,7 +165,7 @@ TEST_F(OptionsTest, HelpButtonShowsTheHelpAndCarriesTheHelpMenu) {
   emit dropDown->aboutToShow();
   EXPECT_EQ(dropDown->actions(), window->HelpMenu->actions());
   EXPECT_NE(window->HelpMenu->menuAction(), window->helpCommands().HelpContentsBtn);
-  EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->helpCommands().HelpContentsBtn));
+  EXPECT_TRUE(window->mainToolbar->actions().contains(window->helpCommands().HelpContentsBtn));
   window->helpCommands().HelpContentsBtn->trigger();
   window->LinksWCAG10Click();
   window->browserPanelCommands().showBrowserHelp();

@@ -145,7 +145,7 @@ TEST_F(ResultPagesTest, CloseButtonHidesTheResultsWindowNeverAPage) {
 TEST_F(ResultPagesTest, MessageWindowLock) {
   window()->show();
   settings()->Flags3 |= 0x800 | EditorSettings::kMessageWindow;
-  window()->MessagePanelSPX->show();
+  window()->messageDock->show();
   // Unticked: the window and the lock stay.
   EXPECT_FALSE(window()->confirmCloseMessageWindow());
   EXPECT_TRUE(settings()->Flags3 & 0x800);
@@ -159,7 +159,7 @@ TEST_F(ResultPagesTest, MessageWindowLock) {
   EXPECT_FALSE(settings()->Flags3 & 0x800);
   EXPECT_FALSE(settings()->Flags3 & EditorSettings::kMessageWindow);
   // A hidden window may always close: no question.
-  window()->MessagePanelSPX->hide();
+  window()->messageDock->hide();
   settings()->Flags3 |= 0x800;
   EXPECT_TRUE(window()->confirmCloseMessageWindow());
   EXPECT_EQ(boxes.captions.size(), 3u);
@@ -193,13 +193,13 @@ TEST_F(ResultPagesTest, EncloseInPOffersTheF4TipOnce) {
 TEST_F(ResultPagesTest, InterfaceLayoutIsSavedAndTheLockReapplied) {
   settings()->Flags4 |= EditorSettings::kToolbarsLocked;
   window()->saveInterfaceSettings(0);
-  EXPECT_FALSE(window()->MainToolbarSPX->isMovable());
-  TRegistry registry;
+  EXPECT_FALSE(window()->mainToolbar->isMovable());
+  Registry registry;
   ASSERT_TRUE(registry.openKeyReadOnly(MainWindow::kInterfaceKey));
-  EXPECT_EQ(registry.getDataType(MainWindow::kLayoutValue), TRegDataType::rdBinary);
+  EXPECT_EQ(registry.getDataType(MainWindow::kLayoutValue), RegistryValueType::rdBinary);
   // At exit (flags 1) the lock is not applied again.
   window()->saveInterfaceSettings(1);
-  EXPECT_TRUE(window()->MainToolbarSPX->isMovable());
+  EXPECT_TRUE(window()->mainToolbar->isMovable());
 }
 
 TEST_F(ResultPagesTest, JSLintSwitchSetsTheEngineFlagFromTheCheckMark) {

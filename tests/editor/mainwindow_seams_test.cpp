@@ -176,7 +176,7 @@ TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
   appSettings()->Flags3 |= EditorSettings::kStructurePage;
   window->updateResultsTabVisibility();
   window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
-  window->StructureDockablePanelSPX->show();
+  window->structureDock->show();
   answerJobs();
   script(engine(), {Msg{.type = 1, .line = 2}});
   engine().answer("QELGetIntegerEZ", qel::kResStructureLines, 2);
@@ -192,7 +192,7 @@ TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
     EXPECT_EQ(view->editDocument()->lineText(1), u"  body");
   }
   EXPECT_EQ(window->structureSplitter(), window->StructureSplitter);
-  window->StructureDockablePanelSPX->hide();
+  window->structureDock->hide();
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   document->resultHandle = -1;
 }
@@ -200,18 +200,18 @@ TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
 // ---- The start-up passes' window steps ----
 
 TEST_F(WindowSeamsTest, LiveSpellingMarksATypedWord) {
-  ASSERT_NE(window->AddictSpell, nullptr);
+  ASSERT_NE(window->spellCheckComponent, nullptr);
   appSettings()->Flags3 |= EditorSettings::kLiveSpellCheck;
   window->updateInterface(0x1);
-  window->AddictSpell->setLiveSpelling(true);
+  window->spellCheckComponent->setLiveSpelling(true);
   window->registerLiveSpelling();
   window->registerLiveSpelling();  // a view is held once
-  EXPECT_EQ(window->AddictSpell->controlCount(), 2);
+  EXPECT_EQ(window->spellCheckComponent->controlCount(), 2);
   openText(u"");
   EditView* view = window->primaryView;
   view->setFocus();
   editInsertText(view, u"I saw teh ", 0);
-  window->AddictSpell->checkNow();
+  window->spellCheckComponent->checkNow();
   const long start = long(std::u16string(u"I saw ").size());
   const int indicator = SpellCheckComponent::kSpellIndicator;
   EXPECT_NE(view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, start), 0);
@@ -230,9 +230,9 @@ TEST_F(WindowSeamsTest, StartupPassStepsOnTheWindow) {
   EXPECT_EQ(window->OpenedListView->iconSize(), QSize(16, 16));
   // The browser panel starts in the right dock; floating it is in no dock.
   EXPECT_EQ(window->browserPanelDock(), 1);
-  window->WebBrowserPanelSPX->setFloating(true);
+  window->browserDock->setFloating(true);
   EXPECT_EQ(window->browserPanelDock(), 0);
-  window->WebBrowserPanelSPX->setFloating(false);
+  window->browserDock->setFloating(false);
   // "-minimize": the program starts minimized.
   window->minimizeApplication();
   QApplication::processEvents();
@@ -331,21 +331,21 @@ TEST_F(WindowSeamsTest, TheLockedMessageWindowsCloseButtonAsksFirst) {
   EditorSettings* settings = appSettings();
   settings->Flags3 |= 0x800 | EditorSettings::kMessageWindow;
   window->applyViewSettings(0);
-  window->MessagePanelSPX->show();
+  window->messageDock->show();
   QApplication::processEvents();
-  ASSERT_TRUE(window->MessagePanelSPX->isVisible());
-  EXPECT_FALSE(window->MessagePanelSPX->close());  // the close button's request
+  ASSERT_TRUE(window->messageDock->isVisible());
+  EXPECT_FALSE(window->messageDock->close());  // the close button's request
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Can't Close");
-  EXPECT_TRUE(window->MessagePanelSPX->isVisible());
+  EXPECT_TRUE(window->messageDock->isVisible());
   EXPECT_TRUE(settings->Flags3 & 0x800);
   boxes.tickVerification = true;
-  EXPECT_TRUE(window->MessagePanelSPX->close());
-  EXPECT_FALSE(window->MessagePanelSPX->isVisible());
+  EXPECT_TRUE(window->messageDock->close());
+  EXPECT_FALSE(window->messageDock->isVisible());
   EXPECT_FALSE(settings->Flags3 & 0x800);
   // Unlocked: no question.
-  window->MessagePanelSPX->show();
-  EXPECT_TRUE(window->MessagePanelSPX->close());
+  window->messageDock->show();
+  EXPECT_TRUE(window->messageDock->close());
   EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 

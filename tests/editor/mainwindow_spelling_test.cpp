@@ -415,29 +415,29 @@ TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
 
   // The Options menu's switch, twice, with the window's own checker.
   window->spellingCommands().spellCheckerForTesting = nullptr;
-  ASSERT_NE(window->AddictSpell, nullptr);
+  ASSERT_NE(window->spellCheckComponent, nullptr);
   window->updateInterface(0x1000000);
   const bool was = settings->Flags3 & EditorSettings::kLiveSpellCheck;
-  ASSERT_EQ(window->AddictSpell->liveSpelling(), was);
+  ASSERT_EQ(window->spellCheckComponent->liveSpelling(), was);
   window->spellingCommands().OptionsLiveSpell->trigger();
   EXPECT_EQ(bool(settings->Flags3 & EditorSettings::kLiveSpellCheck), !was);
-  EXPECT_EQ(window->AddictSpell->liveSpelling(), !was);
+  EXPECT_EQ(window->spellCheckComponent->liveSpelling(), !was);
   EXPECT_EQ(window->spellingCommands().OptionsLiveSpell->isChecked(), !was);
   window->spellingCommands().OptionsLiveSpell->trigger();
   EXPECT_EQ(bool(settings->Flags3 & EditorSettings::kLiveSpellCheck), was);
-  EXPECT_EQ(window->AddictSpell->liveSpelling(), was);
+  EXPECT_EQ(window->spellCheckComponent->liveSpelling(), was);
 }
 
 TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
   // Tab changes by the window's command, by Ctrl+Tab and with the caret on a document's last line
   // leave live spelling on, and a word typed after each change is underlined by the next check.
   window->spellingCommands().spellCheckerForTesting = nullptr;
-  ASSERT_NE(window->AddictSpell, nullptr);
+  ASSERT_NE(window->spellCheckComponent, nullptr);
   EditorSettings* settings = appSettings();
   settings->Flags3 |= EditorSettings::kLiveSpellCheck;
   window->updateInterface(0x1000000);
   window->registerLiveSpelling();
-  ASSERT_TRUE(window->AddictSpell->liveSpelling());
+  ASSERT_TRUE(window->spellCheckComponent->liveSpelling());
   Document* first = openText(u"one\ntwo");
   Document* second = openText(u"start");
   ASSERT_NE(first, nullptr);
@@ -451,7 +451,7 @@ TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
       QTest::keyClick(window->MainPageControl, Qt::Key_Tab, Qt::ControlModifier);
     else
       window->selectTab(window->primaryTabs, window->currentDocument() == first ? second : first, 0);
-    EXPECT_TRUE(window->AddictSpell->liveSpelling());
+    EXPECT_TRUE(window->spellCheckComponent->liveSpelling());
     view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     const long at = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) + 1;
     QTest::keyClicks(view, QStringLiteral(" wrongg%1 ").arg(QChar(u'a' + round)));
@@ -460,7 +460,7 @@ TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
         [&] { return view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, at) != 0; }, 60000));
     EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, indicator, at), at + 7);
   }
-  EXPECT_TRUE(window->AddictSpell->liveSpelling());
+  EXPECT_TRUE(window->spellCheckComponent->liveSpelling());
 }
 
 TEST_F(SpellingCommandsTest, TheEditViewStateQuery) {
@@ -519,7 +519,7 @@ class SpellingKeysTest : public StartedWindowSuite<SpellWindow> {
   }
   void TearDown() override {
     SpellingCommands::setSpellingTipDrawForTesting({});
-    if (window->AddictSpell) window->AddictSpell->dialogRunner = nullptr;
+    if (window->spellCheckComponent) window->spellCheckComponent->dialogRunner = nullptr;
   }
   Document* openText(const char16_t* text) {
     NewFileTabRequest request;
@@ -538,10 +538,10 @@ class SpellingKeysTest : public StartedWindowSuite<SpellWindow> {
 };
 
 TEST_F(SpellingKeysTest, F7AndShiftF7CheckWithTheSpellingDialog) {
-  ASSERT_NE(window->AddictSpell, nullptr);
+  ASSERT_NE(window->spellCheckComponent, nullptr);
   Document* first = openText(u"Thiss is fine");
   std::vector<std::u16string> words;
-  window->AddictSpell->dialogRunner = [&](SpellCheckDialog& dialog) {
+  window->spellCheckComponent->dialogRunner = [&](SpellCheckDialog& dialog) {
     words.push_back(dialog.word());
     dialog.button(dialog.suggestionList()->count() && dialog.word() == u"Thiss" ? SpellCheckDialog::Change
                                                                                   : SpellCheckDialog::Ignore)
@@ -558,7 +558,7 @@ TEST_F(SpellingKeysTest, F7AndShiftF7CheckWithTheSpellingDialog) {
   openText(u"a tset");
   words.clear();
   boxes.reset();
-  window->AddictSpell->dialogRunner = [&](SpellCheckDialog& dialog) {
+  window->spellCheckComponent->dialogRunner = [&](SpellCheckDialog& dialog) {
     words.push_back(dialog.word());
     dialog.button(SpellCheckDialog::Ignore)->click();
   };
@@ -581,7 +581,7 @@ TEST_F(SpellingKeysTest, EveryItemAndShortcutOnce) {
   EXPECT_EQ(window->spellingCommands().ToolsSpellCheck->shortcut(), QKeySequence(Qt::Key_F7));
   EXPECT_EQ(window->spellingCommands().ToolsSpellCheckAll->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
   EXPECT_TRUE(window->ToolsMenu->actions().contains(window->spellingCommands().ToolsSpellCheck));
-  EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->spellingCommands().SpellCheckBigBtn));
+  EXPECT_TRUE(window->mainToolbar->actions().contains(window->spellingCommands().SpellCheckBigBtn));
   // The idle pass enables the items by the document.
   openText(u"text");
   window->primaryView->setFocus();

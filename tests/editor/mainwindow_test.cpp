@@ -238,18 +238,18 @@ TEST_F(MainWindowTest, WithoutFullScreenNoTip) {
 TEST_F(MainWindowTest, StoredToolbarLayoutIsRestored) {
   // Without a stored layout the default one stays.
   build();
-  EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::TopToolBarArea);
-  window->addToolBar(Qt::LeftToolBarArea, window->EditorToolbarSPX);
+  EXPECT_EQ(window->toolBarArea(window->editorToolbar), Qt::TopToolBarArea);
+  window->addToolBar(Qt::LeftToolBarArea, window->editorToolbar);
   const QByteArray layout = window->saveState();
   destroyWindow();
   app = makeSettingsApplication();
   {
-    TRegistry registry;
+    Registry registry;
     ASSERT_TRUE(registry.openKey(MainWindow::kInterfaceKey, true));
     registry.writeBinaryData(MainWindow::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
   }
   build();
-  EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::LeftToolBarArea);
+  EXPECT_EQ(window->toolBarArea(window->editorToolbar), Qt::LeftToolBarArea);
 }
 
 // Bounds kept by a run on a larger screen (1560x960) fit the 1024x768 screen the window opens on.

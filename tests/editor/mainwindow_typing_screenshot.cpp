@@ -107,8 +107,8 @@ TEST(TypingScreenshot, LiveSpellingIsDrawnAfterTabChanges) {
   appSettings()->Flags3 |= EditorSettings::kLiveSpellCheck;
   window->updateInterface(0x1000000);
   window->registerLiveSpelling();
-  ASSERT_NE(window->AddictSpell, nullptr);
-  ASSERT_TRUE(window->AddictSpell->liveSpelling());
+  ASSERT_NE(window->spellCheckComponent, nullptr);
+  ASSERT_TRUE(window->spellCheckComponent->liveSpelling());
   for (const char16_t* text : {u"<p>Thiss first page.</p>", u"<p>Whatt second page.</p>"}) {
     NewFileTabRequest request;
     request.codePage = -1;
@@ -166,10 +166,10 @@ TEST(TypingScreenshot, LiveSpellingIsDrawnAfterTabChanges) {
   // Live Spelling switched off takes the squiggles away; on again, they come back.
   ASSERT_NE(window->spellingCommands().OptionsLiveSpell, nullptr);
   window->spellingCommands().OptionsLiveSpell->trigger();
-  ASSERT_FALSE(window->AddictSpell->liveSpelling());
+  ASSERT_FALSE(window->spellCheckComponent->liveSpelling());
   EXPECT_EQ(drawnUnder("Typedd"), 0) << "live spelling off";
   window->spellingCommands().OptionsLiveSpell->trigger();
-  ASSERT_TRUE(window->AddictSpell->liveSpelling());
+  ASSERT_TRUE(window->spellCheckComponent->liveSpelling());
   ASSERT_TRUE(waitForMark(view, typed)) << "the live check after live spelling is on again";
   EXPECT_GT(drawnUnder("Typedd"), 0) << "live spelling on again";
   EXPECT_GT(drawnUnder("Whatt"), 0) << "live spelling on again";

@@ -76,10 +76,10 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
     while (model->rowCount(list->rootIndex()) < 4 && std::chrono::steady_clock::now() < end)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_GE(model->rowCount(list->rootIndex()), 4) << "gave up waiting for the folder list to read its folder";
-    EXPECT_TRUE(window.Shell1DockablePanelSPX->isVisible());
+    EXPECT_TRUE(window.fileBrowserDock1->isVisible());
     EXPECT_TRUE(window.secondaryTabsContainer->isVisible());
-    EXPECT_TRUE(window.MessagePanelSPX->isVisible());
-    EXPECT_EQ(window.ResultsWindow->dockWidgetArea(window.MessagePanelSPX), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(window.messageDock->isVisible());
+    EXPECT_EQ(window.ResultsWindow->dockWidgetArea(window.messageDock), Qt::RightDockWidgetArea);
     EXPECT_FALSE(saveScreenshot(&window, "main-window-view-settings").empty());
     app->engineState->engineModule = nullptr;
   }
@@ -181,9 +181,9 @@ TEST(MainWindowViewScreenshot, DarkPaletteToolbarIconsReadable) {
     QCoreApplication::processEvents();
     EXPECT_EQ(QIcon::themeName(), QStringLiteral("breeze-dark"));
     // Every themed toolbar button's glyph is lighter than the toolbar it stands on.
-    const int toolbar = own.window->MainToolbarSPX->palette().color(QPalette::Window).lightness();
+    const int toolbar = own.window->mainToolbar->palette().color(QPalette::Window).lightness();
     int checked = 0;
-    for (QToolBar* bar : {own.window->MainToolbarSPX, own.window->EditorToolbarSPX}) {
+    for (QToolBar* bar : {own.window->mainToolbar, own.window->editorToolbar}) {
       for (QAction* action : bar->actions()) {
         if (action->icon().isNull() || !bar->widgetForAction(action)) continue;
         const int glyph = iconLightness(action->icon());

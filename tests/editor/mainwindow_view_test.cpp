@@ -114,15 +114,19 @@ TEST_F(MainWindowViewTest, FlagWordsDecideWhatIsShown) {
     };
   };
   const Row rows[] = {
-      {"main toolbar", &EditorSettings::Flags40, EditorSettings::kMainToolbar, visible(window->MainToolbarSPX)},
-      {"file toolbar", &EditorSettings::Flags3, EditorSettings::kFileToolbar, visible(window->FileToolbarSPX)},
-      {"editor toolbar", &EditorSettings::Flags2V45, EditorSettings::kEditorToolbar, visible(window->EditorToolbarSPX)},
+      {"main toolbar", &EditorSettings::Flags40, EditorSettings::kMainToolbar, visible(window->mainToolbar)},
+      {"file toolbar", &EditorSettings::Flags3, EditorSettings::kFileToolbar, visible(window->fileToolbar)},
+      {"editor toolbar", &EditorSettings::Flags2V45, EditorSettings::kEditorToolbar,
+       visible(window->editorToolbar)},
       {"status bar", &EditorSettings::Flags40, EditorSettings::kStatusBar, visible(window->mainStatusBar)},
-      {"link information panel", &EditorSettings::Flags2V45, EditorSettings::kLinkInfoPanel, visible(window->LinksPanel)},
-      {"results area", &EditorSettings::Flags40, EditorSettings::kResultsWindow, visible(window->ResultsPanel)},
+      {"link information panel", &EditorSettings::Flags2V45, EditorSettings::kLinkInfoPanel,
+       visible(window->LinksPanel)},
+      {"results area", &EditorSettings::Flags40, EditorSettings::kResultsWindow,
+       visible(window->ResultsPanel)},
       {"structure panel", &EditorSettings::Flags3, EditorSettings::kStructureView,
-       visible(window->StructureDockablePanelSPX)},
-      {"shell 2", &EditorSettings::Flags4, EditorSettings::kSecondShellPane, visible(window->Shell2DockablePanelSPX)},
+       visible(window->structureDock)},
+      {"shell 2", &EditorSettings::Flags4, EditorSettings::kSecondShellPane,
+       visible(window->fileBrowserDock2)},
       {"split view", &EditorSettings::Flags40, 0x8000, visible(window->secondaryTabsContainer)},
       {"main page tabs", &EditorSettings::Flags4, EditorSettings::kEditorMainTabs,
        visible(window->MainPageControl->tabBar())},
@@ -130,13 +134,16 @@ TEST_F(MainWindowViewTest, FlagWordsDecideWhatIsShown) {
        bothViews([](const ViewSettingSet& s) { return s.showWrapRuler; })},
       {"caret bound to characters", &EditorSettings::Flags40, 0x20000,
        bothViews([](const ViewSettingSet& s) { return s.cursorBoundToChars; })},
-      {"auto indent", &EditorSettings::Flags40, 0x800000, bothViews([](const ViewSettingSet& s) { return s.autoIndent; })},
+      {"auto indent", &EditorSettings::Flags40, 0x800000,
+       bothViews([](const ViewSettingSet& s) { return s.autoIndent; })},
       {"backspace unindents", &EditorSettings::Flags40, 0x4000000,
        bothViews([](const ViewSettingSet& s) { return s.backspaceUnindents; })},
-      {"tabs", &EditorSettings::Flags40, 0x20000000, bothViews([](const ViewSettingSet& s) { return s.useTabs; })},
+      {"tabs", &EditorSettings::Flags40, 0x20000000,
+       bothViews([](const ViewSettingSet& s) { return s.useTabs; })},
       {"caret line", &EditorSettings::Flags4, 0x100000,
        bothViews([](const ViewSettingSet& s) { return s.highlightSelectedLine; })},
-      {"keep blanks", &EditorSettings::Flags3, 0x1, bothViews([](const ViewSettingSet& s) { return s.keepBlanks; })},
+      {"keep blanks", &EditorSettings::Flags3, 0x1,
+       bothViews([](const ViewSettingSet& s) { return s.keepBlanks; })},
       {"wrap symbol in the gutter", &EditorSettings::Flags3, EditorSettings::kWrapBookmarks,
        [] { return gutterWrapSymbol(window->primaryView) && gutterWrapSymbol(window->secondaryView); }},
       {"word wrap", &EditorSettings::Flags40, EditorSettings::kWordWrap,
@@ -155,10 +162,10 @@ TEST_F(MainWindowViewTest, FlagWordsDecideWhatIsShown) {
   settings->Flags40 |= EditorSettings::kResultsWindow;
   settings->Flags3 |= EditorSettings::kMessageWindow;
   window->applyViewSettings(0);
-  EXPECT_FALSE(window->MessagePanelSPX->isHidden());
+  EXPECT_FALSE(window->messageDock->isHidden());
   settings->Flags3 &= ~EditorSettings::kMessageWindow;
   window->applyViewSettings(0);
-  EXPECT_TRUE(window->MessagePanelSPX->isHidden());
+  EXPECT_TRUE(window->messageDock->isHidden());
 }
 
 TEST_F(MainWindowViewTest, ScrollBarsAlwaysAsNeededAndOtherMembersKept) {
@@ -215,10 +222,10 @@ TEST_F(MainWindowViewTest, ForcedMessageWindowStaysShown) {
   settings->Flags3 = (settings->Flags3 & ~EditorSettings::kMessageWindow) | 0x800;
   window->applyViewSettings(0);
   EXPECT_TRUE(settings->Flags3 & EditorSettings::kMessageWindow);
-  EXPECT_FALSE(window->MessagePanelSPX->isHidden());
+  EXPECT_FALSE(window->messageDock->isHidden());
   settings->Flags3 &= ~0x800u;
   window->applyViewSettings(0);
-  EXPECT_FALSE(window->MessagePanelSPX->isHidden());
+  EXPECT_FALSE(window->messageDock->isHidden());
   // Hidden with the results area, the panel is not closed: its bit stays.
   window->ResultsPanel->hide();
   EXPECT_TRUE(settings->Flags3 & EditorSettings::kMessageWindow);
@@ -243,7 +250,7 @@ TEST_F(MainWindowViewTest, NestedCallDoesNothingAndPanelEventsAreNotStored) {
   // The user closing a panel is kept in its bit; the window's own showing is not a choice.
   settings->Flags3 |= EditorSettings::kStructureView;
   window->applyViewSettings(0);
-  window->StructureDockablePanelSPX->close();
+  window->structureDock->close();
   EXPECT_FALSE(settings->Flags3 & EditorSettings::kStructureView);
 }
 
@@ -255,10 +262,10 @@ TEST_F(MainWindowViewTest, MinimizedWindowTakesOnlyTheEditorSwitches) {
   settings->Flags40 |= EditorSettings::kRightMargin;
   window->applyViewSettings(0);
   EXPECT_TRUE(viewSettingsOf(window->secondaryView).showWrapRuler);
-  EXPECT_FALSE(window->MainToolbarSPX->isHidden());
+  EXPECT_FALSE(window->mainToolbar->isHidden());
   window->showNormal();
   window->applyViewSettings(0);
-  EXPECT_TRUE(window->MainToolbarSPX->isHidden());
+  EXPECT_TRUE(window->mainToolbar->isHidden());
   settings->Flags40 &= ~EditorSettings::kRightMargin;
 }
 
@@ -276,24 +283,24 @@ TEST_F(MainWindowViewTest, WrapModesFollowTheirTwoBits) {
 }
 
 TEST_F(MainWindowViewTest, DocksAndToolbarAreas) {
-  EXPECT_EQ(window->Shell1DockablePanelSPX->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  EXPECT_EQ(window->WebBrowserPanelSPX->allowedAreas(), Qt::AllDockWidgetAreas);
-  EXPECT_EQ(window->MessagePanelSPX->parentWidget(), window->ResultsWindow);
+  EXPECT_EQ(window->fileBrowserDock1->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  EXPECT_EQ(window->browserDock->allowedAreas(), Qt::AllDockWidgetAreas);
+  EXPECT_EQ(window->messageDock->parentWidget(), window->ResultsWindow);
   EXPECT_FALSE(window->ResultsWindow->isWindow());
   EXPECT_TRUE(window->ResultsPageControl->isVisible());
-  EXPECT_EQ(window->MessagePanelSPX->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  EXPECT_EQ(window->EditorToolbarSPX->allowedAreas(), Qt::TopToolBarArea | Qt::LeftToolBarArea);
-  EXPECT_EQ(window->MainToolbarSPX->allowedAreas(), Qt::ToolBarAreas(Qt::TopToolBarArea));
-  EXPECT_TRUE(window->PreviewDockRequestDock(window->WebBrowserPanelSPX));
-  EXPECT_FALSE(window->PreviewDockRequestDock(window->StructureDockablePanelSPX));
+  EXPECT_EQ(window->messageDock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  EXPECT_EQ(window->editorToolbar->allowedAreas(), Qt::TopToolBarArea | Qt::LeftToolBarArea);
+  EXPECT_EQ(window->mainToolbar->allowedAreas(), Qt::ToolBarAreas(Qt::TopToolBarArea));
+  EXPECT_TRUE(window->PreviewDockRequestDock(window->browserDock));
+  EXPECT_FALSE(window->PreviewDockRequestDock(window->structureDock));
   // A panel docked at the right takes a quarter of the editors' width.
   settings->Flags3 |= EditorSettings::kOpenDocumentsPane;
   window->applyViewSettings(0);
   QCoreApplication::processEvents();
-  const int wanted = window->dockRequest(DockSite::Right, window->OpenDockablePanelSPX).dockedSize;
-  window->panelDocked(window->OpenDockablePanelSPX, Qt::RightDockWidgetArea);
+  const int wanted = window->dockRequest(DockSite::Right, window->openDocumentsDock).dockedSize;
+  window->panelDocked(window->openDocumentsDock, Qt::RightDockWidgetArea);
   QCoreApplication::processEvents();
-  EXPECT_NEAR(window->OpenDockablePanelSPX->width(), wanted, 12);
+  EXPECT_NEAR(window->openDocumentsDock->width(), wanted, 12);
   settings->Flags3 &= ~EditorSettings::kOpenDocumentsPane;
   window->applyViewSettings(0);
   // The docks' pop-up menu shows the View menu's submenus.
@@ -358,16 +365,16 @@ TEST_F(MainWindowViewTest, ToolbarSwitches) {
   window->ViewToolbarsPopup();
   EXPECT_TRUE(action("ViewToolbarsNone")->isChecked());
   EXPECT_FALSE(action("ViewToolbarsAll")->isChecked());
-  EXPECT_TRUE(window->FileToolbarSPX->isHidden());
+  EXPECT_TRUE(window->fileToolbar->isHidden());
   // The File toolbar closed by the user clears its bit.
   window->ViewToolbarsFileClick();
-  ASSERT_FALSE(window->FileToolbarSPX->isHidden());
-  window->FileToolbarSPX->toggleViewAction()->trigger();
+  ASSERT_FALSE(window->fileToolbar->isHidden());
+  window->fileToolbar->toggleViewAction()->trigger();
   EXPECT_FALSE(settings->Flags3 & EditorSettings::kFileToolbar);
   window->ViewToolbarsPopup();
   EXPECT_FALSE(action("ViewToolbarsFile")->isChecked());
   window->ViewToolbarsAllClick();
-  EXPECT_FALSE(window->MainToolbarSPX->isHidden());
+  EXPECT_FALSE(window->mainToolbar->isHidden());
 }
 
 TEST_F(MainWindowViewTest, ViewTitles) {
@@ -564,22 +571,22 @@ TEST_F(MainWindowViewTest, RulerAndLineHighlightSwitches) {
 TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
   settings->Flags3 |= EditorSettings::kStructureView;
   window->applyViewSettings(0);
-  ASSERT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::RightDockWidgetArea);
+  ASSERT_EQ(window->dockWidgetArea(window->structureDock), Qt::RightDockWidgetArea);
   // No stored layout: nothing moves.
   EXPECT_EQ(window->loadInterfaceSettings(0), 0);
-  EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::RightDockWidgetArea);
+  EXPECT_EQ(window->dockWidgetArea(window->structureDock), Qt::RightDockWidgetArea);
   // A layout with the panel at the left, stored and loaded back.
-  window->addDockWidget(Qt::LeftDockWidgetArea, window->StructureDockablePanelSPX);
+  window->addDockWidget(Qt::LeftDockWidgetArea, window->structureDock);
   const QByteArray layout = window->saveState();
-  window->addDockWidget(Qt::RightDockWidgetArea, window->StructureDockablePanelSPX);
+  window->addDockWidget(Qt::RightDockWidgetArea, window->structureDock);
   {
-    TRegistry registry;
+    Registry registry;
     ASSERT_TRUE(registry.openKey(MainWindow::kInterfaceKey, true));
     registry.writeBinaryData(MainWindow::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
   }
   window->loadInterfaceSettings(0x1);
-  EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::LeftDockWidgetArea);
-  window->addDockWidget(Qt::RightDockWidgetArea, window->StructureDockablePanelSPX);
+  EXPECT_EQ(window->dockWidgetArea(window->structureDock), Qt::LeftDockWidgetArea);
+  window->addDockWidget(Qt::RightDockWidgetArea, window->structureDock);
   settings->Flags3 &= ~EditorSettings::kStructureView;
   window->applyViewSettings(0);
 }
@@ -636,10 +643,10 @@ TEST_F(MainWindowViewTest, OpenDocumentsColumnsSizedToTheirContents) {
 TEST_F(MainWindowViewTest, PanelsBehindAnotherTabStayOn) {
   settings->Flags3 |= EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane;
   window->applyViewSettings(0);
-  window->tabifyDockWidget(window->StructureDockablePanelSPX, window->OpenDockablePanelSPX);
-  window->StructureDockablePanelSPX->raise();
+  window->tabifyDockWidget(window->structureDock, window->openDocumentsDock);
+  window->structureDock->raise();
   QCoreApplication::processEvents();
-  window->OpenDockablePanelSPX->raise();
+  window->openDocumentsDock->raise();
   QCoreApplication::processEvents();
   EXPECT_TRUE(settings->Flags3 & EditorSettings::kStructureView);
   EXPECT_TRUE(settings->Flags3 & EditorSettings::kOpenDocumentsPane);

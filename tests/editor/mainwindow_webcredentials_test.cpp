@@ -17,7 +17,9 @@
 namespace orvane::test {
 namespace {
 
-bool keyStored(WebHistory which) { return TRegistry().keyExists(u"\\" + std::u16string(webHistoryKey(which))); }
+bool keyStored(WebHistory which) {
+  return Registry().keyExists(u"\\" + std::u16string(webHistoryKey(which)));
+}
 
 TEST(MainWindowWebCredentials, TheExitDeletesThePasswordsWhilePasswordSecurityIsOn) {
   for (bool security : {true, false}) {

@@ -68,7 +68,7 @@ class PaneWindow : public orvane::test::RecordingDocumentWindowServices {
   }
   void TabControlChange(QTabBar*) override { log.push_back("tab change"); }
   void tabBarMousePressed(QTabBar*, QMouseEvent*) override { log.push_back("tab mouse down"); }
-  void ShellListDblClickOpen(QTreeView*, const QModelIndex&) override { log.push_back("list open"); }
+  void openFromFileList(QTreeView*, const QModelIndex&) override { log.push_back("list open"); }
   void ResultsTreeViewChange(QTreeWidget*) override { log.push_back("tree change"); }
   void ResultsTreeViewClick(QTreeWidget*) override { log.push_back("tree click"); }
   void ResultsTreeViewNewDblClick(QTreeWidget*) override { log.push_back("tree double click"); }
@@ -157,28 +157,28 @@ TEST_F(PaneSetup, ColumnWidthTextRules) {
 
 TEST_F(PaneSetup, AFileListSavesAndRestoresItsColumns) {
   QTreeView saved(&form.window);
-  setupShellList(&saved);
+  setUpFileList(&saved);
   auto* model = qobject_cast<QFileSystemModel*>(saved.model());
   ASSERT_NE(model, nullptr);
   EXPECT_TRUE(model->filter() & QDir::Hidden);
   ASSERT_EQ(model->columnCount(), 4);
   const int widths[] = {200, 80, 120, 150};
   for (int i = 0; i < 4; ++i) saved.header()->resizeSection(i, widths[i]);
-  setShellListSortColumn(&saved, 2);
+  setFileListSortColumn(&saved, 2);
   StrStoreExW columns = widthText(u"before");
-  saveShellListColumns(&saved, columns);
+  saveFileListColumns(&saved, columns);
   EXPECT_EQ(text(columns), "1,7,2,-1,-1,200,80,120,150,");
-  saveShellListColumns(nullptr, columns);
+  saveFileListColumns(nullptr, columns);
   EXPECT_EQ(text(columns), "1,7,2,-1,-1,200,80,120,150,");
 
   QTreeView restored(&form.window);
-  setupShellList(&restored);
-  restoreShellListColumns(&restored, columns);
+  setUpFileList(&restored);
+  restoreFileListColumns(&restored, columns);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(restored.header()->sectionSize(i), widths[i]);
   EXPECT_EQ(restored.header()->sortIndicatorSection(), 1);
   EXPECT_EQ(restored.header()->sortIndicatorOrder(), Qt::AscendingOrder);
   EXPECT_EQ(shellListSortColumn(&restored), 2);
-  setShellListSortColumn(&restored, -4);
+  setFileListSortColumn(&restored, -4);
   EXPECT_EQ(shellListSortColumn(&restored), -4);
 
   EXPECT_EQ(restored.selectionMode(), QAbstractItemView::ExtendedSelection);

@@ -56,34 +56,34 @@ TEST(ShellPanes, CreatedWhenShownFilteredAndOpeningInListOrder) {
   ASSERT_NE(window->shellTree2, nullptr);
   ASSERT_NE(window->shellList2, nullptr);
   EXPECT_EQ(window->shellTree1, nullptr);
-  const int filters = window->ShellListFileFilterCombo2->count();
+  const int filters = window->secondFileFilterBox->count();
   EXPECT_GE(filters, 17);
-  EXPECT_EQ(window->ShellListFileFilterCombo->count(), filters);
-  EXPECT_EQ(window->ShellListFileFilterCombo->itemText(0), QStringLiteral("All Files (*.*)"));
+  EXPECT_EQ(window->firstFileFilterBox->count(), filters);
+  EXPECT_EQ(window->firstFileFilterBox->itemText(0), QStringLiteral("All Files (*.*)"));
 
   // Choosing a filter gives the list its patterns and stores the choice.
   QFileSystemModel* list = modelOf(window->shellList2);
-  const int css = window->ShellListFileFilterCombo2->findText(QStringLiteral("CSS Files (*.css)"));
+  const int css = window->secondFileFilterBox->findText(QStringLiteral("CSS Files (*.css)"));
   ASSERT_GE(css, 0);
-  window->ShellListFileFilterCombo2->setCurrentIndex(css);
+  window->secondFileFilterBox->setCurrentIndex(css);
   EXPECT_EQ(list->nameFilters(), QStringList{QStringLiteral("*.css")});
-  EXPECT_EQ(settings->ShellListFileFilter2, css);
+  EXPECT_EQ(settings->fileBrowserFilter2, css);
   // An entry whose patterns do not end in ")" changes nothing.
-  window->ShellListFileFilterCombo2->addItem(QStringLiteral("Broken (*.html"));
-  window->ShellListFileFilterCombo2->setCurrentIndex(window->ShellListFileFilterCombo2->count() - 1);
+  window->secondFileFilterBox->addItem(QStringLiteral("Broken (*.html"));
+  window->secondFileFilterBox->setCurrentIndex(window->secondFileFilterBox->count() - 1);
   EXPECT_EQ(list->nameFilters(), QStringList{QStringLiteral("*.css")});
-  EXPECT_EQ(settings->ShellListFileFilter2, css);
+  EXPECT_EQ(settings->fileBrowserFilter2, css);
 
   // Pane 1 later: its box keeps the items; its start folder, deleted, is forgotten.
   settings->Flags4 |= EditorSettings::kFirstShellPane;
   window->applyViewSettings(0);
   ASSERT_NE(window->shellTree1, nullptr);
   EXPECT_EQ(settings->SelectedFolder.length, 0u);
-  EXPECT_EQ(window->ShellListFileFilterCombo->count(), filters);
+  EXPECT_EQ(window->firstFileFilterBox->count(), filters);
   window->ViewRefreshShellWindowsClick();
 
   // Three files selected and double-clicked open in the list's order.
-  window->ShellListFileFilterCombo2->setCurrentIndex(0);
+  window->secondFileFilterBox->setCurrentIndex(0);
   auto* view = qobject_cast<QTreeView*>(window->shellList2);
   const QModelIndex root = list->index(folder);
   const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -94,7 +94,7 @@ TEST(ShellPanes, CreatedWhenShownFilteredAndOpeningInListOrder) {
   std::vector<std::u16string> shown;
   for (int row = 0; row < 3; ++row) shown.push_back(list->filePath(list->index(row, 0, root)).toStdU16String());
   view->selectAll();
-  window->ShellListDblClickOpen(view, list->index(1, 0, root));
+  window->openFromFileList(view, list->index(1, 0, root));
   EXPECT_EQ(window->opened, shown);
 
   // The exit sequence reads the panes' folders back.
@@ -108,12 +108,12 @@ TEST(ShellPanes, NothingBeforeTheStartIsFinished) {
   TestWindow* window = started.window;
   appEngineState()->startupFinished = 0;
   const uint32_t flags4 = appSettings()->Flags4;
-  window->ViewShell1Click();
-  window->ShellListNewFolderClick();
+  window->toggleFileBrowser1();
+  window->newFolderInFileList();
   window->ViewRefreshShellWindowsClick();
   EXPECT_EQ(appSettings()->Flags4, flags4);
   appEngineState()->startupFinished = 1;
-  window->ViewShell1Click();
+  window->toggleFileBrowser1();
   EXPECT_EQ(appSettings()->Flags4, flags4 ^ EditorSettings::kFirstShellPane);
 }
 

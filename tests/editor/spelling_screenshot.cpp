@@ -38,9 +38,9 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
         processDeferredCommands();
         window->resize(1100, 700);
         QApplication::processEvents();
-        ASSERT_NE(window->AddictSpell, nullptr);
+        ASSERT_NE(window->spellCheckComponent, nullptr);
         ASSERT_NE(window->primaryView->lexer(), nullptr);
-        window->AddictSpell->dialogRunner = [&](SpellCheckDialog& dialog) {
+        window->spellCheckComponent->dialogRunner = [&](SpellCheckDialog& dialog) {
           words.push_back(dialog.word());
           if (words.size() == 1) {
             dialog.show();
@@ -59,7 +59,7 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
         window->idlePass();
         QTest::keyClick(window->primaryView, Qt::Key_F7);
         QApplication::processEvents();
-        window->AddictSpell->dialogRunner = nullptr;
+        window->spellCheckComponent->dialogRunner = nullptr;
       },
       [](const PresentedBox& box) { return box.instruction == u"The spell check was canceled."; });
   SpellingCommands::setSpellingTipDrawForTesting({});

@@ -138,7 +138,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
     tipUnderModal = showStartupTip(0) || (tipWindow() && tipWindow()->isVisible());
     dialog->close();
   });
-  QZTaskDialogMBW(window, nullptr, u"Orvane: Modal", mb::kIconInformation, u"A modal box.", nullptr);
+  showMessageBox(window, nullptr, u"Orvane: Modal", mb::kIconInformation, u"A modal box.", nullptr);
   EXPECT_FALSE(tipUnderModal);
   MainWindow::setWelcomeFocusForTesting({});
   window->destroyTipWindow();
@@ -172,11 +172,12 @@ TEST_F(StartupWindowsTest, ATaskDialogIsDrawnDownToItsFooter) {
     saveScreenshot(dialog, "task-dialog-whole");
     dialog->close();
   });
-  QZTaskDialogMBW(window,
-                  u"ALL opened documents will now be resaved using the encoding you chose. Each document is written "
-                  u"again with its own line ends.",
-                  u"Orvane: Final Confirmation", mb::kIconQuestion | mb::kOkCancel,
-                  u"(Final Confirmation) Are you sure you want to continue?", &request);
+  showMessageBox(
+      window,
+      u"ALL opened documents will now be resaved using the encoding you chose. Each document is written "
+      u"again with its own line ends.",
+      u"Orvane: Final Confirmation", mb::kIconQuestion | mb::kOkCancel,
+      u"(Final Confirmation) Are you sure you want to continue?", &request);
   destroyMessageBoxRequest(&request);
   EXPECT_TRUE(seen);
 }

@@ -31,7 +31,7 @@ QImage windowWithMenu(QWidget* window, QMenu* menu) {
 }
 
 void openBelow(MainWindow* window, QMenu* menu) {
-  QMenuBar* bar = window->EditorMainMenuSPX;
+  QMenuBar* bar = window->mainMenu;
   menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
 }

@@ -174,7 +174,7 @@ TEST_F(TidyTest, RunsSwitchAndHelp) {
   EXPECT_EQ(window->tidyCommands().ToolsTidyNoDialog->shortcut(), QKeySequence(QStringLiteral("Ctrl+F12")));
   EXPECT_TRUE(withDialog->shortcut().isEmpty());  // the Tools menu's item carries the key
   EXPECT_EQ(button->menu(), window->tidyCommands().TidyBtnMenu);
-  auto* tool = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(button));
+  auto* tool = qobject_cast<QToolButton*>(window->mainToolbar->widgetForAction(button));
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->popupMode(), QToolButton::MenuButtonPopup);
   // A click on the toolbar's button runs the tool with its dialog.

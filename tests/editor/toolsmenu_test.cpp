@@ -48,14 +48,14 @@ class ToolsMenuTest : public StartedWindowSuite<MainWindow> {
   }
   void TearDown() override { MainWindow::setExternalProgramStarter({}); }
   static void clearStore() {
-    TRegistry machine;
+    Registry machine;
     machine.setRootKey(HKEY_LOCAL_MACHINE);
     for (const char16_t* key : {kUedit64, kUedit32}) machine.deleteKey(key);
-    TRegistry user;
+    Registry user;
     if (user.openKey(kOptions, false)) user.deleteValue(u"UltraEditPath");
   }
   static void put(HKEY root, const char16_t* key, const char16_t* name, const QString& value) {
-    TRegistry store;
+    Registry store;
     store.setRootKey(root);
     ASSERT_TRUE(store.openKey(key, true));
     store.writeString(name, value.toStdU16String());

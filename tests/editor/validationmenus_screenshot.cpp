@@ -71,7 +71,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
 
     // The drop-down under the Validate button: the built-in items, the engine's modes, the commands.
     QAction* validate = window->validationCommands().ValidateBigBtn;
-    auto* button = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(validate));
+    auto* button = qobject_cast<QToolButton*>(window->mainToolbar->widgetForAction(validate));
     ASSERT_NE(button, nullptr);
     QMenu* menu = window->validationCommands().ValidateBigBtnMenu;
     openBelow(menu, button);
@@ -115,7 +115,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     // The Pretty Print and Fix button's drop-down lists the engine's profiles; the tool without its
     // dialog, from the Tools menu, changes the document.
     QAction* tidy = window->tidyCommands().TidyBtn;
-    auto* tidyButton = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(tidy));
+    auto* tidyButton = qobject_cast<QToolButton*>(window->mainToolbar->widgetForAction(tidy));
     ASSERT_NE(tidyButton, nullptr);
     openBelow(window->tidyCommands().TidyBtnMenu, tidyButton);
     ASSERT_TRUE(window->tidyCommands().TidyBtnMenu->isVisible());
@@ -139,8 +139,8 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     EXPECT_NE(window->currentDocument()->editDocument->lines(), beforeTidy)
         << window->StatusTextStatusBarLabel->text().toStdString();
     window->currentDocument()->editDocument->setModified(false);  // nothing to ask about at exit
-    openBelow(window->ToolsMenu, window->EditorMainMenuSPX,
-              window->EditorMainMenuSPX->actionGeometry(window->ToolsMenu->menuAction()).bottomLeft());
+    openBelow(window->ToolsMenu, window->mainMenu,
+              window->mainMenu->actionGeometry(window->ToolsMenu->menuAction()).bottomLeft());
     EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->ToolsMenu), "tools-menu").empty());
     window->ToolsMenu->hide();
 
@@ -155,7 +155,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     }
     window->refreshTemplatesClick();
     QMenu* templates = window->findChild<QMenu*>(QStringLiteral("FileNewFromTemplate"));
-    auto* newButton = qobject_cast<QToolButton*>(window->FileToolbarSPX->widgetForAction(window->FileNewBtn));
+    auto* newButton = qobject_cast<QToolButton*>(window->fileToolbar->widgetForAction(window->FileNewBtn));
     ASSERT_NE(newButton, nullptr);
     QMenu* dropDown = window->FileNewBtn->menu();
     openBelow(dropDown, newButton);

@@ -249,7 +249,8 @@ TEST_F(ValidationMenusTest, CommandItemsComeOnceAndNoShortcutTwice) {
   for (QAction* item : {window->validationCommands().ValidateBigBtn, window->validationCommands().ValidateMenu, window->validationCommands().EditorPopupValidate,
                         window->validationCommands().ResultsPopupValidateHTML})
     EXPECT_EQ(item->menu(), window->validationCommands().ValidateBigBtnMenu) << item->objectName().toStdString();
-  auto* button = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(window->validationCommands().ValidateBigBtn));
+  auto* button = qobject_cast<QToolButton*>(
+      window->mainToolbar->widgetForAction(window->validationCommands().ValidateBigBtn));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
   // Every key once among the window's live items.
@@ -530,7 +531,7 @@ class TopStyleTest : public ValidationMenusTest {
  protected:
   void SetUp() override {
     ValidationMenusTest::SetUp();
-    TRegistry store;
+    Registry store;
     store.setRootKey(HKEY_LOCAL_MACHINE);
     for (const char16_t* key : {kKey1, kKey2, kKey3}) store.deleteKey(key);
     window->validationCommands().topStylePath.reset();
@@ -546,7 +547,7 @@ class TopStyleTest : public ValidationMenusTest {
   }
   void TearDown() override { MainWindow::setExternalProgramStarter({}); }
   static void put(const char16_t* key, const char16_t* name, const QString& value) {
-    TRegistry store;
+    Registry store;
     store.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(store.openKey(key, true));
     store.writeString(name, value.toStdU16String());

@@ -175,8 +175,8 @@ TEST_F(WelcomeTest, EachChoice) {
   window->showWelcomeDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching}));
   EXPECT_EQ(window->MainPageControl->currentWidget(), window->BrowserSheet);
-  EXPECT_TRUE(window->BrowserDock->isAncestorOf(window->WebBrowserPanelSPX));
-  EXPECT_FALSE(window->WebBrowserPanelSPX->isHidden());
+  EXPECT_TRUE(window->BrowserDock->isAncestorOf(window->browserDock));
+  EXPECT_FALSE(window->browserDock->isHidden());
   // The browser goes back to its dock at the right, hidden, for the tests after.
   window->MainPageControl->setCurrentIndex(0);
   appSettings()->Flags40 &= ~0x100000u;

@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ticlass::getItemHint(item, &work);
   }
   QToolBar toolbar;
-  ticlass::ConstructMenu2(&toolbar, inserter.items);
+  ticlass::buildToolbarMenus(&toolbar, inserter.items);
   return 0;
 }

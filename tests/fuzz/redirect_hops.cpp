@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
     if (hop.reason.size() > 200 || hasControl(hop.reason) || hasControl(hop.contentType)) std::abort();
     if (hop.location.empty()) continue;
-    if (hop.resolvedLocation != THttpCli::resolveLocation(address, hop.location)) std::abort();
+    if (hop.resolvedLocation != HttpClient::resolveLocation(address, hop.location)) std::abort();
     for (char16_t c : hop.resolvedLocation)
       if (c <= 0x20 || c == 0x7F) std::abort();
     // A unit outside ASCII (a byte that is no UTF-8 reads as U+FFFD) is sent as its three UTF-8

@@ -44,7 +44,7 @@ void checkProxy(const ProxySetting& p, bool picked) {
 
 void typedReads(const std::u16string& text) {
   {
-    TRegistry registry;
+    Registry registry;
     if (!registry.openKey(u"Software\\Fuzz", true)) return;
     registry.writeString(u"text", text);
     int32_t number = 0;

@@ -159,7 +159,7 @@ class ScopedEnv {
 TEST(HttpClient, PostSendsBodyAndContentType) {
   LocalHttpServer server;
   ASSERT_GT(server.port(), 0);
-  THttpCli client;
+  HttpClient client;
   client.URL = server.url("/form?x=1");
   client.setRequestBody("a=1&b=%C3%A9");
   client.ContentTypePost = u"application/x-www-form-urlencoded";
@@ -189,7 +189,7 @@ TEST(HttpClient, PostSendsBodyAndContentType) {
 
 TEST(HttpClient, ProxyReceivesTheRequestAndItsCredentials) {
   LocalHttpServer proxy;
-  THttpCli client;
+  HttpClient client;
   client.URL = u"http://target.invalid/page";
   client.Proxy = u"127.0.0.1";
   std::string port = std::to_string(proxy.port());
@@ -212,7 +212,7 @@ TEST(HttpClient, ProxyIsExactlyWhatTheCallerSet) {
   ScopedEnv http("http_proxy", envUrl.c_str());
   ScopedEnv all("ALL_PROXY", envUrl.c_str());
   ScopedEnv none("no_proxy", "");
-  THttpCli client;
+  HttpClient client;
   client.URL = target.url("/direct");
   ASSERT_TRUE(client.get());
   EXPECT_EQ(target.requests().size(), 1u);
@@ -248,7 +248,7 @@ TEST(HttpClient, RefusedAddressesAndProperties) {
       {ok, u"70000", u""},
   };
   for (const Case& c : cases) {
-    THttpCli client;
+    HttpClient client;
     client.URL = c.url;
     if (!c.proxyPort.empty()) client.Proxy = u"127.0.0.1";
     client.ProxyPort = c.proxyPort;
@@ -267,7 +267,7 @@ TEST(HttpClient, FailuresWithoutAResponse) {
     LocalHttpServer gone;
     closedPort = gone.port();
   }
-  THttpCli refused;
+  HttpClient refused;
   std::string url = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
   refused.URL.assign(url.begin(), url.end());
   EXPECT_FALSE(refused.get());
@@ -275,7 +275,7 @@ TEST(HttpClient, FailuresWithoutAResponse) {
 
   // A server that never answers: the request's time-out ends it.
   LocalHttpServer silent(true);
-  THttpCli waiting;
+  HttpClient waiting;
   waiting.URL = silent.url("/slow");
   waiting.timeoutSeconds = 1;
   EXPECT_FALSE(waiting.get());
@@ -333,7 +333,7 @@ TEST(HttpClient, ResponseBodiesHaveALimit) {
     auto sent = sender.sent;
     {
       LocalHttpServer server{LocalHttpServer::Responder(sender)};
-      THttpCli client;
+      HttpClient client;
       client.URL = server.url("/body");
       client.maxResponseBytes = kLimit;
       client.timeoutSeconds = 30;
@@ -357,12 +357,12 @@ TEST(HttpClient, ResponseBodiesHaveALimit) {
 
   // Values below 1 mean the default, which takes a page whole.
   LocalHttpServer server{LocalHttpServer::Responder(BodySender{1u << 20, true})};
-  THttpCli client;
+  HttpClient client;
   client.URL = server.url("/page");
   client.maxResponseBytes = 0;
   ASSERT_TRUE(client.get());
   EXPECT_EQ(client.responseBody().size(), 1u << 20);
-  EXPECT_EQ(THttpCli::kDefaultMaxResponseBytes, int64_t(128) << 20);
+  EXPECT_EQ(HttpClient::kDefaultMaxResponseBytes, int64_t(128) << 20);
 }
 
 }  // namespace
@@ -373,7 +373,7 @@ TEST(HttpClient, AgentReasonPhraseAndAbort) {
         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found Here\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     send(conn, kResponse, sizeof kResponse - 1, MSG_NOSIGNAL);
   })};
-  THttpCli client;
+  HttpClient client;
   client.URL = server.url("/missing");
   client.Agent = u"Orvane Update Check";
   ASSERT_TRUE(client.get());
@@ -388,7 +388,7 @@ TEST(HttpClient, AgentReasonPhraseAndAbort) {
   // A request that waits for a silent server ends once another thread aborts it, and the client
   // stays aborted.
   LocalHttpServer silent(true);
-  THttpCli waiting;
+  HttpClient waiting;
   waiting.URL = silent.url("/slow");
   waiting.timeoutSeconds = 60;
   // The abort comes once the server holds the request, so it ends a request in flight.
@@ -453,7 +453,7 @@ TEST(HttpHop, EventsInOrderWithTheSecretsHidden) {
       "HTTP/1.1 302 Found\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 5\r\n"
       "Set-Cookie: id=42; Path=/\r\nLocation: next page?x=1\r\nConnection: close\r\n\r\nmoved")};
   RecordedEvents events;
-  THttpCli client;
+  HttpClient client;
   client.URL = server.url("/page");
   client.AcceptLanguage = u"de, en;q=0.5";
   client.Cookie = u"sid=abc123; theme=dark";
@@ -518,7 +518,8 @@ TEST(HttpHop, LocationsResolvedAgainstTheRequest) {
       {u"", u""},
       {u"http://[::1", u""},
   };
-  for (const Case& c : cases) EXPECT_EQ(THttpCli::resolveLocation(base, c.location), c.resolved) << narrow(c.location);
+  for (const Case& c : cases)
+    EXPECT_EQ(HttpClient::resolveLocation(base, c.location), c.resolved) << narrow(c.location);
 }
 
 TEST(HttpHop, FileSinkAndStoppingAtTheHeaders) {
@@ -528,7 +529,7 @@ TEST(HttpHop, FileSinkAndStoppingAtTheHeaders) {
   ASSERT_GE(fd, 0);
   LocalHttpServer server{
       answer("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 12\r\nConnection: close\r\n\r\n<p>body</p>\n")};
-  THttpCli client;
+  HttpClient client;
   client.URL = server.url("/page");
   client.sinkFd = fd;
   ASSERT_TRUE(client.get()) << narrow(client.lastError());
@@ -536,7 +537,7 @@ TEST(HttpHop, FileSinkAndStoppingAtTheHeaders) {
   EXPECT_EQ(orvane::test::readFileBytes(path), "<p>body</p>\n");
 
   // Emptied between hops; a hop stopped at the end of its headers writes nothing.
-  ASSERT_TRUE(THttpCli::emptySink(fd));
+  ASSERT_TRUE(HttpClient::emptySink(fd));
   RecordedEvents events;
   events.goOn = false;
   client.events = &events;
@@ -549,7 +550,7 @@ TEST(HttpHop, FileSinkAndStoppingAtTheHeaders) {
   // Only a regular file takes a body.
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
-  THttpCli piped;
+  HttpClient piped;
   piped.URL = server.url("/page");
   piped.sinkFd = pipeEnds[1];
   EXPECT_FALSE(piped.get());
@@ -563,7 +564,7 @@ TEST(HttpHop, HeaderTextsThatWouldBreakALineAreRefusedBeforeConnecting) {
   const std::u16string bad[] = {u"x\r\nX-Injected: 1", u"x\nX-Injected: 1", std::u16string(u"x\0y", 3)};
   for (int field = 0; field < 3; ++field) {
     for (const std::u16string& text : bad) {
-      THttpCli client;
+      HttpClient client;
       client.URL = server.url("/ok");
       (field == 0 ? client.Agent : field == 1 ? client.AcceptLanguage : client.Cookie) = text;
       EXPECT_FALSE(client.get());
@@ -573,7 +574,7 @@ TEST(HttpHop, HeaderTextsThatWouldBreakALineAreRefusedBeforeConnecting) {
   EXPECT_TRUE(server.requests().empty());
 
   // Blanks in the address go as "%20".
-  THttpCli blanks;
+  HttpClient blanks;
   blanks.URL = server.url("/a page.html");
   ASSERT_TRUE(blanks.get());
   ASSERT_EQ(server.requests().size(), 1u);
@@ -599,7 +600,7 @@ TEST(HttpHop, CredentialsGoOnlyToTheirOrigin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.origin);
     const size_t before = server.requests().size();
-    THttpCli client;
+    HttpClient client;
     client.URL = server.url("/auth");
     client.Username = u"user";
     client.Password = u"secret";
@@ -617,7 +618,7 @@ TEST(HttpHop, LimitsAndStalls) {
   big += "Content-Length: 0\r\nConnection: close\r\n\r\n";
   {
     LocalHttpServer server{answer(big)};
-    THttpCli client;
+    HttpClient client;
     client.URL = server.url("/bigheaders");
     EXPECT_FALSE(client.get());
     EXPECT_EQ(client.lastError(), u"Response headers too large");
@@ -625,7 +626,7 @@ TEST(HttpHop, LimitsAndStalls) {
   // A reason phrase is cut to 200 units.
   {
     LocalHttpServer server{answer("HTTP/1.1 200 " + std::string(500, 'r') + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")};
-    THttpCli client;
+    HttpClient client;
     client.URL = server.url("/long");
     ASSERT_TRUE(client.get());
     EXPECT_EQ(client.reasonPhrase(), std::u16string(200, u'r'));
@@ -636,7 +637,7 @@ TEST(HttpHop, LimitsAndStalls) {
     const std::string path = (dir.path() / "big.bin").string();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     LocalHttpServer server{LocalHttpServer::Responder(BodySender{4u << 20, announced})};
-    THttpCli client;
+    HttpClient client;
     client.URL = server.url("/huge");
     client.sinkFd = fd;
     client.maxResponseBytes = 64 * 1024;
@@ -658,7 +659,7 @@ TEST(HttpHop, LimitsAndStalls) {
         if (poll(&p, 1, 100) > 0 && recv(conn, &byte, 1, 0) <= 0) break;
       }
     })};
-    THttpCli client;
+    HttpClient client;
     client.useDownloadSetup(nullptr);
     EXPECT_FALSE(client.overallTimeout);
     EXPECT_EQ(client.stallSeconds, 60);
@@ -680,7 +681,7 @@ TEST(HttpHop, TlsHandshakes) {
   for (int certificate = 0; certificate < 4; ++certificate) {
     SCOPED_TRACE(certificate);
     RecordedEvents events;
-    THttpCli client;
+    HttpClient client;
     client.useDownloadSetup(&context);
     client.URL = server.secureUrl(certificate, "/ok");
     client.events = &events;

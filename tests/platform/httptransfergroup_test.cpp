@@ -30,7 +30,7 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   FixtureServer server(dir / "requests.log");
   ASSERT_TRUE(server.running());
   HttpTransferGroup group;
-  THttpCli ok, missing, chained;
+  HttpClient ok, missing, chained;
   // The server holds each of the two answers until the other request has arrived too (a minute at
   // most), so the two overlap when, and only when, the group runs them together.
   ok.URL = server.url("/together/2");
@@ -38,19 +38,19 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   chained.URL = server.url("/ok");
   std::map<std::string, int> ends;
   bool chainedStarted = false;
-  ASSERT_TRUE(group.start(ok, false, [&](THttpCli& c, bool done) {
+  ASSERT_TRUE(group.start(ok, false, [&](HttpClient& c, bool done) {
     ++ends["ok"];
     EXPECT_TRUE(done) << narrowText(c.lastError());
     EXPECT_EQ(c.statusCode(), 200);
     EXPECT_EQ(c.responseBody(), "hello\n");
     // A handler may start the next request on the same group.
-    chainedStarted = group.start(chained, false, [&](THttpCli& next, bool nextDone) {
+    chainedStarted = group.start(chained, false, [&](HttpClient& next, bool nextDone) {
       ++ends["chained"];
       EXPECT_TRUE(nextDone);
       EXPECT_EQ(next.statusCode(), 200);
     });
   }));
-  ASSERT_TRUE(group.start(missing, false, [&](THttpCli& c, bool done) {
+  ASSERT_TRUE(group.start(missing, false, [&](HttpClient& c, bool done) {
     ++ends["missing"];
     EXPECT_TRUE(done);
     EXPECT_EQ(c.statusCode(), 404);
@@ -71,9 +71,9 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   EXPECT_EQ(most, 2) << joinedRequests(server);
 
   // A request that cannot go out says why and gets no handler call.
-  THttpCli refused;
+  HttpClient refused;
   refused.URL = u"ftp://127.0.0.1/x";
-  EXPECT_FALSE(group.start(refused, false, [&](THttpCli&, bool) { ADD_FAILURE(); }));
+  EXPECT_FALSE(group.start(refused, false, [&](HttpClient&, bool) { ADD_FAILURE(); }));
   EXPECT_EQ(refused.lastError(), u"only http and https addresses are supported");
 }
 
@@ -82,10 +82,10 @@ TEST(HttpTransferGroup, AnAbortFromAnotherThreadEndsASilentRequest) {
   FixtureServer server(dir / "requests.log");
   ASSERT_TRUE(server.running());
   HttpTransferGroup group;
-  THttpCli slow;
+  HttpClient slow;
   slow.URL = server.url("/slow");
   std::atomic<bool> ended{false};
-  ASSERT_TRUE(group.start(slow, false, [&](THttpCli& c, bool done) {
+  ASSERT_TRUE(group.start(slow, false, [&](HttpClient& c, bool done) {
     ended = true;
     EXPECT_FALSE(done);
     EXPECT_EQ(c.lastError(), u"Request aborted");

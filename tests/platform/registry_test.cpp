@@ -41,7 +41,7 @@ const std::u16string kAwkward = std::u16string(u"quote\" back\\ tab\t nl\n cr\r 
 
 TEST_F(RegistryStore, TypedValuesRoundTripThroughTheFile) {
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(u"Software\\Test\\Values", true));
     r.writeString(u"Text", kAwkward);
     r.writeString(u"Empty", u"");
@@ -59,24 +59,24 @@ TEST_F(RegistryStore, TypedValuesRoundTripThroughTheFile) {
   fs::create_directories(copy);
   fs::copy_file(storeFile(), copy / "current-user.reg");
 
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"\\SOFTWARE\\test\\values"));
   EXPECT_EQ(r.readString(u"Text"), kAwkward);
-  EXPECT_EQ(r.getDataType(u"Empty"), TRegDataType::rdString);
+  EXPECT_EQ(r.getDataType(u"Empty"), RegistryValueType::rdString);
   EXPECT_EQ(r.readString(u"Empty"), u"");
   EXPECT_EQ(r.readString(u""), u"the default value");
   EXPECT_EQ(r.readInteger(u"Zero"), 0);
   EXPECT_EQ(r.readInteger(u"AllBits"), -1);
   EXPECT_EQ(r.readInteger(u"Big"), 0x7FFFFFFF);
   EXPECT_EQ(r.readBinaryData(u"Bytes"), std::string("\x00\x01\xff\n", 4));
-  EXPECT_EQ(r.getDataType(u"NoBytes"), TRegDataType::rdBinary);
+  EXPECT_EQ(r.getDataType(u"NoBytes"), RegistryValueType::rdBinary);
   EXPECT_EQ(r.readString(u"name with \"QUOTES\" = and \u00c4"), u"x");
   auto names = r.getValueNames();
   EXPECT_EQ(names.size(), 9u);
 }
 
 TEST_F(RegistryStore, FileIsPrivateAndReadable) {
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"Software\\Test", true));
   r.writeInteger(u"Count", 15);
   r.writeString(u"Path", u"C:\\a.htm");
@@ -113,7 +113,7 @@ TEST_F(RegistryStore, HandEditedFileKeepsTheLinesThatParse) {
                  "\"Lost\" = string \"x\"\n"
                  "[]\n"
                  "\"AtRoot\" = string \"r\"\n");
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"Software\\A\\B%"));
   EXPECT_EQ(r.getValueNames(), (std::vector<std::u16string>{u"Good", u"Number"}));
   EXPECT_EQ(r.readString(u"Good"), u"yes");
@@ -138,7 +138,7 @@ TEST_F(RegistryStore, AByteOrderMarkIsSkipped) {
     fs::path file = fresh.root() / "XDG_CONFIG_HOME" / "orvane" / "current-user.reg";
     fs::create_directories(file.parent_path());
     writeFileBytes(file, bytes);
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(u"Software\\Test", false));
     EXPECT_EQ(r.readString(u"A"), u"\u00e4");
     EXPECT_EQ(r.readInteger(u"B"), 7);
@@ -158,7 +158,7 @@ TEST_F(RegistryStore, ADamagedStoreIsKeptBeforeTheFirstWrite) {
   writeFileBytes(storeFile(), old);
   const std::string damaged = storeFile().string() + ".damaged";
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(u"Software\\Test", false));
     EXPECT_EQ(r.readString(u"Good"), u"yes");
     EXPECT_FALSE(fs::exists(damaged));  // reading alone changes nothing
@@ -174,7 +174,7 @@ TEST_F(RegistryStore, ADamagedStoreIsKeptBeforeTheFirstWrite) {
   EXPECT_NE(g_logLines[0].find(damaged), std::string::npos) << g_logLines[0];
 
   // The store is whole again: later writes leave the kept copy alone.
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"Software\\Test", false));
   r.writeInteger(u"Newer", 3);
   EXPECT_EQ(readFileBytes(damaged), old);
@@ -226,7 +226,7 @@ TEST_F(RegistryStore, LineEndsAndStoresThatWouldBeEmptiedSilently) {
     fs::create_directories(file.parent_path());
     writeFileBytes(file, c.bytes);
     g_logLines.clear();
-    TRegistry r;
+    Registry r;
     if (r.openKey(u"Software\\Test", true)) {
       EXPECT_EQ(r.getValueNames().size(), c.values);
       r.writeString(u"Written", u"yes");
@@ -242,7 +242,7 @@ TEST_F(RegistryStore, LineEndsAndStoresThatWouldBeEmptiedSilently) {
       EXPECT_TRUE(g_logLines.empty());
     }
     // What was read is written back whole, in the store's own line ends.
-    TRegistry again;
+    Registry again;
     ASSERT_TRUE(again.openKeyReadOnly(u"Software\\Test"));
     EXPECT_EQ(again.getValueNames().size(), c.values + 1);
   }
@@ -250,7 +250,7 @@ TEST_F(RegistryStore, LineEndsAndStoresThatWouldBeEmptiedSilently) {
 }
 
 TEST_F(RegistryStore, KeysAndPaths) {
-  TRegistry r;
+  Registry r;
   EXPECT_FALSE(r.openKey(u"Software\\Missing", false));
   EXPECT_FALSE(r.openKeyReadOnly(u"Software\\Missing"));
   EXPECT_FALSE(r.openKey(u"Software\\\\Bad", true));
@@ -318,7 +318,7 @@ TEST_F(RegistryStore, DeepAndLongKeys) {
     const std::string bytes = "[Software\\Test]\n\"Kept\" = dword 1\n[" + c.path + "]\n\"Deep\" = dword 7\n";
     writeFileBytes(file, bytes);
     g_logLines.clear();
-    TRegistry r;
+    Registry r;
     const std::u16string path = wide(c.path);
     EXPECT_EQ(r.openKeyReadOnly(path), c.reads);
     if (c.reads) {
@@ -336,14 +336,14 @@ TEST_F(RegistryStore, DeepAndLongKeys) {
     r.writeInteger(u"Written", 2);
     EXPECT_EQ(fs::exists(file.string() + ".damaged"), !c.reads);
     EXPECT_EQ(g_logLines.size(), c.reads ? 0u : 1u);
-    TRegistry again;
+    Registry again;
     EXPECT_EQ(again.openKeyReadOnly(path), c.reads);
     if (c.reads) EXPECT_EQ(again.readInteger(u"Deep"), 7);
   }
   orvane::platform::setRegistryLogSink(nullptr);
 
   // The calls refuse a path past the limits, also when it is made relative to the open key.
-  TRegistry r;
+  Registry r;
   EXPECT_FALSE(r.openKey(wide(levels(513, "a")), true));
   EXPECT_FALSE(r.openKey(u"Software\\" + std::u16string(256, u'n'), true));
   EXPECT_TRUE(r.openKey(u"Software\\" + std::u16string(255, u'n'), true));
@@ -356,7 +356,7 @@ TEST_F(RegistryStore, DeepAndLongKeys) {
 // Keys implied by a key below them behave as keys of their own: they keep the case they were
 // first spelled with, list their children once, and stay when the keys below them go.
 TEST_F(RegistryStore, KeysAboveAKeyKeepTheirCaseAndStay) {
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"\\Software\\Kestrune\\Editor\\Tabs", true));
   ASSERT_TRUE(r.openKey(u"\\SOFTWARE\\kestrune\\Other", true));
   ASSERT_TRUE(r.openKey(u"\\software\\KESTRUNE\\editor\\tabs\\More", true));
@@ -388,7 +388,7 @@ TEST_F(RegistryStore, KeysAboveAKeyKeepTheirCaseAndStay) {
 }
 
 TEST_F(RegistryStore, TypesAreChecked) {
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"T", true));
   r.writeInteger(u"N", 5);
   r.writeString(u"S", u"5");
@@ -403,7 +403,7 @@ TEST_F(RegistryStore, TypesAreChecked) {
 }
 
 TEST_F(RegistryStore, ReadOnlyAccessRefusesWrites) {
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"K", true));
   r.writeString(u"V", u"1");
   ASSERT_TRUE(r.openKeyReadOnly(u"\\K"));
@@ -419,7 +419,7 @@ TEST_F(RegistryStore, ReadOnlyAccessRefusesWrites) {
 TEST_F(RegistryStore, DefaultUserIsTheReadOnlySystemFile) {
   writeFileBytes(configDirs.defaultsFile(), "[Software\\Test]\n\"Shared\" = string \"from the system\"\n");
   std::string before = readFileBytes(configDirs.defaultsFile());
-  TRegistry r;
+  Registry r;
   r.setRootKey(HKEY_USERS);
   ASSERT_TRUE(r.openKeyReadOnly(u"\\.DEFAULT\\Software\\Test"));
   EXPECT_EQ(r.readString(u"Shared"), u"from the system");
@@ -437,7 +437,7 @@ TEST_F(RegistryStore, DefaultUserIsTheReadOnlySystemFile) {
 }
 
 TEST_F(RegistryStore, AWriteThatChangesNothingLeavesTheFileAlone) {
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"K", true));
   r.writeString(u"V", u"same");
   struct stat a {}, b {};
@@ -467,7 +467,7 @@ TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
     if (::read(go[0], &byte, 1) != 1) ::_exit(3);
     int rc = 0;
     try {
-      TRegistry other;
+      Registry other;
       if (!other.openKey(u"Other", true)) rc = 2;
       else other.writeString(u"From", u"elsewhere");
     } catch (...) {
@@ -481,7 +481,7 @@ TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
     orvane::platform::RegistryWriteBatch batch;
     {
       orvane::platform::RegistryWriteBatch inner;
-      TRegistry r;
+      Registry r;
       ASSERT_TRUE(r.openKey(u"Editor\\Interface", true));
       for (int i = 0; i < 50; ++i) r.writeInteger(u"N" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'0' + i / 26), i);
       r.writeString(u"Text", u"kept");
@@ -489,7 +489,7 @@ TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
     }
     EXPECT_EQ(commits, 0);
     EXPECT_FALSE(fs::exists(storeFile()));
-    TRegistry reader;
+    Registry reader;
     ASSERT_TRUE(reader.openKeyReadOnly(u"Editor\\Interface"));
     EXPECT_EQ(reader.readString(u"Text"), u"kept");
     // Another program writes the store meanwhile.
@@ -504,7 +504,7 @@ TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
   }
   orvane::platform::setRegistryCommitHookForTesting(nullptr);
   EXPECT_EQ(commits, 1);
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"Editor\\Interface"));
   EXPECT_EQ(r.getValueNames().size(), 51u);
   EXPECT_EQ(r.readInteger(u"NX1"), 49);
@@ -523,7 +523,7 @@ TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
 TEST_F(RegistryStore, ConcurrentWritersLoseNothing) {
   constexpr int kPerWriter = 60;
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(u"Shared", true));
     r.writeString(u"Before", u"kept");
   }
@@ -534,7 +534,7 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing) {
     if (pid == 0) {
       int failures = 0;
       try {
-        TRegistry r;
+        Registry r;
         if (!r.openKey(u"Shared", false)) ::_exit(2);
         for (int i = 0; i < kPerWriter; ++i) {
           std::u16string name = (w == 0 ? u"A" : u"B") + std::u16string(1, char16_t(u'0' + i / 10)) +
@@ -554,7 +554,7 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"Shared"));
   EXPECT_EQ(r.getValueNames().size(), 2u * kPerWriter + 1);
   EXPECT_EQ(r.readString(u"Before"), u"kept");
@@ -567,7 +567,7 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing) {
 TEST_F(RegistryStore, ConcurrentThreadsAndAProgramLoseNothing) {
   constexpr int kThreads = 8, kPerThread = 40;
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(u"Shared", true));
     r.writeString(u"Before", u"kept");
   }
@@ -579,7 +579,7 @@ TEST_F(RegistryStore, ConcurrentThreadsAndAProgramLoseNothing) {
   if (pid == 0) {
     int rc = 0;
     try {
-      TRegistry r;
+      Registry r;
       if (!r.openKey(u"Shared", false)) ::_exit(2);
       for (int i = 0; i < kPerThread; ++i) r.writeInteger(name(u'P', i), i);
     } catch (...) {
@@ -592,7 +592,7 @@ TEST_F(RegistryStore, ConcurrentThreadsAndAProgramLoseNothing) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       try {
-        TRegistry r;
+        Registry r;
         if (!r.openKey(u"Shared", false)) throw ERegistryException("not opened");
         const char16_t prefix = char16_t(u'a' + t);
         if (t % 2) {
@@ -615,7 +615,7 @@ TEST_F(RegistryStore, ConcurrentThreadsAndAProgramLoseNothing) {
   EXPECT_EQ(failures.load(), 0);
   // What this program holds and what the file holds agree.
   const std::string text = readFileBytes(storeFile());
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"Shared"));
   EXPECT_EQ(r.getValueNames().size(), size_t(kThreads + 1) * kPerThread + 1);
   for (int t = 0; t < kThreads; ++t)
@@ -631,7 +631,7 @@ TEST_F(RegistryStore, ConcurrentThreadsAndAProgramLoseNothing) {
 // A write that fails raises (a batch's commit fails), leaves the file as it was, and its change is
 // not kept in memory either; the next write works on the store as it is.
 TEST_F(RegistryStore, AFailedWriteRaisesAndIsNotKept) {
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"K", true));
   r.writeString(u"V", u"1");
   const std::string before = readFileBytes(storeFile());
@@ -661,7 +661,7 @@ TEST_F(RegistryStore, AFailedWriteRaisesAndIsNotKept) {
 
 TEST_F(RegistryStore, AKilledWriteLeavesTheOldFile) {
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(u"K", true));
     r.writeString(u"Old", u"value");
   }
@@ -670,7 +670,7 @@ TEST_F(RegistryStore, AKilledWriteLeavesTheOldFile) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     orvane::platform::setRegistryCommitHookForTesting([](const std::string&) { ::raise(SIGKILL); });
-    TRegistry r;
+    Registry r;
     if (r.openKey(u"K", false)) r.writeString(u"New", std::u16string(100000, u'x'));
     ::_exit(0);
   }
@@ -683,7 +683,7 @@ TEST_F(RegistryStore, AKilledWriteLeavesTheOldFile) {
     temporaryLeft |= e.path().filename().string().find(".tmp-") != std::string::npos;
   EXPECT_TRUE(temporaryLeft);
 
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"K", false));
   EXPECT_EQ(r.readString(u"Old"), u"value");
   EXPECT_FALSE(r.valueExists(u"New"));
@@ -701,7 +701,7 @@ TEST_F(RegistryStore, AKilledWriterLeavesAWholeStore) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::close(told[0]);
-    TRegistry r;
+    Registry r;
     if (!r.openKey(u"K", true)) ::_exit(2);
     for (uint32_t i = 0;; ++i) {
       r.writeInteger(u"V" + orvane::platform::utf8ToUtf16(std::to_string(i)), int32_t(i));
@@ -718,7 +718,7 @@ TEST_F(RegistryStore, AKilledWriterLeavesAWholeStore) {
   bool damaged = true;
   orvane::platform::rewriteRegistryStoreText(readFileBytes(storeFile()), &damaged);
   EXPECT_FALSE(damaged);
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKeyReadOnly(u"K"));
   const size_t count = r.getValueNames().size();
   EXPECT_GT(count, size_t(confirmed));
@@ -728,7 +728,7 @@ TEST_F(RegistryStore, AKilledWriterLeavesAWholeStore) {
 
 TEST_F(RegistryStore, AnUnwritableStoreRaisesAndKeepsTheFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"K", true));
   r.writeString(u"V", u"1");
   std::string before = readFileBytes(storeFile());
@@ -744,12 +744,12 @@ TEST_F(RegistryStore, RemovingASecretReferenceClearsTheSecret) {
   secrets.secrets["r1"] = u"one";
   secrets.secrets["r2"] = u"two";
   secrets.secrets["r3"] = u"three";
-  TRegistry r;
+  Registry r;
   ASSERT_TRUE(r.openKey(u"K\\Sub", true));
   r.writeSecretReference(u"P1", "r1");
   r.writeSecretReference(u"P2", "r2");
   r.writeSecretReference(u"P3", "r3");
-  EXPECT_EQ(r.getDataType(u"P1"), TRegDataType::rdSecretRef);
+  EXPECT_EQ(r.getDataType(u"P1"), RegistryValueType::rdSecretRef);
   EXPECT_EQ(r.readSecretReference(u"P1"), "r1");
   EXPECT_THROW(r.readString(u"P1"), ERegistryException);
   r.writeSecretReference(u"P1", "r1");  // rewriting the same reference keeps the secret

@@ -142,7 +142,7 @@ class RecordingExitSequenceHost
   void destroyEditorOptionsDialog() override { noteCall("destroyEditorOptionsDialog"); }
   void destroyWebBrowser() override { noteCall("destroyWebBrowser"); }
   void deleteOpenFromWebCredentials(int, int) override { noteCall("deleteOpenFromWebCredentials"); }
-  void saveShellListColumns(int, StrStoreExW&) override { noteCall("saveShellListColumns"); }
+  void saveFileListColumns(int, StrStoreExW&) override { noteCall("saveShellListColumns"); }
   bool selectedFolder(int, StrStoreW&) const override { return false; }
   bool resultsPanelVisible() const override { return false; }
   int resultsPanelHeight() const override { return 0; }

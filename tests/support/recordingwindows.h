@@ -63,7 +63,7 @@ class RecordingDocumentWindowServices : public RecordingWindowServicesT<WithCall
   void viewAfterCommand(EditView*, int) override { noteCall("LMDEdit1AfterCommand"); }
   void TabControlChange(QTabBar*) override { noteCall("TabControlChange"); }
   void tabBarMousePressed(QTabBar*, QMouseEvent*) override { noteCall("RzTabControl1MouseDown"); }
-  void ShellListDblClickOpen(QTreeView*, const QModelIndex&) override { noteCall("ShellListDblClickOpen"); }
+  void openFromFileList(QTreeView*, const QModelIndex&) override { noteCall("ShellListDblClickOpen"); }
   void ShellTreeChange(QTreeView*) override { noteCall("ShellTreeChange"); }
   void ResultsTreeViewChange(QTreeWidget*) override { noteCall("ResultsTreeViewChange"); }
   void ResultsTreeViewClick(QTreeWidget*) override { noteCall("ResultsTreeViewClick"); }
@@ -109,7 +109,7 @@ class RecordingIdleTaskHost : public RecordingWindowServicesT<WithCallLog<IdleTa
     noteCall("updateDynamicHelpPane");
     return 0;
   }
-  void createShell2Objects() override { noteCall("createShell2Objects"); }
+  void createSecondFileBrowser() override { noteCall("createShell2Objects"); }
   int UpdateTabControls() override {
     noteCall("UpdateTabControls");
     return 0;

@@ -93,13 +93,13 @@ class WebHistories : public ::testing::Test {
     ASSERT_TRUE(list.saveToRegistry(&chain_, HKEY_CURRENT_USER, webHistoryKey(WebHistory::Agents), -1, 0));
   }
   int32_t storedVersion(WebHistory which) {
-    TRegistry r;
+    Registry r;
     if (!r.openKeyReadOnly(webHistoryKey(which)) || !r.valueExists(u"Version")) return -1;
     return r.readInteger(u"Version");
   }
   Texts storedStrings(WebHistory which) {
     Texts out;
-    TRegistry r;
+    Registry r;
     if (!r.openKeyReadOnly(webHistoryKey(which))) return out;
     for (int i = 0; i < 40; ++i)
       if (r.valueExists(numbered(u"String", i))) out.push_back(r.readString(numbered(u"String", i)));
@@ -258,7 +258,7 @@ TEST_F(WebHistories, RememberedEntriesAreAddedAndSavedAtOnce) {
 // slots than its maximum loads only its maximum.
 TEST_F(WebHistories, ASaveIsOneWriteOfTheStore) {
   {
-    TRegistry r;
+    Registry r;
     ASSERT_TRUE(r.openKey(webHistoryKey(WebHistory::Addresses), true));
     orvane::platform::RegistryWriteBatch fill;
     for (int i = 0; i < 1000; ++i) r.writeString(numbered(u"String", i), numbered(u"https://example.org/", i));
@@ -287,7 +287,7 @@ TEST_F(WebHistories, AllSixRoundTripWithTheCredentialsOutOfTheFile) {
     SCOPED_TRACE(service ? "with a Secret Service" : "without one: scrambled");
     FakeSecrets secrets(service);
     {
-      TRegistry r;
+      Registry r;
       for (WebHistory which : kWebHistories) r.deleteKey(u"\\" + std::u16string(webHistoryKey(which)));
     }
     EditorSettings s(&chain_, nullptr);
@@ -321,7 +321,9 @@ TEST_F(WebHistories, DeletingTheCredentials) {
     rememberWebHistoryEntry(s, WebHistory::Passwords, StrStoreW(u"pw-one"), &chain_);
     rememberWebHistoryEntry(s, WebHistory::Passwords, StrStoreW(u"pw-two"), &chain_);
   };
-  auto exists = [](WebHistory which) { return TRegistry().keyExists(u"\\" + std::u16string(webHistoryKey(which))); };
+  auto exists = [](WebHistory which) {
+    return Registry().keyExists(u"\\" + std::u16string(webHistoryKey(which)));
+  };
   const std::u16string success = u"The username and password registry keys have been deleted successfully.";
 
   struct Row {

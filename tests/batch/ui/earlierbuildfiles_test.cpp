@@ -56,9 +56,9 @@ TEST(EarlierBuildFiles, SettingsLayoutsAndTargetListLoad) {
   std::unique_ptr<EditorApplication> app;
   MainWindow* window = startWindow(app, page);
   EXPECT_EQ(appEditorOptions()->EditorFont.size, 13);
-  EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::LeftDockWidgetArea);
-  EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::LeftToolBarArea);
-  EXPECT_EQ(window->toolBarArea(window->MainToolbarSPX), Qt::TopToolBarArea);
+  EXPECT_EQ(window->dockWidgetArea(window->structureDock), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(window->toolBarArea(window->editorToolbar), Qt::LeftToolBarArea);
+  EXPECT_EQ(window->toolBarArea(window->mainToolbar), Qt::TopToolBarArea);
 
   QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
   ASSERT_NE(tools, nullptr);
