@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
@@ -131,13 +131,13 @@ void resetRequest(MessageBoxRequest& request, QWidget* ownerWindow) {
 
 }  // namespace
 
-void UpdateCheckState::startUpdateCheck(AsyncHttpCli** slot) {
+void UpdateCheckState::startUpdateCheck(AsyncHttpClient** slot) {
   if (!slot) return;
   deleteHttpClient(this, slot);
   const std::u16string endpoint = updateCheckEndpoint();
   if (endpoint.empty()) return;  // no update service configured: no checks
 
-  auto* client = new AsyncHttpCli;
+  auto* client = new AsyncHttpClient;
   *slot = client;
   HttpClient& http = client->client();
   http.sslContext = getSslContext();
@@ -167,7 +167,7 @@ void UpdateCheckState::startUpdateCheck(AsyncHttpCli** slot) {
   http.Agent = kUpdateCheckAgent;
 }
 
-bool UpdateCheckState::sendRequest(QWidget* ownerWindow, AsyncHttpCli* client) {
+bool UpdateCheckState::sendRequest(QWidget* ownerWindow, AsyncHttpClient* client) {
   if (!client) throw Exception(u"Error 2009022600");
   try {
     client->getAsync();
@@ -186,7 +186,7 @@ bool UpdateCheckState::sendRequest(QWidget* ownerWindow, AsyncHttpCli* client) {
   }
 }
 
-void UpdateCheckState::onReplyReceived(QWidget* mainWindow, QWidget* ownerWindow, AsyncHttpCli* client) {
+void UpdateCheckState::onReplyReceived(QWidget* mainWindow, QWidget* ownerWindow, AsyncHttpClient* client) {
   if (!client) return;
   QByteArray body = client->takeBody();
   std::string_view bytes(body.constData(), size_t(body.size()));

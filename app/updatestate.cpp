@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "core/pathprocessorw.h"
@@ -367,9 +367,9 @@ void forgetDownloadedUpdate(const StrStoreW* path, unsigned flags) {
   if (!(flags & 0x01)) chain.closeKey();
 }
 
-void deleteHttpClient(UpdateCheckState*, AsyncHttpCli** slot) {
+void deleteHttpClient(UpdateCheckState*, AsyncHttpClient** slot) {
   if (!slot || !*slot) return;
-  AsyncHttpCli* client = *slot;
+  AsyncHttpClient* client = *slot;
   *slot = nullptr;
   client->abort();
   client->blockSignals(true);

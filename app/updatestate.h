@@ -27,7 +27,7 @@
 #include "app/startup.h"
 #include "core/strstorew.h"
 
-class AsyncHttpCli;
+class AsyncHttpClient;
 class FileStoreW;
 
 // The settings of ours that steer updates, under the settings root.
@@ -46,7 +46,7 @@ struct AutoUpdateRecord {
   StrStoreW description{0, size_t(0)};   // "AU_DESC="
   int32_t version = 0;                   // 18.0400 is 180400
   uint32_t flags = 0;
-  AsyncHttpCli* downloadClient = nullptr;  // not owned
+  AsyncHttpClient* downloadClient = nullptr;  // not owned
   QPointer<QTimer> progressTimer;          // a child of downloadClient; freed by the record too
 
   // Frees the texts; neither the client nor the timer.
@@ -95,12 +95,12 @@ class UpdateCheckState : public AppOwned, public ConfigurationVersionSink, publi
 
   // The full update check. startUpdateCheck releases the client in *slot and, when an update
   // service is configured, makes a new one there with its request (nothing without a service).
-  void startUpdateCheck(AsyncHttpCli** slot);
+  void startUpdateCheck(AsyncHttpClient** slot);
   // Starts the request; on failure shows "Orvane: Update Check Failed" and returns false. A null
   // client raises Exception("Error 2009022600").
-  bool sendRequest(QWidget* ownerWindow, AsyncHttpCli* client);
+  bool sendRequest(QWidget* ownerWindow, AsyncHttpClient* client);
   // Takes the received body from the client, decodes it and hands its lines to processReply.
-  void onReplyReceived(QWidget* mainWindow, QWidget* ownerWindow, AsyncHttpCli* client);
+  void onReplyReceived(QWidget* mainWindow, QWidget* ownerWindow, AsyncHttpClient* client);
   // Carries out the reply's lines in order; boxes are owned by mainWindow with ownerWindow as
   // their parent window.
   void processReply(QWidget* mainWindow, QWidget* ownerWindow, FileStoreW& lines);
@@ -161,7 +161,7 @@ bool isFileSignatureValid(const char16_t* path);
 bool isUpdatePublicKeyConfigured();
 // Aborts the client in *slot, empties the slot at once and frees the client later from the event
 // loop (never inside its own completion); it delivers nothing more. The state is not used.
-void deleteHttpClient(UpdateCheckState* state, AsyncHttpCli** slot);
+void deleteHttpClient(UpdateCheckState* state, AsyncHttpClient** slot);
 // Called by the main window's idle handler on every pass; nothing to do.
 void idleHook();
 

@@ -59,7 +59,7 @@ class DocumentTabBar;
 class EditDocument;
 class EditView;
 class EditorSettings;
-class AsyncHttpCli;
+class AsyncHttpClient;
 class UpdateCheckState;
 struct AutoUpdateRecord;
 class EditorOptionsRecord;

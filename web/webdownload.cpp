@@ -15,7 +15,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
@@ -121,26 +121,28 @@ void enableMainWindowsForDownload(bool enabled) {
 // ---- The client ----
 
 WebDownloadClient::WebDownloadClient(WebRequest* request)
-    : http_(std::make_unique<AsyncHttpCli>()), events_(request) {
-  AsyncHttpCli* http = http_.get();
-  QObject::connect(http, &AsyncHttpCli::command, http,
+    : http_(std::make_unique<AsyncHttpClient>()), events_(request) {
+  AsyncHttpClient* http = http_.get();
+  QObject::connect(http, &AsyncHttpClient::command, http,
                    [this](const QString& line) { events_.onCommand(this, line.toStdU16String()); });
-  QObject::connect(http, &AsyncHttpCli::headerData, http, [this](const QString& line, const QString& display) {
-    lastResponse_ = line.toStdU16String();
-    lastDisplay_ = display.toStdU16String();
-    events_.onHeaderData(this);
-  });
-  QObject::connect(http, &AsyncHttpCli::cookie, http, [this](const QString& value, const QString& display) {
-    events_.onCookie(this, value.toStdU16String(), display.toStdU16String());
-  });
-  QObject::connect(http, &AsyncHttpCli::sslHandshakeDone, http, [this](int code, const QString& message) {
+  QObject::connect(http, &AsyncHttpClient::headerData, http,
+                   [this](const QString& line, const QString& display) {
+                     lastResponse_ = line.toStdU16String();
+                     lastDisplay_ = display.toStdU16String();
+                     events_.onHeaderData(this);
+                   });
+  QObject::connect(http, &AsyncHttpClient::cookie, http,
+                   [this](const QString& value, const QString& display) {
+                     events_.onCookie(this, value.toStdU16String(), display.toStdU16String());
+                   });
+  QObject::connect(http, &AsyncHttpClient::sslHandshakeDone, http, [this](int code, const QString& message) {
     events_.onSslHandshakeDone(this, code, message.toStdU16String());
   });
-  QObject::connect(http, &AsyncHttpCli::locationChange, http, [this](const QString& next) {
+  QObject::connect(http, &AsyncHttpClient::locationChange, http, [this](const QString& next) {
     events_.onLocationChange(this);
     hopUrl_ = next.toStdU16String();
   });
-  QObject::connect(http, &AsyncHttpCli::requestDone, http,
+  QObject::connect(http, &AsyncHttpClient::requestDone, http,
                    [this](int error) { onRequestDone(events_.request(), this, error); });
 }
 
@@ -349,8 +351,9 @@ void onRequestDone(WebRequest* request, WebDownloadClient* sender, int error) {
     // The status bar says it too, in place of the "Opening" text.
     setStatusText(message, 2);
     // A TLS failure (no response; the client's code is libcurl's TLS code) points at the handshake.
-    const bool tlsFailure = error != 0 && error != AsyncHttpCli::kRequestFailed &&
-                            error != AsyncHttpCli::kRequestAborted && error != AsyncHttpCli::kRedirectRefused;
+    const bool tlsFailure = error != 0 && error != AsyncHttpClient::kRequestFailed &&
+                            error != AsyncHttpClient::kRequestAborted &&
+                            error != AsyncHttpClient::kRedirectRefused;
     std::u16string footer;
     if (tlsFailure)
       footer = u"More info: " + request->sslHandshakeMessage.toU16String();

@@ -14,12 +14,12 @@
 #include "document/webrequest.h"
 #include "web/requestevents.h"
 
-class AsyncHttpCli;
+class AsyncHttpClient;
 
 // The most redirects an editor download follows; the answer after the last is the final response.
 inline constexpr int kWebDownloadMaxLocationChanges = 5;
 
-// The client of one editor download: an AsyncHttpCli seen as the record's client and as the sender
+// The client of one editor download: an AsyncHttpClient seen as the record's client and as the sender
 // of its events, with the request's event handlers bound to it and the file it writes.
 class WebDownloadClient : public RequestHttpClient, public HttpEventSource {
  public:
@@ -38,7 +38,7 @@ class WebDownloadClient : public RequestHttpClient, public HttpEventSource {
   void emptyReceivedBody() override;
   BatchHeaderTarget* batchRecord() override { return nullptr; }
 
-  AsyncHttpCli& http() { return *http_; }
+  AsyncHttpClient& http() { return *http_; }
   RequestEvents& events() { return events_; }
   // The receiving file, opened by the download; closeSink closes it (at the end of the request).
   int sinkFd = -1;
@@ -49,7 +49,7 @@ class WebDownloadClient : public RequestHttpClient, public HttpEventSource {
   std::u16string reasonPhrase() const;
 
  private:
-  std::unique_ptr<AsyncHttpCli> http_;
+  std::unique_ptr<AsyncHttpClient> http_;
   RequestEvents events_;
   std::u16string lastResponse_;
   std::u16string lastDisplay_;

@@ -27,7 +27,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -175,8 +175,8 @@ void UpdateCommands::checkForUpdatesNow(QObject* sender, uint32_t flags) {
     updateCheckRunning = false;
     return;
   }
-  AsyncHttpCli* client = updateCheckClient;
-  connect(client, &AsyncHttpCli::finished, this, [this, client] { onUpdateCheckDone(client); });
+  AsyncHttpClient* client = updateCheckClient;
+  connect(client, &AsyncHttpClient::finished, this, [this, client] { onUpdateCheckDone(client); });
 
   delete updateCheckTimer;
   updateCheckTimer = new QTimer(this);
@@ -195,7 +195,7 @@ void UpdateCommands::checkForUpdatesNow(QObject* sender, uint32_t flags) {
 }
 
 void UpdateCommands::onUpdateCheckDone(QObject* sender) {
-  auto* client = qobject_cast<AsyncHttpCli*>(sender);
+  auto* client = qobject_cast<AsyncHttpClient*>(sender);
   if (!client) return;
   // A failure is reported by the time-out alone, which stays armed.
   if (!isSuccess(client->statusCode())) {
@@ -280,7 +280,7 @@ void UpdateCommands::startUpdateDownload(AutoUpdateRecord* record) {
   if (!state || !record) return;
   // The client of an earlier download is idle: it goes now.
   deleteHttpClient(state, &record->downloadClient);
-  auto* client = new AsyncHttpCli(this);
+  auto* client = new AsyncHttpClient(this);
   client->setObjectName(QStringLiteral("updateDownloadClient"));
   record->downloadClient = client;
   HttpClient& http = client->client();
@@ -300,7 +300,7 @@ void UpdateCommands::startUpdateDownload(AutoUpdateRecord* record) {
   // A package may take long on a slow line: only a transfer that stopped moving fails.
   http.overallTimeout = false;
   http.stallSeconds = updateDownloadStallSeconds;
-  connect(client, &AsyncHttpCli::finished, this, [this, client] { downloadUpdate(client); });
+  connect(client, &AsyncHttpClient::finished, this, [this, client] { downloadUpdate(client); });
 
   const std::string part = bytesOf(record->downloadPath.view()) + ".part";
   const int fd = createDownloadFile(part);
@@ -341,14 +341,14 @@ void UpdateCommands::onUpdateDownloadProgress() {
   frame_.setStatusBarText(text.c_str(), 0);
 }
 
-void UpdateCommands::closeUpdateDownloadFile(AsyncHttpCli* client) {
+void UpdateCommands::closeUpdateDownloadFile(AsyncHttpClient* client) {
   if (updateDownloadFd_ >= 0) ::close(updateDownloadFd_);
   updateDownloadFd_ = -1;
   if (client) client->client().sinkFd = -1;
 }
 
 void UpdateCommands::downloadUpdate(QObject* sender) {
-  auto* client = qobject_cast<AsyncHttpCli*>(sender);
+  auto* client = qobject_cast<AsyncHttpClient*>(sender);
   if (!client) return;
   const bool signatureStage = updateDownloadSignature_;
   updateDownloadSignature_ = false;
@@ -482,7 +482,7 @@ void UpdateCommands::startQuickUpdateCheck() {
   const std::u16string address = send ? quickUpdateCheckAddress() : std::u16string();
   // The check runs once per run: a client that exists is never replaced.
   if (!address.empty() && !quickUpdateCheckClient) {
-    auto* client = new AsyncHttpCli(this);
+    auto* client = new AsyncHttpClient(this);
     client->setObjectName(QStringLiteral("quickUpdateCheckClient"));
     quickUpdateCheckClient = client;
     HttpClient& http = client->client();
@@ -503,7 +503,7 @@ void UpdateCommands::startQuickUpdateCheck() {
     // A request that hangs ends as any failure does: silently.
     http.timeoutSeconds = quickCheckTimeoutSeconds;
     http.stallSeconds = quickCheckTimeoutSeconds;
-    connect(client, &AsyncHttpCli::finished, this, [this, client] { onQuickUpdateCheckDone(client); });
+    connect(client, &AsyncHttpClient::finished, this, [this, client] { onQuickUpdateCheckDone(client); });
     try {
       if (editorApplication && (editorApplication->flags & EditorApplication::kDebugLogOn))
         writeDebugLog(editorApplication, u"goQuickUpdateCheck(): about to make HTTP request");
@@ -520,7 +520,7 @@ void UpdateCommands::startQuickUpdateCheck() {
 }
 
 void UpdateCommands::onQuickUpdateCheckDone(QObject* sender) {
-  auto* client = qobject_cast<AsyncHttpCli*>(sender);
+  auto* client = qobject_cast<AsyncHttpClient*>(sender);
   if (!client) return;
   const int status = client->statusCode();
   if (status < 200 || status > 299) return;

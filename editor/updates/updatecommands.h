@@ -7,7 +7,7 @@
 
 #include "editor/windowframe.h"
 
-class AsyncHttpCli;
+class AsyncHttpClient;
 class EditorSettings;
 class QTimer;
 class UpdateCheckState;
@@ -28,7 +28,7 @@ class UpdateCommands : public CommandFamily {
   // "Downloading software update (<kB received> / <kB announced> kB)." (no total while none is known).
   static std::u16string updateDownloadProgressText(int64_t received, int64_t length);
   void downloadUpdate(QObject* sender);
-  void closeUpdateDownloadFile(AsyncHttpCli* client);
+  void closeUpdateDownloadFile(AsyncHttpClient* client);
   // The window goes: a download client of the family's own is stopped and released.
   void releaseUpdateDownloadClient();
   void freeUpdateCheckClients();
@@ -46,9 +46,10 @@ class UpdateCommands : public CommandFamily {
   static std::u16string quickUpdateCheckAddress();
   static void setQuickUpdateCheckTimeoutForTesting(int seconds);
 
-  AsyncHttpCli* quickUpdateCheckClient = nullptr;
+  AsyncHttpClient* quickUpdateCheckClient = nullptr;
   bool updateCheckRunning = false;
-  AsyncHttpCli* updateCheckClient = nullptr;  // the latest check's; freed by the next check or the time-out
+  AsyncHttpClient* updateCheckClient =
+      nullptr;  // the latest check's; freed by the next check or the time-out
   QTimer* updateCheckTimer = nullptr;
   int updateDownloadFd_ = -1;             // the download's open file while it arrives
   bool updateDownloadSignature_ = false;  // the running request fetches the signature

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "app/runtimestate.h"
 #include "core/filestorew.h"
 #include "platform/sslcontext.h"
@@ -23,10 +23,10 @@
 namespace orvane::test {
 namespace {
 
-bool waitForFinished(AsyncHttpCli* client) {
+bool waitForFinished(AsyncHttpClient* client) {
   QEventLoop loop;
   bool done = false;
-  QObject::connect(client, &AsyncHttpCli::finished, &loop, [&] {
+  QObject::connect(client, &AsyncHttpClient::finished, &loop, [&] {
     done = true;
     loop.quit();
   });
@@ -63,7 +63,7 @@ class CheckTest : public ::testing::Test {
   FakeEngine engine;
   UpdateEnvironment env;
   ScriptedPresenter boxes;
-  AsyncHttpCli* slot = nullptr;
+  AsyncHttpClient* slot = nullptr;
 };
 
 TEST_F(CheckTest, TheRequestCarriesItsPathQueryAndAgent) {

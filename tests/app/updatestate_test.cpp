@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "tests/app/updatefakes.h"
 
 namespace orvane::test {
@@ -219,8 +219,8 @@ TEST(UpdateState, StartUpReachesTheStateThroughItsLink) {
 }
 
 // A request that fails at once (nothing listens on the port).
-AsyncHttpCli* failingClient() {
-  auto* client = new AsyncHttpCli;
+AsyncHttpClient* failingClient() {
+  auto* client = new AsyncHttpClient;
   client->client().URL = u"http://127.0.0.1:9/";
   return client;
 }
@@ -239,14 +239,14 @@ bool waitFor(const std::function<bool()>& done) {
 
 TEST(UpdateState, DeletingTheClientFromInsideItsCompletionIsSafeAndNothingLateArrives) {
   qtApp();
-  AsyncHttpCli* slot = nullptr;
+  AsyncHttpClient* slot = nullptr;
   deleteHttpClient(nullptr, &slot);  // an empty slot: nothing
   EXPECT_EQ(slot, nullptr);
 
   slot = failingClient();
-  QPointer<AsyncHttpCli> watch(slot);
+  QPointer<AsyncHttpClient> watch(slot);
   int completions = 0;
-  QObject::connect(slot, &AsyncHttpCli::finished, [&](int status, const QString&, const QByteArray&) {
+  QObject::connect(slot, &AsyncHttpClient::finished, [&](int status, const QString&, const QByteArray&) {
     ++completions;
     EXPECT_EQ(status, 0);
     deleteHttpClient(nullptr, &slot);
@@ -260,7 +260,7 @@ TEST(UpdateState, DeletingTheClientFromInsideItsCompletionIsSafeAndNothingLateAr
   slot = failingClient();
   watch = slot;
   int late = 0;
-  QObject::connect(slot, &AsyncHttpCli::finished, [&] { ++late; });
+  QObject::connect(slot, &AsyncHttpClient::finished, [&] { ++late; });
   ASSERT_TRUE(slot->getAsync());
   deleteHttpClient(nullptr, &slot);
   EXPECT_TRUE(waitFor([&] { return watch.isNull(); }));
@@ -277,7 +277,7 @@ TEST(UpdateState, AbandoningADownloadReleasesItsClientTimerAndPartialFile) {
   const fs::path file(std::string(path.begin(), path.end()));
   writeFileBytes(file, "partial");
   record->downloadClient = failingClient();
-  QPointer<AsyncHttpCli> client(record->downloadClient);
+  QPointer<AsyncHttpClient> client(record->downloadClient);
   int ticks = 0;
   record->startTimer([&] { ++ticks; });
   QPointer<QTimer> timer(record->progressTimer.data());

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
@@ -215,7 +215,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   // While a download runs: refused, nothing sent.
   state()->autoUpdate = new AutoUpdateRecord;
   state()->autoUpdate->flags = AutoUpdateRecord::kDownloadStarted;
-  AsyncHttpCli idle;
+  AsyncHttpClient idle;
   state()->autoUpdate->downloadClient = &idle;
   before = server().requests().size();
   window->statusTexts.clear();
@@ -539,7 +539,7 @@ TEST_F(UpdatesTest, ProgressWhileThePackageArrives) {
   settings()->Flags5 |= EditorSettings::kAutoUpdate;
   state()->autoUpdate = new AutoUpdateRecord;
   AutoUpdateRecord* record = state()->autoUpdate;
-  AsyncHttpCli client;
+  AsyncHttpClient client;
   record->downloadClient = &client;
   record->flags = AutoUpdateRecord::kDownloadStarted;
   const fs::path part = updateFolder() / "progress.part";
@@ -583,7 +583,7 @@ class QuickCheckTest : public UpdatesTest {
   std::vector<std::string> quickCheck() {
     const size_t before = server().requests().size();
     window->goQuickUpdateCheck(0);
-    if (AsyncHttpCli* client = window->updateCommands().quickUpdateCheckClient)
+    if (AsyncHttpClient* client = window->updateCommands().quickUpdateCheckClient)
       EXPECT_TRUE(waitUntil([client] { return !client->running(); }));
     waitUntil([] { return false; }, 20);
     return requestsTo("/php/quickupdatecheck.php", before);
@@ -694,7 +694,7 @@ TEST_F(QuickCheckTest, OnlyAGoodAnswerIsReadAndOnlyItsHead) {
   UpdateCommands::setQuickUpdateCheckTimeoutForTesting(1);
   window->goQuickUpdateCheck(0);
   UpdateCommands::setQuickUpdateCheckTimeoutForTesting(60);
-  AsyncHttpCli* client = window->updateCommands().quickUpdateCheckClient;
+  AsyncHttpClient* client = window->updateCommands().quickUpdateCheckClient;
   ASSERT_NE(client, nullptr);
   EXPECT_TRUE(waitUntil([client] { return !client->running(); }, 10000));
   EXPECT_EQ(client->statusCode(), 0);
@@ -792,7 +792,7 @@ TEST_F(QuickCheckTest, TheTenthPassStartsItAndTheHundredthReleasesIt) {
   window->idleTasks->idlePassCount = 9;
   window->idlePass();
   ASSERT_NE(window->updateCommands().quickUpdateCheckClient, nullptr);
-  AsyncHttpCli* client = window->updateCommands().quickUpdateCheckClient;
+  AsyncHttpClient* client = window->updateCommands().quickUpdateCheckClient;
   ASSERT_TRUE(waitUntil([client] { return !client->running(); }));
   waitUntil([] { return false; }, 20);
   EXPECT_EQ(requestsTo("/php/quickupdatecheck.php", before).size(), 1u);

@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "app/batchjoboptions.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
@@ -1264,7 +1264,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          delete update->autoUpdate;
          update->autoUpdate = new AutoUpdateRecord;
          update->autoUpdate->flags = AutoUpdateRecord::kDownloadStarted;
-         update->autoUpdate->downloadClient = new AsyncHttpCli;
+         update->autoUpdate->downloadClient = new AsyncHttpClient;
        },
        [&] { command("FileExit"); }, 0,
        u"An update is currently being downloaded. Do you still want to exit?",

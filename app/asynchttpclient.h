@@ -1,4 +1,4 @@
-// AsyncHttpCli: one HTTP or HTTPS GET run by HttpClient on a worker thread, for the GUI thread. The
+// AsyncHttpClient: one HTTP or HTTPS GET run by HttpClient on a worker thread, for the GUI thread. The
 // caller sets the request on client() and starts it with getAsync; finished is emitted on the GUI
 // thread with the status (0 when no response came), the reason phrase and the body. abort ends the
 // request early; finished then reports the failure. Destroying the object aborts a running request
@@ -24,12 +24,12 @@
 
 #include "platform/httpclient.h"
 
-class AsyncHttpCli : public QObject {
+class AsyncHttpClient : public QObject {
   Q_OBJECT
 
  public:
-  explicit AsyncHttpCli(QObject* parent = nullptr);
-  ~AsyncHttpCli() override;
+  explicit AsyncHttpClient(QObject* parent = nullptr);
+  ~AsyncHttpClient() override;
 
   // The request's properties; change them only while no request runs.
   HttpClient& client();

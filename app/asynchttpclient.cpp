@@ -1,4 +1,4 @@
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -57,10 +57,10 @@ class LengthWatch : public HttpHopEvents {
 
 // What the worker and the GUI thread share: the worker owns nothing else, so the client lives
 // until the worker is done even when the object that started it is gone.
-struct AsyncHttpCli::Shared {
+struct AsyncHttpClient::Shared {
   HttpClient client;
   LengthWatch lengthWatch;  // a GET's announced length
-  QPointer<AsyncHttpCli> owner;  // read and cleared on the GUI thread only
+  QPointer<AsyncHttpClient> owner;  // read and cleared on the GUI thread only
 
   // A page download's hops.
   std::mutex lock;
@@ -71,7 +71,7 @@ struct AsyncHttpCli::Shared {
 };
 
 // What one hop leaves for the GUI thread.
-struct AsyncHttpCli::HopReport {
+struct AsyncHttpClient::HopReport {
   int status = 0;
   QString reason, error, contentType, location;
   qint64 contentLength = -1;
@@ -80,17 +80,17 @@ struct AsyncHttpCli::HopReport {
 
 namespace {
 
-using SharedPtr = std::shared_ptr<AsyncHttpCli::Shared>;
+using SharedPtr = std::shared_ptr<AsyncHttpClient::Shared>;
 
 // Runs fn on the GUI thread with the object, when it still exists then; events queued this way
 // from one worker arrive in the order they were sent.
-void toGuiThread(const SharedPtr& shared, std::function<void(AsyncHttpCli*)> fn) {
+void toGuiThread(const SharedPtr& shared, std::function<void(AsyncHttpClient*)> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   QMetaObject::invokeMethod(
       app,
       [shared, fn = std::move(fn)] {
-        if (AsyncHttpCli* owner = shared->owner.data()) fn(owner);
+        if (AsyncHttpClient* owner = shared->owner.data()) fn(owner);
       },
       Qt::QueuedConnection);
 }
@@ -116,29 +116,32 @@ class HopForwarder : public HttpHopEvents {
  public:
   HopForwarder(SharedPtr shared) : shared_(std::move(shared)) {}
   void onCommand(const std::u16string& line) override {
-    toGuiThread(shared_, [l = qText(line)](AsyncHttpCli* o) { emit o->command(l); });
+    toGuiThread(shared_, [l = qText(line)](AsyncHttpClient* o) { emit o->command(l); });
   }
   void onHeaderData(const std::u16string& line, const std::u16string& display) override {
-    toGuiThread(shared_, [l = qText(line), d = qText(display)](AsyncHttpCli* o) { emit o->headerData(l, d); });
+    toGuiThread(shared_,
+                [l = qText(line), d = qText(display)](AsyncHttpClient* o) { emit o->headerData(l, d); });
   }
   bool onHeaderEnd() override {
-    toGuiThread(shared_, [](AsyncHttpCli* o) { emit o->headerEnd(); });
+    toGuiThread(shared_, [](AsyncHttpClient* o) { emit o->headerEnd(); });
     std::lock_guard<std::mutex> guard(shared_->lock);
     return !shared_->aborted;
   }
   void onCookie(const std::u16string& value, const std::u16string& display) override {
-    toGuiThread(shared_, [v = qText(value), d = qText(display)](AsyncHttpCli* o) { emit o->cookie(v, d); });
+    toGuiThread(shared_,
+                [v = qText(value), d = qText(display)](AsyncHttpClient* o) { emit o->cookie(v, d); });
   }
   void onSslHandshakeDone(int code, const std::u16string& message) override {
-    toGuiThread(shared_, [code, m = qText(message)](AsyncHttpCli* o) { emit o->sslHandshakeDone(code, m); });
+    toGuiThread(shared_,
+                [code, m = qText(message)](AsyncHttpClient* o) { emit o->sslHandshakeDone(code, m); });
   }
 
  private:
   SharedPtr shared_;
 };
 
-AsyncHttpCli::HopReport reportOf(const HttpClient& hop, int changes) {
-  AsyncHttpCli::HopReport r;
+AsyncHttpClient::HopReport reportOf(const HttpClient& hop, int changes) {
+  AsyncHttpClient::HopReport r;
   r.status = hop.statusCode();
   r.reason = qText(hop.reasonPhrase());
   r.error = qText(hop.lastError());
@@ -158,7 +161,7 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
   }
   const std::u16string firstAddress = request.URL;
   HopForwarder forwarder(shared);
-  AsyncHttpCli::HopReport report;
+  AsyncHttpClient::HopReport report;
   int error = 0;
   int changes = 0;
   QString followed;  // the address of the last redirect followed
@@ -183,12 +186,12 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
     report = reportOf(*hop, changes);
     if (report.location.isEmpty()) report.location = followed;
     if (aborted) {
-      error = AsyncHttpCli::kRequestAborted;
+      error = AsyncHttpClient::kRequestAborted;
       report.error = QStringLiteral("Request aborted");
       break;
     }
     if (!answered) {
-      error = hop->tlsError() ? hop->tlsError() : AsyncHttpCli::kRequestFailed;
+      error = hop->tlsError() ? hop->tlsError() : AsyncHttpClient::kRequestFailed;
       break;
     }
     const int s = hop->statusCode();
@@ -196,7 +199,7 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
     if (!redirect || changes >= maxChanges) break;  // past the limit the last 3xx is the final response
     const std::u16string next = hop->location();
     if (next.empty() || !isHttpAddress(next)) {
-      error = AsyncHttpCli::kRedirectRefused;
+      error = AsyncHttpClient::kRedirectRefused;
       report.error = QStringLiteral("Redirect to a refused address");
       break;
     }
@@ -217,7 +220,7 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
       QMetaObject::invokeMethod(
           app,
           [shared, report, next] {
-            if (AsyncHttpCli* owner = shared->owner.data()) {
+            if (AsyncHttpClient* owner = shared->owner.data()) {
               owner->takeReportForLocationChange(report);
               emit owner->locationChange(QString::fromStdU16String(next));
             } else {
@@ -237,7 +240,7 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
       if (!posted) shared->aborted = true;
       shared->gate.wait(wait, [&] { return shared->handled >= awaited || shared->aborted; });
       if (shared->aborted) {
-        error = AsyncHttpCli::kRequestAborted;
+        error = AsyncHttpClient::kRequestAborted;
         report.error = QStringLiteral("Request aborted");
         break;
       }
@@ -246,7 +249,7 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
     request.URL = next;
     followed = qText(next);
   }
-  toGuiThread(shared, [report, error](AsyncHttpCli* o) {
+  toGuiThread(shared, [report, error](AsyncHttpClient* o) {
     o->takeReport(report);
     emit o->requestDone(error);
   });
@@ -254,19 +257,19 @@ void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
 
 }  // namespace
 
-AsyncHttpCli::AsyncHttpCli(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {
+AsyncHttpClient::AsyncHttpClient(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {
   shared_->owner = this;
 }
 
-AsyncHttpCli::~AsyncHttpCli() {
+AsyncHttpClient::~AsyncHttpClient() {
   abort();
 }
 
-HttpClient& AsyncHttpCli::client() {
+HttpClient& AsyncHttpClient::client() {
   return shared_->client;
 }
 
-bool AsyncHttpCli::getAsync() {
+bool AsyncHttpClient::getAsync() {
   if (running_) return false;
   std::shared_ptr<Shared> shared = shared_;
   shared->lengthWatch.announced.store(-1);
@@ -278,7 +281,7 @@ bool AsyncHttpCli::getAsync() {
       QMetaObject::invokeMethod(
           app,
           [shared] {
-            if (AsyncHttpCli* owner = shared->owner.data()) owner->deliver();
+            if (AsyncHttpClient* owner = shared->owner.data()) owner->deliver();
           },
           Qt::QueuedConnection);
     }
@@ -288,7 +291,7 @@ bool AsyncHttpCli::getAsync() {
   return true;
 }
 
-bool AsyncHttpCli::startRequest(bool post) {
+bool AsyncHttpClient::startRequest(bool post) {
   if (running_) return false;
   {
     std::lock_guard<std::mutex> guard(shared_->lock);
@@ -309,7 +312,7 @@ bool AsyncHttpCli::startRequest(bool post) {
   return true;
 }
 
-void AsyncHttpCli::abort() {
+void AsyncHttpClient::abort() {
   shared_->client.abort();
   {
     std::lock_guard<std::mutex> guard(shared_->lock);
@@ -319,22 +322,26 @@ void AsyncHttpCli::abort() {
   shared_->gate.notify_all();
 }
 
-qint64 AsyncHttpCli::bytesReceived() const {
+qint64 AsyncHttpClient::bytesReceived() const {
   const int fd = shared_->client.sinkFd;
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
   return qint64(st.st_size);
 }
 
-qint64 AsyncHttpCli::announcedLength() const { return shared_->lengthWatch.announced.load(); }
+qint64 AsyncHttpClient::announcedLength() const {
+  return shared_->lengthWatch.announced.load();
+}
 
-bool AsyncHttpCli::emptySink() {
+bool AsyncHttpClient::emptySink() {
   return HttpClient::emptySink(shared_->client.sinkFd);
 }
 
-QByteArray AsyncHttpCli::takeBody() { return std::exchange(body_, QByteArray()); }
+QByteArray AsyncHttpClient::takeBody() {
+  return std::exchange(body_, QByteArray());
+}
 
-void AsyncHttpCli::takeReportForLocationChange(const HopReport& report) {
+void AsyncHttpClient::takeReportForLocationChange(const HopReport& report) {
   status_ = report.status;
   reason_ = report.reason;
   contentType_ = report.contentType;
@@ -343,13 +350,13 @@ void AsyncHttpCli::takeReportForLocationChange(const HopReport& report) {
   locationChanges_ = report.locationChanges;
 }
 
-void AsyncHttpCli::takeReport(const HopReport& report) {
+void AsyncHttpClient::takeReport(const HopReport& report) {
   takeReportForLocationChange(report);
   error_ = report.error;
   running_ = false;
 }
 
-void AsyncHttpCli::deliver() {
+void AsyncHttpClient::deliver() {
   HttpClient& c = shared_->client;
   running_ = false;
   status_ = c.statusCode();

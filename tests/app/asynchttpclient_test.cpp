@@ -1,4 +1,4 @@
-// A page download of AsyncHttpCli against the engine's fixture server: one table of responses ->
+// A page download of AsyncHttpClient against the engine's fixture server: one table of responses ->
 // events in order, status, error, file contents and requests seen (redirects with their methods,
 // the limit of location changes, refused locations, failures and limits); credentials kept to the
 // first address's origin; TLS failures; a header text refused before connecting; aborting from a
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/asynchttpcli.h"
+#include "app/asynchttpclient.h"
 #include "platform/sslcontext.h"
 #include "tests/app/appfakes.h"
 #include "tests/engine/fixture_server.h"
@@ -36,25 +36,26 @@ std::string narrow(const QString& s) { return s.toStdString(); }
 struct Download {
   explicit Download(const fs::path& file) {
     fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    client = new AsyncHttpCli;
+    client = new AsyncHttpClient;
     client->client().useDownloadSetup(nullptr);
     client->client().sinkFd = fd;
-    QObject::connect(client, &AsyncHttpCli::command, [this](const QString& l) { add("sent: " + narrow(l)); });
-    QObject::connect(client, &AsyncHttpCli::headerData,
+    QObject::connect(client, &AsyncHttpClient::command,
+                     [this](const QString& l) { add("sent: " + narrow(l)); });
+    QObject::connect(client, &AsyncHttpClient::headerData,
                      [this](const QString&, const QString& d) { add("header: " + narrow(d)); });
-    QObject::connect(client, &AsyncHttpCli::headerEnd, [this] {
+    QObject::connect(client, &AsyncHttpClient::headerEnd, [this] {
       add("end of headers");
       if (abortAtHeaders) client->abort();
     });
-    QObject::connect(client, &AsyncHttpCli::cookie,
+    QObject::connect(client, &AsyncHttpClient::cookie,
                      [this](const QString&, const QString& d) { add("cookie: " + narrow(d)); });
-    QObject::connect(client, &AsyncHttpCli::sslHandshakeDone,
+    QObject::connect(client, &AsyncHttpClient::sslHandshakeDone,
                      [this](int code, const QString& m) { add("tls: " + std::to_string(code) + " " + narrow(m)); });
-    QObject::connect(client, &AsyncHttpCli::locationChange, [this](const QString& to) {
+    QObject::connect(client, &AsyncHttpClient::locationChange, [this](const QString& to) {
       add("location: " + narrow(to));
       client->emptySink();
     });
-    QObject::connect(client, &AsyncHttpCli::requestDone, [this](int e) {
+    QObject::connect(client, &AsyncHttpClient::requestDone, [this](int e) {
       add("done: " + std::to_string(e));
       error = e;
       status = client->statusCode();
@@ -77,7 +78,7 @@ struct Download {
     ASSERT_TRUE(client->startRequest(post));
     EXPECT_FALSE(client->ready());
     QEventLoop loop;
-    QObject::connect(client, &AsyncHttpCli::requestDone, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(client, &AsyncHttpClient::requestDone, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     QCoreApplication::processEvents();
@@ -91,7 +92,7 @@ struct Download {
   }
 
   int fd = -1;
-  AsyncHttpCli* client = nullptr;
+  AsyncHttpClient* client = nullptr;
   std::vector<std::string> lines;
   bool abortAtHeaders = false;
   int doneCount = 0, error = -1, status = -1, changes = -1;
@@ -154,16 +155,17 @@ TEST_F(AsyncDownload, ResponsesEventsAndRequests) {
        {"GET /chain/6", "GET /chain/5", "GET /chain/4", "GET /chain/3", "GET /chain/2", "GET /chain/1"}},
       {"a loop stops at five", false, "/loop", 0, 302, 5, "", "*",
        {"GET /loop", "GET /loop", "GET /loop", "GET /loop", "GET /loop", "GET /loop"}},
-      {"Location to file:", false, refusedFile, AsyncHttpCli::kRedirectRefused, 302, 0,
+      {"Location to file:", false, refusedFile, AsyncHttpClient::kRedirectRefused, 302, 0,
        "Redirect to a refused address", "*", {"GET " + refusedFile}},
-      {"Location to ftp:", false, refusedFtp, AsyncHttpCli::kRedirectRefused, 302, 0,
+      {"Location to ftp:", false, refusedFtp, AsyncHttpClient::kRedirectRefused, 302, 0,
        "Redirect to a refused address", "*", {"GET " + refusedFtp}},
-      {"a reset mid-body", false, "/resetbody", AsyncHttpCli::kRequestFailed, 0, 0, "*", "*", {"GET /resetbody"}},
-      {"a huge body, announced", false, "/huge", AsyncHttpCli::kRequestFailed, 0, 0, "Response body too large", "",
+      {"a reset mid-body", false, "/resetbody", AsyncHttpClient::kRequestFailed, 0, 0, "*", "*",
+       {"GET /resetbody"}},
+      {"a huge body, announced", false, "/huge", AsyncHttpClient::kRequestFailed, 0, 0, "Response body too large", "",
        {"GET /huge"}, 64 * 1024},
-      {"a huge body, not announced", false, "/stream", AsyncHttpCli::kRequestFailed, 0, 0,
+      {"a huge body, not announced", false, "/stream", AsyncHttpClient::kRequestFailed, 0, 0,
        "Response body too large", "*", {"GET /stream"}, 64 * 1024},
-      {"a server that goes silent", false, "/slow", AsyncHttpCli::kRequestFailed, 0, 0, "Operation timed out", "",
+      {"a server that goes silent", false, "/slow", AsyncHttpClient::kRequestFailed, 0, 0, "Operation timed out", "",
        {"GET /slow"}, 0, 1},
   };
   for (const Row& row : rows) {
@@ -236,7 +238,7 @@ TEST_F(AsyncDownload, RequestVersionAgentAndRefusedHeaderTexts) {
   d.client->client().URL = server_->url("/ok");
   d.client->client().Agent = u"Tester\r\nX-Injected: 1";
   d.run();
-  EXPECT_EQ(d.error, AsyncHttpCli::kRequestFailed);
+  EXPECT_EQ(d.error, AsyncHttpClient::kRequestFailed);
   EXPECT_EQ(d.errorText, "invalid header value");
   EXPECT_EQ(d.lines, std::vector<std::string>{"done: 1"});
   EXPECT_TRUE(newRequests().empty());
@@ -309,7 +311,7 @@ TEST_F(AsyncDownload, CredentialsStayWithTheFirstOrigin) {
       EXPECT_EQ(t.count("tls: 0 TLSv1."), 1u);
     } else {
       EXPECT_NE(t.error, 0);
-      EXPECT_NE(t.error, AsyncHttpCli::kRequestFailed);
+      EXPECT_NE(t.error, AsyncHttpClient::kRequestFailed);
       EXPECT_EQ(t.status, 0);
       EXPECT_EQ(t.errorText.rfind("SSL handshake failed: ", 0), 0u) << t.errorText;
       EXPECT_EQ(t.count("tls: 0 "), 0u);
@@ -329,7 +331,7 @@ TEST_F(AsyncDownload, AbortsAndDeletions) {
     d.abortAtHeaders = fromEvent;
     if (!fromEvent) QTimer::singleShot(1500, d.client, [&d] { d.client->abort(); });
     d.run();
-    EXPECT_EQ(d.error, AsyncHttpCli::kRequestAborted);
+    EXPECT_EQ(d.error, AsyncHttpClient::kRequestAborted);
     EXPECT_EQ(d.errorText, "Request aborted");
     QCoreApplication::processEvents();
     EXPECT_EQ(d.lines.back(), "done: 2");
@@ -339,9 +341,9 @@ TEST_F(AsyncDownload, AbortsAndDeletions) {
   int done = 0;
   QEventLoop loop;
   for (int i = 0; i < 20; ++i) {
-    auto* client = new AsyncHttpCli;
+    auto* client = new AsyncHttpClient;
     client->client().URL = server_->url("/delay/" + std::to_string(50 + 10 * i));
-    QObject::connect(client, &AsyncHttpCli::requestDone, client, [client, &done, &loop](int error) {
+    QObject::connect(client, &AsyncHttpClient::requestDone, client, [client, &done, &loop](int error) {
       EXPECT_EQ(error, 0);
       EXPECT_EQ(client->statusCode(), 200);
       client->deleteLater();
@@ -357,9 +359,9 @@ TEST_F(AsyncDownload, AbortsAndDeletions) {
   // A client deleted while its download runs delivers nothing.
   bool delivered = false;
   {
-    AsyncHttpCli gone;
+    AsyncHttpClient gone;
     gone.client().URL = server_->url("/delay/300");
-    QObject::connect(&gone, &AsyncHttpCli::requestDone, [&delivered](int) { delivered = true; });
+    QObject::connect(&gone, &AsyncHttpClient::requestDone, [&delivered](int) { delivered = true; });
     ASSERT_TRUE(gone.startRequest(false));
   }
   QEventLoop wait;
