@@ -1491,9 +1491,6 @@ class MainWindow : public QMainWindow,
   void EditDeleteWordToRightClick();
   void EditDuplicateLineClick();
   void EditHiddenShiftPlusEnterClick();
-  // Runs a command; what the edit layer raises is reported in the error box of the program's
-  // guarded blocks instead of unwinding through Qt.
-  void runCommandGuarded(const std::function<void()>& command);
   // -1 nothing remembered, 0 an inserter item, 1 a menu item.
   int repeatLastKind = -1;
   QPointer<QObject> repeatLastItem;

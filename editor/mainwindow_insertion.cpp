@@ -293,12 +293,3 @@ void MainWindow::setUpLineCommands() {
 
 // ---- The guard ----
 
-void MainWindow::runCommandGuarded(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const Exception& error) {
-    showEntryException(error.message());
-  } catch (const std::exception& error) {
-    showEntryException(QString::fromUtf8(error.what()).toStdU16String());
-  }
-}

@@ -7,6 +7,10 @@
 #include <QWidget>
 
 #include <cstring>
+#include <exception>
+
+#include "app/entry.h"
+#include "core/exceptions.h"
 
 CommandFamily::CommandFamily(WindowFrame& frame, const char* name) : QObject(frame.frameWidget()), frame_(frame) {
   setObjectName(QString::fromLatin1(name));
@@ -74,4 +78,14 @@ void placeInOrder(QWidget* container, QAction* item, const char* const* order, s
     }
   }
   container->insertAction(before, item);
+}
+
+void runCommandGuarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Exception& error) {
+    showEntryException(error.message());
+  } catch (const std::exception& error) {
+    showEntryException(QString::fromUtf8(error.what()).toStdU16String());
+  }
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class DialogSpellChecker;
@@ -273,6 +274,10 @@ class CommandFamily : public QObject {
 // The program may still act: the engine state exists, it is not shutting down and the application
 // is not closing down.
 bool programMayAct();
+
+// Runs a command; what the edit layer raises is reported in the error box of the program's guarded
+// blocks instead of unwinding through Qt.
+void runCommandGuarded(const std::function<void()>& command);
 
 // The order of the items of the containers that several families fill, by object name (a submenu
 // by its menu's name); an item not named there goes at the end. Puts item at its place in the

@@ -93,17 +93,6 @@ std::u16string_view documentLineBreak(const EditDocument* document) {
   }
 }
 
-// Runs a command; what the edit layer raises is reported as the window's commands report it.
-void runGuarded(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const Exception& error) {
-    showEntryException(error.message());
-  } catch (const std::exception& error) {
-    showEntryException(QString::fromUtf8(error.what()).toStdU16String());
-  }
-}
-
 }  // namespace
 
 SelectionCommands::SelectionCommands(WindowFrame& frame) : CommandFamily(frame, "SelectionCommands") {}
@@ -115,10 +104,10 @@ void SelectionCommands::makeItems(QMenu* menu) {
   // hidden items that give them their keys.
   UnindentBtn = makeItem(Container::EditorToolbar, "UnindentBtn", tr("Unindent Block"));
   UnindentBtn->setStatusTip(tr("Unindent selected block. (Shift+Ctrl+U)"));
-  connect(UnindentBtn, &QAction::triggered, this, [this] { runGuarded([this] { unindent(); }); });
+  connect(UnindentBtn, &QAction::triggered, this, [this] { runCommandGuarded([this] { unindent(); }); });
   IndentBtn = makeItem(Container::EditorToolbar, "IndentBtn", tr("Indent Block"));
   IndentBtn->setStatusTip(tr("Indent selected block. (Shift+Ctrl+I)"));
-  connect(IndentBtn, &QAction::triggered, this, [this] { runGuarded([this] { indent(); }); });
+  connect(IndentBtn, &QAction::triggered, this, [this] { runCommandGuarded([this] { indent(); }); });
   // The document views' own Ctrl+Shift+U (upper case) would take the key before the window's
   // Unindent: the views leave it to the window.
   for (EditView* view : {frame_.documentView(1), frame_.documentView(2)}) {
@@ -127,13 +116,13 @@ void SelectionCommands::makeItems(QMenu* menu) {
   }
   HiddenIndentItem = makeItem(Container::Window, "SpTBXItem2", tr("Hiddent Indent"), QString(),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
-  connect(HiddenIndentItem, &QAction::triggered, this, [this] { runGuarded([this] { indent(); }); });
+  connect(HiddenIndentItem, &QAction::triggered, this, [this] { runCommandGuarded([this] { indent(); }); });
   HiddenUnindentItem = makeItem(Container::Window, "SpTBXItem1", tr("Hiddent Unindent"), QString(),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
-  connect(HiddenUnindentItem, &QAction::triggered, this, [this] { runGuarded([this] { unindent(); }); });
+  connect(HiddenUnindentItem, &QAction::triggered, this, [this] { runCommandGuarded([this] { unindent(); }); });
   HiddenUnindent2Item = makeItem(Container::Window, "HiddenUnindent2Item", tr("Unindent"), QString(),
                                  QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
-  connect(HiddenUnindent2Item, &QAction::triggered, this, [this] { runGuarded([this] { unindent(); }); });
+  connect(HiddenUnindent2Item, &QAction::triggered, this, [this] { runCommandGuarded([this] { unindent(); }); });
   makeMenuItems(menu);
 }
 
@@ -146,7 +135,7 @@ void SelectionCommands::makeMenuItems(QMenu* sub) {
   };
   // A tool's item runs it with the item as the command Repeat Last runs again.
   auto on = [this](QAction* action, void (SelectionCommands::*command)(QObject*)) {
-    connect(action, &QAction::triggered, this, [this, action, command] { runGuarded([&] { (this->*command)(action); }); });
+    connect(action, &QAction::triggered, this, [this, action, command] { runCommandGuarded([&] { (this->*command)(action); }); });
   };
   connect(item(sub, "EditorPopupIndent", tr("&Indent")), &QAction::triggered, IndentBtn, &QAction::trigger);
   connect(item(sub, "EditorPopupUnindent", tr("U&nindent")), &QAction::triggered, UnindentBtn, &QAction::trigger);
@@ -225,7 +214,7 @@ void SelectionCommands::makeMenuItems(QMenu* sub) {
      &SelectionCommands::sortLinesIgnoringCaseDescending);
   QMenu* other = group("EditorPopupOther", tr("Other"));
   QAction* endInBreak = item(other, "EditorPopupEndInBR", tr("End Lines in <&br>"), tr("End each selected line in <br> or <br />."));
-  connect(endInBreak, &QAction::triggered, this, [this] { runGuarded([this] { endLinesInLineBreak(); }); });
+  connect(endInBreak, &QAction::triggered, this, [this] { runCommandGuarded([this] { endLinesInLineBreak(); }); });
   other->addSeparator();
   on(item(other, "ConvertNonASCIIToReferences", tr("Change All Non-ASCII to References"),
           tr("Change all selected non-ASCII characters to character references.")),
@@ -350,7 +339,7 @@ int SelectionCommands::processLineBlock(EditView* view, const char16_t* element,
                            options ? options->TabWidth : 4, documentLineBreak(view->editDocument()));
   if (!result.write) return 0;
   bool written = false;
-  runGuarded([&] {
+  runCommandGuarded([&] {
     setSelectedText(view, result.text);
     written = true;
   });

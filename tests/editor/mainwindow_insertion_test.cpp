@@ -538,7 +538,7 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
 TEST_F(InsertionTest, WhatTheEditLayerRaisesIsReportedNotUnwound) {
   RecordingPresenter boxes;
   bool after = false;
-  window->runCommandGuarded([] { throw Exception(u"2017010906"); });
+  runCommandGuarded([] { throw Exception(u"2017010906"); });
   after = true;
   EXPECT_TRUE(after);
   ASSERT_EQ(boxes.boxes.size(), 1u);
