@@ -2,16 +2,23 @@
 #include "editor/mainwindow.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/edit/editcommands.h"
+#include "editor/filebrowser/filebrowsercommands.h"
+#include "editor/files/filecommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/help/helpcommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
+#include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
-#include "editor/spelling/spellingcommands.h"
 #include "editor/selection/selectioncommands.h"
+#include "editor/spelling/spellingcommands.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tidy/tidycommands.h"
+#include "editor/tools/toolcommands.h"
 #include "editor/updates/updatecommands.h"
 #include "editor/validation/validationcommands.h"
+#include "editor/view/viewcommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -187,6 +194,13 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     help_ = new HelpCommands(*this);
     updates_ = new UpdateCommands(*this);
     selection_ = new SelectionCommands(*this);
+    files_ = new FileCommands(*this);
+    save_ = new SaveCommands(*this);
+    options_ = new OptionsCommands(*this);
+    view_ = new ViewCommands(*this);
+    inserters_ = new InserterCommands(*this);
+    tools_ = new ToolCommands(*this);
+    fileBrowser_ = new FileBrowserCommands(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();

@@ -100,6 +100,13 @@ class TidyCommands;
 class HelpCommands;
 class UpdateCommands;
 class SelectionCommands;
+class FileCommands;
+class SaveCommands;
+class OptionsCommands;
+class ViewCommands;
+class InserterCommands;
+class ToolCommands;
+class FileBrowserCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -247,6 +254,20 @@ class MainWindow : public QMainWindow,
   // Asked by the selection commands.
   void rememberItemForRepeatLast(QObject* item) override;
   Qt::KeyboardModifiers heldKeyboardModifiers() override;
+
+  // Asked by the file commands.
+
+  // Asked by the save commands.
+
+  // Asked by the options commands.
+
+  // Asked by the view commands.
+
+  // Asked by the inserter commands.
+
+  // Asked by the tools commands.
+
+  // Asked by the file browser commands.
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -840,6 +861,13 @@ class MainWindow : public QMainWindow,
   HelpCommands& helpCommands() { return *help_; }
   UpdateCommands& updateCommands() { return *updates_; }
   SelectionCommands& selectionCommands() { return *selection_; }
+  FileCommands& fileCommands() { return *files_; }
+  SaveCommands& saveCommands() { return *save_; }
+  OptionsCommands& optionsCommands() { return *options_; }
+  ViewCommands& viewCommands() { return *view_; }
+  InserterCommands& inserterCommands() { return *inserters_; }
+  ToolCommands& toolCommands() { return *tools_; }
+  FileBrowserCommands& fileBrowserCommands() { return *fileBrowser_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
@@ -859,6 +887,13 @@ class MainWindow : public QMainWindow,
   HelpCommands* help_ = nullptr;
   UpdateCommands* updates_ = nullptr;
   SelectionCommands* selection_ = nullptr;
+  FileCommands* files_ = nullptr;
+  SaveCommands* save_ = nullptr;
+  OptionsCommands* options_ = nullptr;
+  ViewCommands* view_ = nullptr;
+  InserterCommands* inserters_ = nullptr;
+  ToolCommands* tools_ = nullptr;
+  FileBrowserCommands* fileBrowser_ = nullptr;
 
   // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
  public:

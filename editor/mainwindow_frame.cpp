@@ -290,3 +290,17 @@ void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuic
 void MainWindow::rememberItemForRepeatLast(QObject* item) { rememberForRepeatLast(item); }
 
 Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboardModifiers(); }
+
+// ---- Asked by the file commands ----
+
+// ---- Asked by the save commands ----
+
+// ---- Asked by the options commands ----
+
+// ---- Asked by the view commands ----
+
+// ---- Asked by the inserter commands ----
+
+// ---- Asked by the tools commands ----
+
+// ---- Asked by the file browser commands ----

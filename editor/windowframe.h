@@ -247,6 +247,20 @@ class WindowFrame {
   // The keyboard modifiers held now.
   virtual Qt::KeyboardModifiers heldKeyboardModifiers() = 0;
 
+  // ---- Asked by the file commands ----
+
+  // ---- Asked by the save commands ----
+
+  // ---- Asked by the options commands ----
+
+  // ---- Asked by the view commands ----
+
+  // ---- Asked by the inserter commands ----
+
+  // ---- Asked by the tools commands ----
+
+  // ---- Asked by the file browser commands ----
+
  protected:
   ~WindowFrame() = default;
 };
