@@ -261,10 +261,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     }
     // The spell checker.
     configureSpellChecker();
-    // The editors and other controls; first the default validation-mode menu.
+    // The editors and other controls.
     splashStatus(u"Initializing editors and other controls...");
-    defaultValidationModeItem = new QMenu(mainToolbar);
-    defaultValidationModeItem->setObjectName(QStringLiteral("defaultValidationModeItem"));
     // The list views empty, without hot tracking.
     for (QTreeWidget* view : {ResultsListView, ResultsLineListView, LinksListView, TagCountListView, OpenedListView})
       clearListView(view);
@@ -336,7 +334,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // The engine library; then the menus and commands set up last and the desktop look.
     loadEngineAtStart();
     validation_->makeValidateMenu(mainToolbar);
-    buildOptionsButton();
+    options_->makeOptionsButton(mainToolbar);
     setUpTemplateCommands();
     tidy_->makeItems();
     setUpToolsMenuCommands();
@@ -428,7 +426,7 @@ void MainWindow::buildMenusAndToolbars() {
   // The document stepping items open the View menu; the tab buttons open the editor toolbar.
   tabs_->makeItems();
   help_->makeItems();
-  buildOptionsMenuItems();
+  options_->makeItems(ResultsTabsPopup);
   buildPathMenuItems();
   buildMenuCommandItems();
   buildInserterMenuItems();

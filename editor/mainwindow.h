@@ -157,7 +157,6 @@ class MainWindow : public QMainWindow,
   // Bits of mainWindowFlags.
   static constexpr uint32_t kFirstIdleSetUpDone = 0x01;
   static constexpr uint32_t kTextEditorLookedFor = 0x04;
-  static constexpr uint32_t kEngineOptionsItemsAdded = 0x10;
 
   explicit MainWindow(QWidget* owner = nullptr);
   ~MainWindow() override;
@@ -259,7 +258,17 @@ class MainWindow : public QMainWindow,
 
   // Asked by the save commands.
 
-  // Asked by the options commands.
+  // Asked by the options commands (scratchPadDocument with DocumentWindowServices).
+  void openFileInTab(const char16_t* fileName) override;
+  void refreshViewChecks() override;
+  void enableTidyMessages(bool on) override;
+  void updateDefaultValidationModeMenu(QMenu* menu) override;
+  // The deferred commands "-2", "-4" and "-EditorOptionsOpenFileTypesPage" and the exit sequence's
+  // closing of the Editor Options dialog, forwarded to the options commands.
+  void openConfigurationEditor() override;
+  void openEditorOptions() override;
+  void showEditorOptions(int flags) override;
+  void destroyEditorOptionsDialog() override;
 
   // Asked by the view commands.
 
@@ -298,6 +307,8 @@ class MainWindow : public QMainWindow,
   EditView* documentView(int which) override;
   EditView* activeEditView() override { return activeEditView_; }
   void queueDocumentForFree(EditDocument* document) override;
+  // which 1: the box "There are no messages available." (mainwindow_seams.cpp).
+  void showUnavailableMessage(int which) override;
 
   // ---- DeferredCommandHandler ----
   bool mainWindowExists() override { return true; }
@@ -704,7 +715,6 @@ class MainWindow : public QMainWindow,
   QMenu* GenericEditPopup = nullptr;
   QMenu* ResultsTabsPopup = nullptr;
   QMenu* ResultsPopupMenu = nullptr;
-  QMenu* defaultValidationModeItem = nullptr;
   QAction* FileOpen = nullptr;
   QAction* FileOpenWithEncoding = nullptr;
   QAction* FileClose = nullptr;
@@ -895,12 +905,8 @@ class MainWindow : public QMainWindow,
   ToolCommands* tools_ = nullptr;
   FileBrowserCommands* fileBrowser_ = nullptr;
 
-  // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
+  // ---- Document paths and the link under the caret (mainwindow_paths.cpp) ----
  public:
-  void OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick();
-  void OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick();
-  void OptionsZarerizuzEngineOptionsEditMessageIDConfigClick();
-  void OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick();
   void copyDocumentPathToClipboard(Document* document);
   void openDocumentFolder(Document* document);
   // The link under the caret of an edit view (flags 1: leave character references as they are).
@@ -908,7 +914,6 @@ class MainWindow : public QMainWindow,
   void copyToClipboardWithStatus(QObject* control, int flags);
   // Opens the link under the caret when it is an http, https or mailto address.
   void openLinkAtCaret(QObject* control, int flags);
-  QMenu* OptionsEditConfigurationFiles = nullptr;
 
  protected:
   void buildPathMenuItems();
@@ -1345,70 +1350,18 @@ class MainWindow : public QMainWindow,
  protected:
   void buildFileAndBrowserItems();
 
-  // ---- Options, engine switches, paths and Close Complete ----
+  // ---- The results window's information panels (mainwindow_menucommands.cpp) ----
  public:
   // A click on the results window's information panels (MessagesPanel, LinksPanel) validates the
   // current document once the program has started.
   void MessagesPanelClick(QObject* sender);
 
-  // The engine's log, configuration and options window, the quick switches and the Editor Options
-  // (mainwindow_options.cpp).
-  void OptionsLoggingPopup();
-  void OptionsLoggingEnableClick();
-  void OptionsLoggingViewClick();
-  void OptionsLoggingDeleteClick();
-  void OptionsHTMLConfigurationEditorClick(QObject* sender = nullptr);
-  void SettingsHTMLConfigLoad1Click();
-  void SettingsHTMLConfigSave1Click();
-  void SettingsHTMLConfigSaveAs1Click();
-  void SettingsHTMLConfigClean1Click();
-  void SettingsHTMLConfigReset1Click();
-  void OptionsHTMLConfigExportProgramsClick();
-  void OptionsHTMLConfigImportProgramsClick();
-  void OptionsZarerizuzEngineOptionsClick();
-  void OptionsEnableJavaScriptClick();
-  void OptionsEnablePHPClick();
-  void OptionsEnableCSSCheckingClick();
-  void OptionsEnableAccessibilityCheckingClick();
-  void OptionsEditorOptionsClick(QObject* sender = nullptr);
-  // Shows the Editor Options dialog (flags 1: on its File Types page, 2: on its Results Window
-  // page) and applies the settings after OK. 0; 1 when nothing was shown.
-  int showEditorOptions(QObject* sender, int flags);
-  void OptionsSyntaxHighlightingClick();
-  void ResultsListRefreshClick();
-  // which 1: the box "There are no messages available.".
-  void showUnavailableMessage(int which) override;
-  // The Options menu's pop-ups and the offline switch.
-  void OptionsPopup();
-  void OptionsOfflineModeClick(QObject* sender = nullptr);
-  void OptionsZarerizuzEngineOptionsPopup();
-  void OptionsHTMLConfigurationEditorPopup();
-  void OptionsConfigurationShowAdvancedClick();
-  // The deferred commands "-2", "-4" and "-EditorOptionsOpenFileTypesPage".
-  void openConfigurationEditor() override { OptionsHTMLConfigurationEditorClick(); }
-  void openEditorOptions() override { OptionsEditorOptionsClick(); }
-  void showEditorOptions(int flags) override { showEditorOptions(nullptr, flags); }
-  void destroyEditorOptionsDialog() override;
-  QMenu* OptionsLogging = nullptr;
-  QAction* OptionsLoggingEnable = nullptr;
-  QMenu* OptionsHTMLConfigurationEditor = nullptr;
-  QAction* OptionsConfigurationShowAdvanced = nullptr;
-  QAction* OptionsHTMLConfigExportPrograms = nullptr;
-  QAction* OptionsHTMLConfigImportPrograms = nullptr;
-  QMenu* OptionsZarerizuzEngineOptions = nullptr;
-  QAction* OptionsOfflineMode = nullptr;
-  QAction* OptionsSyntaxHighlighting = nullptr;
-
-  // ---- The main toolbar's Options button (mainwindow_options.cpp) and the outside programs'
-  //      start (mainwindow_toolsmenu.cpp) ----
-  // The Options button shows the engine options' items (from the constructor).
-  void buildOptionsButton();
+  // ---- The outside programs' start (mainwindow_toolsmenu.cpp) ----
   // Starts an outside program with an argument list, no shell; true when it started (tests
   // replace it).
   using ExternalProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
   static void setExternalProgramStarter(ExternalProgramStarter starter);
   static bool startExternalProgram(const QString& program, const QStringList& arguments);
-  QAction* OptionsBtn = nullptr;
 
   // ---- The outside text editor and the Tools menu's popup (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();
@@ -1496,7 +1449,6 @@ class MainWindow : public QMainWindow,
  protected:
   // Adds a named item with its hint (also shown in the status bar) to a menu.
   QAction* addCommandItem(QMenu* menu, const char* name, const QString& caption, const QString& hint = QString());
-  void buildOptionsMenuItems();
   void buildMenuCommandItems();
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
   // pop-up, the Search and Tags menus' items.

@@ -18,12 +18,15 @@
 #include "editor/help/helpcommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/tidy/tidycommands.h"
 #include "editor/troubleshooting.h"
 #include "editor/updates/updatecommands.h"
+#include "editor/validation/validationcommands.h"
 
 namespace {
 
@@ -55,6 +58,12 @@ constexpr const char* kEditorToolbarOrder[] = {
     "ViewGutterBtn",      "ViewLineNumbersBtn", "ViewShell1Btn",       "ViewFullScreenBtn",
     "OptionsWordWrapBtn", "ViewSymbolsBtn",     "LineHighlightButton", "ViewPreviousResultsPageBtn",
     "ViewNextResultsPageBtn", "ViewBrowserBtn",
+};
+constexpr const char* kOptionsMenuOrder[] = {
+    "OptionsLogging",     "OptionsHTMLConfigurationEditor", "OptionsZarerizuzEngineOptions",
+    "OptionsOfflineMode", "OptionsEditorOptions",           "OptionsSyntaxHighlighting",
+    "OptionsLiveSpell",   "OptionsSpellChecker",            "OptionsWordWrap",
+    "OptionsWrapAtMargin",
 };
 
 }  // namespace
@@ -90,6 +99,9 @@ void MainWindow::place(Container which, QAction* item) {
       return;
     case Container::GenericPopup:
       placeInOrder(GenericEditPopup, item, kGenericPopupOrder, std::size(kGenericPopupOrder));
+      return;
+    case Container::OptionsMenu:
+      placeInOrder(OptionsMenu, item, kOptionsMenuOrder, std::size(kOptionsMenuOrder));
       return;
     case Container::MainToolbar:
       placeInOrder(mainToolbar, item, kMainToolbarOrder, std::size(kMainToolbarOrder));
@@ -296,6 +308,29 @@ Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboa
 // ---- Asked by the save commands ----
 
 // ---- Asked by the options commands ----
+
+void MainWindow::openFileInTab(const char16_t* fileName) {
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = fileName;
+  AddNewFileTab(request);
+}
+
+void MainWindow::refreshViewChecks() { updateViewToggleChecks(); }
+
+void MainWindow::enableTidyMessages(bool on) { tidy_->enableTidyMessages(on); }
+
+void MainWindow::updateDefaultValidationModeMenu(QMenu* menu) { validation_->updateDefaultValidationModeMenu(menu); }
+
+// The deferred commands and the exit sequence reach the options commands through these.
+void MainWindow::openConfigurationEditor() { options_->openConfigurationEditor(); }
+
+void MainWindow::openEditorOptions() { options_->showEditorOptions(0); }
+
+void MainWindow::showEditorOptions(int flags) { options_->showEditorOptions(flags); }
+
+void MainWindow::destroyEditorOptionsDialog() { options_->destroyEditorOptionsDialog(); }
 
 // ---- Asked by the view commands ----
 

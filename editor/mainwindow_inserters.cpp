@@ -13,6 +13,7 @@
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 
 // What the inserters ask of the window; installed while the window exists.
 class MainWindow::InserterSide : public InserterHost {
@@ -89,7 +90,7 @@ void MainWindow::buildInserterMenuItems() {
   ViewInserters = ViewMenu->addMenu(tr("&Inserters"));
   ViewInserters->setObjectName(QStringLiteral("ViewInserters"));
   connect(ViewInserters, &QMenu::aboutToShow, this, &MainWindow::ViewInsertersPopup);
-  QMenu* edits = OptionsEditConfigurationFiles ? OptionsEditConfigurationFiles : OptionsMenu;
+  QMenu* edits = options_->OptionsEditConfigurationFiles ? options_->OptionsEditConfigurationFiles : OptionsMenu;
   OptionsInserters = edits->addMenu(tr("&Inserters"));
   OptionsInserters->setObjectName(QStringLiteral("OptionsInserters"));
   void (MainWindow::*const viewHandlers[])() = {&MainWindow::ViewTagInserterClick, &MainWindow::ViewCSSInserterClick,

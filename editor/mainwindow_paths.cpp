@@ -1,5 +1,5 @@
-// The main window's engine configuration-file commands, the document path commands (copy the path,
-// open the folder) and the link under the caret (copy it, open it).
+// The main window's document path commands (copy the path, open the folder) and the link under the
+// caret (copy it, open it).
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -44,23 +44,6 @@ bool showsStyleSheet(QObject* control) {
 }  // namespace
 
 void MainWindow::buildPathMenuItems() {
-  QMenu* parent = OptionsZarerizuzEngineOptions ? OptionsZarerizuzEngineOptions : OptionsMenu;
-  OptionsEditConfigurationFiles = parent->addMenu(tr("Edit Configuration &Files"));
-  OptionsEditConfigurationFiles->setObjectName(QStringLiteral("OptionsEditConfigurationFiles"));
-  const auto add = [this](const char* name, const QString& caption, void (MainWindow::*handler)()) {
-    QAction* item = OptionsEditConfigurationFiles->addAction(caption);
-    item->setObjectName(QString::fromLatin1(name));
-    connect(item, &QAction::triggered, this, handler);
-  };
-  add("OptionsZarerizuzEngineOptionsEditLinkCheckerConfig", tr("&Link Checker"),
-      &MainWindow::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick);
-  add("OptionsZarerizuzEngineOptionsEditHTMLTidyProfiles", tr("&HTML Tidy Profiles"),
-      &MainWindow::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick);
-  add("OptionsZarerizuzEngineOptionsEditMessageIDConfig", tr("&Message ID"),
-      &MainWindow::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick);
-  add("OptionsZarerizuzEngineOptionsReloadMessageIDConfig", tr("&Reload Message ID Config"),
-      &MainWindow::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick);
-
   const auto fileItem = [this](const char* name, const QString& caption, const QString& hint,
                                void (MainWindow::*handler)()) {
     connect(addCommandItem(FileMenu, name, caption, hint), &QAction::triggered, this, handler);
@@ -77,45 +60,6 @@ void MainWindow::buildPathMenuItems() {
   connect(addCommandItem(OpenDocsPopup, "OpenedCopyPath", tr("Copy as Path"),
                          tr("Copy the full path of the document to the clipboard.")),
           &QAction::triggered, this, &MainWindow::OpenedCopyPathClick);
-}
-
-namespace {
-
-void openEngineFile(MainWindow* window, const char16_t* name) {
-  if (!name || !*name) return;
-  NewFileTabRequest request;
-  request.codePage = -1;
-  request.hasFileName = true;
-  request.fileName = name;
-  window->AddNewFileTab(request);
-}
-
-}  // namespace
-
-void MainWindow::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick() {
-  openEngineFile(this, engineConfigurationText(main_engine::kLinkCheckerConfiguration));
-}
-
-void MainWindow::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick() {
-  openEngineFile(this, engineConfigurationText(main_engine::kTidyProfiles));
-}
-
-void MainWindow::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick() {
-  const char16_t* name = engineConfigurationText(main_engine::kMessageIdConfiguration);
-  if (!name) return;
-  // The engine's text may not outlive the tip's event loop.
-  const std::u16string kept(name);
-  if (EditorSettings* settings = appSettings())
-    showDidYouKnowTip(nullptr,
-                      u"If changes are made to the message ID configuration file then be sure to save the file and "
-                      u"then reload it by choosing 'Options->Zarerizuz Engine Options->Edit Configuration "
-                      u"Files->Reload Message ID Config'.",
-                      &settings->TipFlags, 0x20000, 0);
-  openEngineFile(this, kept.c_str());
-}
-
-void MainWindow::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick() {
-  engineConfigurationOperation(this, main_engine::kReloadMessageIds);
 }
 
 void MainWindow::copyDocumentPathToClipboard(Document* document) {

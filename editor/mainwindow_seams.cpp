@@ -295,6 +295,11 @@ EditDocument* MainWindow::scratchPadDocument(int pad) {
   return pad == 1 ? scratchPadDocument1 : pad == 2 ? scratchPadDocument2 : nullptr;
 }
 
+void MainWindow::showUnavailableMessage(int which) {
+  if (which != 1) return;
+  showMessage(u"There are no messages available.", u"Orvane: No Messages", 2, u"No messages available.", nullptr);
+}
+
 EditDocument* MainWindow::resultsMessageDocument() {
   if (!ResultsMessageEditDoc) {
     ResultsMessageEditDoc = new EditDocument(this);

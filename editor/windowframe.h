@@ -252,6 +252,17 @@ class WindowFrame {
   // ---- Asked by the save commands ----
 
   // ---- Asked by the options commands ----
+  // Opens a file in a new tab (the engine's log and configuration files).
+  virtual void openFileInTab(const char16_t* fileName) = 0;
+  // The check marks of the View menu's and the toolbars' toggles again, after a switch they show
+  // changed.
+  virtual void refreshViewChecks() = 0;
+  // The scratch pads' documents: pad 1 or 2.
+  virtual EditDocument* scratchPadDocument(int pad) = 0;
+  // The validator's Tidy messages on or off (the Pretty Print/Fix commands' switch).
+  virtual void enableTidyMessages(bool on) = 0;
+  // Fills the Default Validation Mode submenu with the validation modes the engine offers.
+  virtual void updateDefaultValidationModeMenu(QMenu* menu) = 0;
 
   // ---- Asked by the view commands ----
 

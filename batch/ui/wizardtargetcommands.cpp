@@ -48,6 +48,7 @@
 #include "editor/idletasks.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "platform/registry.h"
 #include "web/openfromwebdialog.h"
 
@@ -414,12 +415,12 @@ void BatchWizardWindow::TargetPopup() {
 
 void BatchWizardWindow::OptionsOfflineModeClick() {
   QAction* offline = item("OptionsOfflineMode");
-  if (MainWindow* main = mainWindow()) main->OptionsOfflineModeClick(offline);
+  if (MainWindow* main = mainWindow()) main->optionsCommands().toggleOfflineMode();
   if (offline) offline->setChecked(engineOptionFlag(kOfflineSet, kOfflineMask) > 0);
 }
 
 void BatchWizardWindow::OptionsPopup() {
-  if (MainWindow* main = mainWindow()) main->OptionsPopup();
+  if (MainWindow* main = mainWindow()) main->optionsCommands().updateOptionsMenu();
   if (QAction* offline = item("OptionsOfflineMode")) offline->setChecked(engineOptionFlag(kOfflineSet, kOfflineMask) > 0);
 }
 

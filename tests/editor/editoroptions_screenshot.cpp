@@ -10,6 +10,7 @@
 #include "app/treehelpers.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -40,7 +41,7 @@ TEST(EditorOptionsScreenshot, PagesOfTheDialog) {
     }
     dialog->CancelBtn->click();
   });
-  started.window->showEditorOptions(nullptr, 0);
+  started.window->optionsCommands().showEditorOptions(0);
   EXPECT_TRUE(ran);
   destroySharedEditorOptionsDialog();
   setEditorOptionsDialogFactory({});

@@ -33,6 +33,7 @@
 #include "editor/editoroptionsrows.h"
 #include "editor/filetypedialog.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -173,7 +174,7 @@ class EditorOptionsDialogTest : public StartedWindowSuite<OptionsWindow> {
     if (through)
       through->trigger();
     else
-      window->showEditorOptions(nullptr, flags);
+      window->optionsCommands().showEditorOptions(flags);
     dialog = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
     if (dialog) result = dialog->result();
     EXPECT_TRUE(ran);

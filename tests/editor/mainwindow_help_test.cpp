@@ -25,6 +25,7 @@
 #include "document/editview.h"
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -216,11 +217,11 @@ TEST_F(HelpTest, PathCommands) {
 
 TEST_F(HelpTest, ConfigurationFileCommands) {
   engine->answerNullText("QELGetStringW", 7073);
-  window->OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick();
+  window->optionsCommands().editLinkCheckerConfiguration();
   engine->answerText("QELGetStringW", 7080, u"");
-  window->OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick();
+  window->optionsCommands().editTidyProfiles();
   EXPECT_EQ(engine->callsOf("QELGetStringW").size(), 2u);
-  window->OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick();
+  window->optionsCommands().reloadMessageIdConfiguration();
   const auto calls = engine->callsOf("QELHTMLConfiguration");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].find("1048576"), std::string::npos) << calls[0];

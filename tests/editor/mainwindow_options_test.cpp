@@ -29,6 +29,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "editor/search/searchcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -181,20 +182,20 @@ TEST_F(OptionsTest, HelpButtonShowsTheHelpAndCarriesTheHelpMenu) {
 TEST_F(OptionsTest, EnableLoggingTwiceWritesTheFlagBack) {
   // The reads in turn: two clicks, then three pop-ups.
   for (int32_t answer : {0, 1, 1, -1, 0}) engine->answer("QELGetFlag", 1006, answer);
-  window->OptionsLoggingEnableClick();
-  window->OptionsLoggingEnableClick();
+  window->optionsCommands().toggleLogging();
+  window->optionsCommands().toggleLogging();
   const auto sets = engine->callsOf("QELSetFlag");
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_NE(sets[0].find(", 1006, 8, 1)"), std::string::npos) << sets[0];
   EXPECT_NE(sets[1].find(", 1006, 8, 0)"), std::string::npos) << sets[1];
   // The submenu's check follows the engine; a failing read shows it unchecked and disabled.
-  window->OptionsLoggingPopup();
-  EXPECT_TRUE(window->OptionsLoggingEnable->isChecked());
-  window->OptionsLoggingPopup();
-  EXPECT_FALSE(window->OptionsLoggingEnable->isChecked());
-  EXPECT_FALSE(window->OptionsLoggingEnable->isEnabled());
-  window->OptionsLoggingPopup();
-  EXPECT_TRUE(window->OptionsLoggingEnable->isEnabled());
+  window->optionsCommands().updateLoggingMenu();
+  EXPECT_TRUE(window->optionsCommands().OptionsLoggingEnable->isChecked());
+  window->optionsCommands().updateLoggingMenu();
+  EXPECT_FALSE(window->optionsCommands().OptionsLoggingEnable->isChecked());
+  EXPECT_FALSE(window->optionsCommands().OptionsLoggingEnable->isEnabled());
+  window->optionsCommands().updateLoggingMenu();
+  EXPECT_TRUE(window->optionsCommands().OptionsLoggingEnable->isEnabled());
 }
 
 TEST_F(OptionsTest, DeleteLogWithTheLogOpen) {
@@ -205,7 +206,7 @@ TEST_F(OptionsTest, DeleteLogWithTheLogOpen) {
 
   // Yes, then Cancel: the tab stays open and the file stays.
   boxes.answers = {mb::kIdYes, mb::kIdCancel};
-  window->OptionsLoggingDeleteClick();
+  window->optionsCommands().deleteLog();
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Delete Log File?");
   EXPECT_EQ(boxes.boxes[0].type, 0x10024u);
@@ -217,7 +218,7 @@ TEST_F(OptionsTest, DeleteLogWithTheLogOpen) {
   // Yes, then OK: the changed tab closes without a save question and the file goes.
   boxes.boxes.clear();
   boxes.answers = {mb::kIdYes, mb::kIdOk};
-  window->OptionsLoggingDeleteClick();
+  window->optionsCommands().deleteLog();
   EXPECT_EQ(boxes.boxes.size(), 2u);
 
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -225,8 +226,8 @@ TEST_F(OptionsTest, DeleteLogWithTheLogOpen) {
 
   // Missing now: only the notice, no question; View opens nothing either.
   boxes.boxes.clear();
-  window->OptionsLoggingDeleteClick();
-  window->OptionsLoggingViewClick();
+  window->optionsCommands().deleteLog();
+  window->optionsCommands().viewLog();
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: No Log File On Disk");
   EXPECT_EQ(boxes.boxes[1].caption, u"Orvane: No Log File On Disk");
@@ -237,7 +238,7 @@ TEST_F(OptionsTest, DeleteLogThatCannotBeDeletedSaysSo) {
   // A file that exists but that nobody may delete.
   engine->answerText("QELGetStringW", 7008, u"/proc/version");
   boxes.answers = {mb::kIdYes};
-  window->OptionsLoggingDeleteClick();
+  window->optionsCommands().deleteLog();
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].caption, u"Orvane: Error Deleting Log File");
   EXPECT_EQ(boxes.boxes[1].instruction, u"Can't delete log file.");
@@ -254,7 +255,7 @@ TEST_F(OptionsTest, ViewLogOpensTheLogInATab) {
     return true;
   });
   state->startupFinished = 0;
-  window->OptionsLoggingViewClick();
+  window->optionsCommands().viewLog();
   EXPECT_TRUE(openNames().empty());
   state->startupFinished = 1;
   item("ViewLog")->trigger();
@@ -265,29 +266,29 @@ TEST_F(OptionsTest, ViewLogOpensTheLogInATab) {
 // ---- Configuration and engine options ----
 
 TEST_F(OptionsTest, ConfigurationCommandsAndReset) {
-  window->SettingsHTMLConfigLoad1Click();
-  window->SettingsHTMLConfigSave1Click();
-  window->SettingsHTMLConfigSaveAs1Click();
-  window->SettingsHTMLConfigClean1Click();
+  window->optionsCommands().loadConfiguration();
+  window->optionsCommands().saveConfiguration();
+  window->optionsCommands().saveConfigurationAs();
+  window->optionsCommands().cleanConfiguration();
   const auto calls = engine->callsOf("QELHTMLConfiguration");
   ASSERT_EQ(calls.size(), 4u);
   const char* operations[] = {"128)", "32)", "16)", "64)"};
   for (size_t i = 0; i < 4; ++i) EXPECT_NE(calls[i].find(operations[i]), std::string::npos) << calls[i];
 
   for (int32_t answer : {1, 0}) engine->answer("QELHTMLConfiguration", 0x40004, answer);
-  window->SettingsHTMLConfigReset1Click();
+  window->optionsCommands().resetConfiguration();
   EXPECT_EQ(status(), QStringLiteral("The configuration has been reset."));
-  window->SettingsHTMLConfigReset1Click();
+  window->optionsCommands().resetConfiguration();
   EXPECT_EQ(status(), QStringLiteral("The configuration reset has been canceled."));
 
   engine->clearCalls();
   state->startupFinished = 0;
-  window->SettingsHTMLConfigReset1Click();
-  window->OptionsZarerizuzEngineOptionsClick();
-  window->OptionsHTMLConfigurationEditorClick();
+  window->optionsCommands().resetConfiguration();
+  window->optionsCommands().openEngineOptions();
+  window->optionsCommands().openConfigurationEditor();
   EXPECT_TRUE(engine->calls().empty());
   state->startupFinished = 1;
-  window->OptionsZarerizuzEngineOptionsClick();
+  window->optionsCommands().openEngineOptions();
   window->openConfigurationEditor();  // the deferred command "-2"
   EXPECT_EQ(engine->callsOf("QELOpenZarerizuzOptions").size(), 1u);
   EXPECT_EQ(engine->callsOf("QELOpenConfigurationEditor").size(), 1u);
@@ -298,8 +299,8 @@ TEST_F(OptionsTest, EngineSubmenuChecksFromTheEngineAndTheModeSubmenuOnce) {
   engine->answer("QELGetFlag", 1022, 1);
   engine->answer("QELGetFlag", 1034, 1);
   engine->answer("QELGetFlag", 1030, -1);
-  const int before = window->OptionsZarerizuzEngineOptions->actions().size();
-  window->OptionsZarerizuzEngineOptionsPopup();
+  const int before = window->optionsCommands().OptionsZarerizuzEngineOptions->actions().size();
+  window->optionsCommands().updateEngineOptionsMenu();
   EXPECT_TRUE(item("OptionsEnableCSSChecking")->isChecked());
   EXPECT_TRUE(item("OptionsEnableSEO")->isChecked());
   EXPECT_FALSE(item("OptionsEnableHTMLTidy")->isChecked());
@@ -309,13 +310,13 @@ TEST_F(OptionsTest, EngineSubmenuChecksFromTheEngineAndTheModeSubmenuOnce) {
   ASSERT_EQ(reads.size(), 11u);
   EXPECT_NE(reads[0].find("1021, 1048576"), std::string::npos) << reads[0];
   EXPECT_NE(reads[10].find("1001, 512"), std::string::npos) << reads[10];
-  const QList<QAction*> added = window->OptionsZarerizuzEngineOptions->actions();
+  const QList<QAction*> added = window->optionsCommands().OptionsZarerizuzEngineOptions->actions();
   ASSERT_EQ(added.size(), before + 2);
   EXPECT_TRUE(added[before]->isSeparator());
-  EXPECT_EQ(added[before + 1]->menu(), window->defaultValidationModeItem);
+  EXPECT_EQ(added[before + 1]->menu(), window->optionsCommands().defaultValidationModeItem);
   EXPECT_EQ(added[before + 1]->text(), QStringLiteral("Default &Validation Mode"));
-  window->OptionsZarerizuzEngineOptionsPopup();
-  EXPECT_EQ(window->OptionsZarerizuzEngineOptions->actions().size(), before + 2);
+  window->optionsCommands().updateEngineOptionsMenu();
+  EXPECT_EQ(window->optionsCommands().OptionsZarerizuzEngineOptions->actions().size(), before + 2);
 }
 
 TEST_F(OptionsTest, SwitchesWriteTheCheckTheClickGaveThem) {
@@ -347,49 +348,49 @@ TEST_F(OptionsTest, OfflineSwitch) {
   for (int32_t answer : {1, 0, 1, -1, -1, 1}) engine->answer("QELGetFlag", 1004, answer);
   // On, with re-checking: switched off, and the links checked again.
   settings->Flags2V45 |= EditorSettings::kAutoLinkCheck;
-  window->OptionsOfflineModeClick(window->OptionsOfflineMode);
+  window->optionsCommands().toggleOfflineMode();
   EXPECT_NE(engine->callsOf("QELSetFlag").back().find(", 1004, 131072, 0)"), std::string::npos);
   EXPECT_EQ(window->log, std::vector<std::string>{"runLinkCheck 22"});
   // Off: switched on, never a link check.
   window->log.clear();
-  window->OptionsOfflineModeClick(window->OptionsOfflineMode);
+  window->optionsCommands().toggleOfflineMode();
   EXPECT_NE(engine->callsOf("QELSetFlag").back().find(", 1004, 131072, 1)"), std::string::npos);
   EXPECT_TRUE(window->log.empty());
   // On, without re-checking.
   settings->Flags2V45 &= ~EditorSettings::kAutoLinkCheck;
-  window->OptionsOfflineModeClick(window->OptionsOfflineMode);
+  window->optionsCommands().toggleOfflineMode();
   EXPECT_TRUE(window->log.empty());
   // A failing read changes nothing and says so; the menu shows the item unchecked and disabled.
   engine->clearCalls();
-  window->OptionsOfflineModeClick(window->OptionsOfflineMode);
+  window->optionsCommands().toggleOfflineMode();
   EXPECT_TRUE(engine->callsOf("QELSetFlag").empty());
   EXPECT_EQ(boxes.boxes.size(), 1u);
-  window->OptionsPopup();
-  EXPECT_FALSE(window->OptionsOfflineMode->isChecked());
-  EXPECT_FALSE(window->OptionsOfflineMode->isEnabled());
-  window->OptionsPopup();
-  EXPECT_TRUE(window->OptionsOfflineMode->isChecked());
-  EXPECT_TRUE(window->OptionsOfflineMode->isEnabled());
+  window->optionsCommands().updateOptionsMenu();
+  EXPECT_FALSE(window->optionsCommands().OptionsOfflineMode->isChecked());
+  EXPECT_FALSE(window->optionsCommands().OptionsOfflineMode->isEnabled());
+  window->optionsCommands().updateOptionsMenu();
+  EXPECT_TRUE(window->optionsCommands().OptionsOfflineMode->isChecked());
+  EXPECT_TRUE(window->optionsCommands().OptionsOfflineMode->isEnabled());
 }
 
 TEST_F(OptionsTest, ShowAdvancedOptions) {
   EditorSettings* settings = appSettings();
   settings->Flags2V45 &= ~0x4000u;
-  window->OptionsHTMLConfigurationEditorPopup();
-  EXPECT_FALSE(window->OptionsHTMLConfigExportPrograms->isVisible());
-  window->OptionsConfigurationShowAdvancedClick();
+  window->optionsCommands().updateConfigurationEditorMenu();
+  EXPECT_FALSE(window->optionsCommands().OptionsHTMLConfigExportPrograms->isVisible());
+  window->optionsCommands().toggleAdvancedConfiguration();
   EXPECT_EQ(status(), QStringLiteral("Advanced options enabled."));
-  window->OptionsHTMLConfigurationEditorPopup();
-  EXPECT_TRUE(window->OptionsConfigurationShowAdvanced->isChecked());
-  EXPECT_TRUE(window->OptionsHTMLConfigExportPrograms->isVisible());
-  EXPECT_TRUE(window->OptionsHTMLConfigImportPrograms->isVisible());
+  window->optionsCommands().updateConfigurationEditorMenu();
+  EXPECT_TRUE(window->optionsCommands().OptionsConfigurationShowAdvanced->isChecked());
+  EXPECT_TRUE(window->optionsCommands().OptionsHTMLConfigExportPrograms->isVisible());
+  EXPECT_TRUE(window->optionsCommands().OptionsHTMLConfigImportPrograms->isVisible());
   MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"kept", 0);
-  window->OptionsConfigurationShowAdvancedClick();
+  window->optionsCommands().toggleAdvancedConfiguration();
   EXPECT_EQ(status(), QStringLiteral("kept"));
-  window->OptionsHTMLConfigurationEditorPopup();
-  EXPECT_FALSE(window->OptionsConfigurationShowAdvanced->isChecked());
-  EXPECT_FALSE(window->OptionsHTMLConfigExportPrograms->isVisible());
+  window->optionsCommands().updateConfigurationEditorMenu();
+  EXPECT_FALSE(window->optionsCommands().OptionsConfigurationShowAdvanced->isChecked());
+  EXPECT_FALSE(window->optionsCommands().OptionsHTMLConfigExportPrograms->isVisible());
 }
 
 // ---- Editor Options ----
@@ -408,7 +409,7 @@ TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
   // Chosen again while it is open: brought forward, no second dialog.
   form->onExec = [&](FakeOptionsDialog* dialog) {
     dialog->show();
-    window->OptionsEditorOptionsClick();
+    window->optionsCommands().showEditorOptions();
     dialog->hide();
     return int(QDialog::Accepted);
   };
@@ -424,10 +425,10 @@ TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
   // Canceled: nothing applied. Before start-up: nothing shown.
   form->onExec = {};
   window->log.clear();
-  window->OptionsEditorOptionsClick();
+  window->optionsCommands().showEditorOptions();
   EXPECT_TRUE(window->log.empty());
   state->startupFinished = 0;
-  window->OptionsEditorOptionsClick();
+  window->optionsCommands().showEditorOptions();
   EXPECT_EQ(form->pages.size(), 3u);
   window->destroyEditorOptionsDialog();
   EXPECT_EQ(sharedEditorOptionsDialog(), nullptr);
@@ -437,11 +438,11 @@ TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
 TEST_F(OptionsTest, SyntaxHighlightingRefreshViewAndNoMessages) {
   EditorOptionsRecord* options = appEditorOptions();
   const uint32_t before = options->Flags40 & EditorOptionsRecord::kSyntaxHighlighting;
-  window->OptionsSyntaxHighlightingClick();
+  window->optionsCommands().toggleSyntaxHighlighting();
   EXPECT_NE(options->Flags40 & EditorOptionsRecord::kSyntaxHighlighting, before);
-  window->OptionsPopup();
-  EXPECT_EQ(window->OptionsSyntaxHighlighting->isChecked(), before == 0);
-  window->OptionsSyntaxHighlightingClick();
+  window->optionsCommands().updateOptionsMenu();
+  EXPECT_EQ(window->optionsCommands().OptionsSyntaxHighlighting->isChecked(), before == 0);
+  window->optionsCommands().toggleSyntaxHighlighting();
 
   item("ResultsListRefresh")->trigger();
   EXPECT_EQ(window->log, std::vector<std::string>{"refreshResultsForDocument null 39 0"});

@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -41,9 +42,10 @@ TEST(OptionsScreenshots, EngineSubmenuAndDynamicHelpItem) {
 
     engine.answer("QELGetFlag", FakeEngine::kAny, 0);
     for (int32_t set : {1021, 1022, 1029, 1001}) engine.answer("QELGetFlag", set, 1);
-    window.OptionsZarerizuzEngineOptionsPopup();
-    EXPECT_FALSE(saveScreenshot(window.OptionsZarerizuzEngineOptions, "options-engine-submenu").empty());
-    window.OptionsZarerizuzEngineOptions->hide();
+    window.optionsCommands().updateEngineOptionsMenu();
+    EXPECT_FALSE(
+        saveScreenshot(window.optionsCommands().OptionsZarerizuzEngineOptions, "options-engine-submenu").empty());
+    window.optionsCommands().OptionsZarerizuzEngineOptions->hide();
 
     engine.answer("QELGetInteger4EZW", 21007, 1);
     engine.answerText("QELGetString5W", 24009, u"The paragraph element.");

@@ -73,6 +73,7 @@
 #include "editor/findreplacedialog.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
 #include "editor/spelling/spellingcommands.h"
@@ -807,7 +808,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          writeFileBytes(log, "line\n");
          started->engine->answerText("QELGetStringW", 7008, log.u16string());
        },
-       [&] { window->OptionsLoggingDeleteClick(); }, 0, u"Delete log file?",
+       [&] { window->optionsCommands().deleteLog(); }, 0, u"Delete log file?",
        [&] { EXPECT_EQ(readFileBytes(log), "line\n"); }},
       {"Create a missing file", [&] { chooser->openFiles = {missing.u16string()}; },
        [&] { window->openFiles(nullptr, nullptr, nullptr, -1, 0); }, 0, u"Can't open file. Create it?",
@@ -1342,7 +1343,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          first = openFileInNewTab(*window, log, "line\n");
          ASSERT_NE(first, nullptr);
        },
-       [&] { window->OptionsLoggingDeleteClick(); }, 1, u"The log file will close when deleted.",
+       [&] { window->optionsCommands().deleteLog(); }, 1, u"The log file will close when deleted.",
        [&] {
          EXPECT_EQ(readFileBytes(log), "line\n");
          EXPECT_TRUE(documentOpenAt(log));

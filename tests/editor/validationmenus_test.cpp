@@ -22,6 +22,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "editor/mainwindow.h"
+#include "editor/options/optionscommands.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -267,11 +268,11 @@ TEST_F(ValidationMenusTest, CommandItemsComeOnceAndNoShortcutTwice) {
 TEST_F(ValidationMenusTest, DefaultModeSubmenu) {
   EditorSettings* settings = appSettings();
   // Attached under the engine options at their first opening; the Options button shows it too.
-  emit window->OptionsZarerizuzEngineOptions->aboutToShow();
-  QMenu* submenu = window->defaultValidationModeItem;
-  ASSERT_TRUE(window->OptionsZarerizuzEngineOptions->actions().contains(submenu->menuAction()));
-  emit window->OptionsBtn->menu()->aboutToShow();
-  EXPECT_EQ(window->OptionsBtn->menu()->actions(), window->OptionsZarerizuzEngineOptions->actions());
+  emit window->optionsCommands().OptionsZarerizuzEngineOptions->aboutToShow();
+  QMenu* submenu = window->optionsCommands().defaultValidationModeItem;
+  ASSERT_TRUE(window->optionsCommands().OptionsZarerizuzEngineOptions->actions().contains(submenu->menuAction()));
+  emit window->optionsCommands().OptionsBtn->menu()->aboutToShow();
+  EXPECT_EQ(window->optionsCommands().OptionsBtn->menu()->actions(), window->optionsCommands().OptionsZarerizuzEngineOptions->actions());
   auto marked = [&] {
     QStringList names;
     for (QAction* item : submenu->actions())
