@@ -308,8 +308,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // The opened-files list's icons and the file-browser panels' splitters.
     if (!smallImagesOf(OpenedListView)) setSmallImages(OpenedListView, SystemImageList);
     if (settings) {
-      setSplitterPercent(fileBrowser1Splitter, settings->HorzSplit2PositionV16);
-      setSplitterPercent(fileBrowser2Splitter, settings->HorzSplit2Position2V16);
+      setSplitterPercent(qobject_cast<QSplitter*>(fileBrowserDock1->widget()), settings->HorzSplit2PositionV16);
+      setSplitterPercent(qobject_cast<QSplitter*>(fileBrowserDock2->widget()), settings->HorzSplit2Position2V16);
     }
     // The recent lists.
     splashStatus(u"Updating menus...");
@@ -615,11 +615,9 @@ void MainWindow::buildDockablePanels() {
   ResultsMessageEdit = named(new EditView(messageDock), "ResultsMessageEdit");
   messageDock->setWidget(ResultsMessageEdit);
   panel(&fileBrowserDock1, "Shell1DockablePanelSPX", tr("File Browser"), Qt::LeftDockWidgetArea);
-  fileBrowser1Splitter = named(new QSplitter(Qt::Vertical, fileBrowserDock1), "Shell1Splitter");
-  fileBrowserDock1->setWidget(fileBrowser1Splitter);
+  fileBrowserDock1->setWidget(named(new QSplitter(Qt::Vertical, fileBrowserDock1), "Shell1Splitter"));
   panel(&fileBrowserDock2, "Shell2DockablePanelSPX", tr("File Browser 2"), Qt::LeftDockWidgetArea);
-  fileBrowser2Splitter = named(new QSplitter(Qt::Vertical, fileBrowserDock2), "Shell2Splitter");
-  fileBrowserDock2->setWidget(fileBrowser2Splitter);
+  fileBrowserDock2->setWidget(named(new QSplitter(Qt::Vertical, fileBrowserDock2), "Shell2Splitter"));
   panel(&openDocumentsDock, "OpenDockablePanelSPX", tr("Open Documents"), Qt::RightDockWidgetArea);
   OpenedListView = named(new QTreeWidget(openDocumentsDock), "OpenedListView");
   OpenedListView->setRootIsDecorated(false);
@@ -714,8 +712,8 @@ void MainWindow::setUpPanes() {
        {openDocumentsDock, messageDock, fileBrowserDock1, fileBrowserDock2, structureDock, browserDock})
     scaleTitleBarButtons(panel);
   setUpDocking();
-  buildShellPanes();
-  buildEditorPopupMenu();
+  fileBrowser_->makeItems();
+  edit_->makePopupMenu();
 }
 
 void MainWindow::configureSpellChecker() {

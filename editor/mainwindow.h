@@ -192,7 +192,11 @@ class MainWindow : public QMainWindow,
   IdleTasks& idleTaskRunner() override { return *idleTasks; }
   // updateInterface and applyViewSettings are the interface refresh's and the view settings' own.
 
-  // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices).
+  // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices), the link
+  // at the caret (copyToClipboardWithStatus and openLinkAtCaret with the paths' members), and:
+  void makeSelectionToolItems(QMenu* menu) override;
+  // Whether the caret of an edit control stands on a web link (mainwindow_editcommands.cpp).
+  bool hasLinkAtCaret(QObject* unused, QObject* control) override;
 
   // Asked by the tab commands.
   int closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) override;
@@ -276,7 +280,13 @@ class MainWindow : public QMainWindow,
 
   // Asked by the tools commands.
 
-  // Asked by the file browser commands.
+  // Asked by the file browser commands; the seams of the panes' making, tree and double click,
+  // forwarded to them.
+  QDockWidget* fileBrowserDock(int pane) override;
+  void openFileInNewTab(const std::u16string& fileName) override;
+  void createSecondFileBrowser() override;
+  void ShellTreeChange(QTreeView* tree) override;
+  void openFromFileList(QTreeView* list, const QModelIndex& index) override;
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -788,9 +798,7 @@ class MainWindow : public QMainWindow,
   QDockWidget* messageDock = nullptr;
   EditView* ResultsMessageEdit = nullptr;
   QDockWidget* fileBrowserDock1 = nullptr;
-  QSplitter* fileBrowser1Splitter = nullptr;
   QDockWidget* fileBrowserDock2 = nullptr;
-  QSplitter* fileBrowser2Splitter = nullptr;
   QDockWidget* openDocumentsDock = nullptr;
   QTreeWidget* OpenedListView = nullptr;
   QDockWidget* structureDock = nullptr;
@@ -829,10 +837,6 @@ class MainWindow : public QMainWindow,
   QPointer<WebBrowserControl> webBrowser;  // reads null once the control is gone
   QTimer* webBrowserRefreshTimer = nullptr;
   bool browserNavigated = false;
-  QWidget* shellTree1 = nullptr;
-  QWidget* shellList1 = nullptr;
-  QWidget* shellTree2 = nullptr;
-  QWidget* shellList2 = nullptr;
   QFileDialog* openDialog = nullptr;
   QWidget* fileEncodingDialog = nullptr;
   struct SaveAllEncoding {
@@ -911,9 +915,9 @@ class MainWindow : public QMainWindow,
   void openDocumentFolder(Document* document);
   // The link under the caret of an edit view (flags 1: leave character references as they are).
   void getLinkAtCaret(StrStoreW* out, QObject* control, int flags);
-  void copyToClipboardWithStatus(QObject* control, int flags);
+  void copyToClipboardWithStatus(QObject* control, int flags) override;
   // Opens the link under the caret when it is an http, https or mailto address.
-  void openLinkAtCaret(QObject* control, int flags);
+  void openLinkAtCaret(QObject* control, int flags) override;
 
  protected:
   void buildPathMenuItems();
@@ -1132,7 +1136,7 @@ class MainWindow : public QMainWindow,
   void buildSaveCommands();
   void buildExportCommands();
 
-  // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
+  // ---- View settings, docking and panels ----
  public:
   // The saved layout of toolbars and panels (flags 0x1: no refresh of the toolbars afterwards). 0.
   int loadInterfaceSettings(int flags);
@@ -1189,44 +1193,10 @@ class MainWindow : public QMainWindow,
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
   void quitTimerTick();
-  // ---- File-browser panes ----
-  void createSecondFileBrowser() override;
-  // Creates one pane's tree and list (paneFlags 1 or 2); nothing when the tree exists or while the
-  // window is under construction.
-  void createShellObjects(QWidget** treeField, QWidget** listField, int paneFlags, const char16_t* windowName,
-                          const StrStoreW& startFolder);
-  void loadShellFileFilters();
-  void toggleFileBrowser1();
-  void toggleFileBrowser2();
-  void fileBrowserDock1VisibilityChanged();
-  void fileBrowserDock2VisibilityChanged();
-  void fileBrowser1SplitterMoved();
-  void fileBrowser2SplitterMoved();
-  void ViewRefreshShellWindowsClick();
-  void newFolderInFileList();
-  void fileFilterBoxChanged(QComboBox* box);
-  void ShellTreeChange(QTreeView* tree) override;
-  void openFromFileList(QTreeView* list, const QModelIndex& index) override;
-  QComboBox* firstFileFilterBox = nullptr;
-  QComboBox* secondFileFilterBox = nullptr;
-  QWidget* ShellTree1Panel = nullptr;
-  QWidget* fileList1Panel = nullptr;
-  QWidget* ShellTree2Panel = nullptr;
-  QWidget* fileList2Panel = nullptr;
-  QMenu* fileListPopupMenu = nullptr;
-  bool shellFiltersLoaded = false;
-  // ---- The editor pop-up menu ----
-  void EditorPopupMenuPopup();
-  void EditorPopupOpenFileClick();
-  // Whether the caret of an edit control stands on a web link (mainwindow_editcommands.cpp).
-  virtual bool hasLinkAtCaret(QObject* unused, QObject* control);
 
  protected:
   void buildViewMenuItems();
   void setUpDocking();
-  void buildShellPanes();
-  void buildEditorPopupMenu();
-  void shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit);
   QAction* viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable);
 
 
@@ -1509,8 +1479,6 @@ class MainWindow : public QMainWindow,
   void ToolsUppercaseClick();
   void ToolsStripClick();
   void ToolsTemplateClick();
-  void EditorPopupOpenLinkClick();
-  void EditorPopupCopyLinkClick();
   void GenericEditPopupOpenLinkClick();
   void GenericEditPopupCopyLinkClick();
   void GenericEditPopupPopup();

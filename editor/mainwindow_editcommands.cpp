@@ -346,8 +346,6 @@ bool MainWindow::hasLinkAtCaret(QObject*, QObject* control) {
   return isLinkAtColumn(editGetLineText(control, caret.line), caret.column);
 }
 
-void MainWindow::EditorPopupOpenLinkClick() { openLinkAtCaret(activeEditView_, 0); }
-void MainWindow::EditorPopupCopyLinkClick() { copyToClipboardWithStatus(activeEditView_, 0); }
 
 namespace {
 

@@ -15,13 +15,16 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/externalsave.h"
+#include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/help/helpcommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
+#include "editor/selection/selectioncommands.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/spelling/spellingcommands.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/troubleshooting.h"
@@ -147,6 +150,11 @@ SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptio
 void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
 
 // ---- Asked by the edit commands ----
+
+void MainWindow::makeSelectionToolItems(QMenu* menu) {
+  selection_->makeItems(menu);
+  spelling_->makeSelectionItem(menu);
+}
 
 // ---- Asked by the tab commands ----
 
@@ -339,3 +347,26 @@ void MainWindow::destroyEditorOptionsDialog() { options_->destroyEditorOptionsDi
 // ---- Asked by the tools commands ----
 
 // ---- Asked by the file browser commands ----
+
+QDockWidget* MainWindow::fileBrowserDock(int pane) {
+  return pane == 1 ? fileBrowserDock1 : pane == 2 ? fileBrowserDock2 : nullptr;
+}
+
+void MainWindow::openFileInNewTab(const std::u16string& fileName) {
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = fileName;
+  AddNewFileTab(static_cast<const NewFileTabRequest&>(request));
+}
+
+// The seams the lower layers and the exit sequence reach the file-browser panes through.
+void MainWindow::createSecondFileBrowser() { fileBrowser_->makeShownPanes(); }
+
+void MainWindow::ShellTreeChange(QTreeView* tree) { fileBrowser_->showSelectedFolder(tree); }
+
+void MainWindow::openFromFileList(QTreeView* list, const QModelIndex& index) { fileBrowser_->openFromList(list, index); }
+
+void MainWindow::saveFileListColumns(int pane, StrStoreExW& text) { fileBrowser_->saveListColumns(pane, text); }
+
+bool MainWindow::selectedFolder(int pane, StrStoreW& out) const { return fileBrowser_->selectedFolder(pane, out); }

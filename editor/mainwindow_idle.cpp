@@ -43,6 +43,7 @@
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/documenttabbar.h"
 #include "editor/edit/editcommands.h"
+#include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
@@ -127,11 +128,9 @@ constexpr ItemRow kItems[] = {
     {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
     {"ViewGutterBtn", "Gutter", kEditorBar, true},
     {"ViewLineNumbersBtn", "Line Numbers", kEditorBar, true},
-    {"ViewShell1Btn", "File Browser", kEditorBar, true},
     {"OptionsWordWrapBtn", "Word Wrap", kEditorBar, true},
     {"ViewSymbolsBtn", "Special Symbols", kEditorBar, true},
     {"LineHighlightButton", "Highlight Message Lines", kEditorBar, true},
-    {"EditorPopupSelection", "Selectio&n", kEditorPopup, false},
     {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
     {"EditorPopupReload", "&Reload", kEditorPopup, false},
     {"GenericMemoPopupSelectAll", "Select All", kGenericPopup, false},
@@ -481,7 +480,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
       modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
   enable({"FileSaveAll", "FileSaveAllBtn"},
          !areAllDocumentsSaved(state ? state->openDocuments : nullptr) || (modifiers & Qt::ShiftModifier));
-  enable({"EditorPopupSelection"}, selection);
+  edit_->EditorPopupSelection->setEnabled(selection);
   selection_->updateItems(writable, focused == primaryView || focused == secondaryView);
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
   enable({"FilePrintBtn", "FilePrint"}, hasText);
@@ -624,8 +623,8 @@ bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
     }
     return true;
   }
-  if (back && shellTree1 && inside(fileBrowserDock1)) return true;
-  if (back && shellTree2 && inside(fileBrowserDock2)) return true;
+  if (back && fileBrowser_->firstTree && inside(fileBrowserDock1)) return true;
+  if (back && fileBrowser_->secondTree && inside(fileBrowserDock2)) return true;
   EditorSettings* settings = appSettings();
   if (webBrowser && settings && (settings->Flags40 & 0x100000)) {
     const int direction = back ? 0 : 1;

@@ -27,6 +27,7 @@
 #include "document/messagelines.h"
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
+#include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
@@ -197,7 +198,7 @@ void MainWindow::updateViewToggleChecks() {
   commandItem("ViewGutterBtn")->setChecked(f40 & EditorSettings::kGutter);
   if (QAction* gutter = findChild<QAction*>(QStringLiteral("ViewGutter"))) gutter->setChecked(f40 & EditorSettings::kGutter);
   commandItem("ViewLineNumbersBtn")->setChecked(f40 & EditorSettings::kLineNumbers);
-  commandItem("ViewShell1Btn")->setChecked(!fileBrowserDock1->isHidden());
+  fileBrowser_->ViewShell1Btn->setChecked(!fileBrowserDock1->isHidden());
   validation_->ViewFullScreenBtn->setChecked(f40 & EditorSettings::kFullScreen);
   commandItem("OptionsWordWrapBtn")->setChecked(f40 & EditorSettings::kWordWrap);
   commandItem("ViewSymbolsBtn")->setChecked(settings->Flags2V45 & EditorSettings::kSymbolsButton);

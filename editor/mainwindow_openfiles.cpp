@@ -76,7 +76,7 @@ void MainWindow::openFiles(QObject* sender, const char16_t* initialFolder, const
   } else if (initialFolder) {
     settings->LastOpenFileFolder.setString(initialFolder);
   }
-  if (settings->LastOpenFileFolder.isEmpty() && shellTree1) {
+  if (settings->LastOpenFileFolder.isEmpty()) {
     StrStoreW folder(0, size_t(0));
     if (selectedFolder(1, folder)) settings->LastOpenFileFolder.setString(folder.c_str());
   }

@@ -131,7 +131,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
   // The last save folder: the one given, else (when none is kept) the file browser's selection.
   EditorSettings* settings = appSettings();
   if (settings && initialFolder) settings->LastSaveFileFolder.setString(initialFolder);
-  if (settings && settings->LastSaveFileFolder.isEmpty() && shellTree1) {
+  if (settings && settings->LastSaveFileFolder.isEmpty()) {
     StrStoreW folder(0, size_t(0));
     if (selectedFolder(1, folder)) settings->LastSaveFileFolder.setString(folder.c_str());
   }

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -16,7 +15,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include "app/editorapplication.h"
@@ -33,6 +31,7 @@
 #include "document/editviewsetup.h"
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
+#include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
 
@@ -111,11 +110,7 @@ void MainWindow::applyViewSettings(int whatWord) {
   if (!settings) return;
   const unsigned what = unsigned(whatWord);
   // The file-browser panes watch their folders or not.
-  for (QWidget* pane : {shellTree1, shellList1, shellTree2, shellList2}) {
-    auto* view = qobject_cast<QTreeView*>(pane);
-    if (auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr)
-      model->setOption(QFileSystemModel::DontWatchForChanges, !(settings->Flags2V45 & 0x100));
-  }
+  fileBrowser_->applyWatchSetting();
   // The document views' switches, gutter and wrap.
   const ViewSettingSet set =
       viewSettingsFromFlags(viewSettingsOf(activeEditView_ ? activeEditView_ : primaryView), *settings);
@@ -282,8 +277,10 @@ void MainWindow::setUpDocking() {
     const int wanted = dockRequest(dockSiteOfArea(area, true), messageDock).dockedSize;
     if (messageDock->width() < wanted / 2) panelDocked(messageDock, area);
   });
-  on(fileBrowserDock1, &QDockWidget::visibilityChanged, &MainWindow::fileBrowserDock1VisibilityChanged);
-  on(fileBrowserDock2, &QDockWidget::visibilityChanged, &MainWindow::fileBrowserDock2VisibilityChanged);
+  for (int pane : {1, 2})
+    connect(fileBrowserDock(pane), &QDockWidget::visibilityChanged, this, [this, pane] {
+      if (mainWindowInstance() == this) fileBrowser_->paneVisibilityChanged(pane);
+    });
   on(editorToolbar, &QToolBar::visibilityChanged, &MainWindow::editorToolbarVisibilityChanged);
   on(fileToolbar->toggleViewAction(), &QAction::triggered, &MainWindow::fileToolbarClosed);
   on(EditorResultsSplitter, &QSplitter::splitterMoved, &MainWindow::EditorResultsSplitterMoved);
@@ -335,9 +332,7 @@ void MainWindow::buildViewMenuItems() {
   QAction* fullScreen = viewItem(ViewMenu, "ViewFullScreen", tr("&Full Screen"), true);
   fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
   viewItem(ViewMenu, "ViewLinkInfoPanel", tr("&Link Information Panel"), true);
-  QAction* refresh = viewItem(ViewMenu, "ViewRefreshShellWindows", tr("Refresh Shell Windows"), false);
-  refresh->setShortcut(QKeySequence(Qt::Key_F5));
-  on(refresh, &MainWindow::ViewRefreshShellWindowsClick);
+  fileBrowser_->makeRefreshItem(ViewMenu);
   connect(ViewMenu, &QMenu::aboutToShow, this, &MainWindow::MainViewSubmenuPopup);
 
   QMenu* editor = submenu(ViewMenu, "ViewEditorSubmenu", tr("&Editor"));
@@ -384,12 +379,8 @@ void MainWindow::buildViewMenuItems() {
   QAction* openDocuments = commandItem("ViewOpenDocuments");
   ViewMenu->removeAction(openDocuments);
   windows->addAction(openDocuments);
-  QAction* shell1 = viewItem(windows, "ViewShell1", tr("Shell 1"), true);
-  shell1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F9));
-  on(shell1, &MainWindow::toggleFileBrowser1);
-  on(viewItem(windows, "ViewShell2", tr("Shell 2"), true), &MainWindow::toggleFileBrowser2);
+  fileBrowser_->makeWindowItems(windows);
   connect(windows, &QMenu::aboutToShow, this, &MainWindow::ViewWindowsPopup);
-  on(commandItem("ViewShell1Btn"), &MainWindow::toggleFileBrowser1);
   on(commandItem("LineHighlightButton"), &MainWindow::LineHighlightButtonClick);
 
   // The drag-and-drop menu.
@@ -493,8 +484,7 @@ void MainWindow::ViewWindowsPopup() {
   check("ViewResults", settings->Flags40 & EditorSettings::kResultsWindow);
   check("ViewStructure", settings->Flags3 & EditorSettings::kStructureView);
   commandItem("ViewOpenDocuments")->setChecked(settings->Flags3 & EditorSettings::kOpenDocumentsPane);
-  check("ViewShell1", settings->Flags4 & EditorSettings::kFirstShellPane);
-  check("ViewShell2", settings->Flags4 & EditorSettings::kSecondShellPane);
+  fileBrowser_->updateWindowItems();
 }
 
 void MainWindow::MainFileSubmenuPopup() {

@@ -173,7 +173,7 @@ void MainWindow::setUpViewToggles() {
     const auto handler = fold.handler;
     connect(item, &QAction::triggered, this, [this, item, handler] { (this->*handler)(item); });
   }
-  if (QAction* popupFold = findChild<QAction*>(QStringLiteral("EditorPopupFoldSubmenu")))
+  if (QAction* popupFold = edit_->EditorPopupFoldSubmenu)
     popupFold->setMenu(mirrorMenu(FoldSubmenu, EditorPopupMenu));
 
   // Clear Highlights.

@@ -25,6 +25,7 @@ class EditView;
 class IdleTasks;
 class QAction;
 class QComboBox;
+class QDockWidget;
 class QIcon;
 class QMenu;
 class QTabBar;
@@ -127,6 +128,14 @@ class WindowFrame {
   // A document's modified state changed (a major change swapped in): its tab and list marks
   // follow, and for the current document the status panel, caption and save commands.
   virtual void documentModifiedChanged(EditDocument* text) = 0;
+  // Puts the selection tools' items in the editor pop-up's Selection submenu: the selection
+  // commands', then the spelling commands' item.
+  virtual void makeSelectionToolItems(QMenu* menu) = 0;
+  // The web link under a control's caret: whether there is one; copied to the clipboard (told in
+  // the status bar) or opened (flags 1: character references left as they are).
+  virtual bool hasLinkAtCaret(QObject* unused, QObject* control) = 0;
+  virtual void copyToClipboardWithStatus(QObject* control, int flags) = 0;
+  virtual void openLinkAtCaret(QObject* control, int flags) = 0;
 
   // ---- Asked by the tab commands ----
   // Closes a document's tab (flags as the window's closing of a file's tab).
@@ -271,6 +280,10 @@ class WindowFrame {
   // ---- Asked by the tools commands ----
 
   // ---- Asked by the file browser commands ----
+  // A file-browser pane's dockable panel (pane 1 or 2); its widget is the pane's splitter.
+  virtual QDockWidget* fileBrowserDock(int pane) = 0;
+  // Opens a file in a new document tab (as the double click in a file list opens it).
+  virtual void openFileInNewTab(const std::u16string& fileName) = 0;
 
  protected:
   ~WindowFrame() = default;

@@ -1,6 +1,7 @@
 // Undo and redo (with the whole-document copies that engine tools leave behind), Cut, Copy and
 // Paste with their busy-clipboard retry, the ten numbered bookmarks, the Edit menu's state as it
-// opens and the help of the selected text's commands: their items and what they do.
+// opens and the help of the selected text's commands: their items and what they do. And the
+// editor's pop-up menu, the menu of both document views and both tab strips.
 #include "editor/edit/editcommands.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "core/pathprocessorw.h"
 #include "document/document.h"
 #include "document/documentlist.h"
 #include "document/editadapter.h"
@@ -148,8 +150,8 @@ void EditCommands::makeItems() {
   connect(EditorPopupCut, &QAction::triggered, this, [this] { cut(EditorPopupCut); });
   EditorPopupCopy = makeItem(Container::EditorPopup, "EditorPopupCopy", tr("&Copy"));
   connect(EditorPopupCopy, &QAction::triggered, this, [this] { copy(EditorPopupCopy); });
-  QAction* popupPaste = makeItem(Container::EditorPopup, "EditorPopupPaste", tr("Paste"));
-  connect(popupPaste, &QAction::triggered, this, [this, popupPaste] { paste(popupPaste); });
+  EditorPopupPaste = makeItem(Container::EditorPopup, "EditorPopupPaste", tr("Paste"));
+  connect(EditorPopupPaste, &QAction::triggered, this, [this] { paste(EditorPopupPaste); });
   // The generic pop-up menu of the other text controls: before Print, after a separator.
   QAction* genericCut = makeItem(Container::GenericPopup, "GenericMemoPopupCut", tr("Cut"));
   connect(genericCut, &QAction::triggered, this, [this, genericCut] { cut(genericCut); });
@@ -180,11 +182,11 @@ void EditCommands::makeItems() {
   // The Edit menu's state, and the help of the selected text's commands (the editor pop-up's
   // Selection submenu takes the item when it is built).
   connect(editMenu, &QMenu::aboutToShow, this, &EditCommands::updateEditMenu);
-  auto* help = new QAction(tr("&Help"), frame_.frameWidget());
-  help->setObjectName(QStringLiteral("EditorPopupHelp"));
-  help->setToolTip(tr("Help with the selected text options."));
-  help->setStatusTip(help->toolTip());
-  connect(help, &QAction::triggered, this, &EditCommands::showSelectionHelp);
+  EditorPopupHelp = new QAction(tr("&Help"), frame_.frameWidget());
+  EditorPopupHelp->setObjectName(QStringLiteral("EditorPopupHelp"));
+  EditorPopupHelp->setToolTip(tr("Help with the selected text options."));
+  EditorPopupHelp->setStatusTip(EditorPopupHelp->toolTip());
+  connect(EditorPopupHelp, &QAction::triggered, this, &EditCommands::showSelectionHelp);
 }
 
 void EditCommands::connectViews(EditView* primary, EditView* secondary) {
@@ -457,4 +459,181 @@ void EditCommands::updateEditMenu() {
 
 void EditCommands::showSelectionHelp() {
   engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpTopic, u"selected_text_processing.htm");
+}
+
+// ==== The editor pop-up menu ====
+//
+// It always works on the main window's active edit view. Before it opens, the link items show only
+// on a web link and the other items are enabled by the view, the clipboard and the current
+// document; "Open File" opens the file whose name is selected. Items of other commands (Validate,
+// Reload, Save, Select All, Go to Line/Char...) are put in their places here; their own commands
+// connect them. Items that stand for a command of the window trigger that command's item.
+
+namespace {
+
+// A menu that shows the target's items, taken when it opens, so that they are always the current
+// ones with their current state; the target's own preparation runs first. A menu given to a second
+// item with QAction::setMenu would take that item as its own, and its items' shortcuts would then
+// work only while that second place is on screen.
+QMenu* mirrorMenuOf(QMenu* target, QWidget* parent, QObject* context) {
+  auto* mirror = new QMenu(target->title(), parent);
+  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
+  QObject::connect(mirror, &QMenu::aboutToShow, context, [mirror, target] {
+    emit target->aboutToShow();
+    mirror->clear();
+    mirror->addActions(target->actions());
+  });
+  return mirror;
+}
+
+}  // namespace
+
+void EditCommands::makePopupMenu() {
+  QWidget* window = frame_.frameWidget();
+  QMenu* menu = frame_.containerMenu(Container::EditorPopup);
+  // The standard order: the items other commands put in the menu are taken in their places.
+  for (QAction* action : menu->actions()) menu->removeAction(action);
+  // Another command's item of that name in its place (made here when there is none).
+  auto other = [window](QMenu* parent, const char* name, const QString& caption,
+                        const QString& hint = QString()) {
+    QAction* action = window->findChild<QAction*>(QString::fromLatin1(name));
+    if (!action) {
+      action = parent->addAction(caption);
+      action->setObjectName(QString::fromLatin1(name));
+    } else {
+      parent->addAction(action);
+    }
+    if (!hint.isEmpty()) action->setStatusTip(hint);
+    return action;
+  };
+  // An item of the pop-up's own, with its hint in the status bar.
+  auto own = [this](QMenu* parent, const char* name, const QString& caption,
+                    const QString& hint = QString()) {
+    QAction* action = makeMenuItem(parent, name, caption);
+    if (!hint.isEmpty()) action->setStatusTip(hint);
+    return action;
+  };
+  // An item that shows another menu's items.
+  auto linked = [this, menu, &own](const char* name, const QString& caption, QMenu* target) {
+    QAction* action = own(menu, name, caption);
+    if (target) action->setMenu(mirrorMenuOf(target, menu, this));
+    return action;
+  };
+  auto triggers = [this](QAction* from, QAction* to) {
+    if (from && to) connect(from, &QAction::triggered, to, &QAction::trigger);
+  };
+  auto separator = [menu] { menu->addSeparator(); };
+
+  EditorPopupCopyLink = own(menu, "EditorPopupCopyLink", tr("Copy Link"),
+                            tr("Copy the link under the cursor to the clipboard."));
+  connect(EditorPopupCopyLink, &QAction::triggered, this,
+          [this] { frame_.copyToClipboardWithStatus(frame_.activeEditView(), 0); });
+  EditorPopupOpenLink =
+      own(menu, "EditorPopupOpenLink", tr("Open Link"), tr("Open the link under the cursor."));
+  connect(EditorPopupOpenLink, &QAction::triggered, this,
+          [this] { frame_.openLinkAtCaret(frame_.activeEditView(), 0); });
+  EditorPopupOpenLinkSep = menu->addSeparator();
+  EditorPopupOpenLinkSep->setObjectName(QStringLiteral("EditorPopupOpenLinkSep"));
+  popupValidate_ = other(menu, "EditorPopupValidate", tr("&Validate"));
+  popupValidateWithWizard_ = other(menu, "EditorPopupValidateWithWizard", tr("Validate with Wi&zard"));
+  separator();
+  triggers(other(menu, "EditorPopupReload", tr("&Reload")),
+           window->findChild<QAction*>(QStringLiteral("FileReload")));
+  popupSave_ = other(menu, "EditorPopupSave", tr("&Save"), tr("Save only the current document. (Ctrl+S)"));
+  triggers(popupSave_, window->findChild<QAction*>(QStringLiteral("FileSave")));
+  triggers(own(menu, "EditorPopupClose", tr("&Close")),
+           window->findChild<QAction*>(QStringLiteral("FileClose")));
+  separator();
+  EditorPopupInsert =
+      linked("EditorPopupInsert", tr("&Insert"), window->findChild<QMenu*>(QStringLiteral("TagsMenu")));
+  separator();
+  EditorPopupFoldSubmenu =
+      linked("EditorPopupFoldSubmenu", tr("Fol&d"), window->findChild<QMenu*>(QStringLiteral("FoldSubmenu")));
+  separator();
+  EditorPopupSelection = own(menu, "EditorPopupSelection", tr("Selectio&n"));
+  popupSelectAll_ = other(menu, "EditorPopupSelectAll", tr("Select All"));
+  separator();
+  linked("File2", tr("&File"), frame_.containerMenu(Container::FileMenu));
+  linked("TBXSubmenuItem4", tr("Search"), frame_.containerMenu(Container::SearchMenu));
+  linked("TBXSubmenuItem3", tr("View"), frame_.containerMenu(Container::ViewMenu));
+  separator();
+  menu->addAction(EditorPopupCut);
+  menu->addAction(EditorPopupCopy);
+  menu->addAction(EditorPopupPaste);
+  separator();
+  EditorPopupGotoBookmarkLink = linked("EditorPopupGotoBookmarkLink", tr("Goto &Bookmark"), EditGotoBookmark);
+  EditorPopupToggleBookmarkLink =
+      linked("EditorPopupToggleBookmarkLink", tr("&Toggle Bookmark"), EditToggleBookmark);
+  separator();
+  other(menu, "TBXItem5", tr("Go to Line/Char..."),
+        tr("Enter a line and/or character position to go to. (Ctrl+G)"));
+
+  // The Selection submenu: the selection tools, Open File and Help.
+  auto* sub = new QMenu(menu);
+  sub->setObjectName(QStringLiteral("EditorPopupSelectionMenu"));
+  EditorPopupSelection->setMenu(sub);
+  frame_.makeSelectionToolItems(sub);
+  sub->addSeparator();
+  QAction* openFile =
+      own(sub, "EditorPopupOpenFile", tr("&Open File"), tr("Open selected filename in editor."));
+  connect(openFile, &QAction::triggered, this, &EditCommands::openSelectedFileName);
+  sub->addSeparator();
+  sub->addAction(EditorPopupHelp);
+
+  connect(menu, &QMenu::aboutToShow, this, &EditCommands::updatePopupMenu);
+
+  // The Edit menu's Selection submenu shows the pop-up's Selection items.
+  QMenu* editMenu = frame_.containerMenu(Container::EditMenu);
+  if (editMenu && !editMenu->findChild<QMenu*>(QStringLiteral("EditSelection"))) {
+    QMenu* mirror = mirrorMenuOf(sub, editMenu, this);
+    mirror->setObjectName(QStringLiteral("EditSelection"));
+    mirror->setTitle(tr("&Selection"));
+    QAction* selectionItem = editMenu->addMenu(mirror);
+    connect(editMenu, &QMenu::aboutToShow, this, [this, selectionItem] {
+      EditView* view = frame_.activeEditView();
+      selectionItem->setEnabled(view && view->selectionAvailable());
+    });
+  }
+}
+
+void EditCommands::updatePopupMenu() {
+  EditView* view = frame_.activeEditView();
+  if (!view) return;
+  const bool link = frame_.hasLinkAtCaret(nullptr, view);
+  for (QAction* item : {EditorPopupCopyLink, EditorPopupOpenLink, EditorPopupOpenLinkSep})
+    item->setVisible(link);
+  const bool blank = editIsBlank(view);
+  // A view is read-only by its own flag or by its document's.
+  const bool readOnly = editIsReadOnly(view) || (view->editDocument() && view->editDocument()->readOnly());
+  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+  const bool clipboardText = clipboard && clipboard->hasText();
+  Document* document = frame_.currentDocument();
+  const bool editable = document && document->isEditable();
+  popupSave_->setEnabled(editable);
+  EditorPopupPaste->setEnabled(clipboardText && !readOnly);
+  EditorPopupInsert->setEnabled(!readOnly);
+  for (QAction* item : {popupSelectAll_, popupValidate_, popupValidateWithWizard_, EditorPopupFoldSubmenu,
+                        EditorPopupGotoBookmarkLink, EditorPopupToggleBookmarkLink})
+    item->setEnabled(!blank);
+  EditToggleBookmark->setEnabled(!blank);
+  EditGotoBookmark->setEnabled(!blank);
+}
+
+void EditCommands::openSelectedFileName() {
+  EditView* view = frame_.activeEditView();
+  std::u16string text = view ? editGetSelectedText(view) : std::u16string();
+  // Only the first line of the selection names the file (documents here end lines in LF as well
+  // as in CR LF).
+  const size_t lineEnd = text.find_first_of(u"\r\n");
+  if (lineEnd != std::u16string::npos) text.resize(lineEnd);
+  Document* document = frame_.currentDocument();
+  if (document && document->hasFilePath && !text.empty()) {
+    StrStoreW resolved(u"");
+    if (resolveRelativePath(resolved, document->filePath.c_str(), text.c_str(),
+                            kPathSeparatorFile | kPathBaseIsDocument) >= 0 &&
+        resolved.length > 0)
+      text = resolved.toU16String();
+  }
+  if (text.empty()) return;
+  frame_.openFileInNewTab(text);
 }

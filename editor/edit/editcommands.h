@@ -1,4 +1,5 @@
-// Undo and Redo, Cut, Copy and Paste, the bookmarks and the editor's own help.
+// Undo and Redo, Cut, Copy and Paste, the bookmarks and the editor's own help, and the editor's
+// pop-up menu.
 #pragma once
 
 #include <functional>
@@ -51,6 +52,18 @@ class EditCommands : public CommandFamily {
   void updateEditMenu();
   void showSelectionHelp();
 
+  // Makes the editor pop-up menu of both document views and both tab strips in its order: the
+  // link items, the other commands' items in their places, the submenus that show the Tags, Fold,
+  // File, Search and View menus and the bookmarks, and the Selection submenu with the selection
+  // tools, Open File and Help (which the Edit menu's Selection submenu shows too).
+  void makePopupMenu();
+  // The pop-up menu as it opens, on the active edit view: the link items show only on a web link;
+  // the other items follow the view, the clipboard and the current document.
+  void updatePopupMenu();
+  // Open File: the file named on the first line of the active view's selection (relative to a
+  // saved document's folder) opens in a new tab.
+  void openSelectedFileName();
+
   // Pastes that looked at the clipboard for text in this run (at most three do).
   int pasteCheckCount = 0;
   QAction* EditUndo = nullptr;
@@ -68,6 +81,16 @@ class EditCommands : public CommandFamily {
   QAction* EditPasteBtn = nullptr;
   QAction* EditorPopupCut = nullptr;
   QAction* EditorPopupCopy = nullptr;
+  QAction* EditorPopupPaste = nullptr;
+  QAction* EditorPopupHelp = nullptr;
+  QAction* EditorPopupCopyLink = nullptr;
+  QAction* EditorPopupOpenLink = nullptr;
+  QAction* EditorPopupOpenLinkSep = nullptr;
+  QAction* EditorPopupInsert = nullptr;
+  QAction* EditorPopupFoldSubmenu = nullptr;
+  QAction* EditorPopupSelection = nullptr;
+  QAction* EditorPopupGotoBookmarkLink = nullptr;
+  QAction* EditorPopupToggleBookmarkLink = nullptr;
   QMenu* EditToggleBookmark = nullptr;
   QMenu* EditGotoBookmark = nullptr;
 
@@ -85,4 +108,10 @@ class EditCommands : public CommandFamily {
                         void (*step)(QObject*), QObject* target);
   // The editor document shown in the active view's tab set, or null.
   EditDocument* bookmarkDocument();
+
+  // The other commands' items the pop-up menu enables as it opens.
+  QAction* popupSave_ = nullptr;
+  QAction* popupSelectAll_ = nullptr;
+  QAction* popupValidate_ = nullptr;
+  QAction* popupValidateWithWizard_ = nullptr;
 };

@@ -36,6 +36,7 @@
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
@@ -449,7 +450,7 @@ TEST_F(EditCommandsTest, LinkItemsShowCopyAndOpenTheLinkAtTheCaret) {
   const auto shown = [](const char* name) { return item(name)->isVisible(); };
 
   view->setCursorPosition(0, 20);
-  window->EditorPopupMenuPopup();
+  window->editCommands().updatePopupMenu();
   for (const char* name : {"EditorPopupCopyLink", "EditorPopupOpenLink", "EditorPopupOpenLinkSep"})
     EXPECT_TRUE(shown(name)) << name;
   item("EditorPopupCopyLink")->trigger();
@@ -464,7 +465,7 @@ TEST_F(EditCommandsTest, LinkItemsShowCopyAndOpenTheLinkAtTheCaret) {
   // A file: address is no web link: hidden, and Open Link sends nothing.
   engine->clearCalls();
   view->setCursorPosition(1, 8);
-  window->EditorPopupMenuPopup();
+  window->editCommands().updatePopupMenu();
   EXPECT_FALSE(shown("EditorPopupOpenLink"));
   item("EditorPopupOpenLink")->trigger();
   EXPECT_TRUE(engine->callsOf("QELDisplayHelpW(").empty());

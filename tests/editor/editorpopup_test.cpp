@@ -80,7 +80,7 @@ TEST_F(EditorPopupTest, ItemsEnabledByViewClipboardAndDocument) {
       QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
     else
       QGuiApplication::clipboard()->clear();
-    window()->EditorPopupMenuPopup();
+    window()->editCommands().updatePopupMenu();
     EXPECT_TRUE(enabled("EditorPopupSave")) << c.what;
     EXPECT_EQ(enabled("EditorPopupPaste"), c.paste) << c.what;
     EXPECT_EQ(enabled("EditorPopupInsert"), c.insert) << c.what;
@@ -95,7 +95,7 @@ TEST_F(EditorPopupTest, ItemsEnabledByViewClipboardAndDocument) {
     window()->CloseALLFiles(0x2 | 0x8);
   }
   // No document: nothing to save.
-  window()->EditorPopupMenuPopup();
+  window()->editCommands().updatePopupMenu();
   EXPECT_FALSE(enabled("EditorPopupSave"));
 }
 
@@ -144,14 +144,14 @@ TEST_F(EditorPopupTest, OpenFileResolvesAgainstASavedDocument) {
     open(c.text, c.path);
     window()->primaryView->selectAll();
     window()->requested.clear();
-    window()->EditorPopupOpenFileClick();
+    window()->editCommands().openSelectedFileName();
     EXPECT_EQ(window()->requested, std::vector<std::u16string>{c.requested}) << c.what;
     window()->CloseALLFiles(0x2 | 0x8);
   }
   // Nothing selected: nothing opened.
   open(u"b.html", u"/srv/site/a.html");
   window()->requested.clear();
-  window()->EditorPopupOpenFileClick();
+  window()->editCommands().openSelectedFileName();
   EXPECT_TRUE(window()->requested.empty());
 }
 

@@ -33,6 +33,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
 #include "tests/app/appfakes.h"
@@ -69,8 +70,8 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
     destroySplashWindow();
     window.resize(1100, 760);
     waitForStartUp(window);
-    ASSERT_NE(window.shellList1, nullptr);
-    auto* list = qobject_cast<QTreeView*>(window.shellList1);
+    ASSERT_NE(window.fileBrowserCommands().firstList, nullptr);
+    auto* list = qobject_cast<QTreeView*>(window.fileBrowserCommands().firstList);
     auto* model = qobject_cast<QFileSystemModel*>(list->model());
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowEventWaitMs);
     while (model->rowCount(list->rootIndex()) < 4 && std::chrono::steady_clock::now() < end)

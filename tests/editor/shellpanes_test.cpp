@@ -14,6 +14,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
+#include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
@@ -44,47 +45,47 @@ TEST(ShellPanes, CreatedWhenShownFilteredAndOpeningInListOrder) {
   const QString folder = QString::fromStdString(dir.path().string());
 
   // F5 before any pane was shown does nothing.
-  window->ViewRefreshShellWindowsClick();
-  EXPECT_EQ(window->shellTree1, nullptr);
-  EXPECT_EQ(window->shellTree2, nullptr);
+  window->fileBrowserCommands().refresh();
+  EXPECT_EQ(window->fileBrowserCommands().firstTree, nullptr);
+  EXPECT_EQ(window->fileBrowserCommands().secondTree, nullptr);
 
   // Only pane 2 shown: pane 2 is made, both filter boxes are filled.
   settings->SelectedFolder.setString((dir.path() / "gone").u16string().c_str());
   settings->SelectedFolder2.setString(dir.path().u16string().c_str());
   settings->Flags4 = (settings->Flags4 & ~EditorSettings::kFirstShellPane) | EditorSettings::kSecondShellPane;
   window->applyViewSettings(0);
-  ASSERT_NE(window->shellTree2, nullptr);
-  ASSERT_NE(window->shellList2, nullptr);
-  EXPECT_EQ(window->shellTree1, nullptr);
-  const int filters = window->secondFileFilterBox->count();
+  ASSERT_NE(window->fileBrowserCommands().secondTree, nullptr);
+  ASSERT_NE(window->fileBrowserCommands().secondList, nullptr);
+  EXPECT_EQ(window->fileBrowserCommands().firstTree, nullptr);
+  const int filters = window->fileBrowserCommands().secondFilterBox->count();
   EXPECT_GE(filters, 17);
-  EXPECT_EQ(window->firstFileFilterBox->count(), filters);
-  EXPECT_EQ(window->firstFileFilterBox->itemText(0), QStringLiteral("All Files (*.*)"));
+  EXPECT_EQ(window->fileBrowserCommands().firstFilterBox->count(), filters);
+  EXPECT_EQ(window->fileBrowserCommands().firstFilterBox->itemText(0), QStringLiteral("All Files (*.*)"));
 
   // Choosing a filter gives the list its patterns and stores the choice.
-  QFileSystemModel* list = modelOf(window->shellList2);
-  const int css = window->secondFileFilterBox->findText(QStringLiteral("CSS Files (*.css)"));
+  QFileSystemModel* list = modelOf(window->fileBrowserCommands().secondList);
+  const int css = window->fileBrowserCommands().secondFilterBox->findText(QStringLiteral("CSS Files (*.css)"));
   ASSERT_GE(css, 0);
-  window->secondFileFilterBox->setCurrentIndex(css);
+  window->fileBrowserCommands().secondFilterBox->setCurrentIndex(css);
   EXPECT_EQ(list->nameFilters(), QStringList{QStringLiteral("*.css")});
   EXPECT_EQ(settings->fileBrowserFilter2, css);
   // An entry whose patterns do not end in ")" changes nothing.
-  window->secondFileFilterBox->addItem(QStringLiteral("Broken (*.html"));
-  window->secondFileFilterBox->setCurrentIndex(window->secondFileFilterBox->count() - 1);
+  window->fileBrowserCommands().secondFilterBox->addItem(QStringLiteral("Broken (*.html"));
+  window->fileBrowserCommands().secondFilterBox->setCurrentIndex(window->fileBrowserCommands().secondFilterBox->count() - 1);
   EXPECT_EQ(list->nameFilters(), QStringList{QStringLiteral("*.css")});
   EXPECT_EQ(settings->fileBrowserFilter2, css);
 
   // Pane 1 later: its box keeps the items; its start folder, deleted, is forgotten.
   settings->Flags4 |= EditorSettings::kFirstShellPane;
   window->applyViewSettings(0);
-  ASSERT_NE(window->shellTree1, nullptr);
+  ASSERT_NE(window->fileBrowserCommands().firstTree, nullptr);
   EXPECT_EQ(settings->SelectedFolder.length, 0u);
-  EXPECT_EQ(window->firstFileFilterBox->count(), filters);
-  window->ViewRefreshShellWindowsClick();
+  EXPECT_EQ(window->fileBrowserCommands().firstFilterBox->count(), filters);
+  window->fileBrowserCommands().refresh();
 
   // Three files selected and double-clicked open in the list's order.
-  window->secondFileFilterBox->setCurrentIndex(0);
-  auto* view = qobject_cast<QTreeView*>(window->shellList2);
+  window->fileBrowserCommands().secondFilterBox->setCurrentIndex(0);
+  auto* view = qobject_cast<QTreeView*>(window->fileBrowserCommands().secondList);
   const QModelIndex root = list->index(folder);
   const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (list->rowCount(root) < 3 && std::chrono::steady_clock::now() < end)
@@ -108,12 +109,12 @@ TEST(ShellPanes, NothingBeforeTheStartIsFinished) {
   TestWindow* window = started.window;
   appEngineState()->startupFinished = 0;
   const uint32_t flags4 = appSettings()->Flags4;
-  window->toggleFileBrowser1();
-  window->newFolderInFileList();
-  window->ViewRefreshShellWindowsClick();
+  window->fileBrowserCommands().toggleFirstPane();
+  window->fileBrowserCommands().newFolder();
+  window->fileBrowserCommands().refresh();
   EXPECT_EQ(appSettings()->Flags4, flags4);
   appEngineState()->startupFinished = 1;
-  window->toggleFileBrowser1();
+  window->fileBrowserCommands().toggleFirstPane();
   EXPECT_EQ(appSettings()->Flags4, flags4 ^ EditorSettings::kFirstShellPane);
 }
 
