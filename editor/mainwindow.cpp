@@ -274,7 +274,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     for (EditView* view : {primaryView, secondaryView}) applyEditViewSettings(view, kViewDocument);
     for (EditView* view : {structurePageView, structurePanelView}) applyEditViewSettings(view, kViewResults);
     applyEditViewSettings(ResultsMessageEdit, kViewLog);
-    setUpLineCommands();
+    inserters_->makeLineItems();
     activeEditView_ = primaryView;
     // The document tab sets, then the panes, the results pages and the browser panel.
     buildTabSets();
@@ -290,7 +290,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .columnsItem = findChild<QAction*>(QStringLiteral("ViewResultsPagesLinksColumns"))});
     buildResultsPopupMenu();
     setUpSeams();
-    setUpMatchingCommands();
+    inserters_->makeMatchingItems();
     setUpBrowserPanel();
     // The end-tag elements; the file types and their parser schemes.
     splashStatus(u"Initializing syntax parsers...");
@@ -431,7 +431,9 @@ void MainWindow::buildMenusAndToolbars() {
   buildOptionsMenuItems();
   buildPathMenuItems();
   buildMenuCommandItems();
-  buildInserterMenuItems();
+  // The inserters' items in the View menu and among the configuration files the Options menu edits.
+  inserters_->makeInserterMenus(OptionsEditConfigurationFiles ? OptionsEditConfigurationFiles : OptionsMenu);
+  installInserterHost();
   validation_->makeItems(ResultsTabsPopup, OpenDocsPopup);
   // The window's command items follow the validation items in the menus they share.
   if (commandItems_.isEmpty()) buildCommandItems();

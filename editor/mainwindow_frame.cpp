@@ -16,6 +16,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/externalsave.h"
 #include "editor/help/helpcommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
@@ -287,7 +288,7 @@ void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuic
 
 // ---- Asked by the selection commands ----
 
-void MainWindow::rememberItemForRepeatLast(QObject* item) { rememberForRepeatLast(item); }
+void MainWindow::rememberItemForRepeatLast(QObject* item) { inserters_->rememberForRepeatLast(item); }
 
 Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboardModifiers(); }
 
@@ -300,6 +301,20 @@ Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboa
 // ---- Asked by the view commands ----
 
 // ---- Asked by the inserter commands ----
+
+int MainWindow::insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) {
+  return inserters_->insertText(start, end, item, options);
+}
+
+void MainWindow::openFileInNewTab(const std::u16string& fileName) {
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = fileName;
+  AddNewFileTab(&request);
+}
+
+void MainWindow::inserterToolbarsChanged() { updateViewToggleChecks(); }
 
 // ---- Asked by the tools commands ----
 
