@@ -144,7 +144,7 @@ void InserterCommands::makeInserterMenus(QMenu* configurationFiles) {
       &InserterCommands::toggleHtmlInserter, &InserterCommands::toggleCssInserter,
       &InserterCommands::togglePhpInserter, &InserterCommands::toggleUserInserter,
       &InserterCommands::toggleJavaScriptInserter};
-  const auto add = [this](QMenu* menu, const QString& name, const QString& caption, const char* hint) {
+  const auto add = [](QMenu* menu, const QString& name, const QString& caption, const char* hint) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
     if (hint) {
