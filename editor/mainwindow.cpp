@@ -14,6 +14,7 @@
 #include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/tags/tagcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tools/toolcommands.h"
 #include "editor/updates/updatecommands.h"
@@ -201,6 +202,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     inserters_ = new InserterCommands(*this);
     tools_ = new ToolCommands(*this);
     fileBrowser_ = new FileBrowserCommands(*this);
+    tags_ = new TagCommands(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
@@ -290,7 +292,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .columnsItem = findChild<QAction*>(QStringLiteral("ViewResultsPagesLinksColumns"))});
     buildResultsPopupMenu();
     setUpSeams();
-    inserters_->makeMatchingItems();
+    tags_->makeItems(inserters_->TagsInsertAutoEndTag, inserters_->TagsInsertTimeDateSubmenu);
     setUpBrowserPanel();
     // The end-tag elements; the file types and their parser schemes.
     splashStatus(u"Initializing syntax parsers...");

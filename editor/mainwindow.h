@@ -106,6 +106,7 @@ class ViewCommands;
 class InserterCommands;
 class ToolCommands;
 class FileBrowserCommands;
+class TagCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -270,6 +271,8 @@ class MainWindow : public QMainWindow,
   // Asked by the tools commands.
 
   // Asked by the file browser commands.
+
+  // Asked by the tag commands.
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -868,6 +871,7 @@ class MainWindow : public QMainWindow,
   InserterCommands& inserterCommands() { return *inserters_; }
   ToolCommands& toolCommands() { return *tools_; }
   FileBrowserCommands& fileBrowserCommands() { return *fileBrowser_; }
+  TagCommands& tagCommands() { return *tags_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
@@ -894,6 +898,7 @@ class MainWindow : public QMainWindow,
   InserterCommands* inserters_ = nullptr;
   ToolCommands* tools_ = nullptr;
   FileBrowserCommands* fileBrowser_ = nullptr;
+  TagCommands* tags_ = nullptr;
 
   // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
  public:

@@ -319,3 +319,5 @@ void MainWindow::inserterToolbarsChanged() { updateViewToggleChecks(); }
 // ---- Asked by the tools commands ----
 
 // ---- Asked by the file browser commands ----
+
+// ---- Asked by the tag commands ----

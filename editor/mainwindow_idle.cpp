@@ -55,6 +55,7 @@
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/tags/tagcommands.h"
 
 namespace {
 
@@ -487,7 +488,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
-  inserters_->updateItems(hasText);
+  tags_->updateItems(hasText);
   search_->updateItems(hasText, writable);
   const bool validatable = document && hasNonBlankText(document->editDocument);
   validation_->updateItems(hasText, validatable);

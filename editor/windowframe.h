@@ -270,6 +270,8 @@ class WindowFrame {
 
   // ---- Asked by the file browser commands ----
 
+  // ---- Asked by the tag commands ----
+
  protected:
   ~WindowFrame() = default;
 };

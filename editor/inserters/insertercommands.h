@@ -1,5 +1,4 @@
-// Text inserters and insertion: the inserter toolbars, Repeat Last, the Tags menu, the line commands, Find
-// Matching Tag, end tags and date and time stamps.
+// Text inserters and insertion: the inserter toolbars, Repeat Last, the Tags menu and the line commands.
 #pragma once
 
 #include <QPointer>
@@ -9,13 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "editor/datetimestamps.h"
 #include "editor/windowframe.h"
 
 class EditView;
 class InserterItem;
 class QAction;
-class QKeyEvent;
 class QMenu;
 struct TagsMenuRow;
 
@@ -102,52 +99,12 @@ class InserterCommands : public CommandFamily {
   QAction* TagsBold = nullptr;
   QAction* TagsItalic = nullptr;
 
-  // ---- Find Matching Tag, end tags and date and time stamps (tagmatchingcommands.cpp) ----
-  // Makes Find Matching Tag, the Insert Time/Date submenu's items and the typing watch on the
-  // document views, which give up their own bindings of the items' keys.
-  void makeMatchingItems();
-  // Find Matching Tag follows whether the document has text.
-  void updateItems(bool hasText);
-  void findMatchingTag();
-  // The end tag of the nearest open element before the caret (run flags 1: the "</" is typed).
-  void insertAutoEndTag(QObject* sender, unsigned runFlags = 0);
-  // The Insert Time/Date items show what they insert now (as the submenu opens).
-  void showTimeDateCaptions();
-  void customizeTimeDateFormats();
-  // The date and time item at index (menu order of kDateTimeStampItems).
-  void insertDateTimeStamp(int index, QObject* sender);
-  // The local time the date and time items read (empty: the system's).
-  static void setLocalClockForTesting(LocalClock clock);
-  // A document view's editor command ended (character: the one typed): the end-tag completions
-  // while typing.
-  void afterViewCommand(EditView* view, int character);
-  // The typing record starts again.
-  void forgetTyping();
-  // A key that types the next character of the completed end tag, caret after it: the key is
-  // taken and nothing inserted. Any other key ends the type-over.
-  bool typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key);
-  QAction* SearchFindMatchingTag = nullptr;
+  // The Tags menu's places for Insert Auto End Tag and the Insert Time/Date submenu, whose items and
+  // commands are the tag commands'.
   QAction* TagsInsertAutoEndTag = nullptr;
   QMenu* TagsInsertTimeDateSubmenu = nullptr;
-  QAction* TagsDateTimeSetFormat = nullptr;
-  // The characters typed since the last other editor command.
-  std::u16string typedCharacters;
-  // Where typing left the view: a change that is not the next typed character empties the record.
-  EditView* typingView = nullptr;
-  int typingCaret = -1;
-  int typingLength = -1;
-  bool typingResync = false;
-  // The end tag typing "</" completed, while the user may still type it: its characters not yet
-  // typed over, the view and the offset after it.
-  std::u16string completedEndTagRest;
-  EditView* completedEndTagView = nullptr;
-  int completedEndTagEnd = -1;
 
  private:
-  void noteTypingState(EditView* view);
-  void autoTypeEndTag(EditView* view);
-  // The Insert Time/Date submenu's stamp items, in the order of kDateTimeStampItems.
-  QAction* timeDateItems_[8] = {};
   // The View > Inserters toggles, in the order of the inserters' table.
   QAction* inserterToggles_[5] = {};
 };

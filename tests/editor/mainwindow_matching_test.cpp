@@ -23,6 +23,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/inserters/insertercommands.h"
+#include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -69,7 +70,7 @@ class MainWindowMatchingTest : public StartedWindowSuite<MatchingWindow> {
     MainWindow::resetStatusHoldForTesting();
     boxes.reset();
   }
-  void TearDown() override { InserterCommands::setLocalClockForTesting({}); }
+  void TearDown() override { TagCommands::setLocalClockForTesting({}); }
 
   // A new document with text, its view focused and the caret at offset.
   EditView* open(const char16_t* text, int caret = 0) {
@@ -163,12 +164,12 @@ TEST_F(MainWindowMatchingTest, CtrlMFailuresKeepTheCaretAndOutsideTheViewsNothin
   view->setText(QStringLiteral("x)"));
   view->clearHighlight();
   view->setCursorOffset(1);
-  window->inserterCommands().findMatchingTag();
+  window->tagCommands().findMatchingTag();
   EXPECT_EQ(lastStatus(), u"Can't find matching character for ')'.");
 
   view->setText(QStringLiteral("text"));
   view->setCursorOffset(2);
-  window->inserterCommands().findMatchingTag();
+  window->tagCommands().findMatchingTag();
   EXPECT_EQ(lastStatus(), u"Can't find tag (or character) to search for. Check cursor location.");
 
   // The focus elsewhere: the command does nothing at all.
@@ -178,7 +179,7 @@ TEST_F(MainWindowMatchingTest, CtrlMFailuresKeepTheCaretAndOutsideTheViewsNothin
   other.setFocus();
   QApplication::processEvents();
   ASSERT_EQ(window->focusWidget(), &other);
-  window->inserterCommands().findMatchingTag();
+  window->tagCommands().findMatchingTag();
   EXPECT_EQ(lastStatus(), u"");
 }
 
@@ -311,7 +312,7 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   window->inserterCommands().repeatLastItem = nullptr;
   key(view, Qt::Key_Period, Qt::ControlModifier);
   EXPECT_EQ(text(view), u"<div><p>text</p>");
-  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), window->inserterCommands().TagsInsertAutoEndTag);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), window->tagCommands().TagsInsertAutoEndTag);
   EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
   // Repeat Last runs the remembered item again: the next open element.
   qobject_cast<QAction*>(window->inserterCommands().repeatLastItem.data())->trigger();
@@ -321,12 +322,12 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   window->inserterCommands().repeatLastItem = nullptr;
   view->setText(QStringLiteral("<a href=\"x\""));
   view->setCursorOffset(11);
-  window->inserterCommands().TagsInsertAutoEndTag->trigger();
+  window->tagCommands().TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"The caret cannot be in a tag when auto-inserting end tags.");
   EXPECT_EQ(text(view), u"<a href=\"x\"");
   view->setText(QStringLiteral("<p></p>"));
   view->setCursorOffset(7);
-  window->inserterCommands().TagsInsertAutoEndTag->trigger();
+  window->tagCommands().TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"Unable to auto-insert end tag. Can a valid end tag be here?");
   EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), nullptr);
 
@@ -336,14 +337,14 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   other.show();
   other.setFocus();
   QApplication::processEvents();
-  window->inserterCommands().TagsInsertAutoEndTag->trigger();
+  window->tagCommands().TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"");
   EXPECT_EQ(other.text(), QString());
   EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), nullptr);
 }
 
 TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
-  InserterCommands::setLocalClockForTesting([] { return clockAt(9); });
+  TagCommands::setLocalClockForTesting([] { return clockAt(9); });
   picture(7013, nullptr);
   picture(7014, nullptr);
   EditView* view = open(u"");
@@ -369,9 +370,9 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   // The captions show what each item would insert now; two openings, two different seconds.
   picture(7013, nullptr);
   picture(7014, nullptr);
-  window->inserterCommands().showTimeDateCaptions();
+  window->tagCommands().showTimeDateCaptions();
   std::map<std::string, QString> captions;
-  for (QAction* item : window->inserterCommands().TagsInsertTimeDateSubmenu->actions())
+  for (QAction* item : window->tagCommands().TagsInsertTimeDateSubmenu->actions())
     if (!item->isSeparator()) captions[item->objectName().toStdString()] = item->text();
   EXPECT_EQ(captions["TagsDateTimeDate"], QStringLiteral("\"Monday, December 14, 2026\" \t(&Date Only)"));
   EXPECT_EQ(captions["TagsDateTimeTime"], QStringLiteral("\"6:30:09 AM\" \t(&Time Only)"));
@@ -379,8 +380,8 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   EXPECT_EQ(captions["TagsDateTimeDateTime3"], QStringLiteral("\"Monday, December 14, 2026 6:30:09 AM\""));
   EXPECT_EQ(captions["TagsDateTimeSetFormat"],
             QStringLiteral("Cu&stomize Time/Date Formats for Above Formats..."));
-  InserterCommands::setLocalClockForTesting([] { return clockAt(41); });
-  emit window->inserterCommands().TagsInsertTimeDateSubmenu->aboutToShow();
+  TagCommands::setLocalClockForTesting([] { return clockAt(41); });
+  emit window->tagCommands().TagsInsertTimeDateSubmenu->aboutToShow();
   EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("TagsDateTimeTime"))->text(),
             QStringLiteral("\"6:30:41 AM\" \t(&Time Only)"));
 
@@ -401,10 +402,10 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
 TEST_F(MainWindowMatchingTest, CustomizeOpensTheEnginePageOnlyAfterStartUp) {
   started->engine->clearCalls();
   app->engineState->startupFinished = 0;
-  window->inserterCommands().TagsDateTimeSetFormat->trigger();
+  window->tagCommands().TagsDateTimeSetFormat->trigger();
   EXPECT_TRUE(started->engine->callsOf("QELOpenZarerizuzOptions").empty());
   app->engineState->startupFinished = 1;
-  window->inserterCommands().TagsDateTimeSetFormat->trigger();  // the tip is off: the page opens at once
+  window->tagCommands().TagsDateTimeSetFormat->trigger();  // the tip is off: the page opens at once
   const auto calls = started->engine->callsOf("QELOpenZarerizuzOptions");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].find(", 8)"), std::string::npos) << calls[0];
@@ -435,7 +436,7 @@ TEST_F(MainWindowMatchingTest, EveryItemAndShortcutOnce) {
   EXPECT_EQ(shortcuts[QKeySequence(Qt::CTRL | Qt::Key_M).toString()], "SearchFindMatchingTag");
   EXPECT_EQ(shortcuts[QKeySequence(Qt::CTRL | Qt::Key_Period).toString()], "TagsInsertAutoEndTag");
   EXPECT_TRUE(
-      window->inserterCommands().SearchFindMatchingTag->toolTip().startsWith(QStringLiteral("Try to find")));
+      window->tagCommands().SearchFindMatchingTag->toolTip().startsWith(QStringLiteral("Try to find")));
 }
 
 }  // namespace

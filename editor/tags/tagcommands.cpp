@@ -1,5 +1,8 @@
 // Find Matching Tag (Ctrl+M), the end-tag completions (Insert Auto End Tag, Ctrl+., and the
-// completion while typing) with the typing record they read, and the Insert Time/Date submenu.
+// completion while typing) with the typing record they read, and the Insert Time/Date submenu's
+// date and time stamps.
+#include "editor/tags/tagcommands.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
@@ -21,7 +24,6 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/datetimestamps.h"
-#include "editor/inserters/insertercommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/matchingtags.h"
 #include "engine/include/qelvalidator.h"
@@ -69,7 +71,7 @@ std::u16string stampText(const DateTimeStampItem& item) {
 // typed character; any other command key or a click empties the record.
 class TypingWatch : public QObject {
  public:
-  explicit TypingWatch(InserterCommands* commands) : QObject(commands), commands_(commands) {}
+  explicit TypingWatch(TagCommands* commands) : QObject(commands), commands_(commands) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
@@ -106,24 +108,28 @@ class TypingWatch : public QObject {
   }
 
  private:
-  InserterCommands* commands_;
+  TagCommands* commands_;
 };
 
 }  // namespace
 
-void InserterCommands::setLocalClockForTesting(LocalClock clock) {
+TagCommands::TagCommands(WindowFrame& frame) : CommandFamily(frame, "TagCommands") {}
+
+void TagCommands::setLocalClockForTesting(LocalClock clock) {
   localClock() = std::move(clock);
 }
 
 // ---- The items ----
 
-void InserterCommands::makeMatchingItems() {
+void TagCommands::makeItems(QAction* autoEndTag, QMenu* timeDateSubmenu) {
   SearchFindMatchingTag = makeItem(Container::SearchMenu, "SearchFindMatchingTag", tr("Find &Matching Tag"),
                                    tr("Try to find the matching start or end tag and move the cursor to it."),
                                    QKeySequence(Qt::CTRL | Qt::Key_M));
   connect(SearchFindMatchingTag, &QAction::triggered, this, [this] { findMatchingTag(); });
 
   // The Tags menu's table placed Insert Auto End Tag and the Insert Time/Date submenu.
+  TagsInsertAutoEndTag = autoEndTag;
+  TagsInsertTimeDateSubmenu = timeDateSubmenu;
   TagsInsertAutoEndTag->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
   connect(TagsInsertAutoEndTag, &QAction::triggered, this,
           [this] { insertAutoEndTag(TagsInsertAutoEndTag); });
@@ -187,13 +193,13 @@ void InserterCommands::makeMatchingItems() {
   }
 }
 
-void InserterCommands::updateItems(bool hasText) {
+void TagCommands::updateItems(bool hasText) {
   if (SearchFindMatchingTag) SearchFindMatchingTag->setEnabled(hasText);
 }
 
 // ---- Find Matching Tag ----
 
-void InserterCommands::findMatchingTag() {
+void TagCommands::findMatchingTag() {
   EditView* view = focusedViewOf(frame_.frameWidget());
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
@@ -209,7 +215,7 @@ void InserterCommands::findMatchingTag() {
 
 // ---- End tags ----
 
-void InserterCommands::insertAutoEndTag(QObject* sender, unsigned runFlags) {
+void TagCommands::insertAutoEndTag(QObject* sender, unsigned runFlags) {
   EditView* view = focusedViewOf(frame_.frameWidget());
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
@@ -227,7 +233,7 @@ void InserterCommands::insertAutoEndTag(QObject* sender, unsigned runFlags) {
     case AutoEndTagOutcome::kInsert: {
       const int before = view->cursorOffset();
       frame_.insertTextPair(outcome.text.c_str(), u"", nullptr, 0);
-      rememberForRepeatLast(sender);
+      frame_.rememberItemForRepeatLast(sender);
       // Completed while typing: the user who goes on typing the end tag types over it.
       const int after = view->cursorOffset();
       if ((runFlags & kEndTagOpenerTyped) && after > before) {
@@ -240,7 +246,7 @@ void InserterCommands::insertAutoEndTag(QObject* sender, unsigned runFlags) {
   }
 }
 
-bool InserterCommands::typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key) {
+bool TagCommands::typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key) {
   if (completedEndTagRest.empty() || watched != completedEndTagView) return false;
   switch (key->key()) {
     case Qt::Key_Shift:
@@ -266,7 +272,7 @@ bool InserterCommands::typeOverCompletedEndTag(QObject* watched, const QKeyEvent
   return true;
 }
 
-void InserterCommands::autoTypeEndTag(EditView* view) {
+void TagCommands::autoTypeEndTag(EditView* view) {
   EditDocument* document = view->editDocument();
   RuntimeState* state = appEngineState();
   if (!document || !state) return;
@@ -283,19 +289,19 @@ void InserterCommands::autoTypeEndTag(EditView* view) {
   view->cancelSelection();
 }
 
-void InserterCommands::forgetTyping() {
+void TagCommands::forgetTyping() {
   typedCharacters.clear();
   typingView = nullptr;
 }
 
-void InserterCommands::noteTypingState(EditView* view) {
+void TagCommands::noteTypingState(EditView* view) {
   typingView = view;
   typingCaret = view ? view->cursorOffset() : -1;
   typingLength = view && view->editDocument() ? view->editDocument()->charsCount() : -1;
   typingResync = false;
 }
 
-void InserterCommands::afterViewCommand(EditView* view, int character) {
+void TagCommands::afterViewCommand(EditView* view, int character) {
   if (!view || !view->editDocument()) return;
   const char16_t typed = character > 0xFFFF ? char16_t(0xD800 + ((character - 0x10000) >> 10))
                                             : static_cast<char16_t>(character);
@@ -325,14 +331,14 @@ void InserterCommands::afterViewCommand(EditView* view, int character) {
 
 // ---- Insert Time/Date ----
 
-void InserterCommands::insertDateTimeStamp(int index, QObject* sender) {
+void TagCommands::insertDateTimeStamp(int index, QObject* sender) {
   if (index < 0 || index >= 8) return;
   const std::u16string text = stampText(kDateTimeStampItems[index]);
   frame_.insertTextPair(text.c_str(), u"", nullptr, 2);
-  rememberForRepeatLast(sender);
+  frame_.rememberItemForRepeatLast(sender);
 }
 
-void InserterCommands::showTimeDateCaptions() {
+void TagCommands::showTimeDateCaptions() {
   for (int i = 0; i < 8; ++i) {
     const DateTimeStampItem& item = kDateTimeStampItems[i];
     if (QAction* action = timeDateItems_[i])
@@ -340,7 +346,7 @@ void InserterCommands::showTimeDateCaptions() {
   }
 }
 
-void InserterCommands::customizeTimeDateFormats() {
+void TagCommands::customizeTimeDateFormats() {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished) return;
   if (EditorSettings* settings = appSettings())
