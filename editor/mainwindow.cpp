@@ -14,6 +14,7 @@
 #include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/tags/tagcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tools/toolcommands.h"
 #include "editor/updates/updatecommands.h"
@@ -201,6 +202,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     inserters_ = new InserterCommands(*this);
     tools_ = new ToolCommands(*this);
     fileBrowser_ = new FileBrowserCommands(*this);
+    tags_ = new TagCommands(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
@@ -272,7 +274,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     for (EditView* view : {primaryView, secondaryView}) applyEditViewSettings(view, kViewDocument);
     for (EditView* view : {structurePageView, structurePanelView}) applyEditViewSettings(view, kViewResults);
     applyEditViewSettings(ResultsMessageEdit, kViewLog);
-    setUpLineCommands();
+    inserters_->makeLineItems();
     activeEditView_ = primaryView;
     // The document tab sets, then the panes, the results pages and the browser panel.
     buildTabSets();
@@ -288,7 +290,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .columnsItem = findChild<QAction*>(QStringLiteral("ViewResultsPagesLinksColumns"))});
     buildResultsPopupMenu();
     setUpSeams();
-    setUpMatchingCommands();
+    tags_->makeItems(inserters_->TagsInsertAutoEndTag, inserters_->TagsInsertTimeDateSubmenu);
     setUpBrowserPanel();
     // The end-tag elements; the file types and their parser schemes.
     splashStatus(u"Initializing syntax parsers...");
@@ -429,7 +431,10 @@ void MainWindow::buildMenusAndToolbars() {
   options_->makeItems(ResultsTabsPopup);
   buildPathMenuItems();
   buildMenuCommandItems();
-  buildInserterMenuItems();
+  // The inserters' items in the View menu and among the configuration files the Options menu edits.
+  inserters_->makeInserterMenus(options_->OptionsEditConfigurationFiles ? options_->OptionsEditConfigurationFiles
+                                                                       : OptionsMenu);
+  installInserterHost();
   validation_->makeItems(ResultsTabsPopup, OpenDocsPopup);
   // The window's command items follow the validation items in the menus they share.
   if (commandItems_.isEmpty()) buildCommandItems();

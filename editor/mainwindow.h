@@ -44,7 +44,6 @@
 #include "document/validationjob.h"
 #include "document/webrequest.h"
 #include "editor/batchwizardwindowinterface.h"
-#include "editor/datetimestamps.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
@@ -107,6 +106,7 @@ class ViewCommands;
 class InserterCommands;
 class ToolCommands;
 class FileBrowserCommands;
+class TagCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -277,6 +277,8 @@ class MainWindow : public QMainWindow,
   // Asked by the view commands.
 
   // Asked by the inserter commands.
+  int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) override;
+  void inserterToolbarsChanged() override;
 
   // Asked by the tools commands.
 
@@ -287,6 +289,8 @@ class MainWindow : public QMainWindow,
   void createSecondFileBrowser() override;
   void ShellTreeChange(QTreeView* tree) override;
   void openFromFileList(QTreeView* list, const QModelIndex& index) override;
+
+  // Asked by the tag commands.
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -448,8 +452,6 @@ class MainWindow : public QMainWindow,
   void updateFoldMenu();
   // The modified state of the document in the active view: status panel, tab mark, caption.
   void editDocumentChanged(EditDocument* document);
-  // The characters typed since the last other editor command.
-  std::u16string typedCharacters;
   QMenu* FoldSubmenu = nullptr;
 
   // ---- View toggles, folding, the status bar's fields and the splitters
@@ -882,6 +884,7 @@ class MainWindow : public QMainWindow,
   InserterCommands& inserterCommands() { return *inserters_; }
   ToolCommands& toolCommands() { return *tools_; }
   FileBrowserCommands& fileBrowserCommands() { return *fileBrowser_; }
+  TagCommands& tagCommands() { return *tags_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
@@ -908,6 +911,7 @@ class MainWindow : public QMainWindow,
   InserterCommands* inserters_ = nullptr;
   ToolCommands* tools_ = nullptr;
   FileBrowserCommands* fileBrowser_ = nullptr;
+  TagCommands* tags_ = nullptr;
 
   // ---- Document paths and the link under the caret (mainwindow_paths.cpp) ----
  public:
@@ -922,27 +926,9 @@ class MainWindow : public QMainWindow,
  protected:
   void buildPathMenuItems();
 
-  // ---- Text inserter commands (mainwindow_inserters.cpp) ----
- public:
-  // Flags 1: open the inserter's configuration file in a new tab; 2: rebuild its toolbar from the
-  // file; 0x10: hide it and clear its bit. Nothing without the inserter or while shutting down. 0.
-  int openOrReloadInserter(int32_t id, int flags);
-  void ViewTagInserterClick();
-  void ViewCSSInserterClick();
-  void ViewPHPInserterClick();
-  void ViewUserInserterClick();
-  void ViewJavaScriptInserterClick();
-  void ViewInsertersAllClick();
-  void ViewInsertersNoneClick();
-  void ViewInsertersPopup();
-  // The Options > Edit Configuration Files > Inserters items: edit (flags 1) or reload (flags 2).
-  void insertersOptionClick(int32_t id, int flags);
-  QMenu* ViewInserters = nullptr;
-  QMenu* OptionsInserters = nullptr;
-
- protected:
-  // The inserter items of the View and Options menus; installs the window as the inserters' host.
-  void buildInserterMenuItems();
+  // ---- The window as the text inserters' host (mainwindow_inserters.cpp) ----
+  // Installs the window as what the inserters ask of it.
+  void installInserterHost();
   class InserterSide;
   std::unique_ptr<InserterSide, void (*)(InserterSide*)> inserterSide_{nullptr, nullptr};
 
@@ -1366,37 +1352,6 @@ class MainWindow : public QMainWindow,
   QAction* FileNew = nullptr;
   QAction* FileNewBtn = nullptr;
 
-  // ---- Matching bracket and tag, end-tag completion, date and time stamps (mainwindow_matching.cpp) ----
-  void setUpMatchingCommands();
-  void SearchFindMatchingTagClick();
-  // The end tag of the nearest open element before the caret (run flags 1: the "</" is typed).
-  void insertAutoEndTag(QObject* sender, unsigned runFlags);
-  void TagsInsertAutoEndTagClick(QObject* sender);
-  void TagsInsertTimeDateSubmenuPopup();
-  void TagsDateTimeSetFormatClick();
-  // The date and time item at index (menu order of kDateTimeStampItems).
-  void insertDateTimeStamp(int index, QObject* sender);
-  // The local time the date and time items read (empty: the system's).
-  static void setLocalClockForTesting(LocalClock clock);
-  QAction* TagsInsertAutoEndTag = nullptr;
-  QMenu* TagsInsertTimeDateSubmenu = nullptr;
-  QAction* TagsDateTimeSetFormat = nullptr;
-  // Where typing left the view: a change that is not the next typed character empties the record.
-  EditView* typingView = nullptr;
-  int typingCaret = -1;
-  int typingLength = -1;
-  bool typingResync = false;
-  void noteTypingState(EditView* view);
-  // The end tag typing "</" completed, while the user may still type it: its characters not yet
-  // typed over, the view and the offset after it.
-  std::u16string completedEndTagRest;
-  EditView* completedEndTagView = nullptr;
-  int completedEndTagEnd = -1;
-  // A key that types the next character of the completed end tag, caret after it: the key is
-  // taken and nothing inserted. Any other key ends the type-over.
-  bool typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key);
-  void autoTypeEndTag(EditView* view);
-
   // Document paths (mainwindow_paths.cpp): the Open Documents list's "Copy as Path", the File
   // menu's "Open File Location" and "Copy File Path to Clipboard".
   void OpenedCopyPathClick();
@@ -1425,47 +1380,11 @@ class MainWindow : public QMainWindow,
   void connectCommandControls();
 
  public:
-  // ---- Text insertion, Repeat Last, the Tags menu and the line commands (mainwindow_insertion.cpp) ----
-  // Puts start before and end after the selection of the focused edit view (both at the caret
-  // without one) as one undo step; options as insert_options (textinsertion.h); item: the inserter
-  // item whose line texts apply, or null. Nothing when the focus is not on an edit view showing a
-  // document; a read-only document gets a message box. 0.
-  virtual int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options);
-  // Whether the document of the current tab declares XHTML in one of its first two lines.
-  bool isCurrentDocumentXhtml();
-  // Remembers a repeatable command's item for F4, offering the F4 tip when the same item is chosen
-  // again by hand. The edit views as sender (and null) change nothing.
-  // kind: 1 a menu command, 0 an inserter item (run again through runInserterItem).
-  void rememberForRepeatLast(QObject* sender, int kind = 1);
-  // F4 and Shift+F4: runs the remembered item again.
-  void TagsRepeatLastClick(QObject* sender = nullptr);
-  // The command of every text item of the Tags menu (the sender is the item).
-  void tagsItemClick(QObject* sender);
-  // The Edit menu's Advanced line commands; each acts on the focused edit view only.
-  void EditDeleteLineClick();
-  void EditDeleteToEndOfLineClick();
-  void EditDeleteWordToLeftClick();
-  void EditDeleteWordToRightClick();
-  void EditDuplicateLineClick();
-  void EditHiddenShiftPlusEnterClick();
-  // -1 nothing remembered, 0 an inserter item, 1 a menu item.
-  int repeatLastKind = -1;
-  QPointer<QObject> repeatLastItem;
-  // The F4 tip is offered at most once per run.
-  static inline bool repeatLastTipOffered = false;
-
- protected:
-  // The Tags menu's items from its table (from buildCommandItems), the Advanced submenu's items and
-  // the document views' key bindings (once the edit views are set up).
-  void buildTagsMenu(QMenu* tags);
-  void setUpLineCommands();
-
- public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 
   // ---- Printing, the engine text tools, the link at the caret, small Help, File and browser
-  // commands (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
+  // commands (mainwindow_editcommands.cpp) ----
  public:
   void FilePrintClick(QObject* sender = nullptr);
   void preparePrintTask(EditView* view);
@@ -1494,12 +1413,6 @@ class MainWindow : public QMainWindow,
   void OpenDocsPopupPopup();
   void OpenedCloseClick();
   void DragAndDropMenuPopup();
-  // An inserter item chosen from its toolbar (or again by Repeat Last).
-  void runInserterItem(QAction* item, InserterItem* record);
-  void runInserterProgram(InserterItem* record);
-  // Starts an inserter's program; 0 started, else 2 (no such file) or 5 (not executable) or -1.
-  using InserterProgramStarter = std::function<int(const QString& program, const QStringList& arguments)>;
-  static void setInserterProgramStarter(InserterProgramStarter starter);
 
   // ---- Print set-up, small commands, file conversion and the external viewer
   // (mainwindow_toolcommands.cpp) ----

@@ -84,12 +84,6 @@ class ModalCount {
 void MainWindow::setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
 
 void MainWindow::buildEditingCommandItems() {
-  // The inserters' items run through the window while it exists.
-  QPointer<MainWindow> self(this);
-  setInserterItemRunner([self](QAction* action, InserterItem* item) {
-    if (self) self->runInserterItem(action, item);
-  });
-
   // ---- Printing ----
   QAction* print = commandItem("FilePrint");
   print->setStatusTip(tr("Print only the current document. (Ctrl+P)"));

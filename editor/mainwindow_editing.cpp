@@ -15,6 +15,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
+#include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -45,7 +46,7 @@ void MainWindow::updateFoldMenu() {
 void MainWindow::EditEnter(EditView* view) {
   if (!mayAct() || !view || (view != primaryView && view != secondaryView)) return;
   if (view != activeEditView_) {
-    typedCharacters.clear();
+    tags_->typedCharacters.clear();
     activeEditView_ = view;
     EditorSettings* settings = appSettings();
     if (settings && (settings->Flags4 & 0x20)) selectWBSourceTab(0x43);

@@ -17,6 +17,7 @@
 #include "editor/externalsave.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/help/helpcommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
@@ -307,7 +308,7 @@ void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuic
 
 // ---- Asked by the selection commands ----
 
-void MainWindow::rememberItemForRepeatLast(QObject* item) { rememberForRepeatLast(item); }
+void MainWindow::rememberItemForRepeatLast(QObject* item) { inserters_->rememberForRepeatLast(item); }
 
 Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboardModifiers(); }
 
@@ -344,6 +345,12 @@ void MainWindow::destroyEditorOptionsDialog() { options_->destroyEditorOptionsDi
 
 // ---- Asked by the inserter commands ----
 
+int MainWindow::insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) {
+  return inserters_->insertText(start, end, item, options);
+}
+
+void MainWindow::inserterToolbarsChanged() { updateViewToggleChecks(); }
+
 // ---- Asked by the tools commands ----
 
 // ---- Asked by the file browser commands ----
@@ -370,3 +377,4 @@ void MainWindow::openFromFileList(QTreeView* list, const QModelIndex& index) { f
 void MainWindow::saveFileListColumns(int pane, StrStoreExW& text) { fileBrowser_->saveListColumns(pane, text); }
 
 bool MainWindow::selectedFolder(int pane, StrStoreW& out) const { return fileBrowser_->selectedFolder(pane, out); }
+// ---- Asked by the tag commands ----

@@ -44,6 +44,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/edit/editcommands.h"
 #include "editor/filebrowser/filebrowsercommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
@@ -55,6 +56,7 @@
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/tags/tagcommands.h"
 
 namespace {
 
@@ -115,7 +117,6 @@ constexpr ItemRow kItems[] = {
     {"FileReload", "&Reload", kFile, false},
     {"FilePrint", "&Print...", kFile, false},
     {"EditSelectAll", "Se&lect All", kEdit, false},
-    {"SearchFindMatchingTag", "Find &Matching Tag", kSearch, false},
     {"ViewExternalViewer", "View in &External Viewer", kView, false},
     {"ViewOpenDocuments", "Open Documents", kView, true},
     {"ViewStatusBar", "Status &Bar", kView, true},
@@ -350,7 +351,7 @@ void MainWindow::buildCommandItems() {
     return m;
   };
   QMenu* tags = menu(nullptr, "TagsMenu", "T&ags");
-  buildTagsMenu(tags);
+  inserters_->makeTagsMenu(tags);
   menu(nullptr, "DragAndDropMenu", "&Drag and Drop");
   QMenu* statusPopup = menu(nullptr, "StatusBarPopupMenu", "Status Bar");
   statusPopup->menuAction()->setVisible(false);
@@ -486,7 +487,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
-  enable({"SearchFindMatchingTag"}, hasText);
+  tags_->updateItems(hasText);
   search_->updateItems(hasText, writable);
   const bool validatable = document && hasNonBlankText(document->editDocument);
   validation_->updateItems(hasText, validatable);

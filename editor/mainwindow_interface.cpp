@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
 #include "editor/filebrowser/filebrowsercommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
@@ -119,10 +120,7 @@ int MainWindow::updateInterface(int maskWord) {
   if (mask & 0x10000) updateResultsTabVisibility();
   if (mask & 0x40000) {
     const bool strong = settings->Flags3 & 0x4000000;
-    commandItem("TagsTextSTRONG")->setShortcut(strong ? QKeySequence(Qt::CTRL | Qt::Key_B) : QKeySequence());
-    commandItem("TagsTextEM")->setShortcut(strong ? QKeySequence(Qt::CTRL | Qt::Key_I) : QKeySequence());
-    commandItem("TagsBold")->setShortcut(strong ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_B));
-    commandItem("TagsItalic")->setShortcut(strong ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_I));
+    inserters_->useStrongEmphasisKeys(strong);
   }
   if (mask & 0x80000) {
     commandMenu("DragAndDropMenu")->menuAction()->setVisible(settings->Flags4 & 0x1);

@@ -226,7 +226,7 @@ void MainWindow::ToolsQuoteClick() {
 
 void MainWindow::TagsXHTMLBasic10Click(QObject* sender) {
   insertTextPair(kXhtmlBasic10Declaration, u"", nullptr, 3);
-  rememberForRepeatLast(sender);
+  rememberItemForRepeatLast(sender);
 }
 
 // ---- Help pages ----

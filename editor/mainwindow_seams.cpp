@@ -33,6 +33,7 @@
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
 #include "editor/help/helpcommands.h"
+#include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/tabs/tabcommands.h"
@@ -282,12 +283,13 @@ void MainWindow::documentChanged(EditDocument* document) {
 }
 
 void MainWindow::clearTypingRecord() {
-  typedCharacters.clear();
-  typingView = nullptr;
+  tags_->forgetTyping();
   // The Dynamic Help pane refreshes at its next look, which is asked for now.
   help_->forgetDynamicHelpCaret();
   help_->scheduleDynamicHelp();
 }
+
+void MainWindow::viewAfterCommand(EditView* view, int character) { tags_->afterViewCommand(view, character); }
 
 EditDocument* MainWindow::createEditDocument(int setupFlags) { return newEditDocument(nullptr, setupFlags); }
 

@@ -37,6 +37,7 @@
 #include "document/texttools.h"
 #include "editor/externalsave.h"
 #include "editor/filechooser.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/validation/validationcommands.h"
@@ -178,7 +179,7 @@ void MainWindow::buildToolCommandItems() {
   }
 
   // ---- Tags: Insert Color ----
-  if (QAction* color = commandItem("TagsColor"))
+  if (QAction* color = inserters_->TagsColor)
     connect(color, &QAction::triggered, this, [this, color] { TagsColorClick(color); });
 
   // ---- Help: the web-standards links, their addresses as their hints ----
@@ -327,7 +328,7 @@ void MainWindow::TagsColorClick(QObject* sender) {
   const std::u16string text =
       QString::asprintf("#%.2x%.2x%.2x", chosen.red(), chosen.green(), chosen.blue()).toStdU16String();
   runCommandGuarded([&] { insertTextPair(text.c_str(), nullptr, nullptr, 0); });
-  rememberForRepeatLast(sender);
+  rememberItemForRepeatLast(sender);
 }
 
 // ==== The web-standards links ====

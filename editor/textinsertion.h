@@ -1,6 +1,6 @@
 // Putting a start and an end text around the selection of an edit view as one undo step, and
-// writing a taken-out selection back line by line with an inserter item's line texts. The main
-// window decides which view and which texts (MainWindow::insertTextPair); this unit does the edit.
+// writing a taken-out selection back line by line with an inserter item's line texts. The inserter
+// commands decide which view and which texts (InserterCommands::insertText); this unit does the edit.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,7 @@ class Document;
 class EditDocument;
 class EditView;
 class IdleTasks;
+class InserterItem;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -276,14 +277,23 @@ class WindowFrame {
   // ---- Asked by the view commands ----
 
   // ---- Asked by the inserter commands ----
+  // Puts start before and end after the selection of the focused edit view (options as
+  // insert_options, textinsertion.h; item: the inserter item whose line texts apply, or null); the
+  // inserter commands' insertText does it. 0.
+  virtual int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) = 0;
+  // An inserter toolbar was hidden: the View menu's toggles follow.
+  virtual void inserterToolbarsChanged() = 0;
 
   // ---- Asked by the tools commands ----
 
   // ---- Asked by the file browser commands ----
   // A file-browser pane's dockable panel (pane 1 or 2); its widget is the pane's splitter.
   virtual QDockWidget* fileBrowserDock(int pane) = 0;
-  // Opens a file in a new document tab (as the double click in a file list opens it).
+  // Opens a file in a new document tab (as the double click in a file list opens it; the inserter
+  // commands open an inserter's configuration file so).
   virtual void openFileInNewTab(const std::u16string& fileName) = 0;
+
+  // ---- Asked by the tag commands ----
 
  protected:
   ~WindowFrame() = default;

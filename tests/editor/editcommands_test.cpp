@@ -37,6 +37,7 @@
 #include "document/inserters.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/edit/editcommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
@@ -83,7 +84,7 @@ class EditCommandsTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     MainWindow::setPrintDialogRunner({});
-    MainWindow::setInserterProgramStarter({});
+    InserterCommands::setInserterProgramStarter({});
     delete started;
     started = nullptr;
   }
@@ -413,8 +414,8 @@ TEST_F(EditCommandsTest, TextToolsRunTheirToolAndRefreshTheCaption) {
               {"ToolsTemplate", 4, QKeySequence(Qt::CTRL | Qt::Key_F7)}};
   open("t.html", "<P>x</P>");
   QAction* remembered = item("FileExit");
-  window->repeatLastKind = 1;
-  window->repeatLastItem = remembered;
+  window->inserterCommands().repeatLastKind = 1;
+  window->inserterCommands().repeatLastItem = remembered;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     engine->clearCalls();
@@ -427,8 +428,8 @@ TEST_F(EditCommandsTest, TextToolsRunTheirToolAndRefreshTheCaption) {
     ASSERT_FALSE(jobs.empty());
     EXPECT_NE(jobs[0].find("5001, " + std::to_string(row.tool) + ")"), std::string::npos) << jobs[0];
     // F4 still repeats what it did before.
-    EXPECT_EQ(window->repeatLastKind, 1);
-    EXPECT_EQ(window->repeatLastItem.data(), remembered);
+    EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
+    EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), remembered);
   }
   // In the Tools menu around Quick Quote Attribute Values.
   QStringList names;
@@ -602,7 +603,7 @@ class InserterItemsTest : public EditCommandsTest {
   void SetUp() override {
     EditCommandsTest::SetUp();
     programs.clear();
-    MainWindow::setInserterProgramStarter([this](const QString& program, const QStringList& arguments) {
+    InserterCommands::setInserterProgramStarter([this](const QString& program, const QStringList& arguments) {
       programs.push_back(program + " " + arguments.join(QLatin1Char('|')));
       return startAnswer;
     });
@@ -615,8 +616,8 @@ class InserterItemsTest : public EditCommandsTest {
     appSettings()->TextInserterFlags = 1;
     inserter->refreshToolbar(1);
     ASSERT_TRUE(inserter->toolbar);
-    window->repeatLastKind = -1;
-    window->repeatLastItem = nullptr;
+    window->inserterCommands().repeatLastKind = -1;
+    window->inserterCommands().repeatLastItem = nullptr;
   }
   // The toolbar's entry with that caption, from its buttons' menus.
   QAction* entry(const QString& caption) {
@@ -641,8 +642,8 @@ TEST_F(InserterItemsTest, AToolbarItemInsertsItsTextsAndBecomesRepeatLast) {
   QAction* bold = entry(QStringLiteral("Bold"));
   bold->trigger();
   EXPECT_EQ(window->inserted, std::vector<std::string>{"<b>|</b>|0 record"});
-  EXPECT_EQ(window->repeatLastKind, 0);
-  EXPECT_EQ(window->repeatLastItem.data(), bold);
+  EXPECT_EQ(window->inserterCommands().repeatLastKind, 0);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), bold);
   // The toolbar's caption shows the hint while highlighted and the inserter's caption after a run.
   inserterItemSelect(bold, true);
   EXPECT_EQ(inserter->toolbar->windowTitle(), QStringLiteral("Bold text"));
@@ -694,8 +695,8 @@ TEST_F(InserterItemsTest, ReloadLeavesNothingToRepeat) {
   QPointer<QAction> reload = entry(QStringLiteral("Reload"));
   reload->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(window->repeatLastKind, -1);
-  EXPECT_EQ(window->repeatLastItem.data(), nullptr);
+  EXPECT_EQ(window->inserterCommands().repeatLastKind, -1);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), nullptr);
   EXPECT_TRUE(inserter->toolbar);
   EXPECT_NE(entry(QStringLiteral("Bold")), nullptr);  // built again
 }

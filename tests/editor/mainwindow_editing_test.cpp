@@ -35,6 +35,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tags/tagcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 
@@ -524,13 +525,13 @@ TEST_F(MainWindowEditingTest, TheFocusedDocumentViewBecomesActive) {
   window->secondaryTabs->setCurrentIndex(0);
   window->primaryView->setFocus();
   QApplication::processEvents();
-  window->typedCharacters = u"<p";
+  window->tagCommands().typedCharacters = u"<p";
   window->EditEnter(window->primaryView);
-  EXPECT_EQ(window->typedCharacters, u"<p");
+  EXPECT_EQ(window->tagCommands().typedCharacters, u"<p");
   window->secondaryView->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(window->activeEditView(), window->secondaryView);
-  EXPECT_TRUE(window->typedCharacters.empty());
+  EXPECT_TRUE(window->tagCommands().typedCharacters.empty());
   EXPECT_EQ(window->currentDocument(), one);
   EXPECT_NE(window->windowTitle().indexOf(QStringLiteral("first-one")), -1) << window->windowTitle().toStdString();
   one->editDocument->insert(0, u"x");

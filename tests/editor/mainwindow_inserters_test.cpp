@@ -30,6 +30,7 @@
 #include "document/editview.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/search/searchcommands.h"
 #include "editor/mnemonics.h"
@@ -121,7 +122,7 @@ class InserterCommandsTest : public ::testing::Test {
   static bool shown(int32_t id) { return inserter(id)->toolbar && !inserter(id)->toolbar->isHidden(); }
   // The five View items' check marks after the submenu's pop-up, in id order.
   static std::vector<bool> checks() {
-    window()->ViewInsertersPopup();
+    window()->inserterCommands().checkShownInserters();
     std::vector<bool> marks;
     for (const char* name : {"ViewTagInserter", "ViewCSSInserter", "ViewPHPInserter", "ViewUserInserter",
                              "ViewJavaScriptInserter"})
@@ -134,7 +135,7 @@ class InserterCommandsTest : public ::testing::Test {
 };
 
 TEST_F(InserterCommandsTest, AllThenNoneSetTheBitsTheToolbarsAndTheChecks) {
-  ASSERT_NE(window()->ViewInserters, nullptr);
+  ASSERT_NE(window()->inserterCommands().ViewInserters, nullptr);
   EXPECT_EQ(item("ViewTagInserter")->text(), "&HTML");
   EXPECT_EQ(item("ViewCSSInserter")->toolTip(), "The CSS property/value inserter.");
   EXPECT_EQ(item("ViewInsertersAll")->toolTip(), "View all inserters.");
@@ -177,7 +178,7 @@ TEST_F(InserterCommandsTest, EachViewItemFlipsItsOwnInserter) {
     EXPECT_FALSE(shown(row.id));
   }
   // The User item's handler is reachable on its own too.
-  window()->ViewUserInserterClick();
+  window()->inserterCommands().toggleUserInserter();
   EXPECT_EQ(settings()->TextInserterFlags, 0x2000u);
 }
 
@@ -365,7 +366,7 @@ TEST_F(InserterCommandsTest, EditOpensTheConfigurationFileInANewTab) {
   EXPECT_EQ(window()->currentDocument(), nullptr);
   EXPECT_EQ(settings()->TextInserterFlags, 0u);
   state()->startupFinished = 1;
-  EXPECT_EQ(window()->openOrReloadInserter(0x8, 1), 0);
+  EXPECT_EQ(window()->inserterCommands().openOrReloadInserter(0x8, 1), 0);
   EXPECT_EQ(window()->currentDocument(), nullptr);
 }
 

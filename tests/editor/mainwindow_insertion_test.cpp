@@ -30,6 +30,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tagsmenu.h"
@@ -313,9 +314,9 @@ TEST_F(InsertionTest, CtrlBFollowsTheStrongAndEmOptionAndCtrlUInsertsU) {
 TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclaration) {
   EditorSettings* settings = appSettings();
   settings->TipFlags |= kTipBit;
-  MainWindow::repeatLastTipOffered = false;
-  window->repeatLastItem = nullptr;
-  window->repeatLastKind = -1;
+  InserterCommands::repeatLastTipOffered = false;
+  window->inserterCommands().repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastKind = -1;
   setText(u"");
   item("TagsBold")->trigger();
   EXPECT_EQ(tipsShown, 0);
@@ -325,8 +326,8 @@ TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclarat
   item("TagsBold")->trigger();
   item("TagsBold")->trigger();
   EXPECT_EQ(tipsShown, 1);
-  EXPECT_EQ(window->repeatLastItem.data(), item("TagsBold"));
-  EXPECT_EQ(window->repeatLastKind, 1);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), item("TagsBold"));
+  EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
   // F4 repeats the item at the caret and switches the tip off for good.
   setText(u"");
   item("TagsBold")->trigger();
@@ -334,7 +335,7 @@ TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclarat
   EXPECT_EQ(text()->text(), u"<b><b></b></b>");
   EXPECT_FALSE(settings->TipFlags & kTipBit);
   // The next run (the flag starts clear again) never shows it.
-  MainWindow::repeatLastTipOffered = false;
+  InserterCommands::repeatLastTipOffered = false;
   item("TagsItalic")->trigger();
   item("TagsItalic")->trigger();
   EXPECT_EQ(tipsShown, 1);
@@ -348,15 +349,15 @@ TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclarat
 TEST_F(InsertionTest, F4WithNothingOrADeletedItemSaysSo) {
   EditorSettings* settings = appSettings();
   settings->TipFlags |= kTipBit;
-  window->repeatLastItem = nullptr;
-  window->repeatLastKind = -1;
+  window->inserterCommands().repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastKind = -1;
   setText(u"x");
-  window->TagsRepeatLastClick();
+  window->inserterCommands().repeatLast();
   EXPECT_EQ(status(), QStringLiteral("The repeat last text insertion command is not currently available."));
   EXPECT_TRUE(settings->TipFlags & kTipBit);
   auto* gone = new QAction(QStringLiteral("gone"), window);
-  window->rememberForRepeatLast(gone);
-  EXPECT_EQ(window->repeatLastKind, 1);
+  window->inserterCommands().rememberForRepeatLast(gone);
+  EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
   delete gone;
   MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"", 0);
@@ -364,8 +365,8 @@ TEST_F(InsertionTest, F4WithNothingOrADeletedItemSaysSo) {
   EXPECT_EQ(status(), QStringLiteral("The repeat last text insertion command is not currently available."));
   EXPECT_EQ(text()->text(), u"x");
   // The edit views as sender change nothing.
-  window->rememberForRepeatLast(window->primaryView);
-  EXPECT_EQ(window->repeatLastItem.data(), nullptr);
+  window->inserterCommands().rememberForRepeatLast(window->primaryView);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), nullptr);
 }
 
 TEST_F(InsertionTest, ReadOnlyDocumentGetsTheBoxAndIsStillRemembered) {
@@ -373,7 +374,7 @@ TEST_F(InsertionTest, ReadOnlyDocumentGetsTheBoxAndIsStillRemembered) {
   setText(u"abc");
   text()->setReadOnly(true);
   const long unindents = window->primaryView->SendScintilla(QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS);
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   item("TagsBold")->trigger();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Document is read only. Cannot insert text.");
@@ -384,9 +385,9 @@ TEST_F(InsertionTest, ReadOnlyDocumentGetsTheBoxAndIsStillRemembered) {
   EXPECT_EQ(text()->text(), u"abc");
   EXPECT_FALSE(text()->canUndo());
   EXPECT_EQ(window->primaryView->SendScintilla(QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS), unindents);
-  EXPECT_EQ(window->repeatLastItem.data(), item("TagsBold"));
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), item("TagsBold"));
   // F4 meets the same refusal.
-  window->TagsRepeatLastClick();
+  window->inserterCommands().repeatLast();
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(text()->text(), u"abc");
 }
@@ -408,10 +409,10 @@ TEST_F(InsertionTest, FocusOnTheResultsListInsertsNothingButArmsF4) {
   item("TagsItalic")->trigger();
   EXPECT_EQ(text()->text(), u"");
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(window->repeatLastItem.data(), item("TagsItalic"));
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), item("TagsItalic"));
   // Line commands change nothing there either.
-  window->EditDuplicateLineClick();
-  window->EditDeleteLineClick();
+  window->inserterCommands().duplicateLine();
+  window->inserterCommands().deleteLine();
   EXPECT_EQ(text()->text(), u"");
   setText(u"");
   press(window->primaryView, Qt::Key_F4);

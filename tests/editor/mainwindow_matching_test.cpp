@@ -22,6 +22,8 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/inserters/insertercommands.h"
+#include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -68,7 +70,7 @@ class MainWindowMatchingTest : public StartedWindowSuite<MatchingWindow> {
     MainWindow::resetStatusHoldForTesting();
     boxes.reset();
   }
-  void TearDown() override { MainWindow::setLocalClockForTesting({}); }
+  void TearDown() override { TagCommands::setLocalClockForTesting({}); }
 
   // A new document with text, its view focused and the caret at offset.
   EditView* open(const char16_t* text, int caret = 0) {
@@ -162,12 +164,12 @@ TEST_F(MainWindowMatchingTest, CtrlMFailuresKeepTheCaretAndOutsideTheViewsNothin
   view->setText(QStringLiteral("x)"));
   view->clearHighlight();
   view->setCursorOffset(1);
-  window->SearchFindMatchingTagClick();
+  window->tagCommands().findMatchingTag();
   EXPECT_EQ(lastStatus(), u"Can't find matching character for ')'.");
 
   view->setText(QStringLiteral("text"));
   view->setCursorOffset(2);
-  window->SearchFindMatchingTagClick();
+  window->tagCommands().findMatchingTag();
   EXPECT_EQ(lastStatus(), u"Can't find tag (or character) to search for. Check cursor location.");
 
   // The focus elsewhere: the command does nothing at all.
@@ -177,7 +179,7 @@ TEST_F(MainWindowMatchingTest, CtrlMFailuresKeepTheCaretAndOutsideTheViewsNothin
   other.setFocus();
   QApplication::processEvents();
   ASSERT_EQ(window->focusWidget(), &other);
-  window->SearchFindMatchingTagClick();
+  window->tagCommands().findMatchingTag();
   EXPECT_EQ(lastStatus(), u"");
 }
 
@@ -222,7 +224,7 @@ TEST_F(MainWindowMatchingTest, TypingEndTagOpenerCompletesTheOpenElement) {
   EXPECT_EQ(text(view), u"<p></p></");
   EXPECT_EQ(lastStatus(), u"Unable to auto-insert end tag. Can a valid end tag be here?");
   // The run from typing is never remembered for Repeat Last.
-  EXPECT_NE(window->repeatLastItem.data(), view);
+  EXPECT_NE(window->inserterCommands().repeatLastItem.data(), view);
 }
 
 // Going on to type the end tag that "</" completed types over it; the first other key ends that,
@@ -307,27 +309,27 @@ TEST_F(MainWindowMatchingTest, AutoTypeAddsTheEndTagAsItsOwnUndoStep) {
 
 TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   EditView* view = open(u"<div><p>text", 12);
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   key(view, Qt::Key_Period, Qt::ControlModifier);
   EXPECT_EQ(text(view), u"<div><p>text</p>");
-  EXPECT_EQ(window->repeatLastItem.data(), window->TagsInsertAutoEndTag);
-  EXPECT_EQ(window->repeatLastKind, 1);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), window->tagCommands().TagsInsertAutoEndTag);
+  EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
   // Repeat Last runs the remembered item again: the next open element.
-  qobject_cast<QAction*>(window->repeatLastItem.data())->trigger();
+  qobject_cast<QAction*>(window->inserterCommands().repeatLastItem.data())->trigger();
   EXPECT_EQ(text(view), u"<div><p>text</p></div>");
 
   // Inside a tag, and with nothing open: texts, nothing inserted, nothing remembered.
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   view->setText(QStringLiteral("<a href=\"x\""));
   view->setCursorOffset(11);
-  window->TagsInsertAutoEndTag->trigger();
+  window->tagCommands().TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"The caret cannot be in a tag when auto-inserting end tags.");
   EXPECT_EQ(text(view), u"<a href=\"x\"");
   view->setText(QStringLiteral("<p></p>"));
   view->setCursorOffset(7);
-  window->TagsInsertAutoEndTag->trigger();
+  window->tagCommands().TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"Unable to auto-insert end tag. Can a valid end tag be here?");
-  EXPECT_EQ(window->repeatLastItem.data(), nullptr);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), nullptr);
 
   // With no edit view focused nothing happens and nothing is shown.
   window->statusTexts.clear();
@@ -335,21 +337,21 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   other.show();
   other.setFocus();
   QApplication::processEvents();
-  window->TagsInsertAutoEndTag->trigger();
+  window->tagCommands().TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"");
   EXPECT_EQ(other.text(), QString());
-  EXPECT_EQ(window->repeatLastItem.data(), nullptr);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), nullptr);
 }
 
 TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
-  MainWindow::setLocalClockForTesting([] { return clockAt(9); });
+  TagCommands::setLocalClockForTesting([] { return clockAt(9); });
   picture(7013, nullptr);
   picture(7014, nullptr);
   EditView* view = open(u"");
   key(view, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(text(view), u"Monday, December 14, 2026 6:30:09 AM");
   QAction* timeDate = window->findChild<QAction*>(QStringLiteral("TagsDateTimeTimeDate"));
-  EXPECT_EQ(window->repeatLastItem.data(),
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(),
             window->findChild<QAction*>(QStringLiteral("TagsDateTimeDateTime")));
 
   // The engine's pictures, fetched at each use; a refused one gives the error text.
@@ -358,7 +360,7 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   picture(7014, u"'open");
   key(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(text(view), u"06:30 error getting date or in date format");
-  EXPECT_EQ(window->repeatLastItem.data(), timeDate);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), timeDate);
   // Repeat Last inserts a fresh time.
   picture(7013, u"ss");
   view->setText(QString());
@@ -368,9 +370,9 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   // The captions show what each item would insert now; two openings, two different seconds.
   picture(7013, nullptr);
   picture(7014, nullptr);
-  window->TagsInsertTimeDateSubmenuPopup();
+  window->tagCommands().showTimeDateCaptions();
   std::map<std::string, QString> captions;
-  for (QAction* item : window->TagsInsertTimeDateSubmenu->actions())
+  for (QAction* item : window->tagCommands().TagsInsertTimeDateSubmenu->actions())
     if (!item->isSeparator()) captions[item->objectName().toStdString()] = item->text();
   EXPECT_EQ(captions["TagsDateTimeDate"], QStringLiteral("\"Monday, December 14, 2026\" \t(&Date Only)"));
   EXPECT_EQ(captions["TagsDateTimeTime"], QStringLiteral("\"6:30:09 AM\" \t(&Time Only)"));
@@ -378,15 +380,15 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   EXPECT_EQ(captions["TagsDateTimeDateTime3"], QStringLiteral("\"Monday, December 14, 2026 6:30:09 AM\""));
   EXPECT_EQ(captions["TagsDateTimeSetFormat"],
             QStringLiteral("Cu&stomize Time/Date Formats for Above Formats..."));
-  MainWindow::setLocalClockForTesting([] { return clockAt(41); });
-  emit window->TagsInsertTimeDateSubmenu->aboutToShow();
+  TagCommands::setLocalClockForTesting([] { return clockAt(41); });
+  emit window->tagCommands().TagsInsertTimeDateSubmenu->aboutToShow();
   EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("TagsDateTimeTime"))->text(),
             QStringLiteral("\"6:30:41 AM\" \t(&Time Only)"));
 
   // A read-only document gets the box and keeps its text; the item is still remembered.
   view->setText(QStringLiteral("x"));
   view->editDocument()->setReadOnly(true);
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   QAction* date2 = window->findChild<QAction*>(QStringLiteral("TagsDateTimeDate2"));
   date2->trigger();
   view->editDocument()->setReadOnly(false);
@@ -394,16 +396,16 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Document is read only. Cannot insert text.");
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Read Only");
-  EXPECT_EQ(window->repeatLastItem.data(), date2);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), date2);
 }
 
 TEST_F(MainWindowMatchingTest, CustomizeOpensTheEnginePageOnlyAfterStartUp) {
   started->engine->clearCalls();
   app->engineState->startupFinished = 0;
-  window->TagsDateTimeSetFormat->trigger();
+  window->tagCommands().TagsDateTimeSetFormat->trigger();
   EXPECT_TRUE(started->engine->callsOf("QELOpenZarerizuzOptions").empty());
   app->engineState->startupFinished = 1;
-  window->TagsDateTimeSetFormat->trigger();  // the tip is off: the page opens at once
+  window->tagCommands().TagsDateTimeSetFormat->trigger();  // the tip is off: the page opens at once
   const auto calls = started->engine->callsOf("QELOpenZarerizuzOptions");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].find(", 8)"), std::string::npos) << calls[0];
@@ -434,7 +436,7 @@ TEST_F(MainWindowMatchingTest, EveryItemAndShortcutOnce) {
   EXPECT_EQ(shortcuts[QKeySequence(Qt::CTRL | Qt::Key_M).toString()], "SearchFindMatchingTag");
   EXPECT_EQ(shortcuts[QKeySequence(Qt::CTRL | Qt::Key_Period).toString()], "TagsInsertAutoEndTag");
   EXPECT_TRUE(
-      window->commandItem("SearchFindMatchingTag")->toolTip().startsWith(QStringLiteral("Try to find")));
+      window->tagCommands().SearchFindMatchingTag->toolTip().startsWith(QStringLiteral("Try to find")));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/help/helpcommands.h"
 #include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
 #include "editor/search/searchcommands.h"
@@ -578,16 +579,16 @@ TEST_F(OptionsTest, XhtmlBasicDeclarationAndTheF4TipAtTheSecondMenuChoice) {
   });
   QAction* menuItem = item("TagsXHTMLBasic10");
   ASSERT_NE(menuItem, nullptr);
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   menuItem->trigger();
   EXPECT_TRUE(tips.empty());
   window->TagsXHTMLBasic10Click(window->primaryView);  // the repeat key: no tip, sender kept
-  EXPECT_EQ(window->repeatLastItem.data(), menuItem);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), menuItem);
   menuItem->trigger();
   menuItem->trigger();
   MainWindow::setTipPresenterForTesting({});
   EXPECT_EQ(tips, std::vector<uint32_t>{0x4000000});
-  EXPECT_EQ(window->repeatLastKind, 1);
+  EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
   ASSERT_EQ(window->log.size(), 4u);
   EXPECT_EQ(window->log[0],
             "insertTextPair <!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML Basic 1.0//EN\" "

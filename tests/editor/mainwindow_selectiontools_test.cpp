@@ -22,6 +22,7 @@
 #include "document/editview.h"
 #include "document/selectedtext.h"
 #include "editor/edit/editcommands.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
 #include "tests/editor/startedwindow.h"
@@ -154,7 +155,7 @@ TEST_F(SelectionToolsTest, EachToolOfTheSelectionSubmenuChangesTheDocument) {
       EXPECT_FALSE(view->editDocument()->canUndo());
     }
     // Remembered for F4 (End Lines in <br> alone is not).
-    if (std::string(row.item) != "EditorPopupEndInBR") EXPECT_EQ(window->repeatLastItem.data(), action);
+    if (std::string(row.item) != "EditorPopupEndInBR") EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), action);
   }
 }
 
@@ -192,7 +193,7 @@ TEST_F(SelectionToolsTest, TheLineBlockToolsWriteTheDocumentsOwnLineEnd) {
       for (char16_t c : before) bytes += char(c);
       ASSERT_TRUE(view->editDocument()->loadFromBytes(bytes, 1252, nullptr));
       view->selectAll();
-      window->repeatLastItem = nullptr;  // no F4 tip: that comes once per run, and has a test of its own
+      window->inserterCommands().repeatLastItem = nullptr;  // no F4 tip: that comes once per run, and has a test of its own
       item(row.item)->trigger();
       EXPECT_EQ(text(), withEnds(row.after));
     }
@@ -206,7 +207,7 @@ TEST_F(SelectionToolsTest, TheLineBlockToolsWriteTheDocumentsOwnLineEnd) {
   for (const auto& row : fresh) {
     appEditorOptions()->SaveFileFormat = row.format;
     open(row.before)->selectAll();
-    window->repeatLastItem = nullptr;
+    window->inserterCommands().repeatLastItem = nullptr;
     item("EditorPopupEncloseInLI")->trigger();
     EXPECT_EQ(text(), row.after) << row.format;
   }
@@ -266,7 +267,7 @@ TEST_F(SelectionToolsTest, ToolsOverAWholePageWriteOneLongLineAsOneUndoStep) {
       view->setSelectionRange(to, from);
     else
       view->setSelectionRange(from, to);
-    window->repeatLastItem = nullptr;  // no F4 tip: it is offered once per run of the program
+    window->inserterCommands().repeatLastItem = nullptr;  // no F4 tip: it is offered once per run of the program
     item(row.item)->trigger();
     const std::u16string selected = view->selectedText16();
     if (std::string(row.item) == "ConvertToReferences") {
@@ -309,7 +310,7 @@ TEST_F(SelectionToolsTest, ChangeAllToReferencesOverPartsOfLines) {
     view->setFocus();
     ASSERT_EQ(window->focusWidget(), view);
     view->setSelectionRange(row.from, row.to);
-    window->repeatLastItem = nullptr;
+    window->inserterCommands().repeatLastItem = nullptr;
     item("ConvertToReferences")->trigger();
     const std::u16string selected = page.substr(size_t(row.from), size_t(row.to - row.from));
     if (selected.empty()) {
@@ -351,7 +352,7 @@ TEST_F(SelectionToolsTest, ToolsOnAPageOfOneLongLineUnderWordWrap) {
       view->setSelectionRange(0, int(line.size()));
     else
       view->setCursorOffset(0);
-    window->repeatLastItem = nullptr;
+    window->inserterCommands().repeatLastItem = nullptr;
     item(row.item)->trigger();
     const std::u16string now = text();
     if (std::string(row.item) == "ConvertToReferences") {
@@ -406,14 +407,14 @@ TEST_F(SelectionToolsTest, AReadOnlyDocumentGivesOneReportAndNoStatus) {
   view->selectAll();
   view->editDocument()->setReadOnly(true);
   QAction* action = item("EditorPopupLowercase");
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   action->trigger();
   view->editDocument()->setReadOnly(false);
   EXPECT_EQ(text(), u"ABC");
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, kSelectionReadOnlyError);
   EXPECT_TRUE(window->statusTexts.empty());
-  EXPECT_EQ(window->repeatLastItem.data(), action);  // F4 repeats it all the same
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), action);  // F4 repeats it all the same
   // The line tools report it the same way, once.
   view->editDocument()->setReadOnly(true);
   item("EditorPopupEncloseInLI")->trigger();
@@ -426,14 +427,14 @@ TEST_F(SelectionToolsTest, RepeatWithNothingSelectedChangesNothingAndKeepsTheCom
   EditView* view = open(u"Abc");
   view->cancelSelection();
   QAction* remembered = item("EditorPopupRemoveTags");
-  window->repeatLastItem = remembered;
+  window->inserterCommands().repeatLastItem = remembered;
   // The repeat clicks a remembered item again; each tool finds nothing selected.
   for (const char* name : {"EditorPopupLowercase", "EditorPopupCapitalize", "NormalizeUnicodeFormC",
                            "EditorPopupRemoveLineBreaks", "EditorPopupWhitespaceChars", "EditorPopupRemoveTags",
                            "EditorPopupRemoveDuplicateLines", "EditorPopupEncloseInLI"}) {
     if (std::string(name) != "EditorPopupEncloseInLI") {
       item(name)->trigger();
-      EXPECT_EQ(window->repeatLastItem.data(), remembered) << name;
+      EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), remembered) << name;
     }
   }
   EXPECT_TRUE(window->statusTexts.empty());
@@ -442,12 +443,12 @@ TEST_F(SelectionToolsTest, RepeatWithNothingSelectedChangesNothingAndKeepsTheCom
   EXPECT_EQ(lastStatus(), u"Nothing to URL encode.");
   item("EditorPopupURLDecode")->trigger();
   EXPECT_EQ(lastStatus(), u"Nothing to URL decode.");
-  EXPECT_EQ(window->repeatLastItem.data(), remembered);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), remembered);
   // The sort commands and the white-space trims are remembered even then, and change nothing.
   item("EditPopupSortLinesNoCaseDescending")->trigger();
-  EXPECT_EQ(window->repeatLastItem.data(), item("EditPopupSortLinesNoCaseDescending"));
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), item("EditPopupSortLinesNoCaseDescending"));
   item("EditorPopupWhitespaceAtLineStarts")->trigger();
-  EXPECT_EQ(window->repeatLastItem.data(), item("EditorPopupWhitespaceAtLineStarts"));
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), item("EditorPopupWhitespaceAtLineStarts"));
   EXPECT_EQ(text(), u"Abc");
   EXPECT_FALSE(view->editDocument()->canUndo());
 }
@@ -455,7 +456,7 @@ TEST_F(SelectionToolsTest, RepeatWithNothingSelectedChangesNothingAndKeepsTheCom
 TEST_F(SelectionToolsTest, TheF4TipComesBeforeTheSecondRunOfTheSameTool) {
   EditView* view = open(u"Abc");
   view->selectAll();
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   QAction* action = item("EditorPopupUppercase");
   action->trigger();
   EXPECT_TRUE(tips.empty());
@@ -518,7 +519,7 @@ TEST_F(SelectionToolsTest, UnindentWithTabCharactersRemovesOneLevelPerLine) {
 
 TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
   EditView* view = open(u"a\r\nb");
-  window->repeatLastItem = nullptr;
+  window->inserterCommands().repeatLastItem = nullptr;
   QAction* action = item("EditorPopupEncloseInCustomElement");
   {
     AnsweringPresenter presenter;
@@ -528,7 +529,7 @@ TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
     action->trigger();
     EXPECT_EQ(lastStatus(), u"Canceled.");
     EXPECT_EQ(text(), u"a\r\nb");
-    EXPECT_EQ(window->repeatLastItem.data(), nullptr);
+    EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), nullptr);
     EXPECT_NE(window->selectionCommands().customElementText.type, VariableStore::typeString);
     ASSERT_EQ(presenter.captions.size(), 1u);
     EXPECT_EQ(presenter.captions[0], u"Orvane: Specify Element Name");
@@ -540,7 +541,7 @@ TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
     view->selectAll();
     action->trigger();
     EXPECT_EQ(text(), u"<span class=\"c\">a</span>\r\n<span class=\"c\">b</span>");
-    EXPECT_EQ(window->repeatLastItem.data(), action);
+    EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), action);
   }
   {
     // Shift held with a remembered text: no question.

@@ -15,6 +15,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tags/tagcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/keyboardfocus.h"
@@ -50,15 +51,15 @@ TEST(MatchingScreenshot, CtrlMHighlightsThePair) {
   EXPECT_FALSE(saveScreenshot(window, "matching-tag-pair").empty());
 
   // The submenu with its samples, drawn over the window.
-  window->TagsInsertTimeDateSubmenu->popup(window->mapToGlobal(QPoint(200, 120)));
+  window->tagCommands().TagsInsertTimeDateSubmenu->popup(window->mapToGlobal(QPoint(200, 120)));
   QApplication::processEvents();
   QImage image = window->grab().toImage();
   {
     QPainter painter(&image);
-    painter.drawPixmap(window->mapFromGlobal(window->TagsInsertTimeDateSubmenu->pos()),
-                       window->TagsInsertTimeDateSubmenu->grab());
+    painter.drawPixmap(window->mapFromGlobal(window->tagCommands().TagsInsertTimeDateSubmenu->pos()),
+                       window->tagCommands().TagsInsertTimeDateSubmenu->grab());
   }
-  window->TagsInsertTimeDateSubmenu->hide();
+  window->tagCommands().TagsInsertTimeDateSubmenu->hide();
   EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("TagsDateTimeDate"))->text().startsWith(u'"'));
   EXPECT_FALSE(saveScreenshotImage(image, "matching-time-date-submenu").empty());
 }

@@ -38,6 +38,7 @@
 #include "document/editview.h"
 #include "editor/externalsave.h"
 #include "editor/filechooser.h"
+#include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "editor/validation/validationcommands.h"
@@ -400,8 +401,8 @@ TEST_F(ToolCommandsTest, InsertColorFormatsRememberAndTipOnce) {
   });
   EditorSettings* settings = appSettings();
   settings->TipFlags |= 0x4000000;
-  MainWindow::repeatLastTipOffered = false;
-  window->repeatLastItem = nullptr;
+  InserterCommands::repeatLastTipOffered = false;
+  window->inserterCommands().repeatLastItem = nullptr;
   QAction* color = item("TagsColor");
   EXPECT_EQ(color->shortcut(), QKeySequence(QStringLiteral("Alt+I")));
   EXPECT_TRUE(color->isEnabled());
@@ -413,13 +414,13 @@ TEST_F(ToolCommandsTest, InsertColorFormatsRememberAndTipOnce) {
   EXPECT_EQ(document->editDocument->text(), u"#ff8000#0000ff");
   EXPECT_EQ(window->insertColorDialog, dialog);  // one dialog for the run
   EXPECT_EQ(tipsShown, 1);
-  EXPECT_EQ(window->repeatLastKind, 1);
-  EXPECT_EQ(window->repeatLastItem.data(), color);
+  EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), color);
   // Cancelled: nothing inserted, the memory unchanged, no tip again.
-  window->repeatLastItem = item("TagsBold");
+  window->inserterCommands().repeatLastItem = item("TagsBold");
   color->trigger();
   EXPECT_EQ(document->editDocument->text(), u"#ff8000#0000ff");
-  EXPECT_EQ(window->repeatLastItem.data(), item("TagsBold"));
+  EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), item("TagsBold"));
   EXPECT_EQ(tipsShown, 1);
 }
 

@@ -1,6 +1,8 @@
-// The main window's Find Matching Tag (Ctrl+M), the end-tag completions (Insert Auto End Tag,
-// Ctrl+., and the completion while typing), the Insert Time/Date submenu, and the text insertion
-// and Repeat Last bookkeeping they go through.
+// Find Matching Tag (Ctrl+M), the end-tag completions (Insert Auto End Tag, Ctrl+., and the
+// completion while typing) with the typing record they read, and the Insert Time/Date submenu's
+// date and time stamps.
+#include "editor/tags/tagcommands.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
@@ -23,7 +25,6 @@
 #include "document/editview.h"
 #include "editor/datetimestamps.h"
 #include "editor/mainenginecalls.h"
-#include "editor/mainwindow.h"
 #include "editor/matchingtags.h"
 #include "engine/include/qelvalidator.h"
 
@@ -70,15 +71,15 @@ std::u16string stampText(const DateTimeStampItem& item) {
 // typed character; any other command key or a click empties the record.
 class TypingWatch : public QObject {
  public:
-  explicit TypingWatch(MainWindow* form) : QObject(form), window_(form) {}
+  explicit TypingWatch(TagCommands* commands) : QObject(commands), commands_(commands) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
-      window_->typedCharacters.clear();
-      window_->completedEndTagRest.clear();
+      commands_->typedCharacters.clear();
+      commands_->completedEndTagRest.clear();
     } else if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (window_->typeOverCompletedEndTag(watched, key)) return true;
+      if (commands_->typeOverCompletedEndTag(watched, key)) return true;
       switch (key->key()) {
         case Qt::Key_Shift:
         case Qt::Key_Control:
@@ -89,17 +90,17 @@ class TypingWatch : public QObject {
           break;
         case Qt::Key_Backspace:
           if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
-            window_->typedCharacters.clear();
+            commands_->typedCharacters.clear();
           } else {
-            if (!window_->typedCharacters.empty()) window_->typedCharacters.pop_back();
-            window_->typingResync = true;
+            if (!commands_->typedCharacters.empty()) commands_->typedCharacters.pop_back();
+            commands_->typingResync = true;
           }
           break;
         default: {
           const QString text = key->text();
           const bool typing = !text.isEmpty() && text.at(0).unicode() >= 0x20 &&
                               !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-          if (!typing) window_->typedCharacters.clear();
+          if (!typing) commands_->typedCharacters.clear();
         }
       }
     }
@@ -107,51 +108,36 @@ class TypingWatch : public QObject {
   }
 
  private:
-  MainWindow* window_;
+  TagCommands* commands_;
 };
 
 }  // namespace
 
-void MainWindow::setLocalClockForTesting(LocalClock clock) {
+TagCommands::TagCommands(WindowFrame& frame) : CommandFamily(frame, "TagCommands") {}
+
+void TagCommands::setLocalClockForTesting(LocalClock clock) {
   localClock() = std::move(clock);
 }
 
 // ---- The items ----
 
-void MainWindow::setUpMatchingCommands() {
-  if (QAction* matching = commandItem("SearchFindMatchingTag")) {
-    const QString hint = tr("Try to find the matching start or end tag and move the cursor to it.");
-    matching->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    matching->setToolTip(hint);
-    matching->setStatusTip(hint);
-    connect(matching, &QAction::triggered, this, [this] { SearchFindMatchingTagClick(); });
-  }
+void TagCommands::makeItems(QAction* autoEndTag, QMenu* timeDateSubmenu) {
+  SearchFindMatchingTag = makeItem(Container::SearchMenu, "SearchFindMatchingTag", tr("Find &Matching Tag"),
+                                   tr("Try to find the matching start or end tag and move the cursor to it."),
+                                   QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(SearchFindMatchingTag, &QAction::triggered, this, [this] { findMatchingTag(); });
 
-  QMenu* tags = commandMenu("TagsMenu");
-  if (!tags) return;
-  QAction* first = tags->actions().isEmpty() ? nullptr : tags->actions().first();
-  // The Tags menu's table places these items; they are made here only when it has not.
-  TagsInsertAutoEndTag = commandItem("TagsInsertAutoEndTag");
-  if (!TagsInsertAutoEndTag) {
-    TagsInsertAutoEndTag = new QAction(tr("Insert Aut&o End Tag"), tags);
-    TagsInsertAutoEndTag->setObjectName(QStringLiteral("TagsInsertAutoEndTag"));
-    tags->insertAction(first, TagsInsertAutoEndTag);
-  }
+  // The Tags menu's table placed Insert Auto End Tag and the Insert Time/Date submenu.
+  TagsInsertAutoEndTag = autoEndTag;
+  TagsInsertTimeDateSubmenu = timeDateSubmenu;
   TagsInsertAutoEndTag->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
   connect(TagsInsertAutoEndTag, &QAction::triggered, this,
-          [this] { TagsInsertAutoEndTagClick(TagsInsertAutoEndTag); });
+          [this] { insertAutoEndTag(TagsInsertAutoEndTag); });
 
-  TagsInsertTimeDateSubmenu = commandMenu("TagsInsertTimeDateSubmenu");
-  if (!TagsInsertTimeDateSubmenu) {
-    TagsInsertTimeDateSubmenu = new QMenu(tr("Insert Time&/Date"), tags);
-    TagsInsertTimeDateSubmenu->setObjectName(QStringLiteral("TagsInsertTimeDateSubmenu"));
-    tags->insertMenu(first, TagsInsertTimeDateSubmenu);
-    if (first) tags->insertSeparator(first);
-  }
   const QString submenuHint = tr("Insert current time and date stamps.");
   TagsInsertTimeDateSubmenu->menuAction()->setToolTip(submenuHint);
   TagsInsertTimeDateSubmenu->menuAction()->setStatusTip(submenuHint);
-  connect(TagsInsertTimeDateSubmenu, &QMenu::aboutToShow, this, [this] { TagsInsertTimeDateSubmenuPopup(); });
+  connect(TagsInsertTimeDateSubmenu, &QMenu::aboutToShow, this, [this] { showTimeDateCaptions(); });
 
   struct Extra {
     QKeySequence shortcut;
@@ -172,29 +158,29 @@ void MainWindow::setUpMatchingCommands() {
     if (i == 2 || i == 4 || i == 6) TagsInsertTimeDateSubmenu->addSeparator();
     if (i == 4) {
       TagsDateTimeSetFormat =
-          addCommandItem(TagsInsertTimeDateSubmenu, "TagsDateTimeSetFormat",
-                         tr("Cu&stomize Time/Date Formats for Above Formats..."),
-                         tr("Customize time and date output formats for above menu options."));
-      connect(TagsDateTimeSetFormat, &QAction::triggered, this, [this] { TagsDateTimeSetFormatClick(); });
+          makeMenuItem(TagsInsertTimeDateSubmenu, "TagsDateTimeSetFormat",
+                       tr("Cu&stomize Time/Date Formats for Above Formats..."),
+                       tr("Customize time and date output formats for above menu options."));
+      connect(TagsDateTimeSetFormat, &QAction::triggered, this, [this] { customizeTimeDateFormats(); });
       TagsInsertTimeDateSubmenu->addSeparator();
     }
-    QAction* item = addCommandItem(TagsInsertTimeDateSubmenu, row.name, tr(row.designCaption),
-                                   extras[i].hint ? tr(extras[i].hint) : QString());
-    if (!extras[i].shortcut.isEmpty()) item->setShortcut(extras[i].shortcut);
+    QAction* item = makeMenuItem(TagsInsertTimeDateSubmenu, row.name, tr(row.designCaption),
+                                 extras[i].hint ? tr(extras[i].hint) : QString(), extras[i].shortcut);
+    timeDateItems_[i] = item;
     connect(item, &QAction::triggered, this, [this, i, item] { insertDateTimeStamp(i, item); });
   }
   // The window's shortcuts work from any of its controls, the submenus not yet opened included.
-  for (QAction* item : TagsInsertTimeDateSubmenu->actions()) addAction(item);
-  addAction(TagsInsertAutoEndTag);
+  for (QAction* item : TagsInsertTimeDateSubmenu->actions()) frame_.place(Container::Window, item);
+  frame_.place(Container::Window, TagsInsertAutoEndTag);
 
   // The document views give up their own bindings of these keys (Ctrl+Shift+T copies a line in
   // the editor control), so that the keys reach the items.
   QList<QKeySequence> keys;
   for (QAction* item : TagsInsertTimeDateSubmenu->actions()) keys += item->shortcuts();
   keys += TagsInsertAutoEndTag->shortcuts();
-  if (QAction* matching = commandItem("SearchFindMatchingTag")) keys += matching->shortcuts();
+  keys += SearchFindMatchingTag->shortcuts();
   auto* watch = new TypingWatch(this);
-  for (EditView* view : {primaryView, secondaryView}) {
+  for (EditView* view : {frame_.documentView(1), frame_.documentView(2)}) {
     if (!view) continue;
     for (QsciCommand* command : view->standardCommands()->commands()) {
       for (const QKeySequence& key : keys) {
@@ -207,17 +193,21 @@ void MainWindow::setUpMatchingCommands() {
   }
 }
 
+void TagCommands::updateItems(bool hasText) {
+  if (SearchFindMatchingTag) SearchFindMatchingTag->setEnabled(hasText);
+}
+
 // ---- Find Matching Tag ----
 
-void MainWindow::SearchFindMatchingTagClick() {
-  EditView* view = focusedViewOf(this);
+void TagCommands::findMatchingTag() {
+  EditView* view = focusedViewOf(frame_.frameWidget());
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
   const EditPosition caret = editGetCursorPos(view);
   const MatchOutcome outcome = findMatchingTagAt(document, caret.line, caret.column);
   for (const TextSpan& span : outcome.highlights)
     editSelectAndHighlight(view, offsetOf(document, span.line, span.column), span.count);
-  setStatusBarText(outcome.status.c_str(), outcome.statusFlags);
+  frame_.setStatusBarText(outcome.status.c_str(), outcome.statusFlags);
   if (!outcome.found) return;
   editGoToOffset(view, offsetOf(document, outcome.caret.line, outcome.caret.column), 1);
   view->scrollToCursor();
@@ -225,8 +215,8 @@ void MainWindow::SearchFindMatchingTagClick() {
 
 // ---- End tags ----
 
-void MainWindow::insertAutoEndTag(QObject* sender, unsigned runFlags) {
-  EditView* view = focusedViewOf(this);
+void TagCommands::insertAutoEndTag(QObject* sender, unsigned runFlags) {
+  EditView* view = focusedViewOf(frame_.frameWidget());
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
   const EditPosition caret = editGetCursorPos(view);
@@ -235,15 +225,15 @@ void MainWindow::insertAutoEndTag(QObject* sender, unsigned runFlags) {
       [](const std::u16string& name) { return engineKnowsName(qel::kLookupTakesEndTag, name.c_str()); });
   switch (outcome.kind) {
     case AutoEndTagOutcome::kCaretInTag:
-      setStatusBarText(u"The caret cannot be in a tag when auto-inserting end tags.", 0x12);
+      frame_.setStatusBarText(u"The caret cannot be in a tag when auto-inserting end tags.", 0x12);
       return;
     case AutoEndTagOutcome::kNoOpenElement:
-      setStatusBarText(u"Unable to auto-insert end tag. Can a valid end tag be here?", 0x12);
+      frame_.setStatusBarText(u"Unable to auto-insert end tag. Can a valid end tag be here?", 0x12);
       return;
     case AutoEndTagOutcome::kInsert: {
       const int before = view->cursorOffset();
-      insertTextPair(outcome.text.c_str(), u"", nullptr, 0);
-      rememberForRepeatLast(sender);
+      frame_.insertTextPair(outcome.text.c_str(), u"", nullptr, 0);
+      frame_.rememberItemForRepeatLast(sender);
       // Completed while typing: the user who goes on typing the end tag types over it.
       const int after = view->cursorOffset();
       if ((runFlags & kEndTagOpenerTyped) && after > before) {
@@ -256,7 +246,7 @@ void MainWindow::insertAutoEndTag(QObject* sender, unsigned runFlags) {
   }
 }
 
-bool MainWindow::typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key) {
+bool TagCommands::typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key) {
   if (completedEndTagRest.empty() || watched != completedEndTagView) return false;
   switch (key->key()) {
     case Qt::Key_Shift:
@@ -266,7 +256,8 @@ bool MainWindow::typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key)
     case Qt::Key_Meta:
     case Qt::Key_CapsLock:
       return false;  // a modifier alone types nothing
-    default: break;
+    default:
+      break;
   }
   const QString text = key->text();
   const bool next = text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
@@ -281,11 +272,7 @@ bool MainWindow::typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key)
   return true;
 }
 
-void MainWindow::TagsInsertAutoEndTagClick(QObject* sender) {
-  insertAutoEndTag(sender, 0);
-}
-
-void MainWindow::autoTypeEndTag(EditView* view) {
+void TagCommands::autoTypeEndTag(EditView* view) {
   EditDocument* document = view->editDocument();
   RuntimeState* state = appEngineState();
   if (!document || !state) return;
@@ -302,14 +289,19 @@ void MainWindow::autoTypeEndTag(EditView* view) {
   view->cancelSelection();
 }
 
-void MainWindow::noteTypingState(EditView* view) {
+void TagCommands::forgetTyping() {
+  typedCharacters.clear();
+  typingView = nullptr;
+}
+
+void TagCommands::noteTypingState(EditView* view) {
   typingView = view;
   typingCaret = view ? view->cursorOffset() : -1;
   typingLength = view && view->editDocument() ? view->editDocument()->charsCount() : -1;
   typingResync = false;
 }
 
-void MainWindow::viewAfterCommand(EditView* view, int character) {
+void TagCommands::afterViewCommand(EditView* view, int character) {
   if (!view || !view->editDocument()) return;
   const char16_t typed = character > 0xFFFF ? char16_t(0xD800 + ((character - 0x10000) >> 10))
                                             : static_cast<char16_t>(character);
@@ -327,8 +319,8 @@ void MainWindow::viewAfterCommand(EditView* view, int character) {
     return;
   }
   EditorSettings* settings = appSettings();
-  if (typed == u'/' && settings && (settings->Flags4 & kAutoCompleteEndTags) && focusedViewOf(this) &&
-      !typedCharacters.empty() && typedCharacters.back() == u'<') {
+  if (typed == u'/' && settings && (settings->Flags4 & kAutoCompleteEndTags) &&
+      focusedViewOf(frame_.frameWidget()) && !typedCharacters.empty() && typedCharacters.back() == u'<') {
     insertAutoEndTag(view, kEndTagOpenerTyped);
   } else if (typed == u'>' && settings && (settings->Flags3 & kAutoTypeEndTags)) {
     autoTypeEndTag(view);
@@ -339,21 +331,22 @@ void MainWindow::viewAfterCommand(EditView* view, int character) {
 
 // ---- Insert Time/Date ----
 
-void MainWindow::insertDateTimeStamp(int index, QObject* sender) {
+void TagCommands::insertDateTimeStamp(int index, QObject* sender) {
   if (index < 0 || index >= 8) return;
   const std::u16string text = stampText(kDateTimeStampItems[index]);
-  insertTextPair(text.c_str(), u"", nullptr, 2);
-  rememberForRepeatLast(sender);
+  frame_.insertTextPair(text.c_str(), u"", nullptr, 2);
+  frame_.rememberItemForRepeatLast(sender);
 }
 
-void MainWindow::TagsInsertTimeDateSubmenuPopup() {
-  for (const DateTimeStampItem& item : kDateTimeStampItems) {
-    QAction* action = findChild<QAction*>(QString::fromLatin1(item.name));
-    if (action) action->setText(QString::fromStdU16String(dateTimeStampCaption(item, stampText(item))));
+void TagCommands::showTimeDateCaptions() {
+  for (int i = 0; i < 8; ++i) {
+    const DateTimeStampItem& item = kDateTimeStampItems[i];
+    if (QAction* action = timeDateItems_[i])
+      action->setText(QString::fromStdU16String(dateTimeStampCaption(item, stampText(item))));
   }
 }
 
-void MainWindow::TagsDateTimeSetFormatClick() {
+void TagCommands::customizeTimeDateFormats() {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished) return;
   if (EditorSettings* settings = appSettings())
@@ -365,5 +358,5 @@ void MainWindow::TagsDateTimeSetFormatClick() {
         u"strings.\n\nSome time and date formats are fixed and cannot be changed, like the formats "
         u"below the \"Customize\" option.",
         &settings->TipFlags, 8, 2);
-  ::openZarerizuzEngineOptions(ownerWindow(), 8);
+  ::openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(frame_.frameWidget()), 8);
 }
