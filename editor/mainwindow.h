@@ -66,10 +66,7 @@ class EditorOptionsRecord;
 class InserterItem;
 class NoticeBar;
 class QPalette;
-class QPrinter;
 class QAction;
-class QColor;
-class QColorDialog;
 class QComboBox;
 class QDockWidget;
 class QFileDialog;
@@ -266,6 +263,10 @@ class MainWindow : public QMainWindow,
   // Asked by the inserter commands.
 
   // Asked by the tools commands.
+  int printTitle(EditView* view, StrStoreW& out, int flags) override;
+  bool chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) override;
+  int insertAroundSelection(const char16_t* start, const char16_t* end, int options) override;
+  QTreeWidget* openDocumentsList() override { return OpenedListView; }
 
   // Asked by the file browser commands.
 
@@ -895,19 +896,12 @@ class MainWindow : public QMainWindow,
   ToolCommands* tools_ = nullptr;
   FileBrowserCommands* fileBrowser_ = nullptr;
 
-  // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
+  // ---- Engine configuration files (mainwindow_paths.cpp) ----
  public:
   void OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick();
   void OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick();
   void OptionsZarerizuzEngineOptionsEditMessageIDConfigClick();
   void OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick();
-  void copyDocumentPathToClipboard(Document* document);
-  void openDocumentFolder(Document* document);
-  // The link under the caret of an edit view (flags 1: leave character references as they are).
-  void getLinkAtCaret(StrStoreW* out, QObject* control, int flags);
-  void copyToClipboardWithStatus(QObject* control, int flags);
-  // Opens the link under the caret when it is an http, https or mailto address.
-  void openLinkAtCaret(QObject* control, int flags);
   QMenu* OptionsEditConfigurationFiles = nullptr;
 
  protected:
@@ -1213,8 +1207,6 @@ class MainWindow : public QMainWindow,
   // ---- The editor pop-up menu ----
   void EditorPopupMenuPopup();
   void EditorPopupOpenFileClick();
-  // Whether the caret of an edit control stands on a web link (mainwindow_editcommands.cpp).
-  virtual bool hasLinkAtCaret(QObject* unused, QObject* control);
 
  protected:
   void buildViewMenuItems();
@@ -1410,23 +1402,16 @@ class MainWindow : public QMainWindow,
   static bool startExternalProgram(const QString& program, const QStringList& arguments);
   QAction* OptionsBtn = nullptr;
 
-  // ---- The outside text editor and the Tools menu's popup (mainwindow_toolsmenu.cpp) ----
+  // ---- The Tools menu's popup, the View menu's Drag and Drop switch and the developer submenu's
+  //      Crash (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();
-  // Looks the outside text editor up (the user's setting, then the machine-wide keys) unless a
-  // path is known.
-  void findUltraEdit();
-  void EditWithUltraEditClick(QObject* sender = nullptr);
   // Enables the Tools menu's document commands by the active document; the first time hides the
   // outside editor's command when there is none.
-  void Tools1Popup();
+  void updateToolsMenu();
   // View > Menus > "&Drag and Drop": shows or hides the Drag and Drop menu.
   void ViewMenusDragAndDropClick();
   // "Crash" in the hidden developer submenu: does nothing.
   void CrashItemClick();
-  QAction* EditWithUltraEdit = nullptr;
-  QAction* ToolsUltraEditSep = nullptr;
-  std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found
-  bool toolsMenuPrepared = false;
 
   // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
   // File > New, the File toolbar's New button and the template submenu's wiring (from the
@@ -1474,24 +1459,12 @@ class MainWindow : public QMainWindow,
   bool typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key);
   void autoTypeEndTag(EditView* view);
 
-  // Document paths (mainwindow_paths.cpp): the Open Documents list's "Copy as Path", the File
-  // menu's "Open File Location" and "Copy File Path to Clipboard".
-  void OpenedCopyPathClick();
-  void FileOpenFileLocationClick();
-  void FileCopyPathToClipboardClick();
+  // The Open Documents list's pop-up menu.
   QMenu* OpenDocsPopup = nullptr;
 
-  // Close Complete and the other single menu commands (mainwindow_menucommands.cpp).
-  void FileCloseCompleteClick();
+  // The New from Template pop-up and the WCAG 1.0 help page (mainwindow_menucommands.cpp).
   void FileNewFromTemplatePopup();
-  void FilePrintOptionsSubmenuPopup();
-  void FilePrintLineNumbersClick();
-  void FilePrintHiddenTextClick();
-  void FilePrintSpecialCharsClick();
-  void ToolsQuoteClick();
-  void TagsXHTMLBasic10Click(QObject* sender);
   void LinksWCAG10Click();
-  QMenu* FilePrintOptionsSubmenu = nullptr;
 
  protected:
   // Adds a named item with its hint (also shown in the status bar) to a menu.
@@ -1499,7 +1472,7 @@ class MainWindow : public QMainWindow,
   void buildOptionsMenuItems();
   void buildMenuCommandItems();
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
-  // pop-up, the Search and Tags menus' items.
+  // pop-up.
   void connectCommandControls();
 
  public:
@@ -1542,25 +1515,9 @@ class MainWindow : public QMainWindow,
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 
-  // ---- Printing, the engine text tools, the link at the caret, small Help, File and browser
-  // commands (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
+  // ---- The generic pop-up menu's popup, small Help, File and browser commands
+  // (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
  public:
-  void FilePrintClick(QObject* sender = nullptr);
-  void preparePrintTask(EditView* view);
-  void FilePrintPreviewClick();
-  void printPreviewShown(QObject* sender);
-  void printPreviewClosed(QObject* sender);
-  // The print dialog: true when the user chose to print (the printer then holds the choice).
-  using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner)>;
-  static void setPrintDialogRunner(PrintDialogRunner runner);
-  void ToolsLowercaseClick();
-  void ToolsUppercaseClick();
-  void ToolsStripClick();
-  void ToolsTemplateClick();
-  void EditorPopupOpenLinkClick();
-  void EditorPopupCopyLinkClick();
-  void GenericEditPopupOpenLinkClick();
-  void GenericEditPopupCopyLinkClick();
   void GenericEditPopupPopup();
   void HelpAboutQELClick(QObject* sender = nullptr);
   void HelpCheckVersionClick(QObject* sender = nullptr);
@@ -1581,16 +1538,8 @@ class MainWindow : public QMainWindow,
   using InserterProgramStarter = std::function<int(const QString& program, const QStringList& arguments)>;
   static void setInserterProgramStarter(InserterProgramStarter starter);
 
-  // ---- Print set-up, small commands, file conversion and the external viewer
-  // (mainwindow_toolcommands.cpp) ----
-  void FilePrinterSetupClick();
-  void FilePageSetupClick();
-  void TagsColorClick(QObject* sender = nullptr);
-  // The colour dialog of Insert Color, made on its first use and kept for the run.
-  QColorDialog* insertColorDialog = nullptr;
-  // Shows the colour dialog; true and the colour when the user chose one (tests script it).
-  using ColorDialogRunner = std::function<bool(QColorDialog* dialog, QColor& chosen)>;
-  static void setColorDialogRunner(ColorDialogRunner runner);
+  // ---- The web-standards links, the results window's tabs, the repaint, the browser's address
+  // width and the external viewer (mainwindow_toolcommands.cpp) ----
   void LinksSpecsHTML401Click();
   void LinksSpecsXHTML10Click();
   void LinksSpecsCSS21Click();
@@ -1600,7 +1549,6 @@ class MainWindow : public QMainWindow,
   void ViewRefreshMainWindowClick();
   void WBAddressBarPanelResize();
   QWidget* WBAddressBarPanel = nullptr;
-  void ToolsConvertClick();
   void ViewExternalBtnClick(QObject* sender = nullptr);
 
  protected:

@@ -303,4 +303,21 @@ Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboa
 
 // ---- Asked by the tools commands ----
 
+int MainWindow::printTitle(EditView* view, StrStoreW& out, int flags) {
+  return getViewTitle(view, out, flags);
+}
+
+bool MainWindow::chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) {
+  if (!fileChooser) return false;
+  setup.filterIndex = openFilterIndex;
+  answer.filterIndex = openFilterIndex;
+  if (!fileChooser->chooseOpen(openDialog, setup, answer) || answer.files.empty()) return false;
+  openFilterIndex = answer.filterIndex;
+  return true;
+}
+
+int MainWindow::insertAroundSelection(const char16_t* start, const char16_t* end, int options) {
+  return insertTextPair(start, end, nullptr, options);
+}
+
 // ---- Asked by the file browser commands ----

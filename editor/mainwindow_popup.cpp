@@ -20,6 +20,7 @@
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
+#include "editor/tools/toolcommands.h"
 
 void MainWindow::buildEditorPopupMenu() {
   QMenu* menu = EditorPopupMenu;
@@ -43,9 +44,9 @@ void MainWindow::buildEditorPopupMenu() {
   auto separator = [menu] { menu->addSeparator(); };
 
   QAction* copyLink = item(menu, "EditorPopupCopyLink", tr("Copy Link"), tr("Copy the link under the cursor to the clipboard."));
-  connect(copyLink, &QAction::triggered, this, [this] { copyToClipboardWithStatus(activeEditView_, 0); });
+  connect(copyLink, &QAction::triggered, this, [this] { tools_->copyLinkAtCaret(activeEditView_, 0); });
   QAction* openLink = item(menu, "EditorPopupOpenLink", tr("Open Link"), tr("Open the link under the cursor."));
-  connect(openLink, &QAction::triggered, this, [this] { openLinkAtCaret(activeEditView_, 0); });
+  connect(openLink, &QAction::triggered, this, [this] { tools_->openLinkAtCaret(activeEditView_, 0); });
   QAction* linkSeparator = menu->addSeparator();
   linkSeparator->setObjectName(QStringLiteral("EditorPopupOpenLinkSep"));
   item(menu, "EditorPopupValidate", tr("&Validate"));
@@ -106,7 +107,7 @@ void MainWindow::EditorPopupMenuPopup() {
   EditView* view = activeEditView_;
   if (!view) return;
   auto named = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
-  const bool link = hasLinkAtCaret(nullptr, view);
+  const bool link = tools_->hasLinkAtCaret(view);
   for (const char* name : {"EditorPopupCopyLink", "EditorPopupOpenLink", "EditorPopupOpenLinkSep"})
     named(name)->setVisible(link);
   const bool blank = editIsBlank(view);

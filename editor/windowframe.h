@@ -34,6 +34,8 @@ class QWidget;
 class WebBrowserControl;
 class StrStoreW;
 struct MessageBoxRequest;
+struct FileDialogAnswer;
+struct FileDialogSetup;
 
 // The results window's page control, its pages and their message lists and trees.
 struct ResultsPane {
@@ -258,6 +260,17 @@ class WindowFrame {
   // ---- Asked by the inserter commands ----
 
   // ---- Asked by the tools commands ----
+  // The title of an edit view as a print job names it (flags 0x1: without " - " and the product
+  // name); returns 0.
+  virtual int printTitle(EditView* view, StrStoreW& out, int flags) = 0;
+  // One file chosen in the window's open dialog, starting at the Open command's last filter,
+  // which the chosen filter then becomes; false when none was chosen.
+  virtual bool chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) = 0;
+  // Puts start before and end after the selection of the focused edit view (options as the text
+  // insertion's).
+  virtual int insertAroundSelection(const char16_t* start, const char16_t* end, int options) = 0;
+  // The Open Documents list.
+  virtual QTreeWidget* openDocumentsList() = 0;
 
   // ---- Asked by the file browser commands ----
 
