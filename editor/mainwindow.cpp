@@ -218,6 +218,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     buildExitItem();
     buildEditingCommandItems();
     buildToolCommandItems();
+    tools_->makeLateItems();
     edit_->makeItems();
     quitTimer = named(new QTimer(this), "Timer1");
     quitTimer->setInterval(2000);
@@ -415,6 +416,7 @@ void MainWindow::buildMenusAndToolbars() {
   GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
   ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");
   ResultsPopupMenu = named(new QMenu(this), "ResultsPopupMenu");
+  OpenDocsPopup = named(new QMenu(this), "OpenDocsPopup");
 
   // The top toolbar area is the menu bar's dock; the editor toolbar starts a row of its own.
   mainToolbar = named(new QToolBar(tr("Main"), this), "MainToolbarSPX");
@@ -429,12 +431,12 @@ void MainWindow::buildMenusAndToolbars() {
   tabs_->makeItems();
   help_->makeItems();
   options_->makeItems(ResultsTabsPopup);
-  buildPathMenuItems();
   buildMenuCommandItems();
   // The inserters' items in the View menu and among the configuration files the Options menu edits.
   inserters_->makeInserterMenus(options_->OptionsEditConfigurationFiles ? options_->OptionsEditConfigurationFiles
                                                                        : OptionsMenu);
   installInserterHost();
+  tools_->makeItems(OpenDocsPopup);
   validation_->makeItems(ResultsTabsPopup, OpenDocsPopup);
   // The window's command items follow the validation items in the menus they share.
   if (commandItems_.isEmpty()) buildCommandItems();

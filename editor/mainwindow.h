@@ -65,10 +65,7 @@ class EditorOptionsRecord;
 class InserterItem;
 class NoticeBar;
 class QPalette;
-class QPrinter;
 class QAction;
-class QColor;
-class QColorDialog;
 class QComboBox;
 class QDockWidget;
 class QFileDialog;
@@ -192,11 +189,12 @@ class MainWindow : public QMainWindow,
   IdleTasks& idleTaskRunner() override { return *idleTasks; }
   // updateInterface and applyViewSettings are the interface refresh's and the view settings' own.
 
-  // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices), the link
-  // at the caret (copyToClipboardWithStatus and openLinkAtCaret with the paths' members), and:
+  // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices), and the
+  // link at the caret, which the tools commands answer.
   void makeSelectionToolItems(QMenu* menu) override;
-  // Whether the caret of an edit control stands on a web link (mainwindow_editcommands.cpp).
-  bool hasLinkAtCaret(QObject* unused, QObject* control) override;
+  bool hasLinkAtCaret(QObject* control) override;
+  void copyLinkAtCaret(QObject* control, int flags) override;
+  void openLinkAtCaret(QObject* control, int flags) override;
 
   // Asked by the tab commands.
   int closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) override;
@@ -281,6 +279,10 @@ class MainWindow : public QMainWindow,
   void inserterToolbarsChanged() override;
 
   // Asked by the tools commands.
+  int printTitle(EditView* view, StrStoreW& out, int flags) override;
+  bool chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) override;
+  int insertAroundSelection(const char16_t* start, const char16_t* end, int options) override;
+  QTreeWidget* openDocumentsList() override { return OpenedListView; }
 
   // Asked by the file browser commands; the seams of the panes' making, tree and double click,
   // forwarded to them.
@@ -913,19 +915,6 @@ class MainWindow : public QMainWindow,
   FileBrowserCommands* fileBrowser_ = nullptr;
   TagCommands* tags_ = nullptr;
 
-  // ---- Document paths and the link under the caret (mainwindow_paths.cpp) ----
- public:
-  void copyDocumentPathToClipboard(Document* document);
-  void openDocumentFolder(Document* document);
-  // The link under the caret of an edit view (flags 1: leave character references as they are).
-  void getLinkAtCaret(StrStoreW* out, QObject* control, int flags);
-  void copyToClipboardWithStatus(QObject* control, int flags) override;
-  // Opens the link under the caret when it is an http, https or mailto address.
-  void openLinkAtCaret(QObject* control, int flags) override;
-
- protected:
-  void buildPathMenuItems();
-
   // ---- The window as the text inserters' host (mainwindow_inserters.cpp) ----
   // Installs the window as what the inserters ask of it.
   void installInserterHost();
@@ -1319,23 +1308,16 @@ class MainWindow : public QMainWindow,
   static void setExternalProgramStarter(ExternalProgramStarter starter);
   static bool startExternalProgram(const QString& program, const QStringList& arguments);
 
-  // ---- The outside text editor and the Tools menu's popup (mainwindow_toolsmenu.cpp) ----
+  // ---- The Tools menu's popup, the View menu's Drag and Drop switch and the developer submenu's
+  //      Crash (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();
-  // Looks the outside text editor up (the user's setting, then the machine-wide keys) unless a
-  // path is known.
-  void findUltraEdit();
-  void EditWithUltraEditClick(QObject* sender = nullptr);
   // Enables the Tools menu's document commands by the active document; the first time hides the
   // outside editor's command when there is none.
-  void Tools1Popup();
+  void updateToolsMenu();
   // View > Menus > "&Drag and Drop": shows or hides the Drag and Drop menu.
   void ViewMenusDragAndDropClick();
   // "Crash" in the hidden developer submenu: does nothing.
   void CrashItemClick();
-  QAction* EditWithUltraEdit = nullptr;
-  QAction* ToolsUltraEditSep = nullptr;
-  std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found
-  bool toolsMenuPrepared = false;
 
   // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
   // File > New, the File toolbar's New button and the template submenu's wiring (from the
@@ -1352,54 +1334,29 @@ class MainWindow : public QMainWindow,
   QAction* FileNew = nullptr;
   QAction* FileNewBtn = nullptr;
 
-  // Document paths (mainwindow_paths.cpp): the Open Documents list's "Copy as Path", the File
-  // menu's "Open File Location" and "Copy File Path to Clipboard".
-  void OpenedCopyPathClick();
-  void FileOpenFileLocationClick();
-  void FileCopyPathToClipboardClick();
+  // The Open Documents list's pop-up menu.
   QMenu* OpenDocsPopup = nullptr;
 
-  // Close Complete and the other single menu commands (mainwindow_menucommands.cpp).
-  void FileCloseCompleteClick();
+  // The New from Template pop-up and the WCAG 1.0 help page (mainwindow_menucommands.cpp).
   void FileNewFromTemplatePopup();
-  void FilePrintOptionsSubmenuPopup();
-  void FilePrintLineNumbersClick();
-  void FilePrintHiddenTextClick();
-  void FilePrintSpecialCharsClick();
-  void ToolsQuoteClick();
-  void TagsXHTMLBasic10Click(QObject* sender);
   void LinksWCAG10Click();
-  QMenu* FilePrintOptionsSubmenu = nullptr;
 
  protected:
   // Adds a named item with its hint (also shown in the status bar) to a menu.
   QAction* addCommandItem(QMenu* menu, const char* name, const QString& caption, const QString& hint = QString());
   void buildMenuCommandItems();
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
-  // pop-up, the Search and Tags menus' items.
+  // pop-up.
   void connectCommandControls();
 
  public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 
-  // ---- Printing, the engine text tools, the link at the caret, small Help, File and browser
+  // ---- The generic pop-up menu's popup, small Help, File and browser commands
+  // (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
   // commands (mainwindow_editcommands.cpp) ----
  public:
-  void FilePrintClick(QObject* sender = nullptr);
-  void preparePrintTask(EditView* view);
-  void FilePrintPreviewClick();
-  void printPreviewShown(QObject* sender);
-  void printPreviewClosed(QObject* sender);
-  // The print dialog: true when the user chose to print (the printer then holds the choice).
-  using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner)>;
-  static void setPrintDialogRunner(PrintDialogRunner runner);
-  void ToolsLowercaseClick();
-  void ToolsUppercaseClick();
-  void ToolsStripClick();
-  void ToolsTemplateClick();
-  void GenericEditPopupOpenLinkClick();
-  void GenericEditPopupCopyLinkClick();
   void GenericEditPopupPopup();
   void HelpAboutQELClick(QObject* sender = nullptr);
   void HelpCheckVersionClick(QObject* sender = nullptr);
@@ -1414,16 +1371,8 @@ class MainWindow : public QMainWindow,
   void OpenedCloseClick();
   void DragAndDropMenuPopup();
 
-  // ---- Print set-up, small commands, file conversion and the external viewer
-  // (mainwindow_toolcommands.cpp) ----
-  void FilePrinterSetupClick();
-  void FilePageSetupClick();
-  void TagsColorClick(QObject* sender = nullptr);
-  // The colour dialog of Insert Color, made on its first use and kept for the run.
-  QColorDialog* insertColorDialog = nullptr;
-  // Shows the colour dialog; true and the colour when the user chose one (tests script it).
-  using ColorDialogRunner = std::function<bool(QColorDialog* dialog, QColor& chosen)>;
-  static void setColorDialogRunner(ColorDialogRunner runner);
+  // ---- The web-standards links, the results window's tabs, the repaint, the browser's address
+  // width and the external viewer (mainwindow_toolcommands.cpp) ----
   void LinksSpecsHTML401Click();
   void LinksSpecsXHTML10Click();
   void LinksSpecsCSS21Click();
@@ -1433,7 +1382,6 @@ class MainWindow : public QMainWindow,
   void ViewRefreshMainWindowClick();
   void WBAddressBarPanelResize();
   QWidget* WBAddressBarPanel = nullptr;
-  void ToolsConvertClick();
   void ViewExternalBtnClick(QObject* sender = nullptr);
 
  protected:

@@ -1,6 +1,5 @@
-// The main window's printing (Print and the preview window's placement), the engine
-// text tools of the Tools menu, the link at the caret of the editor's and the generic pop-up
-// menus, and the small Help, File, open-documents and Drag and Drop commands.
+// The main window's generic pop-up menu as it opens, and the small Help, File, open-documents and
+// Drag and Drop commands.
 #include <algorithm>
 
 #include <QAction>
@@ -10,11 +9,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QScreen>
-#include <QPrinterInfo>
 #include <QTreeWidget>
 
 #include "app/editorapplication.h"
@@ -26,22 +20,18 @@
 #include "app/filedialogs.h"
 #include "app/windowplacement.h"
 #include "app/messagebox.h"
-#include "app/printeroptions.h"
 #include "app/runtimestate.h"
 #include "app/tips.h"
 #include "core/exceptions.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/insertermenus.h"
-#include "document/texttools.h"
-#include "editor/linkatcaret.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tools/toolcommands.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
-
-constexpr char16_t kMissingPrinter[] = u"Invalid (or not set) default system printer";
 
 // The addresses of the Help menu's web links.
 constexpr char16_t kW3cHomePage[] = u"https://www.w3.org/";
@@ -50,124 +40,14 @@ constexpr char16_t kHtml51SpecPage[] = u"https://www.w3.org/TR/html51/";
 constexpr char16_t kWhatwgHtmlPage[] = u"https://html.spec.whatwg.org/multipage/";
 constexpr char16_t kAmpHtmlSpecPage[] = u"https://amp.dev/documentation/guides-and-tutorials/learn/spec/amphtml/";
 
-
-MainWindow::PrintDialogRunner& printDialogRunner() {
-  static MainWindow::PrintDialogRunner runner;
-  return runner;
-}
-
-bool runPrintDialog(QPrinter& printer, QWidget* owner) {
-  if (printDialogRunner()) return printDialogRunner()(printer, owner);
-  QPrintDialog dialog(&printer, owner);
-  return dialog.exec() == QDialog::Accepted;
-}
-
 bool started() {
   RuntimeState* state = appEngineState();
   return programMayAct() && state->startupFinished.load();
 }
 
-// The modal operation counter of the window, taken back however the operation ends.
-class ModalCount {
- public:
-  explicit ModalCount(int& count) : count_(count) { ++count_; }
-  ~ModalCount() { --count_; }
-  ModalCount(const ModalCount&) = delete;
-  ModalCount& operator=(const ModalCount&) = delete;
-
- private:
-  int& count_;
-};
-
 }  // namespace
 
-void MainWindow::setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
-
 void MainWindow::buildEditingCommandItems() {
-  // ---- Printing ----
-  QAction* print = commandItem("FilePrint");
-  print->setStatusTip(tr("Print only the current document. (Ctrl+P)"));
-  print->setToolTip(print->statusTip());
-  print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  connect(print, &QAction::triggered, this, [this, print] { FilePrintClick(print); });
-  if (QAction* button = commandItem("FilePrintBtn")) {
-    button->setStatusTip(tr("Print only the current document (Ctrl+P)."));
-    button->setToolTip(button->statusTip());
-    connect(button, &QAction::triggered, this, [this, button] { FilePrintClick(button); });
-  }
-  QAction* preview = new QAction(tr("Print Pre&view..."), FileMenu);
-  preview->setObjectName(QStringLiteral("FilePrintPreview"));
-  preview->setStatusTip(tr("Show how the current document will look when printed."));
-  preview->setToolTip(preview->statusTip());
-  // After Print; Save Copy after Save As.
-  const auto insertAfter = [this](QAction* anchor, QAction* action) {
-    const QList<QAction*> items = FileMenu->actions();
-    const qsizetype at = items.indexOf(anchor);
-    FileMenu->insertAction(at >= 0 ? items.value(at + 1) : nullptr, action);
-  };
-  insertAfter(print, preview);
-  connect(preview, &QAction::triggered, this, &MainWindow::FilePrintPreviewClick);
-
-  // ---- The generic pop-up menu: the link items first, Print after Select All ----
-  QAction* first = GenericEditPopup->actions().value(0);
-  const auto popupItem = [this](const char* name, const QString& caption, const QString& hint) {
-    auto* item = new QAction(caption, GenericEditPopup);
-    item->setObjectName(QString::fromLatin1(name));
-    item->setStatusTip(hint);
-    return item;
-  };
-  QAction* copyLink = popupItem("GenericEditPopupCopyLink", tr("Copy Link"), tr("Copy the link under the cursor to the clipboard."));
-  QAction* openLink = popupItem("GenericEditPopupOpenLink", tr("Open Link"), tr("Open the link under the cursor."));
-  auto* linkSeparator = new QAction(GenericEditPopup);
-  linkSeparator->setSeparator(true);
-  linkSeparator->setObjectName(QStringLiteral("GenericEditPopupOpenLinkSep"));
-  GenericEditPopup->insertActions(first, {copyLink, openLink, linkSeparator});
-  connect(copyLink, &QAction::triggered, this, &MainWindow::GenericEditPopupCopyLinkClick);
-  connect(openLink, &QAction::triggered, this, &MainWindow::GenericEditPopupOpenLinkClick);
-  // Print between the clipboard items and Select All, each group after a separator.
-  QAction* popupPrint = popupItem("GenericMemoPopupPrint", tr("Print"), QString());
-  auto* printSeparator = new QAction(GenericEditPopup);
-  printSeparator->setSeparator(true);
-  printSeparator->setObjectName(QStringLiteral("GenericMemoPopupPrintSep"));
-  QAction* selectAll = commandItem("GenericMemoPopupSelectAll");
-  GenericEditPopup->insertActions(selectAll && GenericEditPopup->actions().contains(selectAll) ? selectAll : nullptr,
-                                  {popupPrint, printSeparator});
-  connect(popupPrint, &QAction::triggered, this, [this, popupPrint] { FilePrintClick(popupPrint); });
-  connect(GenericEditPopup, &QMenu::aboutToShow, this, &MainWindow::GenericEditPopupPopup);
-
-  // ---- The engine text tools, around Quick Quote Attribute Values ----
-  QAction* quote = commandItem("ToolsQuote") ? commandItem("ToolsQuote")
-                                             : findChild<QAction*>(QStringLiteral("ToolsQuote"));
-  const auto tool = [this](const char* name, const QString& caption, const QString& hint, QKeySequence key,
-                           void (MainWindow::*handler)()) {
-    auto* item = new QAction(caption, ToolsMenu);
-    item->setObjectName(QString::fromLatin1(name));
-    item->setStatusTip(hint);
-    item->setToolTip(hint);
-    if (!key.isEmpty()) item->setShortcut(key);
-    connect(item, &QAction::triggered, this, handler);
-    return item;
-  };
-  QAction* lower = tool("ToolsLowercase", tr("Quick &Lowercase Tags"),
-                        tr("Change tag names, attributes, and attribute values to lowercase. May not work properly "
-                           "with documents containing scripts! (Ctrl+F6)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_F6), &MainWindow::ToolsLowercaseClick);
-  QAction* strip = tool("ToolsStrip", tr("Quick &Remove Tags/Extract Text"),
-                        tr("Removes tags and their attributes from the current document. (Ctrl+F8)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_F8), &MainWindow::ToolsStripClick);
-  QAction* upper = tool("ToolsUppercase", tr("Quick &Uppercase Tags"),
-                        tr("Change tag names, attributes, and attribute values to uppercase. May not work properly "
-                           "with documents containing scripts!"),
-                        QKeySequence(), &MainWindow::ToolsUppercaseClick);
-  QAction* templ = tool("ToolsTemplate", tr("&Template"),
-                        tr("Process the current document with the template tool. (Ctrl+F7)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_F7), &MainWindow::ToolsTemplateClick);
-  const QList<QAction*> toolsItems = ToolsMenu->actions();
-  const qsizetype at = quote ? toolsItems.indexOf(quote) : -1;
-  QAction* afterQuote = at >= 0 ? toolsItems.value(at + 1) : nullptr;
-  ToolsMenu->insertAction(quote, lower);
-  ToolsMenu->insertActions(afterQuote, {strip, upper, templ});
-
   // ---- Help ----
   const auto helpItem = [this](QMenu* menu, QAction* before, const char* name, const QString& caption,
                                const QString& hint) {
@@ -210,7 +90,15 @@ void MainWindow::buildEditingCommandItems() {
     }
   }
 
-  // ---- File: Save Copy; the open-documents pop-up's Save and Close ----
+  // ---- The generic pop-up menu: its items follow the control it opens on ----
+  connect(GenericEditPopup, &QMenu::aboutToShow, this, &MainWindow::GenericEditPopupPopup);
+
+  // ---- File: Save Copy after Save As; the open-documents pop-up's Save and Close ----
+  const auto insertAfter = [this](QAction* anchor, QAction* action) {
+    const QList<QAction*> items = FileMenu->actions();
+    const qsizetype at = items.indexOf(anchor);
+    FileMenu->insertAction(at >= 0 ? items.value(at + 1) : nullptr, action);
+  };
   QAction* saveCopy = new QAction(tr("Save Cop&y/Backup..."), FileMenu);
   saveCopy->setObjectName(QStringLiteral("FileSaveCopy"));
   saveCopy->setStatusTip(tr("Save a copy of the current document to a new filename."));
@@ -232,115 +120,6 @@ void MainWindow::buildEditingCommandItems() {
     connect(dragDrop, &QMenu::aboutToShow, this, &MainWindow::DragAndDropMenuPopup);
 }
 
-// ==== Printing ====
-
-void MainWindow::FilePrintClick(QObject* sender) {
-  if (!started()) return;
-  EditView* view = nullptr;
-  if (sender && sender->objectName() == QLatin1String("GenericMemoPopupPrint") && GenericEditPopup)
-    view = qobject_cast<EditView*>(GenericEditPopup->property("popupControl").value<QObject*>());
-  if (!view) {
-    QWidget* focused = activeWindowControl();
-    if (!focused || focused->metaObject() != &EditView::staticMetaObject) return;
-    view = static_cast<EditView*>(focused);
-  }
-  ModalCount modal(engineDialogCount_);
-  std::u16string failure;
-  try {
-    preparePrintTask(view);
-    EditViewPrintTask* task = RuntimeState::GetPrintTask(appEngineState());
-    QPrinter& printer = task->Printer->printer();
-    if (!runPrintDialog(printer, this)) return;
-    // Printing to a device needs a printer; a file needs none.
-    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty() &&
-        QPrinterInfo::defaultPrinterName().isEmpty())
-      throw Exception(kMissingPrinter);
-    if (task->print(view) < 0) throw Exception(u"The printer could not start the document.");
-    return;
-  } catch (const Exception& error) {
-    failure = error.message();
-  } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what()).toStdU16String();
-  }
-  // One report: the box, with advice in its footer when no printer is set up.
-  StrStoreW content(u"An error occurred while trying to print the document.");
-  MessageBoxRequest request;
-  reportPrinterError(failure, &content, &request);
-  showMessageBox(this, content.c_str(), u"Orvane: Printing Error", mb::kErrorBox,
-                 u"A printing error occurred.", &request);
-}
-
-void MainWindow::preparePrintTask(EditView* view) {
-  if (!view) return;
-  RuntimeState* state = appEngineState();
-  RuntimeState::GetPrinter(state);
-  EditViewPrintTask* task = RuntimeState::GetPrintTask(state);
-  StrStoreW title(0, size_t(0));
-  getViewTitle(view, title, 0);
-  if (!task) return;
-  task->Title = QString::fromStdU16String(title.toU16String());
-  const EditorOptionsRecord* options = appEditorOptions();
-  const uint32_t flags = options ? options->PrintFlags : 0;
-  unsigned printOptions = 0;
-  if (flags & EditorOptionsRecord::kPrintLineNumbers) printOptions |= EditViewPrintTask::poPrintLineNumbers;
-  if (flags & EditorOptionsRecord::kPrintHiddenText) printOptions |= EditViewPrintTask::poPrintHiddenText;
-  if (flags & EditorOptionsRecord::kPrintSpecialSymbols) printOptions |= EditViewPrintTask::poPrintSpecialChars;
-  task->Options = printOptions;
-}
-
-void MainWindow::printPreviewShown(QObject* sender) {
-  auto* form = qobject_cast<QWidget*>(sender);
-  EditorSettings* settings = appSettings();
-  if (!form || !settings) return;
-  centerWindowOnOwner(settings->PrintPreviewFormPosition, form);
-  // Never placed before (or kept at a size where the pages are specks): the preview takes most of
-  // the screen, centred over the window, and shows the page at the width of its view.
-  const QRect screen = (form->screen() ? form->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-  const QSize readable(std::min(screen.width() * 4 / 5, 1100), screen.height() * 9 / 10);
-  if (form->width() < readable.width() / 2 || form->height() < readable.height() / 2) {
-    const QRect over = isVisible() ? frameGeometry() : screen;
-    QRect placed(QPoint(0, 0), readable);
-    placed.moveCenter(over.center());
-    placed.moveLeft(std::clamp(placed.left(), screen.left(), std::max(screen.left(), screen.right() - readable.width())));
-    placed.moveTop(std::clamp(placed.top(), screen.top(), std::max(screen.top(), screen.bottom() - readable.height())));
-    form->setGeometry(placed);
-  }
-  if (auto* view = form->findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
-}
-
-void MainWindow::printPreviewClosed(QObject* sender) {
-  auto* form = qobject_cast<QWidget*>(sender);
-  EditorSettings* settings = appSettings();
-  if (!form || !settings) return;
-  storeWindowPlacement(settings->PrintPreviewFormPosition, form);
-}
-
-// ==== The engine text tools ====
-
-namespace {
-
-void runToolAndRefreshCaption(MainWindow* form, int tool) {
-  runTextTool(form->ownerWindow(), tool, text_tool_flags::kApply);
-  std::u16string caption;
-  if (form->updateMainCaption(&caption)) form->setCaption(caption.c_str());
-}
-
-}  // namespace
-
-void MainWindow::ToolsLowercaseClick() { runToolAndRefreshCaption(this, 1); }
-void MainWindow::ToolsUppercaseClick() { runToolAndRefreshCaption(this, 2); }
-void MainWindow::ToolsStripClick() { runToolAndRefreshCaption(this, 3); }
-void MainWindow::ToolsTemplateClick() { runToolAndRefreshCaption(this, 4); }
-
-// ==== The link at the caret ====
-
-bool MainWindow::hasLinkAtCaret(QObject*, QObject* control) {
-  if (!control) return false;
-  const EditPosition caret = editGetCaretPos(control);
-  return isLinkAtColumn(editGetLineText(control, caret.line), caret.column);
-}
-
-
 namespace {
 
 // The control the generic pop-up menu was opened on, when it is an edit view or a memo.
@@ -351,11 +130,6 @@ QObject* genericPopupControl(QMenu* menu) {
 }
 
 }  // namespace
-
-void MainWindow::GenericEditPopupOpenLinkClick() { openLinkAtCaret(genericPopupControl(GenericEditPopup), 1); }
-void MainWindow::GenericEditPopupCopyLinkClick() {
-  copyToClipboardWithStatus(genericPopupControl(GenericEditPopup), 1);
-}
 
 void MainWindow::GenericEditPopupPopup() {
   QObject* control = genericPopupControl(GenericEditPopup);
@@ -374,9 +148,7 @@ void MainWindow::GenericEditPopupPopup() {
       action->setEnabled(enabled);
     }
   };
-  const bool link = hasLinkAtCaret(nullptr, control);
-  for (const char* name : {"GenericEditPopupCopyLink", "GenericEditPopupOpenLink", "GenericEditPopupOpenLinkSep"})
-    set(name, link, true);
+  tools_->updatePopupItems(control);
   const bool readOnly = editIsReadOnly(control);
   const bool selection = editIsSelectionAvailable(control);
   const bool blank = editIsBlank(control);
@@ -385,10 +157,6 @@ void MainWindow::GenericEditPopupPopup() {
   set("GenericMemoPopupCut", true, !readOnly && selection);
   set("GenericMemoPopupCopy", true, selection);
   set("GenericMemoPopupSelectAll", true, !blank);
-  // A plain text box (the memo) is not printed.
-  const bool printable = qobject_cast<EditView*>(control) != nullptr;
-  set("GenericMemoPopupPrint", printable, printable && !blank);
-  set("GenericMemoPopupPrintSep", printable, true);
 }
 
 // ==== Help ====
@@ -429,8 +197,9 @@ void MainWindow::OpenDocsPopupPopup() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
   Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
   if (OpenedSave) OpenedSave->setEnabled(document && document->isEditable());
-  for (const char* name : {"OpenedClose", "OpenedCopyPath"})
-    if (auto* item = OpenDocsPopup->findChild<QAction*>(QString::fromLatin1(name))) item->setEnabled(document);
+  if (auto* item = OpenDocsPopup->findChild<QAction*>(QStringLiteral("OpenedClose")))
+    item->setEnabled(document);
+  tools_->copyListedPathItem->setEnabled(document);
 }
 
 void MainWindow::OpenedCloseClick() {

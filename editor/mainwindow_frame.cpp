@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <iterator>
 
@@ -28,6 +29,7 @@
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tidy/tidycommands.h"
+#include "editor/tools/toolcommands.h"
 #include "editor/troubleshooting.h"
 #include "editor/updates/updatecommands.h"
 #include "editor/validation/validationcommands.h"
@@ -156,6 +158,12 @@ void MainWindow::makeSelectionToolItems(QMenu* menu) {
   selection_->makeItems(menu);
   spelling_->makeSelectionItem(menu);
 }
+
+bool MainWindow::hasLinkAtCaret(QObject* control) { return tools_->hasLinkAtCaret(control); }
+
+void MainWindow::copyLinkAtCaret(QObject* control, int flags) { tools_->copyLinkAtCaret(control, flags); }
+
+void MainWindow::openLinkAtCaret(QObject* control, int flags) { tools_->openLinkAtCaret(control, flags); }
 
 // ---- Asked by the tab commands ----
 
@@ -352,6 +360,23 @@ int MainWindow::insertTextPair(const char16_t* start, const char16_t* end, const
 void MainWindow::inserterToolbarsChanged() { updateViewToggleChecks(); }
 
 // ---- Asked by the tools commands ----
+
+int MainWindow::printTitle(EditView* view, StrStoreW& out, int flags) {
+  return getViewTitle(view, out, flags);
+}
+
+bool MainWindow::chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) {
+  if (!fileChooser) return false;
+  setup.filterIndex = openFilterIndex;
+  answer.filterIndex = openFilterIndex;
+  if (!fileChooser->chooseOpen(openDialog, setup, answer) || answer.files.empty()) return false;
+  openFilterIndex = answer.filterIndex;
+  return true;
+}
+
+int MainWindow::insertAroundSelection(const char16_t* start, const char16_t* end, int options) {
+  return insertTextPair(start, end, nullptr, options);
+}
 
 // ---- Asked by the file browser commands ----
 

@@ -57,6 +57,7 @@
 #include "editor/tidy/tidycommands.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tags/tagcommands.h"
+#include "editor/tools/toolcommands.h"
 
 namespace {
 
@@ -115,7 +116,6 @@ constexpr ItemRow kItems[] = {
     {"FileSave", "&Save", kFile, false},
     {"FileSaveAll", "Save A&ll", kFile, false},
     {"FileReload", "&Reload", kFile, false},
-    {"FilePrint", "&Print...", kFile, false},
     {"EditSelectAll", "Se&lect All", kEdit, false},
     {"ViewExternalViewer", "View in &External Viewer", kView, false},
     {"ViewOpenDocuments", "Open Documents", kView, true},
@@ -123,7 +123,6 @@ constexpr ItemRow kItems[] = {
     {"ViewToolbarsMain", "&Main", kView, true},
     {"FileSaveBtn", "Save", kMainBar, false},
     {"FileSaveAllBtn", "Save All", kMainBar, false},
-    {"FilePrintBtn", "Print", kMainBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
     {"ViewSplitViewBtn", "Split View", kEditorBar, true},
     {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
@@ -484,7 +483,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   edit_->EditorPopupSelection->setEnabled(selection);
   selection_->updateItems(writable, focused == primaryView || focused == secondaryView);
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
-  enable({"FilePrintBtn", "FilePrint"}, hasText);
+  tools_->updateItems(hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
   tags_->updateItems(hasText);

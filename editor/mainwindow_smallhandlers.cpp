@@ -16,6 +16,7 @@
 #include "editor/indentcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
+#include "editor/tools/toolcommands.h"
 #include "editor/selectiontools.h"
 
 namespace {
@@ -118,7 +119,7 @@ void MainWindow::setUpSmallHandlers() {
   if (auto* button = qobject_cast<QToolButton*>(fileToolbar->widgetForAction(reload)))
     button->setPopupMode(QToolButton::MenuButtonPopup);
   fileToolbar->addAction(
-      commandCopy(fileToolbar, "FilePrintSubmenuBtn", commandItem("FilePrint"), tr("Print")));
+      commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
   QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", FileClose, tr("Close"));
   smallClose->setIcon(close->icon());
   editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);

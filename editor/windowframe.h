@@ -36,6 +36,8 @@ class QWidget;
 class WebBrowserControl;
 class StrStoreW;
 struct MessageBoxRequest;
+struct FileDialogAnswer;
+struct FileDialogSetup;
 
 // The results window's page control, its pages and their message lists and trees.
 struct ResultsPane {
@@ -134,8 +136,8 @@ class WindowFrame {
   virtual void makeSelectionToolItems(QMenu* menu) = 0;
   // The web link under a control's caret: whether there is one; copied to the clipboard (told in
   // the status bar) or opened (flags 1: character references left as they are).
-  virtual bool hasLinkAtCaret(QObject* unused, QObject* control) = 0;
-  virtual void copyToClipboardWithStatus(QObject* control, int flags) = 0;
+  virtual bool hasLinkAtCaret(QObject* control) = 0;
+  virtual void copyLinkAtCaret(QObject* control, int flags) = 0;
   virtual void openLinkAtCaret(QObject* control, int flags) = 0;
 
   // ---- Asked by the tab commands ----
@@ -285,6 +287,17 @@ class WindowFrame {
   virtual void inserterToolbarsChanged() = 0;
 
   // ---- Asked by the tools commands ----
+  // The title of an edit view as a print job names it (flags 0x1: without " - " and the product
+  // name); returns 0.
+  virtual int printTitle(EditView* view, StrStoreW& out, int flags) = 0;
+  // One file chosen in the window's open dialog, starting at the Open command's last filter,
+  // which the chosen filter then becomes; false when none was chosen.
+  virtual bool chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) = 0;
+  // Puts start before and end after the selection of the focused edit view (options as the text
+  // insertion's).
+  virtual int insertAroundSelection(const char16_t* start, const char16_t* end, int options) = 0;
+  // The Open Documents list.
+  virtual QTreeWidget* openDocumentsList() = 0;
 
   // ---- Asked by the file browser commands ----
   // A file-browser pane's dockable panel (pane 1 or 2); its widget is the pane's splitter.

@@ -527,7 +527,7 @@ void EditCommands::makePopupMenu() {
   EditorPopupCopyLink = own(menu, "EditorPopupCopyLink", tr("Copy Link"),
                             tr("Copy the link under the cursor to the clipboard."));
   connect(EditorPopupCopyLink, &QAction::triggered, this,
-          [this] { frame_.copyToClipboardWithStatus(frame_.activeEditView(), 0); });
+          [this] { frame_.copyLinkAtCaret(frame_.activeEditView(), 0); });
   EditorPopupOpenLink =
       own(menu, "EditorPopupOpenLink", tr("Open Link"), tr("Open the link under the cursor."));
   connect(EditorPopupOpenLink, &QAction::triggered, this,
@@ -599,7 +599,7 @@ void EditCommands::makePopupMenu() {
 void EditCommands::updatePopupMenu() {
   EditView* view = frame_.activeEditView();
   if (!view) return;
-  const bool link = frame_.hasLinkAtCaret(nullptr, view);
+  const bool link = frame_.hasLinkAtCaret(view);
   for (QAction* item : {EditorPopupCopyLink, EditorPopupOpenLink, EditorPopupOpenLinkSep})
     item->setVisible(link);
   const bool blank = editIsBlank(view);

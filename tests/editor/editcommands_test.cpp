@@ -39,6 +39,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -83,7 +84,7 @@ class EditCommandsTest : public ::testing::Test {
     state = started->app->engineState;
   }
   static void TearDownTestSuite() {
-    MainWindow::setPrintDialogRunner({});
+    ToolCommands::setPrintDialogRunner({});
     InserterCommands::setInserterProgramStarter({});
     delete started;
     started = nullptr;
@@ -100,7 +101,7 @@ class EditCommandsTest : public ::testing::Test {
     MainWindow::resetStatusHoldForTesting();
     window->setStatusBarText(u"start", 0);
   }
-  void TearDown() override { MainWindow::setPrintDialogRunner({}); }
+  void TearDown() override { ToolCommands::setPrintDialogRunner({}); }
 
   QString status() const { return window->StatusTextStatusBarLabel->text(); }
   static QAction* item(const char* name) {
@@ -150,7 +151,7 @@ TEST_F(EditCommandsTest, PrintsTheFocusedViewToPdfWithLineNumbersByTheOption) {
   if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
   const auto pdf = dir.path() / "out.pdf";
   int countWhileOpen = -1;
-  MainWindow::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+  ToolCommands::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
     countWhileOpen = window->engineDialogCount();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
@@ -214,7 +215,7 @@ TEST_F(EditCommandsTest, FoldedLinesArePrintedOnlyByTheOption) {
   ASSERT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 30UL), 0);
   ASSERT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 100UL), 0);
   const auto pdf = dir.path() / "folds.pdf";
-  MainWindow::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+  ToolCommands::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
     return true;
@@ -254,7 +255,7 @@ TEST_F(EditCommandsTest, TheSystemPrintDialogAcceptedPrintsToItsFile) {
   EditView* view = window->activeEditView();
   ASSERT_NE(view, nullptr);
   if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
-  window->preparePrintTask(view);
+  window->toolCommands().preparePrintTask(view);
   const auto pdf = dir.path() / "dialog.pdf";
   QPrinter& printer = RuntimeState::GetPrintTask(state)->Printer->printer();
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -269,7 +270,7 @@ TEST_F(EditCommandsTest, TheSystemPrintDialogAcceptedPrintsToItsFile) {
     }
   });
   accept.start(50);
-  window->FilePrintClick(item("FilePrint"));
+  window->toolCommands().print(item("FilePrint"));
   accept.stop();
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(std::filesystem::exists(pdf));
@@ -311,7 +312,7 @@ TEST_F(EditCommandsTest, PrintPreviewShowsThePagesAndKeepsItsPlace) {
 TEST_F(EditCommandsTest, PrintChoosesTheViewOrNothing) {
   open("a.html", "<p>a</p>");
   int asked = 0;
-  MainWindow::setPrintDialogRunner([&](QPrinter&, QWidget*) {
+  ToolCommands::setPrintDialogRunner([&](QPrinter&, QWidget*) {
     ++asked;
     return false;
   });
@@ -354,13 +355,13 @@ TEST_F(EditCommandsTest, PrintOptionsBecomeTheTasksOptions) {
   };
   for (const auto& row : rows) {
     appEditorOptions()->PrintFlags = row.flags;
-    window->preparePrintTask(window->activeEditView());
+    window->toolCommands().preparePrintTask(window->activeEditView());
     EXPECT_EQ(RuntimeState::GetPrintTask(state)->Options, row.options) << row.flags;
   }
   // The File menu's items flip the bits.
   appEditorOptions()->PrintFlags = 0;
   item("FilePrintSpecialChars")->trigger();
-  window->preparePrintTask(window->activeEditView());
+  window->toolCommands().preparePrintTask(window->activeEditView());
   EXPECT_EQ(RuntimeState::GetPrintTask(state)->Options, unsigned(EditViewPrintTask::poPrintSpecialChars));
 }
 
@@ -375,7 +376,7 @@ TEST_F(EditCommandsTest, PrintingErrorsShowOneBoxAndTakeTheCountBack) {
   for (const auto& row : rows) {
     SCOPED_TRACE(utf8(row.message.c_str()));
     boxes.reset();
-    MainWindow::setPrintDialogRunner([&](QPrinter&, QWidget*) -> bool { throw Exception(row.message.c_str()); });
+    ToolCommands::setPrintDialogRunner([&](QPrinter&, QWidget*) -> bool { throw Exception(row.message.c_str()); });
     item("GenericMemoPopupPrint")->trigger();
     EXPECT_EQ(window->engineDialogCount(), 0);
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -391,12 +392,12 @@ TEST_F(EditCommandsTest, PrintingErrorsShowOneBoxAndTakeTheCountBack) {
 TEST_F(EditCommandsTest, PreviewPlacementIsStoredAndRestored) {
   QWidget preview;
   preview.setGeometry(130, 140, 500, 400);
-  window->printPreviewClosed(nullptr);  // no sender: nothing
+  window->toolCommands().rememberPrintPreviewPlacement(nullptr);  // no sender: nothing
   EXPECT_EQ(appSettings()->PrintPreviewFormPosition.text.length, 0u);
-  window->printPreviewClosed(&preview);
+  window->toolCommands().rememberPrintPreviewPlacement(&preview);
   EXPECT_NE(appSettings()->PrintPreviewFormPosition.text.length, 0u);
   QWidget again;
-  window->printPreviewShown(&again);
+  window->toolCommands().placePrintPreview(&again);
   EXPECT_EQ(again.size(), QSize(500, 400));
   appSettings()->PrintPreviewFormPosition.clear(true);
 }
@@ -491,7 +492,7 @@ TEST_F(EditCommandsTest, GenericPopupWorksOnTheControlItWasOpenedOn) {
   pad.setText(u"go https://b.example/?q=1&amp;r=2 now");
   other->setCursorPosition(0, 10);
   window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(other));
-  EXPECT_TRUE(window->hasLinkAtCaret(nullptr, other));
+  EXPECT_TRUE(window->toolCommands().hasLinkAtCaret(other));
   window->GenericEditPopupPopup();
   EXPECT_TRUE(item("GenericEditPopupCopyLink")->isVisible());
   EXPECT_EQ(window->GenericEditPopup->actions().value(0)->objectName(), QStringLiteral("GenericEditPopupCopyLink"));

@@ -36,6 +36,7 @@
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tags/tagcommands.h"
+#include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 
@@ -432,11 +433,11 @@ TEST_F(MainWindowEditingTest, CopyFilePath) {
   EXPECT_TRUE(window->hasStatus(u"Path copied."));
   Document* web = openText(u"b");
   web->setWebBrowserSource(u"https://example.org/page.html");
-  window->FileCopyPathToClipboardClick();
+  window->toolCommands().copyDocumentPath();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/page.html"));
   openText(u"c");
   MainWindow::resetStatusHoldForTesting();
-  window->FileCopyPathToClipboardClick();
+  window->toolCommands().copyDocumentPath();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/page.html"));
   EXPECT_TRUE(window->hasStatus(u"Path NOT copied. Is a full path available?"));
 }

@@ -26,6 +26,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
+#include "editor/tools/toolcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -189,30 +190,30 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
 
 TEST_F(HelpTest, PathCommands) {
   Document untitled(nullptr);
-  window->copyDocumentPathToClipboard(&untitled);
+  window->toolCommands().copyDocumentPathToClipboard(&untitled);
   EXPECT_EQ(status(), QStringLiteral("Path NOT copied. Is a full path available?"));
-  window->openDocumentFolder(&untitled);
+  window->toolCommands().openDocumentFolder(&untitled);
   EXPECT_EQ(status(), QStringLiteral("Can't get the path. Is a full path available?"));
 
   Document web(nullptr);
   web.flags |= Document::kBrowserSource;
   web.baseAddress.setString(u"https://a.example/page.html");
   now += 10000;
-  window->copyDocumentPathToClipboard(&web);
+  window->toolCommands().copyDocumentPathToClipboard(&web);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://a.example/page.html"));
   EXPECT_EQ(status(), QStringLiteral("Path copied."));
   now += 10000;
-  window->openDocumentFolder(&web);
+  window->toolCommands().openDocumentFolder(&web);
   EXPECT_EQ(status(), QStringLiteral("Not a local file."));
 
   Document local(nullptr);
   local.hasFilePath = true;
   local.filePath.setString(u"/a.html");
   now += 10000;
-  window->openDocumentFolder(&local);  // no desktop opener installed: nothing opens
+  window->toolCommands().openDocumentFolder(&local);  // no desktop opener installed: nothing opens
   EXPECT_EQ(status(), QStringLiteral("Opened \"/\"."));
-  window->copyDocumentPathToClipboard(nullptr);
-  window->openDocumentFolder(nullptr);
+  window->toolCommands().copyDocumentPathToClipboard(nullptr);
+  window->toolCommands().openDocumentFolder(nullptr);
 }
 
 TEST_F(HelpTest, ConfigurationFileCommands) {
@@ -233,18 +234,18 @@ TEST_F(HelpTest, LinkUnderTheCaretIsCopied) {
   view->setText(QStringLiteral("first\nsee https://a.example/?a=1&amp;b=2 now"));
   view->setCursorPosition(1, 10);
   StrStoreW link{0, size_t(0)};
-  window->getLinkAtCaret(&link, view, 0);
+  window->toolCommands().getLinkAtCaret(&link, view, 0);
   EXPECT_EQ(link.toU16String(), u"https://a.example/?a=1&b=2");
-  window->getLinkAtCaret(&link, view, 1);
+  window->toolCommands().getLinkAtCaret(&link, view, 1);
   EXPECT_EQ(link.toU16String(), u"https://a.example/?a=1&amp;b=2");
-  window->getLinkAtCaret(&link, nullptr, 0);
+  window->toolCommands().getLinkAtCaret(&link, nullptr, 0);
   EXPECT_TRUE(link.toU16String().empty());
-  window->copyToClipboardWithStatus(view, 0);
+  window->toolCommands().copyLinkAtCaret(view, 0);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://a.example/?a=1&b=2"));
   EXPECT_EQ(status(), QStringLiteral("Copied: https://a.example/?a=1&b=2"));
   view->setCursorPosition(1, 3);  // the space before the address
   QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-  window->copyToClipboardWithStatus(view, 0);
+  window->toolCommands().copyLinkAtCaret(view, 0);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
   view->setText(QString());
 }

@@ -41,6 +41,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/noticebar.h"
 #include "editor/panesetup.h"
+#include "editor/tools/toolcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -214,7 +215,7 @@ TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   window->primaryView->setEditDocument(openDocument(u"some text")->editDocument);
   window->primaryView->setFocus();
   ASSERT_EQ(window->focusWidget(), window->primaryView);
-  window->commandItem("FilePrint")->setEnabled(false);
+  window->toolCommands().printItem->setEnabled(false);
   RuntimeState::postCommand(state, u"-CheckForFileTimeChange", 0);
   window->idlePass();
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 0);
@@ -228,7 +229,7 @@ TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
   for (int i = 0; i < 10; ++i) window->idlePass();
   window->primaryView->setEditDocument(openDocument(u"some text")->editDocument);
   window->primaryView->setFocus();
-  window->commandItem("FilePrint")->setEnabled(false);
+  window->toolCommands().printItem->setEnabled(false);
   RuntimeState::postCommand(state, u"-CheckForFileTimeChange", 0);
   std::mutex held;
   held.lock();

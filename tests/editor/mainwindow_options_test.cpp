@@ -31,6 +31,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
+#include "editor/tools/toolcommands.h"
 #include "editor/search/searchcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -460,13 +461,13 @@ TEST_F(OptionsTest, SyntaxHighlightingRefreshViewAndNoMessages) {
 TEST_F(OptionsTest, PathCommandsOnTheCurrentDocumentAndTheOpenDocumentsList) {
   QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
   window->OpenedListView->clearSelection();
-  window->OpenedCopyPathClick();  // no row selected
+  window->toolCommands().copyListedDocumentPath();  // no row selected
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 
   Document* document = open("a.html");
   const QString path = QString::fromStdU16String(document->filePath.toU16String());
   MainWindow::resetStatusHoldForTesting();
-  window->FileOpenFileLocationClick();  // no desktop opener in tests
+  window->toolCommands().openFileLocation();  // no desktop opener in tests
   EXPECT_EQ(status(), QStringLiteral("Opened \"%1\".").arg(QString::fromStdString(dir.path().string())));
   item("FileCopyPathToClipboard")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
@@ -495,7 +496,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   // Tabs moved: the array order is no longer the tab order; each document's own tab closes.
   window->primaryTabs->moveTab(3, 0);
   window->selectTab(nullptr, b, 0);
-  window->FileCloseCompleteClick();
+  window->toolCommands().closeComplete();
   EXPECT_EQ(openNames(), std::vector<std::string>{"never.html"});
   EXPECT_EQ(status(), QStringLiteral("3 documents closed. 3 documents validated."));
   EXPECT_TRUE(boxes.boxes.empty());
@@ -503,7 +504,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   // The current clean document alone: singular texts, the first remaining tab selected.
   Document* d = open("d.html");
   d->resultHandle = 4;
-  window->FileCloseCompleteClick();
+  window->toolCommands().closeComplete();
   EXPECT_EQ(status(), QStringLiteral("1 document closed. 1 document validated."));
   EXPECT_EQ(openNames(), std::vector<std::string>{"never.html"});
   EXPECT_EQ(window->primaryTabs->currentIndex(), 0);
@@ -512,7 +513,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   Document* e = open("e.html");
   e->resultHandle = 5;
   state->startupFinished = 0;
-  window->FileCloseCompleteClick();
+  window->toolCommands().closeComplete();
   EXPECT_EQ(openNames().size(), 2u);
 }
 
@@ -525,7 +526,7 @@ TEST_F(OptionsTest, CloseCompleteCancelAndFailedSave) {
   for (Document* d : {a, b, c}) d->resultHandle = 1;
   b->editDocument->setModified(true);
   boxes.answers = {mb::kIdCancel};
-  window->FileCloseCompleteClick();
+  window->toolCommands().closeComplete();
   EXPECT_EQ(status(), QStringLiteral("1 document closed. Operation canceled by user."));
   EXPECT_EQ(openNames(), (std::vector<std::string>{"a.html", "b.html"}));
   EXPECT_EQ(boxes.boxes.size(), 1u);  // a was never asked about
@@ -533,7 +534,7 @@ TEST_F(OptionsTest, CloseCompleteCancelAndFailedSave) {
   // Save chosen but failing: b stays open and uncounted, the walk goes on to a.
   boxes.answers = {100};
   window->saveAnswer = -1;
-  window->FileCloseCompleteClick();
+  window->toolCommands().closeComplete();
   EXPECT_EQ(openNames(), std::vector<std::string>{"b.html"});
   EXPECT_EQ(status(), QStringLiteral("1 document closed. 2 documents validated."));
 }
@@ -543,13 +544,13 @@ TEST_F(OptionsTest, CloseCompleteCancelAndFailedSave) {
 TEST_F(OptionsTest, PrintOptionsFlipTheirBitsAndShowThem) {
   EditorOptionsRecord* options = appEditorOptions();
   options->PrintFlags = EditorOptionsRecord::kPrintHiddenText;
-  window->FilePrintOptionsSubmenuPopup();
+  window->toolCommands().updatePrintOptions();
   EXPECT_TRUE(item("FilePrintHiddenText")->isChecked());
   EXPECT_FALSE(item("FilePrintLineNumbers")->isChecked());
   EXPECT_FALSE(item("FilePrintSpecialChars")->isChecked());
-  window->FilePrintLineNumbersClick();
-  window->FilePrintSpecialCharsClick();
-  window->FilePrintHiddenTextClick();
+  window->toolCommands().togglePrintLineNumbers();
+  window->toolCommands().togglePrintSpecialSymbols();
+  window->toolCommands().togglePrintHiddenText();
   EXPECT_EQ(options->PrintFlags,
             EditorOptionsRecord::kPrintLineNumbers | EditorOptionsRecord::kPrintSpecialSymbols);
   const uint32_t flags3 = appSettings()->Flags3;
@@ -582,7 +583,7 @@ TEST_F(OptionsTest, XhtmlBasicDeclarationAndTheF4TipAtTheSecondMenuChoice) {
   window->inserterCommands().repeatLastItem = nullptr;
   menuItem->trigger();
   EXPECT_TRUE(tips.empty());
-  window->TagsXHTMLBasic10Click(window->primaryView);  // the repeat key: no tip, sender kept
+  window->toolCommands().insertXhtmlBasicDeclaration(window->primaryView);  // the repeat key: no tip, sender kept
   EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), menuItem);
   menuItem->trigger();
   menuItem->trigger();

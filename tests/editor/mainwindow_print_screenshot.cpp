@@ -29,6 +29,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tools/toolcommands.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -115,7 +116,7 @@ TEST(MainWindowPrint, MessageLinesPrintReadable) {
     appEditorOptions()->PrintFlags = 0;
     RuntimeState::GetPrinter(appEngineState())->footer.clear();
     const fs::path pdf = dir.path() / "printed.pdf";
-    MainWindow::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+    ToolCommands::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(QString::fromStdString(pdf.string()));
       return true;
@@ -124,8 +125,8 @@ TEST(MainWindowPrint, MessageLinesPrintReadable) {
     window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(view));
     QObject popupPrint;
     popupPrint.setObjectName(QStringLiteral("GenericMemoPopupPrint"));
-    window->FilePrintClick(&popupPrint);
-    MainWindow::setPrintDialogRunner({});
+    window->toolCommands().print(&popupPrint);
+    ToolCommands::setPrintDialogRunner({});
     ASSERT_TRUE(fs::exists(pdf));
     const QImage printed = renderPdf(pdf, dir.path() / "printed");
     ASSERT_FALSE(printed.isNull());
@@ -149,7 +150,7 @@ TEST(MainWindowPrint, MessageLinesPrintReadable) {
       }
     });
     timer.start(200);
-    window->FilePrintPreviewClick();
+    window->toolCommands().showPrintPreview();
     timer.stop();
     EXPECT_FALSE(previewShot.empty());
     EXPECT_FALSE(saveScreenshot(window, "validated-message-lines").empty());

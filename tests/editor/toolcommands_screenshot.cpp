@@ -20,6 +20,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -96,14 +97,14 @@ TEST(ToolCommandsScreenshot, PreviewTheSaveQuestionAndInsertColor) {
   EXPECT_EQ(window->engineDialogCount(), 0);
 
   // Insert Color at the caret.
-  MainWindow::setColorDialogRunner([](QColorDialog*, QColor& chosen) {
+  ToolCommands::setColorDialogRunner([](QColorDialog*, QColor& chosen) {
     chosen = QColor(0x12, 0xab, 0xef);
     return true;
   });
   view->setFocus();
   view->setCursorPosition(0, 0);
   window->findChild<QAction*>(QStringLiteral("TagsColor"))->trigger();
-  MainWindow::setColorDialogRunner({});
+  ToolCommands::setColorDialogRunner({});
   EXPECT_EQ(request.newDocument->editDocument->text().substr(0, 7), u"#12abef");
 
   // View with the external viewer: the modified page is to be saved first; the question shows the

@@ -40,6 +40,7 @@
 #include "editor/filechooser.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "editor/validation/validationcommands.h"
 
@@ -118,7 +119,7 @@ class ToolCommandsTest : public ::testing::Test {
     state = started->app->engineState;
   }
   static void TearDownTestSuite() {
-    MainWindow::setColorDialogRunner({});
+    ToolCommands::setColorDialogRunner({});
     delete started;
     started = nullptr;
   }
@@ -140,7 +141,7 @@ class ToolCommandsTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    MainWindow::setColorDialogRunner({});
+    ToolCommands::setColorDialogRunner({});
     MainWindow::setTipPresenterForTesting({});
     window->hide();
   }
@@ -393,8 +394,8 @@ TEST_F(ToolCommandsTest, InsertColorFormatsRememberAndTipOnce) {
   EditView* view = window->activeEditView();
   if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
   std::deque<QColor> colors{QColor(255, 128, 0), QColor(0, 0, 255), QColor()};
-  MainWindow::setColorDialogRunner([&](QColorDialog* dialog, QColor& chosen) {
-    EXPECT_EQ(dialog, window->insertColorDialog);
+  ToolCommands::setColorDialogRunner([&](QColorDialog* dialog, QColor& chosen) {
+    EXPECT_EQ(dialog, window->toolCommands().insertColorDialog);
     chosen = colors.front();
     colors.pop_front();
     return chosen.isValid();
@@ -409,10 +410,10 @@ TEST_F(ToolCommandsTest, InsertColorFormatsRememberAndTipOnce) {
   color->trigger();
   EXPECT_EQ(document->editDocument->text(), u"#ff8000");
   EXPECT_EQ(tipsShown, 0);
-  QColorDialog* dialog = window->insertColorDialog;
+  QColorDialog* dialog = window->toolCommands().insertColorDialog;
   color->trigger();  // the same item twice in a row: the tip, once
   EXPECT_EQ(document->editDocument->text(), u"#ff8000#0000ff");
-  EXPECT_EQ(window->insertColorDialog, dialog);  // one dialog for the run
+  EXPECT_EQ(window->toolCommands().insertColorDialog, dialog);  // one dialog for the run
   EXPECT_EQ(tipsShown, 1);
   EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
   EXPECT_EQ(window->inserterCommands().repeatLastItem.data(), color);

@@ -16,6 +16,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tools/toolcommands.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -38,7 +39,7 @@ class ToolsMenuTest : public StartedWindowSuite<MainWindow> {
     app->engineState->startupFinished = 1;
     window->CloseALLFiles(0x2 | 0x8);
     clearStore();
-    window->ultraEditPath.reset();
+    window->toolCommands().textEditorPath.reset();
     started.clear();
     boxes.reset();
     MainWindow::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
@@ -105,7 +106,7 @@ TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
     if (!c.uedit32.isEmpty()) put(HKEY_LOCAL_MACHINE, kUedit32, u"", c.uedit32);
     startResult = c.starts;
     ASSERT_NE(openSaved(path), nullptr);
-    window->EditWithUltraEdit->trigger();
+    window->toolCommands().editWithTextEditorItem->trigger();
     if (c.expected.isEmpty()) {
       EXPECT_TRUE(started.empty()) << c.what;
       ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
@@ -131,13 +132,13 @@ TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
   NewFileTabRequest request;
   request.text = u"<p>new</p>";
   static_cast<MainWindow*>(window)->AddNewFileTab(&request);
-  window->EditWithUltraEdit->trigger();
+  window->toolCommands().editWithTextEditorItem->trigger();
   EXPECT_TRUE(started.empty());
 }
 
 TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
   // An editor found at the first popup: its command stays shown and follows the document.
-  window->toolsMenuPrepared = false;
+  window->toolCommands().toolsMenuPrepared = false;
   put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
   struct Case {
     const char* what;
@@ -161,7 +162,7 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
     window->activeEditView_ = window->primaryView;
     open.newDocument->editDocument->setReadOnly(c.readOnly);
     emit window->ToolsMenu->aboutToShow();
-    EXPECT_EQ(window->EditWithUltraEdit->isEnabled(), c.anyText) << c.what;
+    EXPECT_EQ(window->toolCommands().editWithTextEditorItem->isEnabled(), c.anyText) << c.what;
     for (const char* name : writableItems) {
       auto* item = window->findChild<QAction*>(QString::fromLatin1(name));
       ASSERT_NE(item, nullptr) << name;
@@ -169,18 +170,18 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
     }
     open.newDocument->editDocument->setReadOnly(false);
   }
-  EXPECT_TRUE(window->EditWithUltraEdit->isVisible());
+  EXPECT_TRUE(window->toolCommands().editWithTextEditorItem->isVisible());
 
   // The first popup without an editor hides its command for good.
   clearStore();
-  window->ultraEditPath.reset();
-  window->toolsMenuPrepared = false;
+  window->toolCommands().textEditorPath.reset();
+  window->toolCommands().toolsMenuPrepared = false;
   emit window->ToolsMenu->aboutToShow();
-  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
-  EXPECT_FALSE(window->ToolsUltraEditSep->isVisible());
+  EXPECT_FALSE(window->toolCommands().editWithTextEditorItem->isVisible());
+  EXPECT_FALSE(window->toolCommands().textEditorSeparator->isVisible());
   put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
   emit window->ToolsMenu->aboutToShow();
-  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
+  EXPECT_FALSE(window->toolCommands().editWithTextEditorItem->isVisible());
 }
 
 TEST_F(ToolsMenuTest, SmallMenuHandlersThroughTheirItems) {
