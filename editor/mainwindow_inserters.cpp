@@ -12,6 +12,7 @@
 #include "document/editadapter.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 
 // What the inserters ask of the window; installed while the window exists.
@@ -23,7 +24,7 @@ class MainWindow::InserterSide : public InserterHost {
     switch (image) {
       case 1: return window_->commandItem("FileExit");
       case 2: return window_->commandItem("FileNewFromTemplate");
-      case 3: return window_->commandItem("FileReload");
+      case 3: return window_->files_->FileReload;
       case 21: return window_->commandItem("ViewEditor");
       case 41: return window_->commandItem("TagsComment");
       default: return nullptr;

@@ -73,9 +73,6 @@ void MainWindow::buildMenuCommandItems() {
                      tr("Close all validated documents with no errors or warnings. (Alt+W)"));
   closeComplete->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
   connect(closeComplete, &QAction::triggered, this, &MainWindow::FileCloseCompleteClick);
-  QMenu* templates = FileMenu->addMenu(tr("New from &Template"));
-  templates->setObjectName(QStringLiteral("FileNewFromTemplate"));
-  connect(templates, &QMenu::aboutToShow, this, &MainWindow::FileNewFromTemplatePopup);
 
   FilePrintOptionsSubmenu = FileMenu->addMenu(tr("Pr&int Options"));
   FilePrintOptionsSubmenu->setObjectName(QStringLiteral("FilePrintOptionsSubmenu"));
@@ -185,10 +182,6 @@ void MainWindow::FileCloseCompleteClick() {
 }
 
 // ---- Templates and printing ----
-
-void MainWindow::FileNewFromTemplatePopup() {
-  updateInterface(0x2000);
-}
 
 void MainWindow::FilePrintOptionsSubmenuPopup() {
   EditorOptionsRecord* options = appEditorOptions();

@@ -17,6 +17,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
@@ -51,7 +52,7 @@ void MainWindow::buildEditorPopupMenu() {
   item(menu, "EditorPopupValidate", tr("&Validate"));
   item(menu, "EditorPopupValidateWithWizard", tr("Validate with Wi&zard"));
   separator();
-  triggers(item(menu, "EditorPopupReload", tr("&Reload")), commandItem("FileReload"));
+  triggers(item(menu, "EditorPopupReload", tr("&Reload")), files_->FileReload);
   triggers(item(menu, "EditorPopupSave", tr("&Save"), tr("Save only the current document. (Ctrl+S)")),
            commandItem("FileSave"));
   triggers(item(menu, "EditorPopupClose", tr("&Close")), FileClose);
