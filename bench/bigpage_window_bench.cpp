@@ -43,6 +43,7 @@
 #include "document/document.h"
 #include "document/editview.h"
 #include "document/validationjob.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/results/resultscommands.h"
@@ -456,7 +457,7 @@ void BM_BigPageValidationPaths(benchmark::State& state) {
       settings->Flags2V45 |= 0x20000000;
       rows.push_back({"revalidation after Reload",
                       clicksWhileValidating(
-                          window, [&] { window->reloadDocument(page, 0); }, [&] { return resultIn(page); })});
+                          window, [&] { window->fileCommands().reloadDocument(page, 0); }, [&] { return resultIn(page); })});
       settings->Flags2V45 = kept;
       window->CloseALLFiles(0x2 | 0x8);
       untilIdle();

@@ -134,12 +134,6 @@ void setSplitterPercent(QSplitter* splitter, int percent) {
   splitter->setSizes({percent * 100, (100 - percent) * 100});
 }
 
-void deleteTagText(QAction* action) {
-  auto* text = static_cast<StrStoreW*>(action->data().value<void*>());
-  delete text;
-  action->setData(QVariant());
-}
-
 }  // namespace
 
 QIcon imageOrStandard(const ImageList* list, int index, int standardPixmap) {
@@ -321,7 +315,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
       settings->ReopenFolders.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER,
                                                IdleTasks::kReopenFoldersKey, 15, 0);
     }
-    buildRecentFilesMenu();
+    files_->buildRecentFilesMenu();
     // The designed sizes, scaled for the screen.
     applyDesignedSizes();
     // Maximized when it was.
@@ -338,7 +332,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     loadEngineAtStart();
     validation_->makeValidateMenu(mainToolbar);
     options_->makeOptionsButton(mainToolbar);
-    setUpTemplateCommands();
+    files_->makeNewItemAndButtons();
     tidy_->makeItems();
     setUpToolsMenuCommands();
     spelling_->makeItems();
@@ -388,8 +382,6 @@ void MainWindow::buildMenusAndToolbars() {
   ToolsMenu = named(mainMenu->addMenu(tr("&Tools")), "ToolsMenu");
   HelpMenu = named(mainMenu->addMenu(tr("&Help")), "HelpMenu");
   OstrelSubmenu = named(mainMenu->addMenu(QStringLiteral("Ostrel")), "OstrelSubmenu");
-  FileOpenFromRecentFolder = named(FileMenu->addMenu(tr("Open from Recent Folder")), "FileOpenFromRecentFolder");
-  FileSaveAsToRecentFolder = named(FileMenu->addMenu(tr("Save As to Recent Folder")), "FileSaveAsToRecentFolder");
   auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,
                      const QKeySequence& shortcut) {
     QAction* action = menu->addAction(caption);
@@ -399,19 +391,12 @@ void MainWindow::buildMenusAndToolbars() {
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     return action;
   };
-  FileOpen = item(FileMenu, "FileOpen", tr("&Open..."), tr("Open an already existing document in the editor. (Ctrl+O)"),
-                  QKeySequence(Qt::CTRL | Qt::Key_O));
-  FileOpenWithEncoding =
-      item(FileMenu, "FileOpenWithEncoding", tr("Open with Encoding..."),
-           tr("Open an already existing document with specified encoding in the editor."), QKeySequence());
   FileClose = item(FileMenu, "FileClose", tr("&Close"), tr("Close the current document. (Ctrl+W)"),
                    QKeySequence(Qt::CTRL | Qt::Key_W));
   FileCloseAll = item(FileMenu, "FileCloseAll", tr("C&lose All"), tr("Close all open documents. (Shift+Ctrl+W)"),
                       QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_W));
   connect(FileClose, &QAction::triggered, this, [this] { FileCloseClick(); });
   connect(FileCloseAll, &QAction::triggered, this, [this] { FileCloseAllClick(); });
-  connect(FileOpen, &QAction::triggered, this, [this] { FileOpenClick(FileOpen); });
-  connect(FileOpenWithEncoding, &QAction::triggered, this, [this] { FileOpenClick(FileOpenWithEncoding); });
   EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
   GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
   ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");
@@ -430,6 +415,7 @@ void MainWindow::buildMenusAndToolbars() {
   // The document stepping items open the View menu; the tab buttons open the editor toolbar.
   tabs_->makeItems();
   help_->makeItems();
+  files_->makeItems();
   options_->makeItems(ResultsTabsPopup);
   buildMenuCommandItems();
   // The inserters' items in the View menu and among the configuration files the Options menu edits.
@@ -818,17 +804,6 @@ void MainWindow::setUpResultsImageLists() {
   }
 }
 
-void MainWindow::clearSubmenuItems(QMenu* submenu) {
-  if (!submenu) return;
-  const QList<QAction*> actions = submenu->actions();
-  for (qsizetype i = actions.size() - 1; i >= 0; --i) {
-    QAction* action = actions[i];
-    deleteTagText(action);
-    submenu->removeAction(action);
-    if (action->parent() == submenu) delete action;
-  }
-}
-
 void MainWindow::freeOwnedState() noexcept {
   tearDownIdleHandling();
   if (updates_) updates_->releaseUpdateDownloadClient();
@@ -858,8 +833,7 @@ MainWindow::~MainWindow() {
   // The application's members first (the engine state clears the tab controls' tags).
   if (editorApplication) editorApplication->freeMembers();
   // The recent-folder submenus.
-  clearSubmenuItems(FileOpenFromRecentFolder);
-  clearSubmenuItems(FileSaveAsToRecentFolder);
+  files_->clearFolderMenus();
   // The state the window owns, as a failed construction frees it.
   freeOwnedState();
   // The window's components go with the QMainWindow.

@@ -8,7 +8,7 @@
 // (mainwindow.cpp), the status-bar text (mainwindow_status.cpp), message boxes
 // (mainwindow_messages.cpp), the seams' members (mainwindow_host.cpp, the Batch Wizard's in
 // mainwindow_batchwizard.cpp), and one file per family of commands (mainwindow_<family>.cpp).
-// Controls of a family of commands are made by its own set-up member (setUpTemplateCommands and the
+// Controls of a family of commands are made by its own set-up member (setUpMatchingCommands and the
 // like) when the window is built.
 //
 // How the window's controls map onto Qt: the menu bar is a QMenuBar, the toolbars QToolBars in the
@@ -170,8 +170,6 @@ class MainWindow : public QMainWindow,
   void setUpResultsImageLists();
   // The id of the instance channel that the engine's link checker reports to; 0 without one.
   uint32_t instanceChannelId() const override;
-  // Deletes every item of a submenu, last first, with the heap text each item's data holds.
-  static void clearSubmenuItems(QMenu* submenu);
   // The panes' and toolbars' set-up over the window's controls (their roles and looks); does the
   // least here: the document tab strips' look.
   void setUpPanes();
@@ -257,6 +255,16 @@ class MainWindow : public QMainWindow,
   Qt::KeyboardModifiers heldKeyboardModifiers() override;
 
   // Asked by the file commands.
+  int addNewFileTab(const NewFileTabRequest& request) override;
+  int addNewFileTab(NewFileTabRequest* request) override;
+  bool selectDocumentTab(Document* document, unsigned flags, uint32_t* state = nullptr) override;
+  OpenDialogs openDialogs(bool withEncoding) override;
+  bool fileBrowserFolder(StrStoreW& folder) override;
+  void showEditorsPage() override;
+  QToolBar* containerToolbar(Container which) override;
+  QIcon editorImage(int index) override;
+  void saveCurrentDocumentToFolder(const char16_t* folder) override;
+  void updateCaption() override;
 
   // Asked by the save commands.
 
@@ -561,11 +569,8 @@ class MainWindow : public QMainWindow,
   // about modified documents and may keep the window open.
   void FileExitClick();
   QAction* FileExit = nullptr;
-  // ---- Open command ----
-  void FileOpenClick(QObject* sender = nullptr);
-  // Opens the files chosen in the open dialog, or in the file-encoding dialog (flags 0x1, the
-  // "Open with Encoding..." item or Shift held); flags 0x4 offers to remove a missing file from
-  // the recent list. A given file name is proposed; initialFolder is the folder shown otherwise.
+  // ---- The open and save dialogs ----
+  // Open, as the file commands run it.
   void openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
                  unsigned flags) override;
   std::unique_ptr<FileChooser> fileChooser = std::make_unique<FileChooser>();
@@ -723,14 +728,10 @@ class MainWindow : public QMainWindow,
   QMenu* ToolsMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QMenu* OstrelSubmenu = nullptr;
-  QMenu* FileOpenFromRecentFolder = nullptr;
-  QMenu* FileSaveAsToRecentFolder = nullptr;
   QMenu* EditorPopupMenu = nullptr;
   QMenu* GenericEditPopup = nullptr;
   QMenu* ResultsTabsPopup = nullptr;
   QMenu* ResultsPopupMenu = nullptr;
-  QAction* FileOpen = nullptr;
-  QAction* FileOpenWithEncoding = nullptr;
   QAction* FileClose = nullptr;
   QAction* FileCloseAll = nullptr;
   QStatusBar* mainStatusBar = nullptr;
@@ -848,7 +849,6 @@ class MainWindow : public QMainWindow,
     bool signature = false;
   };
   std::unique_ptr<SaveAllEncoding> saveAllEncoding;
-  bool reloadAllInProgress = false;
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
   StrStoreW hintText{0, size_t(0)};
@@ -863,8 +863,6 @@ class MainWindow : public QMainWindow,
   bool messageLineColouring = false;
   bool inClipboardChain = false;
   uint64_t statusHoldStartTick = 0;
-  // Web request options of downloads started for new tabs, kept until their completion opens them.
-  std::vector<std::unique_ptr<WebRequest>> pendingDownloads;
   // ---- The command families ----
  public:
   SearchCommands& searchCommands() { return *search_; }
@@ -1192,32 +1190,11 @@ class MainWindow : public QMainWindow,
   void ResultsPopupResetLinkCacheClick();
   void ToolsBatchWizardClick(QObject* sender = nullptr);
 
-  // Changes on disk and reloading (mainwindow_reload.cpp). Flags and results as their tables:
-  // check 3 not checked, 0 nothing reloaded, 1 changed (check only), 2 reloaded; reloadDocument 0
-  // reloaded (or a reported failure), 1 none, 2 cannot, 3 not reloaded, 4 canceled, 5 the page
-  // source refreshed from the browser.
+  // Changes on disk and the recent files, as the lower layers reach the file commands (flags and
+  // results as theirs).
   virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
   void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
-  int reloadDocument(Document* document, int flags);
-  void reloadAllDocuments(QObject* sender, int flags);
-  void FileReloadClick(QObject* sender = nullptr);
-  void FileReloadAllClick(QObject* sender = nullptr);
-
-  // The recent files and folders (mainwindow_recent.cpp).
   virtual void rememberRecentFile(const char16_t* path, int codePage);
-  virtual void buildRecentFilesMenu();
-  bool buildRecentFilesMenu(StringArrayStoreW& list);
-  void recentFileItemClick(QAction* item);
-  void clearRecentFilesClick();
-  int buildOpenFromFolderMenu();
-  int buildSaveToFolderMenu();
-  void openFromFolderItemClick(QAction* item);
-  void saveToFolderItemClick(QAction* item);
-  void clearRecentFoldersClick();
-  // The folder of a path: cut at its last "/" ("/" for a file in the root; whole without a "/").
-  static std::u16string recentFolderOf(std::u16string_view path);
-  QMenu* FileRecentFiles = nullptr;
-  QMenu* FileOpenBtnMenu = nullptr;  // the drop-down of the File toolbar's Open button
 
   // The integrated browser and the preview (mainwindow_browser.cpp).
   // Makes the browser control (tests and the program install the factory; none: it cannot be made).
@@ -1282,16 +1259,6 @@ class MainWindow : public QMainWindow,
   QAction* WBForwardBtn = nullptr;
   QAction* WBRefreshBtn = nullptr;
 
-  // Open From Web (mainwindow_openweb.cpp). startOpenFromWeb flags 2: download a copy of the
-  // request (the caller keeps it); otherwise the call takes it over.
-  void FileOpenFromTheWebClick(QObject* sender = nullptr);
-  void startOpenFromWeb(WebRequest* request, const char16_t* fileName, int flags);
-  void openDownloadedDocument(WebRequest* request);
-  // The Open From Web dialog: shows it and answers the request it built (null: canceled). The
-  // program's own dialog unless a test puts another in its place.
-  using OpenFromWebDialogRunner = std::function<WebRequest*(QWidget* owner)>;
-  static void setOpenFromWebDialog(OpenFromWebDialogRunner dialog);
-
  protected:
   void buildFileAndBrowserItems();
 
@@ -1319,26 +1286,10 @@ class MainWindow : public QMainWindow,
   // "Crash" in the hidden developer submenu: does nothing.
   void CrashItemClick();
 
-  // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
-  // File > New, the File toolbar's New button and the template submenu's wiring (from the
-  // constructor).
-  void setUpTemplateCommands();
-  // Builds "New from Template" unless it is built (updateInterface 0x2000).
-  void buildTemplateMenu();
-  // The items of one folder's names; kind 1 the user's folder, 0 the shared one, 2 its "More".
-  void addTemplateItems(QMenu* parent, const PointerArrayManagerT<StrStoreExW>& names, int kind);
-  void newFromTemplateItemClick(QObject* sender);
-  void FileNewClick(QObject* sender = nullptr);
-  void refreshTemplatesClick();
-  void templatesQuickHelpClick();
-  QAction* FileNew = nullptr;
-  QAction* FileNewBtn = nullptr;
-
   // The Open Documents list's pop-up menu.
   QMenu* OpenDocsPopup = nullptr;
 
   // The New from Template pop-up and the WCAG 1.0 help page (mainwindow_menucommands.cpp).
-  void FileNewFromTemplatePopup();
   void LinksWCAG10Click();
 
  protected:
@@ -1406,7 +1357,7 @@ class MainWindow : public QMainWindow,
   // A submenu that shows target's items in a second place (a pop-up menu, a toolbar button). A menu
   // given to a second item with QAction::setMenu would take that item as its own, and its items'
   // shortcuts would then work only while that second place is on screen.
-  QMenu* mirrorMenu(QMenu* target, QWidget* parent);
+  QMenu* mirrorMenu(QMenu* target, QWidget* parent) override;
 
  protected:
   // Every close of the window (its close button, Alt+F4, the window manager, the end of the

@@ -25,6 +25,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabs.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
@@ -149,39 +150,8 @@ void MainWindow::buildFileAndBrowserItems() {
     menu->addAction(item);
     return item;
   };
-  // File menu: the recent files, the Open button's drop-down, the folder submenus, reloading and
-  // Open From Web.
-  FileRecentFiles = new QMenu(tr("Open Recent &File"), this);
-  FileRecentFiles->setObjectName(QStringLiteral("FileRecentFiles"));
-  FileRecentFiles->menuAction()->setStatusTip(tr("Open a recently opened file."));
-  FileMenu->insertMenu(FileOpenFromRecentFolder->menuAction(), FileRecentFiles);
-  FileOpenFromRecentFolder->setTitle(tr("Open from Recent Fol&der..."));
-  FileSaveAsToRecentFolder->setTitle(tr("Save As to Recent Folder..."));
-  connect(FileOpenFromRecentFolder, &QMenu::aboutToShow, this, [this] { buildOpenFromFolderMenu(); });
-  connect(FileSaveAsToRecentFolder, &QMenu::aboutToShow, this, [this] { buildSaveToFolderMenu(); });
-  FileOpenBtnMenu = new QMenu(this);
-  FileOpenBtnMenu->setObjectName(QStringLiteral("FileOpenBtnMenu"));
-  QAction* fromFolder = FileOpenBtnMenu->addAction(tr("Open from Recent Folder"));
-  fromFolder->setObjectName(QStringLiteral("TBXSubmenuItem2"));
-  fromFolder->setMenu(FileOpenFromRecentFolder);
-  FileOpenBtnMenu->addSeparator();
-  auto* openButton = new QToolButton(fileToolbar);
-  openButton->setObjectName(QStringLiteral("FileOpenBtn"));
-  openButton->setText(tr("Open"));
-  openButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  openButton->setPopupMode(QToolButton::MenuButtonPopup);
-  openButton->setMenu(FileOpenBtnMenu);
-  connect(openButton, &QToolButton::clicked, this, [this] { FileOpenClick(nullptr); });
-  fileToolbar->addWidget(openButton);
-  connect(commandItem("FileReload"), &QAction::triggered, this, [this] { FileReloadClick(nullptr); });
-  connect(commandItem("EditorPopupReload"), &QAction::triggered, this, [this] { FileReloadClick(nullptr); });
-  commandItem("FileReload")->setStatusTip(tr("Reload only the current document. (Shift+Ctrl+R)"));
-  commandItem("FileReload")->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R));
-  QAction* reloadAll = add(FileMenu, "FileReloadAll", tr("R&eload All"), tr("Reload all documents."));
-  connect(reloadAll, &QAction::triggered, this, [this] { FileReloadAllClick(nullptr); });
-  QAction* fromWeb = add(FileMenu, "FileOpenFromTheWeb", tr("Open from the We&b..."), tr("Open a document from the web."));
-  connect(fromWeb, &QAction::triggered, this, [this] { FileOpenFromTheWebClick(nullptr); });
-  fileToolbar->addAction(fromWeb);
+  // The editor pop-up menu's Reload runs the file commands' Reload.
+  connect(commandItem("EditorPopupReload"), &QAction::triggered, files_, [this] { files_->reload(); });
   // View, Tools, the results pop-up and the Open Documents pane.
   QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
   wizard->setShortcut(QKeySequence(Qt::Key_F2));
@@ -215,5 +185,4 @@ void MainWindow::buildFileAndBrowserItems() {
   }
   if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { browserPanel_->go(); });
   updateBrowserNavCaptions();
-  buildRecentFilesMenu();
 }

@@ -17,6 +17,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/externalsave.h"
 #include "editor/filebrowser/filebrowsercommands.h"
+#include "editor/files/filecommands.h"
 #include "editor/help/helpcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
@@ -52,6 +53,16 @@ constexpr const char* kEditMenuOrder[] = {
 constexpr const char* kGenericPopupOrder[] = {
     "GenericMemoPopupCut",   "GenericMemoPopupCopy",     "GenericMemoPopupPaste",
     "GenericMemoPopupPrint", "GenericMemoPopupPrintSep", "GenericMemoPopupSelectAll",
+};
+constexpr const char* kFileMenuOrder[] = {
+    "FileNew",         "FileNewFromTemplate",     "FileOpen",      "FileOpenWithEncoding",   "FileOpenFromTheWeb",
+    "FileRecentFiles", "FileOpenFromRecentFolder", "FileOpenFileLocation", "FileSave",      "FileSaveAs",
+    "FileSaveCopy",    "FileSaveAsToRecentFolder", "FileSaveAll",   "FileReload",             "FileReloadAll",
+    "FileClose",       "FileCloseAll",            "FileCloseComplete", "FileCopyPathToClipboard", "FileSaveWithEncoding",
+    "FilePrintOptionsSubmenu", "FilePrint",       "FilePrintPreview", "FileExit",
+};
+constexpr const char* kFileToolbarOrder[] = {
+    "FileNewBtn", "FileOpenBtn", "FileOpenFromTheWebBtn", "FileCloseBtn", "FileReloadBtn", "FilePrintSubmenuBtn",
 };
 constexpr const char* kMainToolbarOrder[] = {
     "HelpContentsBtn", "FileSaveBtn",    "FileSaveAllBtn",    "FilePrintBtn",      "EditUndoBtn",     "EditRedoBtn",
@@ -97,6 +108,9 @@ QMenu* MainWindow::containerMenu(Container which) {
 
 void MainWindow::place(Container which, QAction* item) {
   switch (which) {
+    case Container::FileMenu:
+      placeInOrder(FileMenu, item, kFileMenuOrder, std::size(kFileMenuOrder));
+      return;
     case Container::EditMenu:
       placeInOrder(EditMenu, item, kEditMenuOrder, std::size(kEditMenuOrder));
       return;
@@ -116,7 +130,7 @@ void MainWindow::place(Container which, QAction* item) {
       placeInOrder(editorToolbar, item, kEditorToolbarOrder, std::size(kEditorToolbarOrder));
       return;
     case Container::FileToolbar:
-      fileToolbar->addAction(item);
+      placeInOrder(fileToolbar, item, kFileToolbarOrder, std::size(kFileToolbarOrder));
       return;
     case Container::Window: addAction(item); return;
     default: containerMenu(which)->addAction(item); return;
@@ -321,6 +335,68 @@ void MainWindow::rememberItemForRepeatLast(QObject* item) { inserters_->remember
 Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboardModifiers(); }
 
 // ---- Asked by the file commands ----
+
+int MainWindow::addNewFileTab(const NewFileTabRequest& request) { return AddNewFileTab(request); }
+
+int MainWindow::addNewFileTab(NewFileTabRequest* request) { return AddNewFileTab(request); }
+
+bool MainWindow::selectDocumentTab(Document* document, unsigned flags, uint32_t* state) {
+  if (!tabsReady || (tabSelectionDepth > 0 && !(flags & 0x8000))) return false;
+  ++tabSelectionDepth;
+  selectTabWork(nullptr, document, flags, state);
+  --tabSelectionDepth;
+  return true;
+}
+
+WindowFrame::OpenDialogs MainWindow::openDialogs(bool withEncoding) {
+  if (withEncoding && !encodingChooser)
+    encodingChooser = createEncodingChooser(this, [this] { return fileChooser.get(); }, openDialog, SaveDialog);
+  OpenDialogs dialogs;
+  dialogs.chooser = fileChooser.get();
+  dialogs.encodingChooser = encodingChooser.get();
+  dialogs.dialog = openDialog;
+  dialogs.filterIndex = &openFilterIndex;
+  return dialogs;
+}
+
+bool MainWindow::fileBrowserFolder(StrStoreW& folder) { return selectedFolder(1, folder); }
+
+void MainWindow::showEditorsPage() {
+  if (!MainPageControl) return;
+  QWidget* page = MainPageControl->currentWidget();
+  if (page == editorsPage || page == VertPreviewSheet || page == HorzPreviewSheet) return;
+  QWidget* target = lastEditorPage ? lastEditorPage : editorsPage;
+  if (target && MainPageControl->indexOf(target) >= 0) MainPageControl->setCurrentWidget(target);
+}
+
+QToolBar* MainWindow::containerToolbar(Container which) {
+  switch (which) {
+    case Container::MainToolbar: return mainToolbar;
+    case Container::FileToolbar: return fileToolbar;
+    case Container::EditorToolbar: return editorToolbar;
+    default: return nullptr;
+  }
+}
+
+QIcon MainWindow::editorImage(int index) { return V11EditorIcons ? V11EditorIcons->images.value(index) : QIcon(); }
+
+void MainWindow::saveCurrentDocumentToFolder(const char16_t* folder) {
+  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  Document* document = tabs && tabs->currentIndex() >= 0 ? tabDocument(tabs, -1) : nullptr;
+  saveFileTab(tabs, document, folder, 1);
+}
+
+void MainWindow::updateCaption() { updateMainCaption(nullptr, nullptr); }
+
+// The seams the lower layers and the tests reach the file commands through.
+void MainWindow::openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
+                           unsigned flags) {
+  files_->openFiles(sender, initialFolder, fileName, codePage, flags);
+}
+
+int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* state) { return files_->checkFilesChangedOnDisk(flags, state); }
+
+void MainWindow::rememberRecentFile(const char16_t* path, int codePage) { files_->rememberRecentFile(path, codePage); }
 
 // ---- Asked by the save commands ----
 

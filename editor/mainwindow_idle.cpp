@@ -45,6 +45,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/inserters/insertercommands.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
@@ -115,7 +116,6 @@ struct ItemRow {
 constexpr ItemRow kItems[] = {
     {"FileSave", "&Save", kFile, false},
     {"FileSaveAll", "Save A&ll", kFile, false},
-    {"FileReload", "&Reload", kFile, false},
     {"EditSelectAll", "Se&lect All", kEdit, false},
     {"ViewExternalViewer", "View in &External Viewer", kView, false},
     {"ViewOpenDocuments", "Open Documents", kView, true},
@@ -497,7 +497,8 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   // The document stepping items (and their Ctrl+Tab keys) follow the tab count, not only the menu.
   if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) tabs_->updateItems(tabs);
   if (document) {
-    enable({"FileReload", "EditorPopupReload"}, document->canReload());
+    files_->updateItems(document->canReload());
+    enable({"EditorPopupReload"}, document->canReload());
     enable({"FileSave", "FileSaveBtn"}, document->isEditable());
   }
   // The browser's Stop button follows the browser once it exists.

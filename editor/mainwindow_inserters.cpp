@@ -5,6 +5,7 @@
 
 #include "document/insertermenus.h"
 #include "editor/inserters/insertercommands.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
 
@@ -17,7 +18,7 @@ class MainWindow::InserterSide : public InserterHost {
     switch (image) {
       case 1: return window_->commandItem("FileExit");
       case 2: return window_->commandItem("FileNewFromTemplate");
-      case 3: return window_->commandItem("FileReload");
+      case 3: return window_->files_->FileReload;
       case 21: return window_->commandItem("ViewEditor");
       case 41: return window_->inserters_->TagsComment;
       default: return nullptr;

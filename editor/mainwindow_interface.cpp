@@ -29,6 +29,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/inserters/insertercommands.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
@@ -76,7 +77,7 @@ int MainWindow::updateInterface(int maskWord) {
   if (mask & 0x1) mask |= kFullMask;
   // 0x20 and 0x2000: the validation-mode and template menus.
   if (mask & 0x20) validation_->updateValidationModeMenu();
-  if (mask & 0x2000) buildTemplateMenu();
+  if (mask & 0x2000) files_->buildTemplateMenu();
   if (mask & 0x10) {
     RuntimeState* state = appEngineState();
     const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;

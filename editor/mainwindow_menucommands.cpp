@@ -60,9 +60,6 @@ QAction* MainWindow::addCommandItem(QMenu* menu, const char* name, const QString
 }
 
 void MainWindow::buildMenuCommandItems() {
-  QMenu* templates = FileMenu->addMenu(tr("New from &Template"));
-  templates->setObjectName(QStringLiteral("FileNewFromTemplate"));
-  connect(templates, &QMenu::aboutToShow, this, &MainWindow::FileNewFromTemplatePopup);
 
   if (auto* accessibility = findChild<QMenu*>(QStringLiteral("LinksAccessibility")))
     connect(addCommandItem(accessibility, "LinksWCAG10",
@@ -92,10 +89,6 @@ void MainWindow::MessagesPanelClick(QObject* sender) {
 }
 
 // ---- Templates ----
-
-void MainWindow::FileNewFromTemplatePopup() {
-  updateInterface(0x2000);
-}
 
 // ---- Help pages ----
 

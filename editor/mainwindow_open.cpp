@@ -23,6 +23,7 @@
 #include "document/editview.h"
 #include "document/webrequest.h"
 #include "editor/documenttabs.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "platform/utf8text.h"
 
@@ -205,9 +206,9 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       return -9;
     }
     if (own)
-      pendingDownloads.push_back(std::move(own));
+      files_->pendingDownloads.push_back(std::move(own));
     else if (request->flags & 0x20)
-      pendingDownloads.emplace_back(options);  // ownership passed to this call
+      files_->pendingDownloads.emplace_back(options);  // ownership passed to this call
     return 0;
   }
   // Checks for a file that is not open: target lists, binary files and unknown types.
@@ -424,7 +425,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
             break;
           }
         }
-        buildRecentFilesMenu();
+        files_->buildRecentFilesMenu();
       }
       gaveUp = true;
       deleteDocument(document);

@@ -19,6 +19,7 @@
 #include "document/editview.h"
 #include "document/messagelists.h"
 #include "document/validationjob.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/panesetup.h"
 #include "editor/validation/validationcommands.h"
@@ -90,7 +91,7 @@ int MainWindow::validate(QObject* sender, Document* document, int configuration,
   // follows the validation runs when its result is in.
   int jobFlags = validate_flags::kValidateCommand | validate_flags::kInBackground | (flags & 0x100);
   if (flags & 0x04) jobFlags |= validate_flags::kNoInteractiveHints;
-  if (reloadAllInProgress && countOpenDocuments() > 20) jobFlags |= validate_flags::kDeferStructure;
+  if (files_->reloadAllInProgress && countOpenDocuments() > 20) jobFlags |= validate_flags::kDeferStructure;
 
   if (flags & 0x01) {
     Document* current = currentDocument();

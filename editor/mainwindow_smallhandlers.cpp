@@ -101,25 +101,12 @@ void MainWindow::setUpSmallHandlers() {
   OstrelSubmenu->addAction(something);
   connect(something, &QAction::triggered, this, [this] { OstrelProcessSomethingClick(); });
 
-  // The File toolbar's buttons after Open: Open from the Web, Close, Reload with Reload All in its
-  // drop-down, Print; the Editor toolbar's small Close first.
-  QAction* fromWeb = named("FileOpenFromTheWeb");
-  if (fromWeb) fileToolbar->removeAction(fromWeb);
-  fileToolbar->addAction(commandCopy(fileToolbar, "FileOpenFromTheWebBtn", fromWeb, tr("Open from the Web")));
+  // The File toolbar's Close and Print, at their places among the file commands' buttons; the
+  // Editor toolbar's small Close first.
   QAction* close = commandCopy(fileToolbar, "FileCloseBtn", FileClose, tr("Close"));
   if (close->icon().isNull()) close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  fileToolbar->addAction(close);
-  QAction* reload = commandCopy(fileToolbar, "FileReloadBtn", commandItem("FileReload"), tr("Reload"));
-  if (reload->icon().isNull()) reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  auto* reloadMenu = new QMenu(fileToolbar);
-  reloadMenu->setObjectName(QStringLiteral("FileReloadBtnMenu"));
-  reloadMenu->addAction(commandCopy(reloadMenu, "FileReloadAllBtn", named("FileReloadAll"), tr("Reload All")));
-  reload->setMenu(reloadMenu);
-  fileToolbar->addAction(reload);
-  if (auto* button = qobject_cast<QToolButton*>(fileToolbar->widgetForAction(reload)))
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-  fileToolbar->addAction(
-      commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
+  place(Container::FileToolbar, close);
+  place(Container::FileToolbar, commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
   QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", FileClose, tr("Close"));
   smallClose->setIcon(close->icon());
   editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);

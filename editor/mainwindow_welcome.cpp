@@ -16,6 +16,7 @@
 #include "app/tips.h"
 #include "app/waits.h"
 #include "document/editview.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 
@@ -149,7 +150,7 @@ void MainWindow::showWelcomeDialog(QObject* sender) {
       destroyMessageBoxRequest(&url);
       if (how == 101) {
         showF6Reminder();
-        FileOpenFromTheWebClick(sender);
+        files_->openFromWeb();
       } else if (how == 100) {
         showMessageBox(
             this,

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
+#include <QWidgetAction>
 
 #include <cstring>
 #include <exception>
@@ -49,10 +50,12 @@ QAction* CommandFamily::makeMenuItem(QMenu* menu, const char* name, const QStrin
 
 namespace {
 
-// An item's name in the order: its own, or its submenu's.
+// An item's name in the order: its own, its submenu's, or that of the widget it shows.
 QString placeName(const QAction* item) {
   if (!item->objectName().isEmpty()) return item->objectName();
-  return item->menu() ? item->menu()->objectName() : QString();
+  if (item->menu()) return item->menu()->objectName();
+  const auto* shown = qobject_cast<const QWidgetAction*>(item);
+  return shown && shown->defaultWidget() ? shown->defaultWidget()->objectName() : QString();
 }
 
 }  // namespace

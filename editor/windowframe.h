@@ -22,15 +22,19 @@ class DialogSpellChecker;
 class Document;
 class EditDocument;
 class EditView;
+class EncodingChooser;
+class FileChooser;
 class IdleTasks;
 class InserterItem;
 class QAction;
 class QComboBox;
 class QDockWidget;
+class QFileDialog;
 class QIcon;
 class QMenu;
 class QTabBar;
 class QTabWidget;
+class QToolBar;
 class QTreeWidget;
 class QWidget;
 class WebBrowserControl;
@@ -38,6 +42,7 @@ class StrStoreW;
 struct MessageBoxRequest;
 struct FileDialogAnswer;
 struct FileDialogSetup;
+struct NewFileTabRequest;
 
 // The results window's page control, its pages and their message lists and trees.
 struct ResultsPane {
@@ -260,6 +265,40 @@ class WindowFrame {
   virtual Qt::KeyboardModifiers heldKeyboardModifiers() = 0;
 
   // ---- Asked by the file commands ----
+  // Opens a document into a new tab, the road every opening takes (results as the opening's); the
+  // second writes the request's out fields back.
+  virtual int addNewFileTab(const NewFileTabRequest& request) = 0;
+  virtual int addNewFileTab(NewFileTabRequest* request) = 0;
+  // Brings a document's tab to the front while the tabs are ready; a tab selection already under
+  // way lets it through only with 0x8000 among the flags (flags as the tab selection's; state: the
+  // changed-on-disk check's word, or null). False when no tab was selected.
+  virtual bool selectDocumentTab(Document* document, unsigned flags, uint32_t* state = nullptr) = 0;
+  // The window's open dialog with its chooser, the encoding dialog (made on first use, when asked
+  // for) and the filter the open dialog keeps for the session.
+  struct OpenDialogs {
+    FileChooser* chooser = nullptr;
+    EncodingChooser* encodingChooser = nullptr;
+    QFileDialog* dialog = nullptr;
+    int* filterIndex = nullptr;
+  };
+  virtual OpenDialogs openDialogs(bool withEncoding) = 0;
+  // The folder selected in the first file browser's tree; false without one.
+  virtual bool fileBrowserFolder(StrStoreW& folder) = 0;
+  // The editors' page last shown comes to the front unless an editors' or a preview page is there.
+  virtual void showEditorsPage() = 0;
+  // The toolbar of a container that is a toolbar; null for a menu or the window.
+  virtual QToolBar* containerToolbar(Container which) = 0;
+  // An image of the editor's image list; null where it has none.
+  virtual QIcon editorImage(int index) = 0;
+  // A drop-down that shows a submenu's items as it opens (the submenu's own preparation first).
+  virtual QMenu* mirrorMenu(QMenu* target, QWidget* parent) = 0;
+  // Save As of the document in front, the dialog opening in a folder.
+  virtual void saveCurrentDocumentToFolder(const char16_t* folder) = 0;
+  // The status bar's document panels (parts as the panels' update takes them), the window's
+  // caption after the document in front, and the advice when many documents are open.
+  virtual int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) = 0;
+  virtual void updateCaption() = 0;
+  virtual int adviseManyOpenDocuments() = 0;
 
   // ---- Asked by the save commands ----
 

@@ -45,6 +45,7 @@
 #include "document/editview.h"
 #include "document/webrequest.h"
 #include "editor/filechooser.h"
+#include "editor/files/filecommands.h"
 #include "editor/idletasks.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
@@ -222,7 +223,7 @@ bool BatchWizardWindow::applyToSelectedTargets(int mode) {
           fallback.url = t->text;
           request = &fallback;
         }
-        main->startOpenFromWeb(request, u"QELBatchWizardOpenURL", 2);
+        main->fileCommands().startOpenFromWeb(request, u"QELBatchWizardOpenURL", 2);
       }
     }
     if (mode & (kSetProcess | kClearProcess))

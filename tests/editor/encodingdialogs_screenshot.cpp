@@ -19,6 +19,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/fileencodingdialog.h"
+#include "editor/files/filecommands.h"
 #include "editor/filetypedialog.h"
 #include "editor/gotolinedialog.h"
 #include "editor/mainwindow.h"
@@ -93,7 +94,7 @@ TEST_F(EncodingDialogsInWindow, OpenWithEncodingThenSaveAsUtf16) {
     chooseCodePage(form, 1252);
     form->OKBtn->click();
   });
-  window->FileOpenWithEncoding->trigger();
+  window->fileCommands().FileOpenWithEncoding->trigger();
   EXPECT_EQ(caption, QStringLiteral("Open File with Encoding"));
   Document* document = current();
   ASSERT_NE(document, nullptr);

@@ -21,6 +21,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/inserters.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
@@ -104,7 +105,7 @@ TEST(FreshHome, TheSaveDialogStartsInAFolderThatExists) {
     const fs::path gone = home.path() / "projects" / "old" / "site";
     fs::create_directories(home.path() / "projects");
     settings->LastSaveFileFolder.setString(gone.u16string().c_str());
-    window->FileNewClick(nullptr);
+    window->fileCommands().newDocument();
     ASSERT_NE(window->currentDocument(), nullptr);
     window->primaryView->insert(QStringLiteral("<p>text</p>"));
     QString shownFolder;

@@ -23,6 +23,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "editor/fileencodingdialog.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -86,7 +87,7 @@ TEST_F(EncodingTest, EveryOpenPathReadsUndeclaredUtf8AsUtf8) {
       {"recent file without a code page",
        [](EncodingTest& t, const fs::path& p) {
          window->rememberRecentFile(p.u16string().c_str(), 0);
-         window->recentFileItemClick(window->FileRecentFiles->actions().value(0));
+         window->fileCommands().openRecentFile(window->fileCommands().FileRecentFiles->actions().value(0));
          return t.openedDocument(p);
        }},
       {"second start",
@@ -103,7 +104,7 @@ TEST_F(EncodingTest, EveryOpenPathReadsUndeclaredUtf8AsUtf8) {
            form->edPath->setText(QString::fromStdString(p.string()));
            form->OKBtn->click();
          });
-         window->openFiles(window->FileOpenWithEncoding, nullptr, nullptr, -1, 0);
+         window->openFiles(window->fileCommands().FileOpenWithEncoding, nullptr, nullptr, -1, 0);
          return t.openedDocument(p);
        }},
   };
@@ -180,7 +181,7 @@ TEST_F(EncodingTest, ReloadReadsTheFileAgain) {
   Document* document = openRequest(utf8);
   ASSERT_NE(document, nullptr);
   writeFileBytes(utf8, kUtf8Text + "!");
-  EXPECT_EQ(window->reloadDocument(document, 0), 0);
+  EXPECT_EQ(window->fileCommands().reloadDocument(document, 0), 0);
   EXPECT_EQ(document->editDocument->lineText(0), kWideText + u"!");
   EXPECT_EQ(document->codePage, 65001);
 
@@ -189,7 +190,7 @@ TEST_F(EncodingTest, ReloadReadsTheFileAgain) {
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->codePage, 0);
   writeFileBytes(legacy, kUtf8Text);
-  EXPECT_EQ(window->reloadDocument(document, 0), 0);
+  EXPECT_EQ(window->fileCommands().reloadDocument(document, 0), 0);
   EXPECT_EQ(document->editDocument->lineText(0), kWideText);
   EXPECT_EQ(document->codePage, 65001);
   EXPECT_TRUE(boxes.boxes.empty());

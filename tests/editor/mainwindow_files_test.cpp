@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "document/webrequest.h"
 #include "editor/documenttabbar.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
 #include "tests/editor/scriptedboxes.h"
@@ -408,7 +409,7 @@ TEST_F(FilesTest, DeletedFileIsWarnedOnce) {
 
 TEST_F(FilesTest, ReloadCommandBoxesAndRevalidation) {
   Document* untitled = openText(u"never saved");
-  window->FileReloadClick();
+  window->fileCommands().reload();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"This document cannot be reloaded.");
   EXPECT_EQ(untitled->editDocument->text(), u"never saved");
@@ -425,7 +426,7 @@ TEST_F(FilesTest, ReloadCommandBoxesAndRevalidation) {
   for (const Case& c : {Case{mb::kIdFirstCustom + 1, 3, "edited"}, Case{mb::kIdCancel, 4, "edited"},
                         Case{mb::kIdFirstCustom, 0, "disk"}}) {
     boxes.reset({c.answer});
-    EXPECT_EQ(window->reloadDocument(document, 0x01), c.result);
+    EXPECT_EQ(window->fileCommands().reloadDocument(document, 0x01), c.result);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].buttons, (std::vector<std::u16string>{u"&Reload", u"Do&n't Reload"}));
     EXPECT_TRUE(boxes.boxes[0].requestFlags & MessageBoxRequest::kAddCancel);
@@ -438,7 +439,7 @@ TEST_F(FilesTest, ReloadCommandBoxesAndRevalidation) {
   document->resultHandle = 7;
   started->engine->answer("QELFreeHandle", FakeEngine::kAny, 0);
   boxes.reset();
-  EXPECT_EQ(window->reloadDocument(document, 0x08), 0);
+  EXPECT_EQ(window->fileCommands().reloadDocument(document, 0x08), 0);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(window->validations, std::vector<int>{2 | 0x08});
   EXPECT_TRUE(status().startsWith("Reloaded \"page.html\"")) << status().toStdString();
@@ -446,7 +447,7 @@ TEST_F(FilesTest, ReloadCommandBoxesAndRevalidation) {
   // A file that went away: the failure is reported and the caption still rebuilt.
   std::filesystem::remove(path);
   boxes.reset();
-  EXPECT_EQ(window->reloadDocument(document, 0), 0);
+  EXPECT_EQ(window->fileCommands().reloadDocument(document, 0), 0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Error reloading \"page.html\". The document may have been renamed, deleted, or moved.");
 }
@@ -460,7 +461,7 @@ TEST_F(FilesTest, ReloadAllCountsAndPromptsWithinTheThrottle) {
   openFile(c);
   openText(u"untitled 1");
   openText(u"untitled 2");
-  window->FileReloadAllClick();
+  window->fileCommands().reloadAll();
   EXPECT_EQ(status(), "3 documents reloaded.");
 
   // The prompting pass: each changed document is tested and then asked about at once, inside the
@@ -469,7 +470,7 @@ TEST_F(FilesTest, ReloadAllCountsAndPromptsWithinTheThrottle) {
   writeFileBytes(b, "b-changed");
   tick += 1000;
   boxes.reset({mb::kIdFirstCustom});  // "&Yes" to each
-  window->reloadAllDocuments(nullptr, 0x01 | 0x04);
+  window->fileCommands().reloadAllDocuments(0x01 | 0x04);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].buttons, (std::vector<std::u16string>{u"&Yes", u"&No", u"Reload All (No &Prompts)"}));
   EXPECT_TRUE(boxes.boxes[1].requestFlags & MessageBoxRequest::kAddCancel);
@@ -482,9 +483,9 @@ TEST_F(FilesTest, ReloadAllCountsAndPromptsWithinTheThrottle) {
   writeFileBytes(b, "b-again!");
   tick += 1000;
   boxes.reset({mb::kIdFirstCustom, mb::kIdCancel});
-  window->reloadAllDocuments(nullptr, 0x01 | 0x04);
+  window->fileCommands().reloadAllDocuments(0x01 | 0x04);
   EXPECT_EQ(status(), "1 document reloaded. Operation canceled by user.");
-  EXPECT_FALSE(window->reloadAllInProgress);
+  EXPECT_FALSE(window->fileCommands().reloadAllInProgress);
 }
 
 // ---- Recent files and folders ----
@@ -496,9 +497,9 @@ TEST_F(FilesTest, RecentFilesList) {
   ASSERT_EQ(settings()->Reopen.inarray, 15u);
   EXPECT_EQ(settings()->Reopen.items[0]->text.toU16String(), files[15].u16string());
   EXPECT_EQ(settings()->Reopen.items[14]->text.toU16String(), files[1].u16string());  // the oldest went
-  EXPECT_EQ(window->FileRecentFiles->actions().size(), 17);  // 15, separator, clear
-  EXPECT_EQ(window->FileOpenBtnMenu->actions().size(), 2 + 17);
-  EXPECT_EQ(window->FileRecentFiles->actions()[0]->statusTip().toStdU16String(), u"Open \"" + files[15].u16string() + u"\".");
+  EXPECT_EQ(window->fileCommands().FileRecentFiles->actions().size(), 17);  // 15, separator, clear
+  EXPECT_EQ(window->fileCommands().FileOpenBtnMenu->actions().size(), 2 + 17);
+  EXPECT_EQ(window->fileCommands().FileRecentFiles->actions()[0]->statusTip().toStdU16String(), u"Open \"" + files[15].u16string() + u"\".");
 
   // Names differing only in case are two files; a path remembered again moves to the top.
   const auto lower = fixture("case/a.html", "a");
@@ -511,8 +512,8 @@ TEST_F(FilesTest, RecentFilesList) {
   EXPECT_EQ(settings()->Reopen.inarray, 15u);
 
   // The code page travels to the reopening; Shift shows the encoding dialog instead.
-  QAction* upperItem = window->FileRecentFiles->actions()[1];
-  window->recentFileItemClick(upperItem);
+  QAction* upperItem = window->fileCommands().FileRecentFiles->actions()[1];
+  window->fileCommands().openRecentFile(upperItem);
   ASSERT_NE(current(), nullptr);
   EXPECT_EQ(current()->filePath.toU16String(), upper.u16string());
   EXPECT_EQ(current()->codePage, 65001);
@@ -533,23 +534,23 @@ TEST_F(FilesTest, RecentFilesList) {
   window->encodingChooser.reset(encodings);
   MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
   const uint32_t before = started->app->engineState->openDocuments->inarray;
-  upperItem = window->FileRecentFiles->actions()[0];  // the reopening moved it to the top
-  window->recentFileItemClick(upperItem);
+  upperItem = window->fileCommands().FileRecentFiles->actions()[0];  // the reopening moved it to the top
+  window->fileCommands().openRecentFile(upperItem);
   EXPECT_EQ(encodings->file, upper.u16string());
   EXPECT_EQ(encodings->codePage, 65001);
   EXPECT_EQ(started->app->engineState->openDocuments->inarray, before);
 
   // Clearing: declined, then done; the menus are left without entries and without clear items.
   boxes.reset({mb::kIdNo});
-  window->clearRecentFilesClick();
+  window->fileCommands().clearRecentFiles();
   EXPECT_EQ(status(), "Clear canceled.");
   EXPECT_EQ(settings()->Reopen.inarray, 15u);
   boxes.reset({mb::kIdYes});
-  window->clearRecentFilesClick();
+  window->fileCommands().clearRecentFiles();
   EXPECT_EQ(status(), "Recent files list cleared.");
   EXPECT_EQ(boxes.boxes[0].content, u"Are you sure you want to clear the recent files list?");
-  EXPECT_TRUE(window->FileRecentFiles->actions().isEmpty());
-  EXPECT_EQ(window->FileOpenBtnMenu->actions().size(), 2);
+  EXPECT_TRUE(window->fileCommands().FileRecentFiles->actions().isEmpty());
+  EXPECT_EQ(window->fileCommands().FileOpenBtnMenu->actions().size(), 2);
   EXPECT_FALSE(settings()->ReopenFolders.inarray == 0);  // the folders stay
 }
 
@@ -560,29 +561,29 @@ TEST_F(FilesTest, RecentFolders) {
   };
   for (const Case& c : {Case{u"/srv/www/index.html", u"/srv/www"}, Case{u"/index.html", u"/"},
                         Case{u"page.html", u"page.html"}, Case{u"/srv/www/", u"/srv"}})
-    EXPECT_EQ(MainWindow::recentFolderOf(c.path), c.folder);
+    EXPECT_EQ(FileCommands::recentFolderOf(c.path), c.folder);
 
   for (const char16_t* path : {u"/data/b/x.html", u"/data/C/y.html", u"/data/a/z.html", u"/data/B/w.html"})
     window->rememberRecentFile(path, 0);
   // The folder menus list alphabetically without regard to case, whatever the order of use.
-  emit window->FileOpenFromRecentFolder->aboutToShow();
+  emit window->fileCommands().FileOpenFromRecentFolder->aboutToShow();
   QStringList shown;
-  for (QAction* item : window->FileOpenFromRecentFolder->actions()) shown << item->text();
+  for (QAction* item : window->fileCommands().FileOpenFromRecentFolder->actions()) shown << item->text();
   EXPECT_EQ(shown, (QStringList{"/data/a", "/data/B", "/data/b", "/data/C", "", "Clear Recent Folders List"}));
-  EXPECT_EQ(window->FileOpenFromRecentFolder->actions()[0]->statusTip(), "Open from folder \"/data/a\".");
+  EXPECT_EQ(window->fileCommands().FileOpenFromRecentFolder->actions()[0]->statusTip(), "Open from folder \"/data/a\".");
   EXPECT_EQ(settings()->ReopenFolders.items[0]->text.toU16String(), u"/data/B");  // the list keeps its order
 
-  emit window->FileSaveAsToRecentFolder->aboutToShow();
-  window->FileSaveAsToRecentFolder->actions()[3]->trigger();
+  emit window->fileCommands().FileSaveAsToRecentFolder->aboutToShow();
+  window->fileCommands().FileSaveAsToRecentFolder->actions()[3]->trigger();
   EXPECT_EQ(window->saves, std::vector<std::u16string>{u"/data/C|1"});
 
   boxes.reset({mb::kIdYes});
-  window->clearRecentFoldersClick();
+  window->fileCommands().clearRecentFolders();
   EXPECT_EQ(status(), "Recent folder list cleared.");
-  emit window->FileOpenFromRecentFolder->aboutToShow();
-  emit window->FileSaveAsToRecentFolder->aboutToShow();
-  EXPECT_TRUE(window->FileOpenFromRecentFolder->actions().isEmpty());
-  EXPECT_TRUE(window->FileSaveAsToRecentFolder->actions().isEmpty());
+  emit window->fileCommands().FileOpenFromRecentFolder->aboutToShow();
+  emit window->fileCommands().FileSaveAsToRecentFolder->aboutToShow();
+  EXPECT_TRUE(window->fileCommands().FileOpenFromRecentFolder->actions().isEmpty());
+  EXPECT_TRUE(window->fileCommands().FileSaveAsToRecentFolder->actions().isEmpty());
   EXPECT_EQ(settings()->Reopen.inarray, 4u);  // the recent files are not touched
 }
 
@@ -609,8 +610,8 @@ TEST_F(FilesTest, RecentListsRegistryForm) {
   EXPECT_EQ(loaded.items[1]->text.toU16String(), u"/p");
   EXPECT_EQ(loaded.getItemInt(1, 0), 65001);
   EXPECT_EQ(loaded.items[2]->text.toU16String(), u"/r");
-  window->buildRecentFilesMenu(loaded);
-  EXPECT_EQ(window->FileRecentFiles->actions()[2]->text(), "/r");
+  window->fileCommands().buildRecentFilesMenu(loaded);
+  EXPECT_EQ(window->fileCommands().FileRecentFiles->actions()[2]->text(), "/r");
 }
 
 // ---- The browser and the preview ----
@@ -761,10 +762,10 @@ TEST_F(FilesTest, OpenFromWeb) {
 
   // A page: opened as an unnamed, unchanged, writable HTML document with the options; file removed.
   body = "<p>from the web</p>";
-  window->startOpenFromWeb(request(u"https://example.org/a.html"), u"QELOpenFromWeb", 1);
+  window->fileCommands().startOpenFromWeb(request(u"https://example.org/a.html"), u"QELOpenFromWeb", 1);
   ASSERT_EQ(downloads.size(), 1u);
   const std::u16string firstFile = downloads[0]->downloadFile.toU16String();
-  window->openDownloadedDocument(downloads[0]);
+  window->fileCommands().openDownloadedDocument(downloads[0]);
   Document* opened = current();
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(text(opened), u"<p>from the web</p>");
@@ -781,8 +782,8 @@ TEST_F(FilesTest, OpenFromWeb) {
     boxes.reset();
     WebRequest* options = request(u"https://example.org/empty");
     if (quiet) options->flags |= WebRequest::kQuietWhenEmpty;
-    window->startOpenFromWeb(options, u"QELOpenFromWeb", 1);
-    window->openDownloadedDocument(downloads.back());
+    window->fileCommands().startOpenFromWeb(options, u"QELOpenFromWeb", 1);
+    window->fileCommands().openDownloadedDocument(downloads.back());
     EXPECT_EQ(boxes.boxes.size(), quiet ? 0u : 1u);
     if (!quiet) EXPECT_EQ(boxes.boxes[0].instruction, u"Document is empty.");
   }
@@ -790,10 +791,10 @@ TEST_F(FilesTest, OpenFromWeb) {
 
   // Aborted: nothing opens, and the file is deleted.
   body = "<p>partial</p>";
-  window->startOpenFromWeb(request(u"https://example.org/b.html"), u"QELOpenFromWeb", 1);
+  window->fileCommands().startOpenFromWeb(request(u"https://example.org/b.html"), u"QELOpenFromWeb", 1);
   downloads.back()->downloadFlags |= WebRequest::kDownloadAborted;
   const std::u16string abortedFile = downloads.back()->downloadFile.toU16String();
-  window->openDownloadedDocument(downloads.back());
+  window->fileCommands().openDownloadedDocument(downloads.back());
   EXPECT_FALSE(std::filesystem::exists(abortedFile));
   EXPECT_EQ(FilesTest::started->app->engineState->openDocuments->inarray, documents + 1);
 
@@ -801,8 +802,8 @@ TEST_F(FilesTest, OpenFromWeb) {
   // downloads never share a file.
   WebRequest target;
   target.setUrl(u"https://example.org/target.html");
-  window->startOpenFromWeb(&target, u"QELBatchWizardOpenURL", 3);
-  window->startOpenFromWeb(&target, u"QELBatchWizardOpenURL", 3);
+  window->fileCommands().startOpenFromWeb(&target, u"QELBatchWizardOpenURL", 3);
+  window->fileCommands().startOpenFromWeb(&target, u"QELBatchWizardOpenURL", 3);
   ASSERT_EQ(downloads.size(), 6u);
   EXPECT_NE(downloads[4], &target);
   EXPECT_EQ(downloads[4]->url.toU16String(), u"https://example.org/target.html");
@@ -813,7 +814,7 @@ TEST_F(FilesTest, OpenFromWeb) {
 
   // A download that cannot start keeps nothing.
   setWebDocumentDownloader([](WebRequest*) { return -1; });
-  window->startOpenFromWeb(request(u"https://example.org/c.html"), u"QELOpenFromWeb", 1);
+  window->fileCommands().startOpenFromWeb(request(u"https://example.org/c.html"), u"QELOpenFromWeb", 1);
   setWebDocumentDownloader({});
 }
 

@@ -40,6 +40,7 @@
 #include "document/messagelists.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
 #include "editor/tabs/tabcommands.h"
@@ -210,7 +211,7 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
   // Keys whose commands leave the window as it was for the next key (the dialogs are canceled,
   // nothing is open that a close would lose); Ctrl+W is pressed last, on its own.
   const std::vector<Key> keys = {
-      {window->FileOpen, Qt::Key_O, Qt::ControlModifier},
+      {window->fileCommands().FileOpen, Qt::Key_O, Qt::ControlModifier},
       {window->FileSave, Qt::Key_S, Qt::ControlModifier},
       {window->resultsCommands().ViewNextMessage, Qt::Key_Down, Qt::AltModifier},
       {window->resultsCommands().ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},

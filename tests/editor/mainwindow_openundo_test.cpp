@@ -24,6 +24,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/filechooser.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -114,7 +115,7 @@ TEST_F(OpenUndoTest, UndoFirstLeavesTheOpenedTextAndSaveWritesItsBytes) {
       {"File > Open",
        [](OpenUndoTest& t, const fs::path& p) {
          t.chooser_->file = p;
-         window->FileOpen->trigger();
+         window->fileCommands().FileOpen->trigger();
          return t.openedDocument(p);
        }},
       {"drop",
@@ -125,7 +126,7 @@ TEST_F(OpenUndoTest, UndoFirstLeavesTheOpenedTextAndSaveWritesItsBytes) {
       {"recent files list",
        [](OpenUndoTest& t, const fs::path& p) {
          window->rememberRecentFile(p.u16string().c_str(), 0);
-         QAction* item = window->FileRecentFiles->actions().value(0);
+         QAction* item = window->fileCommands().FileRecentFiles->actions().value(0);
          EXPECT_NE(item, nullptr);
          if (item) item->trigger();
          return t.openedDocument(p);

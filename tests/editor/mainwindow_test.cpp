@@ -29,6 +29,7 @@
 #include "core/exceptions.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/files/filecommands.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -295,9 +296,9 @@ TEST_F(MainWindowTest, ClearSubmenuItemsFreesEachItemsText) {
     item->setData(QVariant::fromValue<void*>(new StrStoreW(folder)));
   }
   menu.addAction(QStringLiteral("no text"));
-  MainWindow::clearSubmenuItems(&menu);
+  FileCommands::clearSubmenuItems(&menu);
   EXPECT_TRUE(menu.actions().isEmpty());
-  MainWindow::clearSubmenuItems(nullptr);
+  FileCommands::clearSubmenuItems(nullptr);
 }
 
 }  // namespace

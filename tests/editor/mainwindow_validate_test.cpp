@@ -39,6 +39,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/dropwindow.h"
 #include "editor/filechooser.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -107,7 +108,7 @@ class ValidateCommandsTest : public StartedWindowSuite<TestWindow> {
     window->results.clear();
     window->answer = 0;
     window->realJobs = false;
-    window->reloadAllInProgress = false;
+    window->fileCommands().reloadAllInProgress = false;
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
     window->fileChooser = std::move(owned);
@@ -167,13 +168,13 @@ TEST_F(ValidateCommandsTest, FlagsHandedToTheValidationJob) {
 
 // While all documents are reloaded, more than 20 open documents defer the structure (0x80).
 TEST_F(ValidateCommandsTest, ReloadAllWithManyDocumentsDefersTheStructure) {
-  window->reloadAllInProgress = true;
+  window->fileCommands().reloadAllInProgress = true;
   for (int i = 0; i < 20; ++i) openText(u"<p>x</p>");
   ASSERT_EQ(documents(), 20);
   window->validate(nullptr, nullptr, -1, 0x01);
   openText(u"<p>x</p>");
   window->validate(nullptr, nullptr, -1, 0x01);
-  window->reloadAllInProgress = false;
+  window->fileCommands().reloadAllInProgress = false;
   window->validate(nullptr, nullptr, -1, 0x01);
   ASSERT_EQ(window->jobs.size(), 3u);
   EXPECT_EQ(window->jobs[0].flags, 0x240);
@@ -649,7 +650,7 @@ TEST_F(ValidationPathsTest, OpeningReloadingAndDroppingLeaveTheWindowAnswering) 
   // Reloaded with its result there, a page is validated again when the settings ask for it.
   settings->Flags2V45 |= 0x20000000;
   ASSERT_EQ(opened->resultHandle, kResult);
-  expectWindowAnswersWhileValidating([&] { window->reloadDocument(opened, 0); },
+  expectWindowAnswersWhileValidating([&] { window->fileCommands().reloadDocument(opened, 0); },
                                      [&] { return !validationAwaited(opened) && opened->resultHandle == kResult; });
   settings->Flags2V45 = kept;
   opened->resultHandle = -1;

@@ -19,6 +19,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/fileencodingdialog.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -94,7 +95,7 @@ TEST_F(OpenFilesTest, ThreeFilesOpenOnlyTheLastSelected) {
   const std::u16string a = fixture("a.html"), b = fixture("b.css"), c = fixture("c.html");
   chooser->files = {a, b, c};
   appSettings()->LastOpenFileFolder.setString(u"/nowhere/");
-  window->FileOpenClick(window->FileOpen);
+  window->fileCommands().open(window->fileCommands().FileOpen);
 
   ASSERT_EQ(chooser->asked.size(), 1u);
   EXPECT_EQ(chooser->asked[0].title, u"Select File or Files to Open");
@@ -108,7 +109,7 @@ TEST_F(OpenFilesTest, ThreeFilesOpenOnlyTheLastSelected) {
 
   // Canceled: nothing more opens; the chosen filter is proposed next time.
   chooser->files.clear();
-  window->FileOpenClick(window->FileOpen);
+  window->fileCommands().open(window->fileCommands().FileOpen);
   EXPECT_EQ(chooser->asked.back().filterIndex, 2);
   EXPECT_EQ(openPaths().size(), 3u);
 }
@@ -160,7 +161,7 @@ TEST_F(OpenFilesTest, RecentFileNameProposedAndTheEncodingDialog) {
   // the code page chosen.
   window->CloseALLFiles(0x2 | 0x8);
   whenDialogOpens(QStringLiteral("FileEncodingDlg"), [](QDialog* dialog) { dialog->reject(); });
-  window->FileOpenClick(window->FileOpenWithEncoding);
+  window->fileCommands().open(window->fileCommands().FileOpenWithEncoding);
   EXPECT_EQ(chooser->asked.size(), 1u);
   EXPECT_TRUE(openPaths().empty());
   const std::u16string b = fixture("b.html");

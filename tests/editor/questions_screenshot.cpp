@@ -70,6 +70,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/filechooser.h"
+#include "editor/files/filecommands.h"
 #include "editor/findreplacedialog.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
@@ -798,7 +799,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          settings->Reopen.addStringEx2(u"/srv/kept.html", StringArrayStoreW::kPtrText, nullptr,
                                        StringArrayStoreW::kAddAtEnd);
        },
-       [&] { window->clearRecentFilesClick(); }, 0, u"Are you sure?",
+       [&] { window->fileCommands().clearRecentFiles(); }, 0, u"Are you sure?",
        [&] {
          ASSERT_EQ(settings->Reopen.inarray, 1u);
          EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Clear canceled."));

@@ -26,6 +26,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tidy/tidycommands.h"
 #include "tests/editor/realprogram.h"
@@ -153,11 +154,11 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write("<!DOCTYPE html>\n<title>t</title>\n");
     }
-    window->refreshTemplatesClick();
+    window->fileCommands().refreshTemplates();
     QMenu* templates = window->findChild<QMenu*>(QStringLiteral("FileNewFromTemplate"));
-    auto* newButton = qobject_cast<QToolButton*>(window->fileToolbar->widgetForAction(window->FileNewBtn));
+    auto* newButton = qobject_cast<QToolButton*>(window->fileToolbar->widgetForAction(window->fileCommands().FileNewBtn));
     ASSERT_NE(newButton, nullptr);
-    QMenu* dropDown = window->FileNewBtn->menu();
+    QMenu* dropDown = window->fileCommands().FileNewBtn->menu();
     openBelow(dropDown, newButton);
     ASSERT_TRUE(dropDown->isVisible());
     QStringList names;

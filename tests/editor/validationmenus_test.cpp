@@ -21,6 +21,7 @@
 #include "app/runtimestate.h"
 #include "document/document.h"
 #include "document/editdocument.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
 #include "platform/registry.h"
@@ -432,7 +433,7 @@ TEST_F(TemplatesTest, SubmenuListsBothFoldersAndMore) {
   EXPECT_EQ(captions(more), (QStringList{"Extra", "-"}));
   EXPECT_EQ(item(menu(), "Alpha")->toolTip(), QStringLiteral("New document using \"Alpha.txt\" as a template."));
   // The New button's drop-down shows the same items.
-  QMenu* dropDown = window->FileNewBtn->menu();
+  QMenu* dropDown = window->fileCommands().FileNewBtn->menu();
   ASSERT_NE(dropDown, nullptr);
   emit dropDown->aboutToShow();
   EXPECT_EQ(captions(dropDown), withMore);
@@ -517,8 +518,8 @@ TEST_F(TemplatesTest, QuickHelpAndFileNew) {
   EXPECT_NE(box.content.find(u"\"" + shared.path().toStdU16String() + u"\" folder."), std::u16string::npos);
   EXPECT_NE(box.content.find(u"Example: \"MyNewTemplate-.txt\"."), std::u16string::npos);
   // File > New, the New button and Blank Document: a blank, untitled document.
-  ASSERT_EQ(window->FileNew->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-  for (QAction* command : {window->FileNew, window->FileNewBtn, item(menu(), "Blank Document")}) {
+  ASSERT_EQ(window->fileCommands().FileNew->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+  for (QAction* command : {window->fileCommands().FileNew, window->fileCommands().FileNewBtn, item(menu(), "Blank Document")}) {
     window->newTabs.clear();
     command->trigger();
     ASSERT_EQ(window->newTabs.size(), 1u);

@@ -15,6 +15,7 @@
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
 #include "editor/filechooser.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -46,7 +47,7 @@ class WelcomeTest : public StartedWindowSuite<WelcomeWindow> {
     auto chooser = std::make_unique<CountingChooser>();
     opens = chooser.get();
     window->fileChooser = std::move(chooser);
-    MainWindow::setOpenFromWebDialog([this](QWidget*) -> WebRequest* {
+    FileCommands::setOpenFromWebDialog([this](QWidget*) -> WebRequest* {
       ++webDialogs;
       return nullptr;
     });
@@ -58,7 +59,7 @@ class WelcomeTest : public StartedWindowSuite<WelcomeWindow> {
     window->MainPageControl->setCurrentIndex(0);
   }
   void TearDown() override {
-    MainWindow::setOpenFromWebDialog({});
+    FileCommands::setOpenFromWebDialog({});
     MainWindow::setWelcomeFocusForTesting({});
     MainWindow::setWebBrowserFactory({});
     app->engineState->startupFinished = 1;

@@ -21,6 +21,7 @@
 #include "core/httpdefaults.h"
 #include "document/document.h"
 #include "document/editdocument.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "platform/sslcontext.h"
 #include "tests/support/screenshot.h"
@@ -243,7 +244,7 @@ TEST_F(WebDownloadEdges, ASecondStartsAddressAndAReloadDownloadThroughTheWindow)
   const int fetched = server->countOf("\"path\": \"/utf8page\"");
   bool disabledMeanwhile = false;
   QTimer::singleShot(0, [&] { disabledMeanwhile = !window->isEnabled(); });
-  window->FileReloadClick();
+  window->fileCommands().reload();
   EXPECT_EQ(server->countOf("\"path\": \"/utf8page\""), fetched + 1);
   EXPECT_TRUE(disabledMeanwhile);
   EXPECT_TRUE(window->isEnabled());

@@ -17,6 +17,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/webdownloads.h"
 #include "tests/editor/startedwindow.h"
@@ -141,10 +142,10 @@ TEST_F(WebDownload, BinaryMediaTypeIsRefusedButCountsAsSuccess) {
   started->engine->answer("QELGetInteger5EZW", 25013, 1);
   auto r = request("/png", WebRequest::kOpenAsNewDocument);
   WebRequest* raw = r.get();
-  window->pendingDownloads.push_back(std::move(r));
-  const int tabs = window->pendingDownloads.size();
+  window->fileCommands().pendingDownloads.push_back(std::move(r));
+  const int tabs = window->fileCommands().pendingDownloads.size();
   ASSERT_EQ(downloadWebDocument(raw), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return int(window->pendingDownloads.size()) < tabs; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return int(window->fileCommands().pendingDownloads.size()) < tabs; }, 20000));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Sorry, can't open \"image/png\" documents in the editor.");
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Open From The Web");
@@ -260,7 +261,7 @@ TEST_F(WebDownload, ClosingTheWindowMidwayAbortsAndLaterEventsLogNothing) {
 
 TEST_F(WebDownload, AnHttpAddressOpensAsATabThroughTheMainWindow) {
   const int before = window->tabCount(window->firstTabControl());
-  window->startOpenFromWeb(request("/utf8page").release(), u"QELOpenFromWeb", 1);
+  window->fileCommands().startOpenFromWeb(request("/utf8page").release(), u"QELOpenFromWeb", 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->tabCount(window->firstTabControl()) > before; }, 20000));
   Document* document = documentWindowServices()->currentDocument();
   ASSERT_NE(document, nullptr);
@@ -330,13 +331,13 @@ int closedPort() {
 class OpenFromWeb : public WebDownload {
  protected:
   void TearDown() override {
-    MainWindow::setOpenFromWebDialog({});
+    FileCommands::setOpenFromWebDialog({});
     WebDownload::TearDown();
   }
   // File > Open from the Web with the dialog answered by address; waits until the download ended
   // and its hand-over ran.
   void openFromTheWeb(const std::u16string& address) {
-    MainWindow::setOpenFromWebDialog([address](QWidget*) -> WebRequest* {
+    FileCommands::setOpenFromWebDialog([address](QWidget*) -> WebRequest* {
       auto* r = new WebRequest;
       r->setUrl(address);
       return r;
@@ -345,7 +346,7 @@ class OpenFromWeb : public WebDownload {
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled());
     command->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pendingDownloads.empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fileCommands().pendingDownloads.empty(); }, 20000));
     QCoreApplication::processEvents();
   }
   int tabs() { return window->tabCount(window->firstTabControl()); }
@@ -420,7 +421,7 @@ TEST_F(OpenFromWeb, ATemporaryFileThatCannotBeMadeIsReported) {
   writeFileBytes(blocker, "x");
   state->tempFolder.setString((blocker / "instance").u16string().c_str());
   const int requestsBefore = server->countOf("\"path\": \"/page\"");
-  MainWindow::setOpenFromWebDialog([this](QWidget*) -> WebRequest* {
+  FileCommands::setOpenFromWebDialog([this](QWidget*) -> WebRequest* {
     auto* r = new WebRequest;
     r->setUrl(server->url("/page"));
     return r;
@@ -432,7 +433,7 @@ TEST_F(OpenFromWeb, ATemporaryFileThatCannotBeMadeIsReported) {
   EXPECT_EQ(narrow(boxes.boxes[0].content).rfind("Cannot create the temporary file that receives the document", 0), 0u)
       << narrow(boxes.boxes[0].content);
   EXPECT_NE(narrow(boxes.boxes[0].content).find("not-a-folder"), std::string::npos);
-  EXPECT_TRUE(window->pendingDownloads.empty());
+  EXPECT_TRUE(window->fileCommands().pendingDownloads.empty());
   EXPECT_EQ(progressWindow(), nullptr);
   EXPECT_EQ(server->countOf("\"path\": \"/page\""), requestsBefore);
 }
