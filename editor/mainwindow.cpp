@@ -209,8 +209,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     buildResultsWindow();
     buildDockablePanels();
     buildStatusBar();
-    buildSaveCommands();
-    buildExportCommands();
+    save_->makeItems();
+    save_->makeExportItems(ResultsTabsPopup);
     connectCommandControls();
     buildFileAndBrowserItems();
     buildExitItem();
@@ -403,12 +403,6 @@ void MainWindow::buildMenusAndToolbars() {
   FileOpenWithEncoding =
       item(FileMenu, "FileOpenWithEncoding", tr("Open with Encoding..."),
            tr("Open an already existing document with specified encoding in the editor."), QKeySequence());
-  FileClose = item(FileMenu, "FileClose", tr("&Close"), tr("Close the current document. (Ctrl+W)"),
-                   QKeySequence(Qt::CTRL | Qt::Key_W));
-  FileCloseAll = item(FileMenu, "FileCloseAll", tr("C&lose All"), tr("Close all open documents. (Shift+Ctrl+W)"),
-                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_W));
-  connect(FileClose, &QAction::triggered, this, [this] { FileCloseClick(); });
-  connect(FileCloseAll, &QAction::triggered, this, [this] { FileCloseAllClick(); });
   connect(FileOpen, &QAction::triggered, this, [this] { FileOpenClick(FileOpen); });
   connect(FileOpenWithEncoding, &QAction::triggered, this, [this] { FileOpenClick(FileOpenWithEncoding); });
   EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
@@ -831,7 +825,7 @@ void MainWindow::freeOwnedState() noexcept {
   if (updates_) updates_->releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
-  saveAllEncoding.reset();
+  if (save_) save_->saveAllEncoding.reset();
   if (idleTasks) deleteAll(idleTasks->pendingDocuments);
   idleTasks.reset();
   hintText.setString(nullptr);

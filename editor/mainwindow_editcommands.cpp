@@ -1,6 +1,6 @@
 // The main window's printing (Print and the preview window's placement), the engine
 // text tools of the Tools menu, the link at the caret of the editor's and the generic pop-up
-// menus, and the small Help, File, open-documents and Drag and Drop commands.
+// menus, and the small Help, open-documents and Drag and Drop commands.
 #include <algorithm>
 
 #include <QAction>
@@ -36,6 +36,7 @@
 #include "document/texttools.h"
 #include "editor/linkatcaret.h"
 #include "editor/mainenginecalls.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
 
@@ -216,20 +217,14 @@ void MainWindow::buildEditingCommandItems() {
     }
   }
 
-  // ---- File: Save Copy; the open-documents pop-up's Save and Close ----
-  QAction* saveCopy = new QAction(tr("Save Cop&y/Backup..."), FileMenu);
-  saveCopy->setObjectName(QStringLiteral("FileSaveCopy"));
-  saveCopy->setStatusTip(tr("Save a copy of the current document to a new filename."));
-  saveCopy->setToolTip(saveCopy->statusTip());
-  insertAfter(FileSaveAs, saveCopy);
-  connect(saveCopy, &QAction::triggered, this, &MainWindow::FileSaveCopyClick);
+  // ---- The open-documents pop-up's Save and Close ----
   if (OpenDocsPopup) {
     auto* close = new QAction(tr("&Close"), OpenDocsPopup);
     close->setObjectName(QStringLiteral("OpenedClose"));
     close->setStatusTip(tr("Close this document."));
     close->setToolTip(close->statusTip());
     QAction* head = OpenDocsPopup->actions().value(0);
-    if (OpenedSave) OpenDocsPopup->insertAction(head, OpenedSave);
+    if (save_->OpenedSave) OpenDocsPopup->insertAction(head, save_->OpenedSave);
     OpenDocsPopup->insertAction(head, close);
     connect(close, &QAction::triggered, this, &MainWindow::OpenedCloseClick);
     connect(OpenDocsPopup, &QMenu::aboutToShow, this, &MainWindow::OpenDocsPopupPopup);
@@ -426,17 +421,10 @@ void MainWindow::LinksSpecsAMPHTMLClick() { engineDisplayHelp(this, main_engine:
 
 // ==== Documents ====
 
-void MainWindow::FileSaveCopyClick() {
-  if (!started()) return;
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* document = tabs && tabs->currentIndex() >= 0 ? currentDocument() : nullptr;
-  saveFileTab(tabs, document, nullptr, 0x10);
-}
-
 void MainWindow::OpenDocsPopupPopup() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
   Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
-  if (OpenedSave) OpenedSave->setEnabled(document && document->isEditable());
+  if (save_->OpenedSave) save_->OpenedSave->setEnabled(document && document->isEditable());
   for (const char* name : {"OpenedClose", "OpenedCopyPath"})
     if (auto* item = OpenDocsPopup->findChild<QAction*>(QString::fromLatin1(name))) item->setEnabled(document);
 }
@@ -444,7 +432,7 @@ void MainWindow::OpenDocsPopupPopup() {
 void MainWindow::OpenedCloseClick() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
   Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
-  if (document) CloseFileTab(nullptr, document, 0);
+  if (document) closeDocumentTab(nullptr, document, 0);
 }
 
 void MainWindow::DragAndDropMenuPopup() {

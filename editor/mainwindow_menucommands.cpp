@@ -161,7 +161,7 @@ void MainWindow::FileCloseCompleteClick() {
         Document* document = documents[i];
         // The document's own tab, wherever tabs have moved to; one without a tab is left alone.
         if (tabIndexOfDocument(tabs, document) < 0) return CloseAnswer::KeptOpen;
-        const int answer = CloseFileTab(tabs, document, 0x11);
+        const int answer = closeDocumentTab(tabs, document, 0x11);
         if (answer == 1) return CloseAnswer::Canceled;
         if (answer != 0 && answer != 3) return CloseAnswer::KeptOpen;
         if (document == current) currentClosed = true;

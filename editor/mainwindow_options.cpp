@@ -285,7 +285,7 @@ void MainWindow::OptionsLoggingDeleteClick() {
                        u"Orvane: Log File Will Close", mb::kOkCancel | mb::kIconQuestion | mb::kSetForeground,
                        u"The log file will close when deleted.", nullptr) != mb::kIdOk)
       return;
-    if (CloseFileTab(tabs, open, 0x3) != 0) return;
+    if (closeDocumentTab(tabs, open, 0x3) != 0) return;
   }
   if (!QFile::remove(QString::fromStdU16String(path)))
     showMessage(

@@ -17,6 +17,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
@@ -53,8 +54,8 @@ void MainWindow::buildEditorPopupMenu() {
   separator();
   triggers(item(menu, "EditorPopupReload", tr("&Reload")), commandItem("FileReload"));
   triggers(item(menu, "EditorPopupSave", tr("&Save"), tr("Save only the current document. (Ctrl+S)")),
-           commandItem("FileSave"));
-  triggers(item(menu, "EditorPopupClose", tr("&Close")), FileClose);
+           save_->FileSave);
+  triggers(item(menu, "EditorPopupClose", tr("&Close")), save_->FileClose);
   separator();
   linked(menu, "EditorPopupInsert", tr("&Insert"), commandMenu("TagsMenu"));
   separator();
@@ -116,7 +117,7 @@ void MainWindow::EditorPopupMenuPopup() {
   const bool clipboardText = clipboard && clipboard->hasText();
   Document* document = currentDocument();
   const bool editable = document && document->isEditable();
-  named("EditorPopupSave")->setEnabled(editable);
+  save_->EditorPopupSave->setEnabled(editable);
   named("EditorPopupPaste")->setEnabled(clipboardText && !readOnly);
   named("EditorPopupInsert")->setEnabled(!readOnly);
   for (const char* name : {"EditorPopupSelectAll", "EditorPopupValidate", "EditorPopupValidateWithWizard",

@@ -14,6 +14,7 @@
 #include "app/runtimestate.h"
 #include "document/editview.h"
 #include "editor/indentcommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/selectiontools.h"
@@ -105,7 +106,7 @@ void MainWindow::setUpSmallHandlers() {
   QAction* fromWeb = named("FileOpenFromTheWeb");
   if (fromWeb) fileToolbar->removeAction(fromWeb);
   fileToolbar->addAction(commandCopy(fileToolbar, "FileOpenFromTheWebBtn", fromWeb, tr("Open from the Web")));
-  QAction* close = commandCopy(fileToolbar, "FileCloseBtn", FileClose, tr("Close"));
+  QAction* close = commandCopy(fileToolbar, "FileCloseBtn", save_->FileClose, tr("Close"));
   if (close->icon().isNull()) close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   fileToolbar->addAction(close);
   QAction* reload = commandCopy(fileToolbar, "FileReloadBtn", commandItem("FileReload"), tr("Reload"));
@@ -119,7 +120,7 @@ void MainWindow::setUpSmallHandlers() {
     button->setPopupMode(QToolButton::MenuButtonPopup);
   fileToolbar->addAction(
       commandCopy(fileToolbar, "FilePrintSubmenuBtn", commandItem("FilePrint"), tr("Print")));
-  QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", FileClose, tr("Close"));
+  QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", save_->FileClose, tr("Close"));
   smallClose->setIcon(close->icon());
   editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);
 }

@@ -22,6 +22,7 @@ class DialogSpellChecker;
 class Document;
 class EditDocument;
 class EditView;
+class EncodingChooser;
 class IdleTasks;
 class QAction;
 class QComboBox;
@@ -29,11 +30,15 @@ class QIcon;
 class QMenu;
 class QTabBar;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 class WebBrowserControl;
 class StrStoreW;
+struct FileDialogAnswer;
+struct FileDialogSetup;
 struct MessageBoxRequest;
+struct NewFileTabRequest;
 
 // The results window's page control, its pages and their message lists and trees.
 struct ResultsPane {
@@ -250,6 +255,37 @@ class WindowFrame {
   // ---- Asked by the file commands ----
 
   // ---- Asked by the save commands ----
+  // Saves a document (flags and results as SaveCommands::saveDocument's, which it runs): the seam
+  // every save and close goes through.
+  virtual int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) = 0;
+  // The save dialog (false when cancelled), the encoding chooser that the open and save dialogs
+  // share (made on first use; null when it cannot be made) and the folder selected in the file
+  // browser's tree (false without one).
+  virtual bool chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) = 0;
+  virtual EncodingChooser* encodingDialog() = 0;
+  virtual bool fileBrowserFolder(StrStoreW& folder) = 0;
+  // The browser's timed refresh (null without one), which rests while a save runs, and the browser
+  // showing a document again once it was saved, when the browser shows it and the options ask it.
+  virtual QTimer* browserRefreshTimer() = 0;
+  virtual void showSavedDocumentInBrowser(Document* document) = 0;
+  // A document's saved or changed mark (null: the current document), with the status panel.
+  virtual void setFileSaved(Document* document) = 0;
+  virtual void setFileChanged(Document* document) = 0;
+  // A document's tab caption (flags as the tab layer's), the tab strips after tabs came or went,
+  // and the status bar's document panels (parts as the status panels take them).
+  virtual int updateTabCaption(Document* document, QTabBar* tabs, int flags) = 0;
+  virtual int UpdateTabControls() = 0;
+  virtual int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) = 0;
+  // Opens a new tab as the request says (its out fields are written back).
+  virtual int openNewTab(NewFileTabRequest* request) = 0;
+  // The open-documents list, the recent files list, and the check of the open files' times on
+  // disk (flags and results as the window's check).
+  virtual QTreeWidget* openedListView() = 0;
+  virtual void rememberRecentFile(const char16_t* path, int codePage) = 0;
+  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state) = 0;
+  // Dynamic help's timer, which rests while every document closes.
+  virtual bool dynamicHelpTimerEnabled() const = 0;
+  virtual void setDynamicHelpTimerEnabled(bool enabled) = 0;
 
   // ---- Asked by the options commands ----
 
