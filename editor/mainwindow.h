@@ -1185,7 +1185,7 @@ class MainWindow : public QMainWindow,
   // check 3 not checked, 0 nothing reloaded, 1 changed (check only), 2 reloaded; reloadDocument 0
   // reloaded (or a reported failure), 1 none, 2 cannot, 3 not reloaded, 4 canceled, 5 the page
   // source refreshed from the browser.
-  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
+  int checkFilesChangedOnDisk(int flags, uint32_t* state) override;
   void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
   int reloadDocument(Document* document, int flags);
   void reloadAllDocuments(QObject* sender, int flags);
@@ -1193,7 +1193,7 @@ class MainWindow : public QMainWindow,
   void FileReloadAllClick(QObject* sender = nullptr);
 
   // The recent files and folders (mainwindow_recent.cpp).
-  virtual void rememberRecentFile(const char16_t* path, int codePage);
+  void rememberRecentFile(const char16_t* path, int codePage) override;
   virtual void buildRecentFilesMenu();
   bool buildRecentFilesMenu(StringArrayStoreW& list);
   void recentFileItemClick(QAction* item);
