@@ -8,6 +8,7 @@
 #include "app/messagebox.h"
 #include "document/document.h"
 #include "document/editdocument.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 
 bool documentReadyForOutside(const Document* document) {
@@ -18,7 +19,7 @@ void askSaveBeforeExternal(MainWindow* form, QObject* sender, Document* document
   if (!form || !document || documentReadyForOutside(document)) return;
   const EditorOptionsRecord* options = appEditorOptions();
   if (options && (options->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing)) {
-    form->FileSaveClick(sender);
+    form->saveCommands().save(sender);
     return;
   }
   StrStoreW title(0, size_t(0));
@@ -33,5 +34,5 @@ void askSaveBeforeExternal(MainWindow* form, QObject* sender, Document* document
   if (showMessageBox(form, content.c_str(), u"Orvane: Save Document Now?",
                      mb::kSetForeground | mb::kIconQuestion, u"Save document now?",
                      &request) == mb::kIdFirstCustom)
-    form->FileSaveClick(sender);
+    form->saveCommands().save(sender);
 }

@@ -205,8 +205,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     buildResultsWindow();
     buildDockablePanels();
     buildStatusBar();
-    buildSaveCommands();
-    buildExportCommands();
+    save_->makeItems();
+    save_->makeExportItems(ResultsTabsPopup);
     connectCommandControls();
     buildFileAndBrowserItems();
     buildExitItem();
@@ -391,12 +391,6 @@ void MainWindow::buildMenusAndToolbars() {
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     return action;
   };
-  FileClose = item(FileMenu, "FileClose", tr("&Close"), tr("Close the current document. (Ctrl+W)"),
-                   QKeySequence(Qt::CTRL | Qt::Key_W));
-  FileCloseAll = item(FileMenu, "FileCloseAll", tr("C&lose All"), tr("Close all open documents. (Shift+Ctrl+W)"),
-                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_W));
-  connect(FileClose, &QAction::triggered, this, [this] { FileCloseClick(); });
-  connect(FileCloseAll, &QAction::triggered, this, [this] { FileCloseAllClick(); });
   EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
   GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
   ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");
@@ -809,7 +803,7 @@ void MainWindow::freeOwnedState() noexcept {
   if (updates_) updates_->releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
-  saveAllEncoding.reset();
+  if (save_) save_->saveAllEncoding.reset();
   if (idleTasks) deleteAll(idleTasks->pendingDocuments);
   idleTasks.reset();
   hintText.setString(nullptr);

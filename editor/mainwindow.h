@@ -267,6 +267,11 @@ class MainWindow : public QMainWindow,
   void updateCaption() override;
 
   // Asked by the save commands.
+  int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) override;
+  bool chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) override;
+  EncodingChooser* encodingDialog() override;
+  QTimer* browserRefreshTimer() override { return webBrowserRefreshTimer; }
+  void showSavedDocumentInBrowser(Document* document) override;
 
   // Asked by the options commands (scratchPadDocument with DocumentWindowServices).
   void openFileInTab(const char16_t* fileName) override;
@@ -553,18 +558,11 @@ class MainWindow : public QMainWindow,
   // The same by index (null tabs: the current strip): 4 without tabs, -5 without a strip; an index
   // beyond the last means the last, a negative one the selected tab (the first when none is).
   int selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state);
-  int CloseFileTab(QTabBar* tabs, Document* document, unsigned flags);
-  int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
-  // The caption and the status bar's document state follow the document in front (after closes
-  // that selected no tab of their own, or an object that replaced the one in its tab).
-  void showFrontDocumentState();
-  void setFileSaved(Document* document);
-  void setFileChanged(Document* document);
+  void setFileSaved(Document* document) override;
+  void setFileChanged(Document* document) override;
   // A document's modified state changed: its tab and list marks, Save All, and for the current
   // document the status panel and the caption follow at once.
   void documentModifiedChanged(EditDocument* text) override;
-  void FileCloseClick();
-  void FileCloseAllClick();
   // File > Exit (Alt+F4): closes the window; its close query runs the exit sequence, which asks
   // about modified documents and may keep the window open.
   void FileExitClick();
@@ -578,13 +576,6 @@ class MainWindow : public QMainWindow,
   int openFilterIndex = 1;                           // the open dialog's filter for this session
   // Guarded selections under way (one counter for the program).
   static inline int tabSelectionDepth = 0;
-
-  // Saves one document (flags: 0x1 save as, 0x2 only when needed, 0x4 no changed-on-disk check,
-  // 0x8 skip read-only, 0x10 a copy, 0x20 write the copy, 0x40 ask the encoding, 0x80 write a
-  // chosen name, 0x100 one encoding for all). 0 saved or nothing to do, 1 canceled, -6 the write
-  // failed, -5 shutting down, -1 no document, -3 no tab strip, -4 no tab set, -7 no tab, -2 the
-  // tab caption failed.
-  virtual int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags);
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
   // The word-wrap and gutter items and toolbar copies that are the window's own, and their handlers.
@@ -732,8 +723,6 @@ class MainWindow : public QMainWindow,
   QMenu* GenericEditPopup = nullptr;
   QMenu* ResultsTabsPopup = nullptr;
   QMenu* ResultsPopupMenu = nullptr;
-  QAction* FileClose = nullptr;
-  QAction* FileCloseAll = nullptr;
   QStatusBar* mainStatusBar = nullptr;
   QLabel* DocLocationStatusBarLabel = nullptr;
   QLabel* EditorStatusBarInsOvrLabel = nullptr;
@@ -844,11 +833,6 @@ class MainWindow : public QMainWindow,
   bool browserNavigated = false;
   QFileDialog* openDialog = nullptr;
   QWidget* fileEncodingDialog = nullptr;
-  struct SaveAllEncoding {
-    int32_t codePage = 0;
-    bool signature = false;
-  };
-  std::unique_ptr<SaveAllEncoding> saveAllEncoding;
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
   StrStoreW hintText{0, size_t(0)};
@@ -1046,17 +1030,8 @@ class MainWindow : public QMainWindow,
   // The run-time items of the Links page's selected link (made at each opening on that page).
   std::vector<QAction*> runtimeLinkItems_;
 
-  // ---- Saving documents and exporting results ----
+  // ---- The keyboard modifiers and the browser preview ----
  public:
-  // The save commands (mainwindow_save.cpp). refreshBrowserAfterSave: flags 0x1 gives the focus
-  // back to where it was.
-  void refreshBrowserAfterSave(QObject* sender, unsigned flags);
-  void FileSaveClick(QObject* sender = nullptr);
-  void FileSaveAsClick(QObject* sender = nullptr);
-  void FileSaveAllClick(QObject* sender = nullptr);
-  void SaveALLFiles();
-  // 0 all saved or skipped, 1 canceled, -3 a save failed, -4 shutting down, -1/-2 no set or list.
-  int saveAllTabFiles(QTabBar* tabs, unsigned mode);
   // The keyboard modifiers as the commands read them (tests replace them with
   // setKeyboardModifiersForTesting).
   static Qt::KeyboardModifiers currentKeyboardModifiers();
@@ -1070,44 +1045,6 @@ class MainWindow : public QMainWindow,
   // 2: forced); 4 not running normally, 3 the browser hidden, 2 busy, 1 not complete, 0 done or
   // nothing to do, -2 no WB Source document, -3 no address, -4 no page source.
   virtual int QZWBDocumentComplete(QObject* sender, int flags);
-  QAction* FileSave = nullptr;
-  QAction* FileSaveWithEncoding = nullptr;
-  QAction* FileSaveAs = nullptr;
-  QAction* FileSaveAll = nullptr;
-  QAction* FileSaveBtn = nullptr;
-  QAction* FileSaveAllBtn = nullptr;
-  QAction* EditorPopupSave = nullptr;
-  QAction* OpenedSave = nullptr;
-  // The exports of messages and links (mainwindow_exports.cpp). Flags: 0x01 the links into a new
-  // tab (0x10 only the bad ones), 0x02 the messages onto the clipboard, 0x04 as XML, 0x08 only the
-  // selected message (onto the clipboard, the focus stays), 0x20 as CSV, 0x40 the messages into a
-  // new tab named after the format, then Save As.
-  void exportMessages(int flags);
-  void ResultsPopupCopyToClipboardClick(QObject* sender = nullptr);
-  void ResultsPopupCopyToClipboardInCSVClick(QObject* sender = nullptr);
-  void ResultsPopupCopyToClipboardInXMLClick(QObject* sender = nullptr);
-  void ResultsPopupCopySelectedToClipboardInTextClick(QObject* sender = nullptr);
-  void ResultsPopupSaveToFileClick(QObject* sender = nullptr);
-  void ResultsPopupSaveToFileAsTextClick(QObject* sender = nullptr);
-  void ResultsPopupSaveToFileAsCSVClick(QObject* sender = nullptr);
-  void ResultsPopupSaveToFileAsXMLClick(QObject* sender = nullptr);
-  void ResultsPopupExportLinksAllClick(QObject* sender = nullptr);
-  void ResultsPopupExportLinksBadClick(QObject* sender = nullptr);
-  void ResultsPopupExportLinksCSVAllClick(QObject* sender = nullptr);
-  // Ctrl+C in a message list, and the character 3 in a message tree: the selected message is
-  // copied; true when the key was taken.
-  bool ResultsListViewKeyDown(QTreeWidget* view, QKeyEvent* event);
-  bool ResultsTreeViewKeyPress(QTreeWidget* view, QKeyEvent* event);
-  // The export submenus and items of the results pop-up menu (the results menu places them).
-  QMenu* ResultsPopupCopyToClipboard = nullptr;
-  QMenu* ResultsPopupSaveToFile = nullptr;
-  QAction* ResultsPopupExportLinksAll = nullptr;
-  QAction* ResultsPopupExportLinksBad = nullptr;
-  QAction* ResultsPopupExportLinksCSVAll = nullptr;
-
- protected:
-  void buildSaveCommands();
-  void buildExportCommands();
 
   // ---- View settings, docking and panels ----
  public:
@@ -1192,9 +1129,9 @@ class MainWindow : public QMainWindow,
 
   // Changes on disk and the recent files, as the lower layers reach the file commands (flags and
   // results as theirs).
-  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
+  int checkFilesChangedOnDisk(int flags, uint32_t* state) override;
   void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
-  virtual void rememberRecentFile(const char16_t* path, int codePage);
+  void rememberRecentFile(const char16_t* path, int codePage) override;
 
   // The integrated browser and the preview (mainwindow_browser.cpp).
   // Makes the browser control (tests and the program install the factory; none: it cannot be made).
@@ -1317,7 +1254,6 @@ class MainWindow : public QMainWindow,
   void LinksSpecsHTML51Click();
   void LinksSpecsHTML5WHATWGClick();
   void LinksSpecsAMPHTMLClick();
-  void FileSaveCopyClick();
   void OpenDocsPopupPopup();
   void OpenedCloseClick();
   void DragAndDropMenuPopup();

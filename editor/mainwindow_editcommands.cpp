@@ -1,5 +1,5 @@
-// The main window's generic pop-up menu as it opens, and the small Help, File, open-documents and
-// Drag and Drop commands.
+// The main window's generic pop-up menu as it opens, and the small Help, open-documents and Drag
+// and Drop commands.
 #include <algorithm>
 
 #include <QAction>
@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "document/insertermenus.h"
 #include "editor/mainenginecalls.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tools/toolcommands.h"
 #include "engine/include/qelvalidator.h"
@@ -93,25 +94,14 @@ void MainWindow::buildEditingCommandItems() {
   // ---- The generic pop-up menu: its items follow the control it opens on ----
   connect(GenericEditPopup, &QMenu::aboutToShow, this, &MainWindow::GenericEditPopupPopup);
 
-  // ---- File: Save Copy after Save As; the open-documents pop-up's Save and Close ----
-  const auto insertAfter = [this](QAction* anchor, QAction* action) {
-    const QList<QAction*> items = FileMenu->actions();
-    const qsizetype at = items.indexOf(anchor);
-    FileMenu->insertAction(at >= 0 ? items.value(at + 1) : nullptr, action);
-  };
-  QAction* saveCopy = new QAction(tr("Save Cop&y/Backup..."), FileMenu);
-  saveCopy->setObjectName(QStringLiteral("FileSaveCopy"));
-  saveCopy->setStatusTip(tr("Save a copy of the current document to a new filename."));
-  saveCopy->setToolTip(saveCopy->statusTip());
-  insertAfter(FileSaveAs, saveCopy);
-  connect(saveCopy, &QAction::triggered, this, &MainWindow::FileSaveCopyClick);
+  // ---- The open-documents pop-up's Save and Close ----
   if (OpenDocsPopup) {
     auto* close = new QAction(tr("&Close"), OpenDocsPopup);
     close->setObjectName(QStringLiteral("OpenedClose"));
     close->setStatusTip(tr("Close this document."));
     close->setToolTip(close->statusTip());
     QAction* head = OpenDocsPopup->actions().value(0);
-    if (OpenedSave) OpenDocsPopup->insertAction(head, OpenedSave);
+    if (save_->OpenedSave) OpenDocsPopup->insertAction(head, save_->OpenedSave);
     OpenDocsPopup->insertAction(head, close);
     connect(close, &QAction::triggered, this, &MainWindow::OpenedCloseClick);
     connect(OpenDocsPopup, &QMenu::aboutToShow, this, &MainWindow::OpenDocsPopupPopup);
@@ -186,17 +176,10 @@ void MainWindow::LinksSpecsAMPHTMLClick() { engineDisplayHelp(this, main_engine:
 
 // ==== Documents ====
 
-void MainWindow::FileSaveCopyClick() {
-  if (!started()) return;
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* document = tabs && tabs->currentIndex() >= 0 ? currentDocument() : nullptr;
-  saveFileTab(tabs, document, nullptr, 0x10);
-}
-
 void MainWindow::OpenDocsPopupPopup() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
   Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
-  if (OpenedSave) OpenedSave->setEnabled(document && document->isEditable());
+  if (save_->OpenedSave) save_->OpenedSave->setEnabled(document && document->isEditable());
   if (auto* item = OpenDocsPopup->findChild<QAction*>(QStringLiteral("OpenedClose")))
     item->setEnabled(document);
   tools_->copyListedPathItem->setEnabled(document);
@@ -205,7 +188,7 @@ void MainWindow::OpenDocsPopupPopup() {
 void MainWindow::OpenedCloseClick() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
   Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
-  if (document) CloseFileTab(nullptr, document, 0);
+  if (document) closeDocumentTab(nullptr, document, 0);
 }
 
 void MainWindow::DragAndDropMenuPopup() {

@@ -1,10 +1,12 @@
 // The window as the command families' frame: the containers their items go in, in the order the
 // window lays them out, and the document, views and tabs in front.
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -13,11 +15,15 @@
 #include <iterator>
 
 #include "app/editorsettings.h"
+#include "app/waits.h"
+#include "document/document.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/externalsave.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/files/filecommands.h"
+#include "editor/filechooser.h"
+#include "editor/files/savecommands.h"
 #include "editor/help/helpcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
@@ -182,7 +188,7 @@ void MainWindow::openLinkAtCaret(QObject* control, int flags) { tools_->openLink
 // ---- Asked by the tab commands ----
 
 int MainWindow::closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) {
-  return CloseFileTab(tabs, document, flags);
+  return save_->closeDocument(tabs, document, flags);
 }
 
 // ---- Asked by the validation commands ----
@@ -399,6 +405,43 @@ int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* state) { return fil
 void MainWindow::rememberRecentFile(const char16_t* path, int codePage) { files_->rememberRecentFile(path, codePage); }
 
 // ---- Asked by the save commands ----
+
+int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) {
+  return save_->saveDocument(tabs, document, initialFolder, flags);
+}
+
+bool MainWindow::chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) {
+  return fileChooser && fileChooser->chooseSave(SaveDialog, setup, answer);
+}
+
+EncodingChooser* MainWindow::encodingDialog() {
+  if (!encodingChooser)
+    encodingChooser = createEncodingChooser(this, [this] { return fileChooser.get(); }, openDialog, SaveDialog);
+  return encodingChooser.get();
+}
+
+void MainWindow::showSavedDocumentInBrowser(Document* document) {
+  EditorSettings* settings = appSettings();
+  if (document != webBrowserDocument() || !settings || !(settings->Flags2V45 & 0x40000) ||
+      !(settings->Flags2V45 & 0x200000) || !(settings->Flags40 & 0x100000) ||
+      (document->flags & Document::kBrowserSource))
+    return;
+  if (updatePreview(nullptr, 0x10F) != 3 || !(settings->Flags40 & 0x100000)) return;
+  const bool docked = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
+  QWidget* page = MainPageControl->currentWidget();
+  if (docked && page != BrowserSheet && page != PreviewSheet) return;
+  // The page again, with the focus given back to where it was.
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  stopWebBrowserAndWait(webBrowserControl(), kBrowserStopAndWait);
+  WebBrowserControl* browser = webBrowserControl();
+  if (!browser) return;
+  if (!browser->isBusy()) refreshWebBrowser();
+  QZWBDocumentComplete(this, 2);
+  if (focused) focused->setFocus();
+}
+
+// The closing of every document, as the exit sequence asks it.
+int MainWindow::CloseALLFiles(int flags) { return save_->closeAllDocuments(flags); }
 
 // ---- Asked by the options commands ----
 

@@ -46,6 +46,7 @@
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/files/filecommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
@@ -114,15 +115,11 @@ struct ItemRow {
 
 // The command items the idle pass enables and the interface refresh checks.
 constexpr ItemRow kItems[] = {
-    {"FileSave", "&Save", kFile, false},
-    {"FileSaveAll", "Save A&ll", kFile, false},
     {"EditSelectAll", "Se&lect All", kEdit, false},
     {"ViewExternalViewer", "View in &External Viewer", kView, false},
     {"ViewOpenDocuments", "Open Documents", kView, true},
     {"ViewStatusBar", "Status &Bar", kView, true},
     {"ViewToolbarsMain", "&Main", kView, true},
-    {"FileSaveBtn", "Save", kMainBar, false},
-    {"FileSaveAllBtn", "Save All", kMainBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
     {"ViewSplitViewBtn", "Split View", kEditorBar, true},
     {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
@@ -281,7 +278,7 @@ void MainWindow::hideLongLineNoticeUnlessFor(const Document* document) {
 // the application's activation and the spell checker; the first pass follows at once.
 void MainWindow::setUpIdleHandling() {
   if (idleTimer) return;
-  commandItem("FileSave");
+  if (commandItems_.isEmpty()) buildCommandItems();
   idleTimer = new QTimer(this);
   idleTimer->setObjectName(QStringLiteral("ApplicationEvents1"));
   idleTimer->setSingleShot(true);
@@ -478,8 +475,8 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   RuntimeState* state = appEngineState();
   const Qt::KeyboardModifiers modifiers =
       modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
-  enable({"FileSaveAll", "FileSaveAllBtn"},
-         !areAllDocumentsSaved(state ? state->openDocuments : nullptr) || (modifiers & Qt::ShiftModifier));
+  save_->updateItems(!areAllDocumentsSaved(state ? state->openDocuments : nullptr) || (modifiers & Qt::ShiftModifier),
+                     document);
   edit_->EditorPopupSelection->setEnabled(selection);
   selection_->updateItems(writable, focused == primaryView || focused == secondaryView);
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
@@ -499,7 +496,6 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   if (document) {
     files_->updateItems(document->canReload());
     enable({"EditorPopupReload"}, document->canReload());
-    enable({"FileSave", "FileSaveBtn"}, document->isEditable());
   }
   // The browser's Stop button follows the browser once it exists.
 }

@@ -88,8 +88,6 @@ void MainWindow::MessagesPanelClick(QObject* sender) {
   validate(sender, nullptr, -1, 1);
 }
 
-// ---- Templates ----
-
 // ---- Help pages ----
 
 void MainWindow::LinksWCAG10Click() {

@@ -41,6 +41,7 @@
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainenginecalls.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
@@ -262,7 +263,7 @@ void MainWindow::buildResultsPopupMenu() {
   ResultsPopupLinks->addActions({links_->ResultsPopupCheckLinks, links_->ResultsPopupStopCheckingLinks});
   separator(ResultsPopupLinks, "ResultsPopupLinksSep1");
   ResultsPopupLinks->addActions(
-      {ResultsPopupExportLinksAll, ResultsPopupExportLinksBad, ResultsPopupExportLinksCSVAll});
+      {save_->ResultsPopupExportLinksAll, save_->ResultsPopupExportLinksBad, save_->ResultsPopupExportLinksCSVAll});
   separator(ResultsPopupLinks, "ResultsPopupLinksSep2");
   QAction* badOnly = command("ResultsPopupShowOnlyBadLinks", tr("Show Only Bad Links When >500"), QString());
   badOnly->setCheckable(true);
@@ -277,8 +278,8 @@ void MainWindow::buildResultsPopupMenu() {
   separator(menu, "ResultsPopupLinksSep");
 
   // Copy and save, Clear Results.
-  menu->addMenu(ResultsPopupCopyToClipboard);
-  menu->addMenu(ResultsPopupSaveToFile);
+  menu->addMenu(save_->ResultsPopupCopyToClipboard);
+  menu->addMenu(save_->ResultsPopupSaveToFile);
   separator(menu, "N37");
   if (ResultsListClear) {
     setHint(ResultsListClear, tr("Clear (reset) the Results Window."));
@@ -349,9 +350,9 @@ void MainWindow::ResultsPopupMenuPopup() {
   const bool hasResult = document && document->resultHandle >= 0;
   const bool hasLinks = document && document->linkCount != 0;
   if (ResultsListClear) ResultsListClear->setEnabled(hasResult);
-  ResultsPopupCopyToClipboard->menuAction()->setEnabled(hasResult);
-  ResultsPopupExportLinksAll->setEnabled(hasLinks);
-  ResultsPopupExportLinksBad->setEnabled(hasLinks);
+  save_->ResultsPopupCopyToClipboard->menuAction()->setEnabled(hasResult);
+  save_->ResultsPopupExportLinksAll->setEnabled(hasLinks);
+  save_->ResultsPopupExportLinksBad->setEnabled(hasLinks);
   // Message Options on a message page; on the Links page, the link items for a selected row
   // with an address (not a bracketed note).
   if (ResultsPageControl->currentWidget() != LinksSheet) {

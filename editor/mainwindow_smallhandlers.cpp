@@ -14,6 +14,7 @@
 #include "app/runtimestate.h"
 #include "document/editview.h"
 #include "editor/indentcommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/tools/toolcommands.h"
@@ -103,11 +104,11 @@ void MainWindow::setUpSmallHandlers() {
 
   // The File toolbar's Close and Print, at their places among the file commands' buttons; the
   // Editor toolbar's small Close first.
-  QAction* close = commandCopy(fileToolbar, "FileCloseBtn", FileClose, tr("Close"));
+  QAction* close = commandCopy(fileToolbar, "FileCloseBtn", save_->FileClose, tr("Close"));
   if (close->icon().isNull()) close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   place(Container::FileToolbar, close);
   place(Container::FileToolbar, commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
-  QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", FileClose, tr("Close"));
+  QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", save_->FileClose, tr("Close"));
   smallClose->setIcon(close->icon());
   editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);
 }

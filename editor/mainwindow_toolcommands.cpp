@@ -32,6 +32,7 @@
 #include "editor/externalsave.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainenginecalls.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/validation/validationcommands.h"
 
@@ -232,7 +233,7 @@ void MainWindow::ViewExternalBtnClick(QObject* sender) {
   if (readyForOutside(document)) {
     if (hasNoExtension(document)) return extensionMessage();
   } else if (options && (options->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing)) {
-    FileSaveClick(sender);
+    save_->save(sender);
     if (!document->hasFilePath) return;
     if (hasNoExtension(document)) return extensionMessage();
   } else {
@@ -249,7 +250,7 @@ void MainWindow::ViewExternalBtnClick(QObject* sender) {
     if ((request.verifyState & 1) && options)
       options->Flags40 |= EditorOptionsRecord::kAutoSaveBeforeViewing;
     if (answer == mb::kIdFirstCustom) {
-      FileSaveClick(sender);
+      save_->save(sender);
       if (document->hasFilePath && hasNoExtension(document)) return extensionMessage();
     }
   }

@@ -35,10 +35,13 @@ class QMenu;
 class QTabBar;
 class QTabWidget;
 class QToolBar;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 class WebBrowserControl;
 class StrStoreW;
+struct FileDialogAnswer;
+struct FileDialogSetup;
 struct MessageBoxRequest;
 struct FileDialogAnswer;
 struct FileDialogSetup;
@@ -301,6 +304,32 @@ class WindowFrame {
   virtual int adviseManyOpenDocuments() = 0;
 
   // ---- Asked by the save commands ----
+  // Saves a document (flags and results as SaveCommands::saveDocument's, which it runs): the seam
+  // every save and close goes through.
+  virtual int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) = 0;
+  // The save dialog (false when cancelled) and the encoding chooser that the open and save dialogs
+  // share (made on first use; null when it cannot be made); the save commands also ask
+  // fileBrowserFolder, addNewFileTab and updateDocumentStatusPanels of the file commands' section.
+  virtual bool chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) = 0;
+  virtual EncodingChooser* encodingDialog() = 0;
+  // The browser's timed refresh (null without one), which rests while a save runs, and the browser
+  // showing a document again once it was saved, when the browser shows it and the options ask it.
+  virtual QTimer* browserRefreshTimer() = 0;
+  virtual void showSavedDocumentInBrowser(Document* document) = 0;
+  // A document's saved or changed mark (null: the current document), with the status panel.
+  virtual void setFileSaved(Document* document) = 0;
+  virtual void setFileChanged(Document* document) = 0;
+  // A document's tab caption (flags as the tab layer's) and the tab strips after tabs came or went.
+  virtual int updateTabCaption(Document* document, QTabBar* tabs, int flags) = 0;
+  virtual int UpdateTabControls() = 0;
+  // The open-documents list, the recent files list, and the check of the open files' times on
+  // disk (flags and results as the window's check).
+  virtual QTreeWidget* openedListView() = 0;
+  virtual void rememberRecentFile(const char16_t* path, int codePage) = 0;
+  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state) = 0;
+  // Dynamic help's timer, which rests while every document closes.
+  virtual bool dynamicHelpTimerEnabled() const = 0;
+  virtual void setDynamicHelpTimerEnabled(bool enabled) = 0;
 
   // ---- Asked by the options commands ----
   // Opens a file in a new tab (the engine's log and configuration files).

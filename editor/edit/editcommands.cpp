@@ -537,10 +537,10 @@ void EditCommands::makePopupMenu() {
   popupValidate_ = other(menu, "EditorPopupValidate", tr("&Validate"));
   popupValidateWithWizard_ = other(menu, "EditorPopupValidateWithWizard", tr("Validate with Wi&zard"));
   separator();
-  triggers(other(menu, "EditorPopupReload", tr("&Reload")),
-           window->findChild<QAction*>(QStringLiteral("FileReload")));
+  // Reload and Save run their commands through their own connections (made where the items are
+  // made): a second connection to the File menu's item would run the command twice.
+  other(menu, "EditorPopupReload", tr("&Reload"));
   popupSave_ = other(menu, "EditorPopupSave", tr("&Save"), tr("Save only the current document. (Ctrl+S)"));
-  triggers(popupSave_, window->findChild<QAction*>(QStringLiteral("FileSave")));
   triggers(own(menu, "EditorPopupClose", tr("&Close")),
            window->findChild<QAction*>(QStringLiteral("FileClose")));
   separator();

@@ -21,6 +21,7 @@
 #include "document/webrequest.h"
 #include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
 #include "tests/app/appfakes.h"
@@ -335,7 +336,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
   {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {101, 101, mb::kIdCancel};
-    EXPECT_EQ(window->CloseAllTabFiles(strip1(), 0), 1);
+    EXPECT_EQ(window->saveCommands().closeAllInStrip(strip1(), 0), 1);
     EXPECT_EQ(documents(), 3);
     ASSERT_EQ(boxes.boxes.size(), 3u);
     EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Save Changes?");
@@ -346,7 +347,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
   {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {102};
-    EXPECT_EQ(window->CloseAllTabFiles(strip1(), 0x1), 0);
+    EXPECT_EQ(window->saveCommands().closeAllInStrip(strip1(), 0x1), 0);
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(window->saved.size(), 3u);
   }
@@ -366,7 +367,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {101};
     Document* document = tabDocument(strip1(), -1);
-    EXPECT_EQ(window->CloseFileTab(strip1(), document, 0x10001), 0);
+    EXPECT_EQ(window->saveCommands().closeDocument(strip1(), document, 0x10001), 0);
     EXPECT_EQ(documents(), 1);
     EXPECT_TRUE(document->editDocument->modified());
   }
@@ -375,7 +376,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {100};
     window->saveAnswer = 1;
-    EXPECT_EQ(window->CloseFileTab(strip1(), tabDocument(strip1(), -1), 0x1), 1);
+    EXPECT_EQ(window->saveCommands().closeDocument(strip1(), tabDocument(strip1(), -1), 0x1), 1);
     EXPECT_EQ(documents(), 1);
   }
 }
@@ -390,7 +391,7 @@ TEST_F(DocumentTabsTest, ClosedStatusText) {
     Document* document = openText(u"text", u"/site/index.html");
     MainWindow::resetStatusHoldForTesting();
     window->setStatusBarText(u"before", 0);
-    EXPECT_EQ(window->CloseFileTab(strip1(), document, c.flags), 0);
+    EXPECT_EQ(window->saveCommands().closeDocument(strip1(), document, c.flags), 0);
     EXPECT_EQ(shown() == QStringLiteral("Closed \"index.html\"."), c.shown) << c.flags << " " << shown().toStdString();
     MainWindow::resetStatusHoldForTesting();
   }

@@ -26,6 +26,14 @@ class TestWindow : public MainWindow {
     requested.push_back(request.fileName);
     return 0;
   }
+  // While countingSaves: each save counted, none written.
+  bool countingSaves = false;
+  int saves = 0;
+  int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) override {
+    if (!countingSaves) return MainWindow::saveFileTab(tabs, document, initialFolder, flags);
+    ++saves;
+    return 0;
+  }
 };
 
 class EditorPopupTest : public ::testing::Test {
@@ -153,6 +161,25 @@ TEST_F(EditorPopupTest, OpenFileResolvesAgainstASavedDocument) {
   window()->requested.clear();
   window()->editCommands().openSelectedFileName();
   EXPECT_TRUE(window()->requested.empty());
+}
+
+// The pop-up's Reload and Save run their command once: one question, one save.
+TEST_F(EditorPopupTest, ReloadAndSaveRunTheirCommandOnce) {
+  open(u"<p>unsaved</p>");
+  const auto item = [this](const char* name) {
+    QAction* action = window()->findChild<QAction*>(QString::fromLatin1(name));
+    action->setEnabled(true);
+    return action;
+  };
+  // An untitled document cannot be reloaded: the box that says so comes once.
+  item("EditorPopupReload")->trigger();
+  size_t refusals = 0;
+  for (const PresentedBox& box : boxes.boxes) refusals += box.caption == u"Orvane: Can't Reload";
+  EXPECT_EQ(refusals, 1u);
+  window()->countingSaves = true;
+  item("EditorPopupSave")->trigger();
+  window()->countingSaves = false;
+  EXPECT_EQ(window()->saves, 1);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/filetypedialog.h"
 #include "editor/gotolinedialog.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -115,7 +116,7 @@ TEST_F(EncodingDialogsInWindow, OpenWithEncodingThenSaveAsUtf16) {
     shot = saveScreenshotImage(windowWithDialog(window, form), "encoding-save-file-with-encoding");
     form->OKBtn->click();
   });
-  window->FileSaveWithEncoding->trigger();
+  window->saveCommands().FileSaveWithEncoding->trigger();
   EXPECT_EQ(caption, QStringLiteral("Save File with Encoding"));
   EXPECT_FALSE(shot.empty());
   const std::string bytes = readFileBytes(saved);

@@ -16,6 +16,7 @@
 #include "document/editdocument.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -75,7 +76,7 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
     page->messageStore->counts->ensureCount(1, 0);
     (*page->messageStore->counts)[0] = 2;
 
-    window.exportMessages(0x40);
+    window.saveCommands().exportMessages(0x40);
     QApplication::processEvents();
     Document* front = window.currentDocument();
     ASSERT_NE(front, page);

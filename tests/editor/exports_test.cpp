@@ -26,6 +26,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -132,7 +133,7 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
     window->selectTab(window->primaryTabs, source, 0);
     const int tabsBefore = tabCount();
     const size_t saveAsBefore = chooser->asked.size();
-    window->exportMessages(c.flags);
+    window->saveCommands().exportMessages(c.flags);
 
     if (c.clipboardStart)
       EXPECT_TRUE(clipboard().startsWith(QString::fromUtf8(c.clipboardStart))) << clipboard().toStdString();
@@ -176,12 +177,12 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
 TEST_F(ExportsTest, ExportsOfThePlaceholderKeepItOpenBesideTheExport) {
   for (const int flags : {0x44, 0x40, 0x01}) {
     SCOPED_TRACE(flags);
-    window->FileCloseAllClick();
+    window->saveCommands().closeAll();
     ASSERT_EQ(tabCount(), 1);
     Document* placeholder = tabDocument(window->primaryTabs, 0);
     ASSERT_TRUE(placeholder->flags & Document::kPlaceholder);
     scriptEngineExports();
-    window->exportMessages(flags);
+    window->saveCommands().exportMessages(flags);
     ASSERT_EQ(tabCount(), 2);
     EXPECT_EQ(tabDocument(window->primaryTabs, 0), placeholder);
     EXPECT_EQ(window->currentDocument(), lastTab());
@@ -204,7 +205,7 @@ TEST_F(ExportsTest, SelectedOnlyLeavesTheFocusOthersGiveItToTheEditor) {
     window->ResultsListView->setFocus();
     QApplication::processEvents();
     if (window->focusWidget() != window->ResultsListView) GTEST_SKIP() << "no keyboard focus offscreen";
-    window->exportMessages(flags);
+    window->saveCommands().exportMessages(flags);
     QApplication::processEvents();
     if (flags == 0x08)
       EXPECT_EQ(window->focusWidget(), window->ResultsListView);
@@ -217,7 +218,7 @@ TEST_F(ExportsTest, SelectedOnlyLeavesTheFocusOthersGiveItToTheEditor) {
 TEST_F(ExportsTest, RefusedTabExportsNothingAndSelectedOnlyItemsCopy) {
   const int tabs = tabCount();
   app->engineState->shuttingDown = 1;
-  for (int flags : {0x01, 0x40, 0x44}) window->exportMessages(flags);
+  for (int flags : {0x01, 0x40, 0x44}) window->saveCommands().exportMessages(flags);
   app->engineState->shuttingDown = 0;
   EXPECT_EQ(tabCount(), tabs);
   EXPECT_TRUE(chooser->asked.empty());
@@ -272,22 +273,22 @@ TEST_F(ExportsTest, ItemsCarryTheirCaptionsHintsAndFlags) {
     EXPECT_EQ(item->text(), QString::fromUtf8(c.caption));
     EXPECT_EQ(item->statusTip(), QString::fromUtf8(c.hint));
   }
-  EXPECT_EQ(window->ResultsPopupCopyToClipboard->title(), QStringLiteral("Copy Messages to Clipboard"));
-  EXPECT_EQ(window->ResultsPopupSaveToFile->menuAction()->statusTip(),
+  EXPECT_EQ(window->saveCommands().ResultsPopupCopyToClipboard->title(), QStringLiteral("Copy Messages to Clipboard"));
+  EXPECT_EQ(window->saveCommands().ResultsPopupSaveToFile->menuAction()->statusTip(),
             QStringLiteral("Save (export) the validation messages to a file."));
   // The drop-down part of "Copy Messages to Clipboard" copies the messages as text.
   scriptEngineExports();
   window->selectTab(window->primaryTabs, source, 0);
-  window->ResultsPopupCopyToClipboard->menuAction()->trigger();
+  window->saveCommands().ResultsPopupCopyToClipboard->menuAction()->trigger();
   EXPECT_TRUE(clipboard().startsWith(QStringLiteral("Zarerizuz message export"))) << clipboard().toStdString();
 
   // The save commands' items.
-  EXPECT_EQ(window->FileSaveAs->text(), QStringLiteral("Save &As..."));
-  EXPECT_EQ(window->FileSaveAs->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
-  EXPECT_EQ(window->FileSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-  EXPECT_EQ(window->FileSaveAll->text(), QStringLiteral("Sa&ve All"));
-  EXPECT_EQ(window->FileSaveAll->statusTip(), QStringLiteral("Save all open documents that have changed."));
-  EXPECT_EQ(window->FileSaveWithEncoding->statusTip(),
+  EXPECT_EQ(window->saveCommands().FileSaveAs->text(), QStringLiteral("Save &As..."));
+  EXPECT_EQ(window->saveCommands().FileSaveAs->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(window->saveCommands().FileSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(window->saveCommands().FileSaveAll->text(), QStringLiteral("Sa&ve All"));
+  EXPECT_EQ(window->saveCommands().FileSaveAll->statusTip(), QStringLiteral("Save all open documents that have changed."));
+  EXPECT_EQ(window->saveCommands().FileSaveWithEncoding->statusTip(),
             QStringLiteral("Save the current document with a specified encoding."));
 }
 

@@ -18,6 +18,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -61,7 +62,7 @@ TEST(MainWindowClosingScreenshot, SplitViewAfterToolsAndACloseWithSave) {
   for (const char16_t* output : {u"<p>one</p>", u"<p>two</p>", u"<p>three</p>", u"<p>four</p>"})
     runLowercase(started, output);
   gone->editDocument->insert(0, u"<!-- saved -->");
-  window->CloseFileTab(window->primaryTabs, gone, 0);
+  window->saveCommands().closeDocument(window->primaryTabs, gone, 0);
   EXPECT_EQ(readFileBytes(dir.path() / "closed.html"), "<!-- saved --><p>closed</p>\n");
   QTabBar* second = window->secondaryTabs;
   Document* shown = window->currentDocument();

@@ -25,6 +25,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -171,7 +172,7 @@ TEST_F(ClosingTest, ToolsInTheSplitViewLeaveNoTabOnAFreedDocument) {
   QTest::keyClicks(window->secondaryView, QStringLiteral("typed "));
   ASSERT_EQ(page->editDocument->text(), u"typed <p>four</p>");
   boxes.reset({kSave});
-  window->CloseFileTab(second, page, 0);
+  window->saveCommands().closeDocument(second, page, 0);
   EXPECT_EQ(readFileBytes(pagePath), "typed <p>four</p>");
   EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(pagePath.u16string().c_str()), nullptr), nullptr);
   expectTabsOnOpenDocumentsOnly();
@@ -188,8 +189,8 @@ TEST_F(ClosingTest, ADocumentClosedWhileItsCloseQuestionIsUpIsNotTouchedAgain) {
     doomed->editDocument->insert(0, u"x");
     QTabBar* tabs = window->primaryTabs;
     boxes.reset({answer});
-    boxes.whileUp = [&] { window->CloseFileTab(tabs, doomed, 0x2); };  // closed without asking
-    EXPECT_EQ(window->CloseFileTab(tabs, doomed, 0), 0);
+    boxes.whileUp = [&] { window->saveCommands().closeDocument(tabs, doomed, 0x2); };  // closed without asking
+    EXPECT_EQ(window->saveCommands().closeDocument(tabs, doomed, 0), 0);
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(readFileBytes(dir.path() / "doomed.html"), "<p>doomed</p>");
     expectTabsOnOpenDocumentsOnly();

@@ -24,6 +24,7 @@
 #include "document/editdocument.h"
 #include "editor/fileencodingdialog.h"
 #include "editor/files/filecommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -122,7 +123,7 @@ TEST_F(EncodingTest, EveryOpenPathReadsUndeclaredUtf8AsUtf8) {
     // Typed at the end and saved: the file is the old bytes and the new character in UTF-8.
     document->editDocument->insert(int(kWideText.size()), u" ï");
     ASSERT_EQ(window->currentDocument(), document);
-    window->FileSaveClick(window->FileSave);
+    window->saveCommands().save(window->saveCommands().FileSave);
     EXPECT_EQ(readFileBytes(path), kUtf8Text + " \xC3\xAF\n");
     // No box about the text's encoding (the scheme files this window lacks may have one).
     for (const auto& box : boxes.boxes) EXPECT_EQ(box.content.find(u"encoding"), std::u16string::npos);
@@ -170,7 +171,7 @@ TEST_F(EncodingTest, LegacyBytesAreSavedInTheirCodePage) {
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->codePage, 0);
   document->editDocument->insert(4, u" ï");
-  window->FileSaveClick(window->FileSave);
+  window->saveCommands().save(window->saveCommands().FileSave);
   EXPECT_EQ(readFileBytes(path), "caf\xE9 \xEF\n");
 }
 

@@ -31,6 +31,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/inserters/insertercommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tagsmenu.h"
@@ -477,7 +478,7 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   }
   QTabBar* tabs = window->primaryTabs;
   ASSERT_EQ(tabs->count(), 4);
-  window->CloseFileTab(tabs, documents[3], 0x1);
+  window->saveCommands().closeDocument(tabs, documents[3], 0x1);
   ASSERT_EQ(tabs->count(), 3);
   // Before the strips are ready; inside another selection, unless 0x8000.
   window->tabsReady = false;

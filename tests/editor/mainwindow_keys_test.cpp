@@ -41,6 +41,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/files/filecommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
 #include "editor/tabs/tabcommands.h"
@@ -212,7 +213,7 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
   // nothing is open that a close would lose); Ctrl+W is pressed last, on its own.
   const std::vector<Key> keys = {
       {window->fileCommands().FileOpen, Qt::Key_O, Qt::ControlModifier},
-      {window->FileSave, Qt::Key_S, Qt::ControlModifier},
+      {window->saveCommands().FileSave, Qt::Key_S, Qt::ControlModifier},
       {window->resultsCommands().ViewNextMessage, Qt::Key_Down, Qt::AltModifier},
       {window->resultsCommands().ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},
       {window->validationCommands().ViewFullScreen, Qt::Key_F11, Qt::NoModifier},
@@ -225,7 +226,7 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
     ASSERT_NE(k.item, nullptr);
     items.push_back(k.item);
   }
-  items.push_back(window->FileClose);
+  items.push_back(window->saveCommands().FileClose);
   for (QWidget* target : {static_cast<QWidget*>(window->primaryView), static_cast<QWidget*>(list)}) {
     for (const Key& k : keys) {
       SCOPED_TRACE(k.item->objectName().toStdString() + " in " + target->objectName().toStdString());
@@ -250,7 +251,7 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
   const int before = window->primaryTabs->count();
   press(list, Qt::Key_W, Qt::ControlModifier);
   EXPECT_EQ(window->primaryTabs->count(), before - 1);
-  const auto closed = fired({window->FileClose}, [&] { press(window->primaryView, Qt::Key_W, Qt::ControlModifier); });
+  const auto closed = fired({window->saveCommands().FileClose}, [&] { press(window->primaryView, Qt::Key_W, Qt::ControlModifier); });
   EXPECT_EQ(closed.at("FileClose"), 1);
 }
 
@@ -337,7 +338,7 @@ TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
   Document* page = openFile(dir.path() / "page.html", "<p>page</p>\n");
   ASSERT_EQ(window->currentDocument(), page);
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
-  EXPECT_FALSE(window->FileSaveAll->isEnabled());
+  EXPECT_FALSE(window->saveCommands().FileSaveAll->isEnabled());
   auto tabText = [&](Document* document) {
     const int index = tabIndexOfDocument(window->primaryTabs, document);
     return window->primaryTabs->tabText(index);
@@ -349,7 +350,7 @@ TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
   EXPECT_NE(tabText(page), cleanTab);
   EXPECT_TRUE(tabText(page).contains(QStringLiteral("**"))) << tabText(page).toStdString();
-  EXPECT_TRUE(window->FileSaveAll->isEnabled());
+  EXPECT_TRUE(window->saveCommands().FileSaveAll->isEnabled());
   EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("**")) || window->windowTitle().contains(QChar('*')))
       << window->windowTitle().toStdString();
 
@@ -364,7 +365,7 @@ TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
   other->editDocument->insert(0, u"<!-- note -->\n");
   EXPECT_TRUE(tabText(other).contains(QStringLiteral("**")));
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
-  EXPECT_TRUE(window->FileSaveAll->isEnabled());
+  EXPECT_TRUE(window->saveCommands().FileSaveAll->isEnabled());
   window->CloseALLFiles(0x2 | 0x8);
 }
 

@@ -17,6 +17,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/spellcheckcomponent.h"
@@ -54,7 +55,7 @@ TEST(TypingScreenshot, Utf8WithoutDeclarationOpensAndSavesAsUtf8) {
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf16(u"ï"));
   QApplication::sendEvent(view, &release);
   QTest::keyClicks(view, QStringLiteral("ve"));
-  window->FileSaveClick(window->FileSave);
+  window->saveCommands().save(window->saveCommands().FileSave);
   EXPECT_EQ(readFileBytes(path), "caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E na\xC3\xAFve\n");
   QApplication::processEvents();
   EXPECT_FALSE(saveScreenshot(window, "utf8-opened-typed-saved").empty());

@@ -73,6 +73,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/findreplacedialog.h"
 #include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
 #include "editor/search/searchcommands.h"
@@ -839,7 +840,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          openText(u"mine");
          chooser->saveFiles = {theirs.u16string()};
        },
-       [&] { window->FileSaveAsClick(); }, 0, u"Overwrite document?",
+       [&] { window->saveCommands().saveAs(); }, 0, u"Overwrite document?",
        [&] { EXPECT_EQ(readFileBytes(theirs), "theirs"); }},
       {"Open a document to validate", [&] { openText(u"  \t\n"); },
        [&] { window->validate(nullptr, nullptr, -1, 1); }, 0, u"Open a document now?",

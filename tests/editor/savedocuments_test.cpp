@@ -29,6 +29,7 @@
 #include "document/editdocument.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -238,7 +239,7 @@ TEST_F(SaveDocumentsTest, UntitledDocumentIsSavedAsInTheLastSaveFolder) {
   Document* document = openText(u"<p>one</p>\n<p>two</p>");
   const fs::path target = dir.path() / "site" / "new.html";
   chooser->names = {target.u16string()};
-  window->FileSaveClick(window->FileSave);
+  window->saveCommands().save(window->saveCommands().FileSave);
 
   ASSERT_EQ(chooser->asked.size(), 1u);
   EXPECT_EQ(chooser->asked[0].title, u"Save As");
@@ -277,7 +278,7 @@ TEST_F(SaveDocumentsTest, SaveKeepsTheOwnerAndEveryNameOfTheFile) {
   ASSERT_EQ(::stat(page.c_str(), &before), 0);
   type(document, u"<p>new</p>");
   window->statusTexts.clear();
-  window->FileSaveClick(window->FileSave);
+  window->saveCommands().save(window->saveCommands().FileSave);
   EXPECT_TRUE(presenter.boxes.empty());
   EXPECT_EQ(readFileBytes(page), "<p>new</p>");
   EXPECT_EQ(readFileBytes(other), "<p>new</p>");
@@ -292,7 +293,7 @@ TEST_F(SaveDocumentsTest, SaveKeepsTheOwnerAndEveryNameOfTheFile) {
   // With the second name gone, Save replaces the file and gives the new one the same owner.
   fs::remove(other);
   type(document, u"<p>newer</p>");
-  window->FileSaveClick(window->FileSave);
+  window->saveCommands().save(window->saveCommands().FileSave);
   EXPECT_EQ(readFileBytes(page), "<p>newer</p>");
   ASSERT_EQ(::stat(page.c_str(), &after), 0);
   EXPECT_EQ(after.st_uid, 65534u);
@@ -517,7 +518,7 @@ TEST_F(SaveDocumentsTest, SaveAllSavesWhatNeedsIt) {
   window->selectTab(window->primaryTabs, edited, 0);
   chooser->names = {(dir.path() / "fresh.html").u16string()};
 
-  window->FileSaveAllClick(window->FileSaveAll);
+  window->saveCommands().saveAll();
   EXPECT_EQ(readFileBytes(same), "same");
   EXPECT_EQ(readFileBytes(changed), "new");
   EXPECT_EQ(readFileBytes(locked), "old");
@@ -538,7 +539,7 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
 
   // Canceled at the first question: nothing saved.
   presenter.answers = {mb::kIdCancel};
-  window->SaveALLFiles();
+  window->saveCommands().saveAll();
   EXPECT_EQ(presenter.captions(), std::vector<std::u16string>{u"Orvane: Continue?"});
   EXPECT_TRUE(sawStatus(u"Canceled 'Save All' with encoding."));
   EXPECT_TRUE(encoding->asked.empty());
@@ -551,7 +552,7 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
   encoding->signature = true;
   // Shift is let go once the encoding dialog shows.
   encoding->onAsk = [this] { modifiers = Qt::NoModifier; };
-  window->SaveALLFiles();
+  window->saveCommands().saveAll();
   EXPECT_EQ(encoding->asked.size(), 1u);
   EXPECT_EQ(presenter.captions(), (std::vector<std::u16string>{u"Orvane: Continue?", u"Orvane: Final Confirmation",
                                                                u"Orvane: Complete"}));
@@ -561,7 +562,7 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
   EXPECT_EQ(readFileBytes(a), std::string("\xff\xfe<\0p\0>\0\xe9\0<\0/\0p\0>\0", 18));
   EXPECT_EQ(readFileBytes(b), std::string("\xff\xfe<\0p\0>\0b\0<\0/\0p\0>\0", 18));
   EXPECT_EQ(window->currentDocument(), first);
-  EXPECT_FALSE(window->saveAllEncoding);
+  EXPECT_FALSE(window->saveCommands().saveAllEncoding);
 }
 
 TEST_F(SaveDocumentsTest, BrowserShowingTheSavedDocumentIsRefreshed) {

@@ -31,6 +31,7 @@
 #include "batch/ui/targetlistview.h"
 #include "document/document.h"
 #include "document/editdocument.h"
+#include "editor/files/savecommands.h"
 #include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
@@ -718,7 +719,7 @@ TEST_F(RunControlTest, ResultsGoBackToTheOpenDocuments) {
   const uint64_t goneId = closing->documentId;
   closing->editDocument->setModified(false);
   window->selectTab(closing->tabControl, closing, 0);
-  window->FileCloseClick();
+  window->saveCommands().close();
   bool stillOpen = false;
   for (uint32_t i = 0; i < appEngineState()->openDocuments->inarray; ++i)
     if (auto* d = dynamic_cast<Document*>(appEngineState()->openDocuments->items[i]); d && d->documentId == goneId)
