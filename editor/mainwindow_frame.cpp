@@ -44,6 +44,16 @@ constexpr const char* kGenericPopupOrder[] = {
     "GenericMemoPopupCut",   "GenericMemoPopupCopy",     "GenericMemoPopupPaste",
     "GenericMemoPopupPrint", "GenericMemoPopupPrintSep", "GenericMemoPopupSelectAll",
 };
+constexpr const char* kViewMenuOrder[] = {
+    "ViewPreviousDocument",    "ViewNextDocument",        "ViewLog",
+    "ViewInserters",           "ViewWindows",             "ViewFullScreen",
+    "ViewExternalViewer",      "ViewStatusBar",           "ViewFirstDocument",
+    "ViewLastDocument",        "ViewLinkInfoPanel",       "ViewRefreshShellWindows",
+    "ViewEditorSubmenu",       "ViewMenus",               "ViewToolbars",
+    "ViewNextResultsPage",     "ViewPreviousResultsPage", "ViewRefreshMainWindow",
+    "ViewNextMessage",         "ViewPreviousMessage",     "ViewWindowsResultsWindowTabs",
+    "ViewGutter",
+};
 constexpr const char* kMainToolbarOrder[] = {
     "HelpContentsBtn", "FileSaveBtn",    "FileSaveAllBtn",    "FilePrintBtn",      "EditUndoBtn",     "EditRedoBtn",
     "EditCutBtn",      "EditCopyBtn",    "EditPasteBtn",      "SearchFindBtn",     "SearchReplaceBtn", "ValidateBtn",
@@ -87,6 +97,9 @@ void MainWindow::place(Container which, QAction* item) {
       return;
     case Container::SearchMenu:
       placeInOrder(containerMenu(which), item, kSearchMenuOrder, std::size(kSearchMenuOrder));
+      return;
+    case Container::ViewMenu:
+      placeInOrder(ViewMenu, item, kViewMenuOrder, std::size(kViewMenuOrder));
       return;
     case Container::GenericPopup:
       placeInOrder(GenericEditPopup, item, kGenericPopupOrder, std::size(kGenericPopupOrder));
@@ -298,6 +311,23 @@ Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboa
 // ---- Asked by the options commands ----
 
 // ---- Asked by the view commands ----
+
+ViewParts MainWindow::viewParts() {
+  ViewParts parts;
+  parts.caretPosition = DocLocationStatusBarLabel;
+  parts.insertMode = EditorStatusBarInsOvrLabel;
+  parts.viewsSplitter = viewsSplitter;
+  parts.structureSplitter = StructureSplitter;
+  parts.developerMenu = OstrelSubmenu;
+  return parts;
+}
+
+void MainWindow::goToLineFromStatusBar() {
+  if (QAction* goToLine = findChild<QAction*>(QStringLiteral("TBXItem5")); goToLine && goToLine->isEnabled())
+    goToLine->trigger();
+}
+
+void MainWindow::playBeep() { systemBeep(); }
 
 // ---- Asked by the inserter commands ----
 

@@ -116,26 +116,15 @@ constexpr ItemRow kItems[] = {
     {"EditSelectAll", "Se&lect All", kEdit, false},
     {"SearchFindMatchingTag", "Find &Matching Tag", kSearch, false},
     {"ViewExternalViewer", "View in &External Viewer", kView, false},
-    {"ViewOpenDocuments", "Open Documents", kView, true},
-    {"ViewStatusBar", "Status &Bar", kView, true},
-    {"ViewToolbarsMain", "&Main", kView, true},
     {"FileSaveBtn", "Save", kMainBar, false},
     {"FileSaveAllBtn", "Save All", kMainBar, false},
     {"FilePrintBtn", "Print", kMainBar, false},
     {"ViewExternalBtn", "External Viewer", kMainBar, false},
-    {"ViewSplitViewBtn", "Split View", kEditorBar, true},
-    {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
-    {"ViewGutterBtn", "Gutter", kEditorBar, true},
-    {"ViewLineNumbersBtn", "Line Numbers", kEditorBar, true},
     {"ViewShell1Btn", "File Browser", kEditorBar, true},
-    {"OptionsWordWrapBtn", "Word Wrap", kEditorBar, true},
-    {"ViewSymbolsBtn", "Special Symbols", kEditorBar, true},
-    {"LineHighlightButton", "Highlight Message Lines", kEditorBar, true},
     {"EditorPopupSelection", "Selectio&n", kEditorPopup, false},
     {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
     {"EditorPopupReload", "&Reload", kEditorPopup, false},
     {"GenericMemoPopupSelectAll", "Select All", kGenericPopup, false},
-    {"HideStatusBar", "&Hide Status Bar", kStatusPopup, false},
 };
 
 // Event types after which the idle pass runs again: input, focus, activation, the clipboard,
@@ -300,10 +289,6 @@ void MainWindow::setUpIdleHandling() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState applicationState) {
     if (applicationState == Qt::ApplicationActive) onApplicationActivate();
   });
-  connect(commandItem("ViewOpenDocuments"), &QAction::triggered, this, [this] { ViewOpenDocumentsClick(); });
-  connect(commandItem("ViewStatusBar"), &QAction::triggered, this, [this] { ViewStatusBarClick(); });
-  connect(commandItem("ViewToolbarsMain"), &QAction::triggered, this, [this] { ViewToolbarsMainClick(); });
-  connect(commandItem("HideStatusBar"), &QAction::triggered, this, [this] { HideStatusBarClick(); });
   for (const char* name : {"EditSelectAll", "EditorPopupSelectAll", "GenericMemoPopupSelectAll"}) {
     QAction* item = commandItem(name);
     connect(item, &QAction::triggered, this, [this, item] { EditSelectAllClick(item); });

@@ -26,7 +26,9 @@ class IdleTasks;
 class QAction;
 class QComboBox;
 class QIcon;
+class QLabel;
 class QMenu;
+class QSplitter;
 class QTabBar;
 class QTabWidget;
 class QTreeWidget;
@@ -52,6 +54,16 @@ struct ResultsPane {
   QTreeWidget* groupedTree = nullptr;
   QTreeWidget* accessibilityTree = nullptr;
   QTreeWidget* stylesTree = nullptr;
+};
+
+// The window's parts the view commands watch: the status bar's caret position and INS fields, the
+// splitters of the document views and of the structure panel, and the developer submenu.
+struct ViewParts {
+  QLabel* caretPosition = nullptr;
+  QLabel* insertMode = nullptr;
+  QSplitter* viewsSplitter = nullptr;
+  QSplitter* structureSplitter = nullptr;
+  QMenu* developerMenu = nullptr;
 };
 
 class WindowFrame {
@@ -254,6 +266,21 @@ class WindowFrame {
   // ---- Asked by the options commands ----
 
   // ---- Asked by the view commands ----
+  virtual ViewParts viewParts() = 0;
+  // The editor toolbar's and the View menu's check marks from the settings.
+  virtual void updateViewToggleChecks() = 0;
+  // The split view, the Structure panel and the Open Documents panel as the settings say.
+  virtual void applySplitViewSetting() = 0;
+  virtual void updateStructurePanel() = 0;
+  virtual void updateOpenDocumentsPanel() = 0;
+  // Dynamic help's timer follows its setting.
+  virtual void setupDynamicHelpTimer() = 0;
+  // The status bar's document panels (parts as the document services take them).
+  virtual int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) = 0;
+  // Go to Line/Char from the status bar's caret position, when it may be used now.
+  virtual void goToLineFromStatusBar() = 0;
+  // The system beep.
+  virtual void playBeep() = 0;
 
   // ---- Asked by the inserter commands ----
 

@@ -26,6 +26,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 
@@ -127,7 +128,7 @@ class ClosingTest : public StartedWindowSuite<MainWindow> {
     return item;
   }
   void setSplitView(bool on) {
-    if (bool(appSettings()->Flags40 & 0x8000) != on) window->ViewSplitViewClick();
+    if (bool(appSettings()->Flags40 & 0x8000) != on) window->viewCommands().toggleSplitView();
   }
   void drop(const std::vector<std::filesystem::path>& files) {
     QMimeData data;
