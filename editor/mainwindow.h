@@ -269,6 +269,7 @@ class MainWindow : public QMainWindow,
   void updateOpenDocumentsPanel() override;
   void goToLineFromStatusBar() override;
   void playBeep() override;
+  void saveCurrentDocument(QObject* sender) override;
 
   // Asked by the inserter commands.
 
@@ -1551,7 +1552,6 @@ class MainWindow : public QMainWindow,
   void WBAddressBarPanelResize();
   QWidget* WBAddressBarPanel = nullptr;
   void ToolsConvertClick();
-  void ViewExternalBtnClick(QObject* sender = nullptr);
 
  protected:
   void buildEditingCommandItems();

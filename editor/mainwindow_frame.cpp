@@ -329,6 +329,8 @@ void MainWindow::goToLineFromStatusBar() {
 
 void MainWindow::playBeep() { systemBeep(); }
 
+void MainWindow::saveCurrentDocument(QObject* sender) { FileSaveClick(sender); }
+
 // ---- Asked by the inserter commands ----
 
 // ---- Asked by the tools commands ----

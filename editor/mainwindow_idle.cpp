@@ -54,6 +54,7 @@
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/view/viewcommands.h"
 
 namespace {
 
@@ -115,11 +116,9 @@ constexpr ItemRow kItems[] = {
     {"FilePrint", "&Print...", kFile, false},
     {"EditSelectAll", "Se&lect All", kEdit, false},
     {"SearchFindMatchingTag", "Find &Matching Tag", kSearch, false},
-    {"ViewExternalViewer", "View in &External Viewer", kView, false},
     {"FileSaveBtn", "Save", kMainBar, false},
     {"FileSaveAllBtn", "Save All", kMainBar, false},
     {"FilePrintBtn", "Print", kMainBar, false},
-    {"ViewExternalBtn", "External Viewer", kMainBar, false},
     {"ViewShell1Btn", "File Browser", kEditorBar, true},
     {"EditorPopupSelection", "Selectio&n", kEditorPopup, false},
     {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
@@ -471,7 +470,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
-  if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
+  if (view == activeEditView_) view_->updateItems(hasText);
   enable({"SearchFindMatchingTag"}, hasText);
   search_->updateItems(hasText, writable);
   const bool validatable = document && hasNonBlankText(document->editDocument);

@@ -281,6 +281,8 @@ class WindowFrame {
   virtual void goToLineFromStatusBar() = 0;
   // The system beep.
   virtual void playBeep() = 0;
+  // Saves the current document as the File menu's Save does (sender: the item used).
+  virtual void saveCurrentDocument(QObject* sender) = 0;
 
   // ---- Asked by the inserter commands ----
 

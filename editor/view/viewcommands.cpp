@@ -1,6 +1,6 @@
 // The View menu's commands: the display toggles, word wrap, the gutter bars, the toolbars, panels
-// and status bar, the Edit menu's Fold submenu and Clear Highlights, the clicks on the status bar's
-// position and INS fields and the splitters' remembered positions. A toggle flips one bit of a
+// and status bar, the external viewer, the Edit menu's Fold submenu and Clear Highlights, the clicks on the
+// status bar's position and INS fields and the splitters' remembered positions. A toggle flips one bit of a
 // settings word and has the window apply the settings again; the bit is what the settings keep
 // between runs and what the menus show as a check mark.
 #include "editor/view/viewcommands.h"
@@ -14,10 +14,15 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "app/messagebox.h"
 #include "app/runtimestate.h"
+#include "core/strstorew.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "editor/editingcommands.h"
+#include "editor/externalsave.h"
+#include "editor/mainenginecalls.h"
 
 namespace {
 
@@ -48,6 +53,16 @@ class StatusFieldClicks : public QObject {
   ViewCommands* commands_;
 };
 
+bool hasNoExtension(const Document* document) {
+  StrStoreW extension(0, size_t(0));
+  extension.getFileExtension(document->filePath, 0);
+  return extension.isEmpty();
+}
+
+constexpr char16_t kSaveNowCaption[] = u"Orvane: Save Document Now?";
+constexpr char16_t kSaveNowInstruction[] = u"Save document now?";
+constexpr char16_t kQuestionTail[] = u".\n\nDo you want to save this document now?";
+
 }  // namespace
 
 ViewCommands::ViewCommands(WindowFrame& frame) : CommandFamily(frame, "ViewCommands") {}
@@ -76,7 +91,17 @@ QMenu* ViewCommands::makeViewSubmenu(const char* name, const QString& title) {
 }
 
 void ViewCommands::makeItems() {
-  // The View menu's own items, after First and Last Document.
+  // The View menu's own items, after First and Last Document, and the external viewer's button.
+  const QString externalHint =
+      tr("View the current document with an external program or browser (as determined by OS). (Alt+F8)");
+  ViewExternalViewer =
+      makeItem(Container::ViewMenu, "ViewExternalViewer", tr("View with Browser/Extern&al Viewer"),
+               externalHint, QKeySequence(Qt::ALT | Qt::Key_F8));
+  connect(ViewExternalViewer, &QAction::triggered, this,
+          [this] { viewInExternalViewer(ViewExternalViewer); });
+  const QString externalButton = tr("View with Browser/External Viewer (Alt+F8)");
+  ViewExternalBtn = makeItem(Container::MainToolbar, "ViewExternalBtn", externalButton, externalButton);
+  connect(ViewExternalBtn, &QAction::triggered, this, [this] { viewInExternalViewer(ViewExternalBtn); });
   ViewStatusBar = makeItem(Container::ViewMenu, "ViewStatusBar", tr("Status &Bar"));
   ViewStatusBar->setCheckable(true);
   connect(ViewStatusBar, &QAction::triggered, this, &ViewCommands::toggleStatusBar);
@@ -278,6 +303,10 @@ void ViewCommands::makeOptionsItems() {
 }
 
 // ---- Check marks ----
+
+void ViewCommands::updateItems(bool hasText) {
+  for (QAction* item : {ViewExternalBtn, ViewExternalViewer}) item->setEnabled(hasText);
+}
 
 void ViewCommands::updateChecks() {
   EditorSettings* settings = appSettings();
@@ -482,6 +511,44 @@ void ViewCommands::showAllGutterBars() {
 
 // The developer-only submenu is hidden and disabled: its item has no work.
 void ViewCommands::processSomething() {}
+
+// ---- The external viewer ----
+
+void ViewCommands::viewInExternalViewer(QObject* sender) {
+  if (!startedUp()) return;
+  Document* document = frame_.currentDocument();
+  if (!document) return;
+  const auto extensionMessage = [this] {
+    frame_.showMessage(
+        u"This file must have a file extension before Windows knows how to view it with an external viewer.",
+        u"Orvane: File Extension Required", 2, u"A file extension is required.", nullptr);
+  };
+  EditorOptionsRecord* options = appEditorOptions();
+  if (documentReadyForOutside(document)) {
+    if (hasNoExtension(document)) return extensionMessage();
+  } else if (options && (options->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing)) {
+    frame_.saveCurrentDocument(sender);
+    if (!document->hasFilePath) return;
+    if (hasNoExtension(document)) return extensionMessage();
+  } else {
+    // A file without an extension cannot be viewed however it is saved: no question.
+    if (document->hasFilePath && hasNoExtension(document)) return extensionMessage();
+    StrStoreW title(0, size_t(0));
+    document->getQuotedTitle(title, 1);
+    const std::u16string content = title.toU16String() + u" must be saved before viewing" + kQuestionTail;
+    MessageBoxRequest request;
+    request.flags = 0x601;  // "&Save" and "Do&n't Save", no Cancel
+    request.verificationText = new StrStoreW(u"Enable automatic saving and don't ask again");
+    const int answer = showMessageBox(frame_.frameWidget(), content.c_str(), kSaveNowCaption,
+                                      mb::kSetForeground | mb::kIconQuestion, kSaveNowInstruction, &request);
+    if ((request.verifyState & 1) && options) options->Flags40 |= EditorOptionsRecord::kAutoSaveBeforeViewing;
+    if (answer == mb::kIdFirstCustom) {
+      frame_.saveCurrentDocument(sender);
+      if (document->hasFilePath && hasNoExtension(document)) return extensionMessage();
+    }
+  }
+  if (documentReadyForOutside(document)) engineViewFile(frame_.frameWidget(), document->filePath.c_str());
+}
 
 // ---- Toolbars, panels and the status bar ----
 

@@ -1,5 +1,5 @@
-// The View menu: the display toggles, word wrap, the gutter, folding, the toolbars' look and the status bar's
-// fields.
+// The View menu's commands: the display toggles, word wrap, the gutter bars, folding, the toolbars,
+// panels and status bar, the external viewer and the status bar's fields.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ class ViewCommands : public CommandFamily {
   // Makes the Options menu's word-wrap items and the developer submenu's item.
   void makeOptionsItems();
 
+  // The external viewer's items follow whether the active view's document has text.
+  void updateItems(bool hasText);
   // Check marks of the editor toolbar's buttons and the hidden Gutter item from the settings.
   void updateChecks();
   // The View menu's own check marks as it opens.
@@ -65,6 +67,10 @@ class ViewCommands : public CommandFamily {
   // The developer-only submenu's item: nothing.
   void processSomething();
 
+  // Opens the current document with the desktop's program for its type, saving it first when it
+  // must be (asked, or at once when the options say so; sender: the item used, as the save takes it).
+  void viewInExternalViewer(QObject* sender);
+
   // ---- Toolbars, panels and the status bar ----
   void toggleEditorToolbar();
   void toggleFileToolbar();
@@ -97,6 +103,7 @@ class ViewCommands : public CommandFamily {
 
   // The View menu.
   QAction* ViewLinkInfoPanel = nullptr;
+  QAction* ViewExternalViewer = nullptr;
   QAction* ViewStatusBar = nullptr;
   QAction* ViewGutter = nullptr;
   QMenu* ViewEditorSubmenu = nullptr;
@@ -130,7 +137,8 @@ class ViewCommands : public CommandFamily {
   QAction* ViewToolbarsLockToolbars = nullptr;
   QAction* ViewStructure = nullptr;
   QAction* ViewOpenDocuments = nullptr;
-  // The editor toolbar's view buttons.
+  // The main toolbar's external viewer and the editor toolbar's view buttons.
+  QAction* ViewExternalBtn = nullptr;
   QAction* ViewSplitViewBtn = nullptr;
   QAction* ViewHorzSplitBtn = nullptr;
   QAction* ViewGutterBtn = nullptr;
