@@ -2,6 +2,7 @@
 // items and the editor pop-up menu, the main toolbar's own close, the second scratch pad's least
 // width and the browser items' check marks.
 #include <QAction>
+#include <QDockWidget>
 #include <QEvent>
 #include <QMenu>
 #include <QSplitter>
