@@ -281,7 +281,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .link = LinkLabel,
                        .absolute = AbsoluteLabel,
                        .toolbar = ResultsLinksToolbar,
-                       .panelSwitch = findChild<QAction*>(QStringLiteral("ViewLinkInfoPanel")),
+                       .panelSwitch = view_->ViewLinkInfoPanel,
                        .columnsItem = findChild<QAction*>(QStringLiteral("ViewResultsPagesLinksColumns"))});
     buildResultsPopupMenu();
     setUpSeams();

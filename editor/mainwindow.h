@@ -286,6 +286,14 @@ class MainWindow : public QMainWindow,
   void destroyEditorOptionsDialog() override;
 
   // Asked by the view commands.
+  ViewParts viewParts() override;
+  void updateViewToggleChecks() override;
+  void applySplitViewSetting() override;
+  void updateStructurePanel() override;
+  void updateOpenDocumentsPanel() override;
+  void goToLineFromStatusBar() override;
+  void playBeep() override;
+  void saveCurrentDocument(QObject* sender) override;
 
   // Asked by the inserter commands.
   int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) override;
@@ -462,44 +470,16 @@ class MainWindow : public QMainWindow,
   // The numbered bookmarks' items run the edit commands' bookmarks.
   void toggleBookmark(int n) override;
   void goToBookmark(int n) override;
-  // The Fold submenu as the Edit menu opens: enabled for a foldable active view, unless another
-  // document view has the focus.
-  void updateFoldMenu();
   // The modified state of the document in the active view: status panel, tab mark, caption.
   void editDocumentChanged(EditDocument* document);
-  QMenu* FoldSubmenu = nullptr;
 
-  // ---- View toggles, folding, the status bar's fields and the splitters
-  //      (mainwindow_viewtoggles.cpp) ----
+  // ---- The view commands' Edit menu items among the window's, the main toolbar's close and the
+  //      second scratch pad (mainwindow_viewtoggles.cpp) ----
   void setUpViewToggles();
   bool flipViewBit(uint32_t EditorSettings::*word, uint32_t bit);
-  void ViewLineNumbersClick();
-  void ViewGutterClick();
-  void ViewRightMarginClick();
-  // Shows or hides tabs, spaces and line ends as symbols in the document views.
-  void ViewSymbolsButtonClick();
-  void ViewSplitViewClick();
-  void ViewHorzSplitBtnClick();
-  void ViewFoldBarClick();
-  void ViewBookmarkGutterClick();
-  void ViewMenusTagClick();
-  void ViewMenusDynamicHelpClick();
-  void ViewMultiLineTabsClick();
-  void ViewMenusPopup();
   void mainToolbarClosed();
   void updateBrowserViewChecks() override;
-  void viewsSplitterMoved();
-  void StructureSplitterChange();
   void scratchPadView2Resized();
-  void EditorStatusBarLabelClick(QObject* sender);
-  void EditClearHighlightsClick();
-  void EditFoldFoldAllTopFoldsClick(QObject* sender);
-  void EditFoldFoldAllClick(QObject* sender);
-  void EditFoldUnfoldAllTopFoldsClick(QObject* sender);
-  void EditFoldUnfoldAllClick(QObject* sender);
-  void EditFoldFoldCurrentTopClick(QObject* sender);
-  // Fold All Here, Fold Tops Here, Unfold All Here and Unfold Tops Here, told apart by their sender.
-  void EditFoldFoldTopsHereClick(QObject* sender);
 
   // ---- BatchWizardState, ExitSequenceHost: what the Batch Wizard's state and the exit sequence
   // ask of the window ----
@@ -578,15 +558,8 @@ class MainWindow : public QMainWindow,
   static inline int tabSelectionDepth = 0;
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
-  // The word-wrap and gutter items and toolbar copies that are the window's own, and their handlers.
+  // The toolbar copies of main-menu commands, and the view commands' Options menu items.
   void setUpSmallHandlers();
-  // Word wrap (Flags40 0x2) and wrap at the right margin line (0x200000, which switches word wrap
-  // on too) once started; all gutter bars (code folding, bookmarks, line numbers) at any time.
-  void OptionsWordWrapClick();
-  void OptionsWrapAtMarginClick();
-  void ViewAllGutterBarsClick();
-  // The developer-only submenu's item: nothing.
-  void OstrelProcessSomethingClick();
   // Tab, Shift+Tab and the indent commands of a document view, routed by the selection, Use Tab
   // Character, Smart Indent and the Shift key (indentcommands.h). True when the window carried the
   // command out, false when it is the view's own.
@@ -662,12 +635,8 @@ class MainWindow : public QMainWindow,
   // ---- Interface refresh (mainwindow_interface.cpp) ----
   int updateInterface(int mask) override;
   void syncClipboardViewerChain();
-  void updateViewToggleChecks();
   void showDragDropWindow() override;
-  void updateStructurePanel();
-  void updateOpenDocumentsPanel();
   void showResultsArea(int request, unsigned flags);
-  void applySplitViewSetting();
   void updateWebBrowserPanel(unsigned flags) override;
   // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
   // none: it stays absent).
@@ -678,16 +647,12 @@ class MainWindow : public QMainWindow,
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
   int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
   void showResultCounts() override;
-  void ViewToolbarsMainClick();
-  void HideStatusBarClick();
   Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) override;
-  void ViewOpenDocumentsClick();
   int adviseManyOpenDocuments() override;
   // Shows the caret's line and column in the status bar, at most twice a second.
   void updateCaretPositionStatus();
   void showCaretPositionStatus();
   void clampMessagePanelWidth() override;
-  void ViewStatusBarClick();
   void EditSelectAllClick(QObject* sender);
   Document* currentDocument() override;
   // The Message Window's width within a client width: above 0.9 of it, 0.75 of it.
@@ -1066,28 +1031,14 @@ class MainWindow : public QMainWindow,
   QMenu* createPopupMenu() override;
   // Menu pop-ups: check marks from the settings' bits, the document navigation items enabled.
   void MainViewSubmenuPopup();
-  void ViewEditorSubmenuPopup();
-  void ViewToolbarsPopup();
   void ViewWindowsPopup();
   void MainFileSubmenuPopup();
   // Switch commands.
-  void ViewToolbarsFileClick();
-  void ViewToolbarsAllClick();
-  void ViewToolbarsNoneClick();
-  void ViewToolbarsLargeIconsClick();
-  void ViewToolbarsEditorClick();
-  void ViewToolbarsLockToolbarsClick();
   void fileToolbarClosed();
   void editorToolbarVisibilityChanged();
   void messageDockVisibilityChanged();
-  void ViewStructureClick();
   void structureDockVisibilityChanged();
   void openDocumentsDockVisibilityChanged();
-  void ViewEditorMainTabsClick();
-  void ViewHorzRulerClick();
-  void ViewVertRulerClick();
-  void ViewWrapBookmarkClick();
-  void LineHighlightButtonClick();
   void ResultsWindowMsgSingleClickBtnClick();
   void ResultsWindowSelectBtnClick();
   void OpenedAutoSizeClick();
@@ -1269,7 +1220,6 @@ class MainWindow : public QMainWindow,
   void ViewRefreshMainWindowClick();
   void WBAddressBarPanelResize();
   QWidget* WBAddressBarPanel = nullptr;
-  void ViewExternalBtnClick(QObject* sender = nullptr);
 
  protected:
   void buildEditingCommandItems();

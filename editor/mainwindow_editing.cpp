@@ -31,17 +31,7 @@ QMenu* MainWindow::gotoBookmarkMenu() { return edit_->EditGotoBookmark; }
 void MainWindow::toggleBookmark(int n) { edit_->toggleBookmark(n); }
 void MainWindow::goToBookmark(int n) { edit_->goToBookmark(n); }
 
-// ---- The Fold submenu and the focus of the document views ----
-
-void MainWindow::updateFoldMenu() {
-  QWidget* focused = focusWidget();
-  if (!focused || !FoldSubmenu) return;
-  EditView* view = activeEditView_;
-  const bool foldable = view && view->editDocument() && !editIsBlank(view);
-  auto* focusedView = qobject_cast<EditView*>(focused);
-  const bool countsAsActive = !focusedView || focusedView == view;
-  FoldSubmenu->setEnabled(foldable && countsAsActive);
-}
+// ---- The focus of the document views ----
 
 void MainWindow::EditEnter(EditView* view) {
   if (!mayAct() || !view || (view != primaryView && view != secondaryView)) return;

@@ -70,6 +70,16 @@ constexpr const char* kFileMenuOrder[] = {
 constexpr const char* kFileToolbarOrder[] = {
     "FileNewBtn", "FileOpenBtn", "FileOpenFromTheWebBtn", "FileCloseBtn", "FileReloadBtn", "FilePrintSubmenuBtn",
 };
+constexpr const char* kViewMenuOrder[] = {
+    "ViewPreviousDocument",    "ViewNextDocument",        "ViewLog",
+    "ViewInserters",           "ViewWindows",             "ViewFullScreen",
+    "ViewExternalViewer",      "ViewStatusBar",           "ViewFirstDocument",
+    "ViewLastDocument",        "ViewLinkInfoPanel",       "ViewRefreshShellWindows",
+    "ViewEditorSubmenu",       "ViewMenus",               "ViewToolbars",
+    "ViewNextResultsPage",     "ViewPreviousResultsPage", "ViewRefreshMainWindow",
+    "ViewNextMessage",         "ViewPreviousMessage",     "ViewWindowsResultsWindowTabs",
+    "ViewGutter",
+};
 constexpr const char* kMainToolbarOrder[] = {
     "HelpContentsBtn", "FileSaveBtn",    "FileSaveAllBtn",    "FilePrintBtn",      "EditUndoBtn",     "EditRedoBtn",
     "EditCutBtn",      "EditCopyBtn",    "EditPasteBtn",      "SearchFindBtn",     "SearchReplaceBtn", "ValidateBtn",
@@ -122,6 +132,9 @@ void MainWindow::place(Container which, QAction* item) {
       return;
     case Container::SearchMenu:
       placeInOrder(containerMenu(which), item, kSearchMenuOrder, std::size(kSearchMenuOrder));
+      return;
+    case Container::ViewMenu:
+      placeInOrder(ViewMenu, item, kViewMenuOrder, std::size(kViewMenuOrder));
       return;
     case Container::GenericPopup:
       placeInOrder(GenericEditPopup, item, kGenericPopupOrder, std::size(kGenericPopupOrder));
@@ -469,6 +482,25 @@ void MainWindow::showEditorOptions(int flags) { options_->showEditorOptions(flag
 void MainWindow::destroyEditorOptionsDialog() { options_->destroyEditorOptionsDialog(); }
 
 // ---- Asked by the view commands ----
+
+ViewParts MainWindow::viewParts() {
+  ViewParts parts;
+  parts.caretPosition = DocLocationStatusBarLabel;
+  parts.insertMode = EditorStatusBarInsOvrLabel;
+  parts.viewsSplitter = viewsSplitter;
+  parts.structureSplitter = StructureSplitter;
+  parts.developerMenu = OstrelSubmenu;
+  return parts;
+}
+
+void MainWindow::goToLineFromStatusBar() {
+  if (QAction* goToLine = findChild<QAction*>(QStringLiteral("TBXItem5")); goToLine && goToLine->isEnabled())
+    goToLine->trigger();
+}
+
+void MainWindow::playBeep() { systemBeep(); }
+
+void MainWindow::saveCurrentDocument(QObject* sender) { save_->save(sender); }
 
 // ---- Asked by the inserter commands ----
 

@@ -60,6 +60,7 @@
 #include "editor/tabs/tabcommands.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/tools/toolcommands.h"
+#include "editor/view/viewcommands.h"
 
 namespace {
 
@@ -116,22 +117,9 @@ struct ItemRow {
 // The command items the idle pass enables and the interface refresh checks.
 constexpr ItemRow kItems[] = {
     {"EditSelectAll", "Se&lect All", kEdit, false},
-    {"ViewExternalViewer", "View in &External Viewer", kView, false},
-    {"ViewOpenDocuments", "Open Documents", kView, true},
-    {"ViewStatusBar", "Status &Bar", kView, true},
-    {"ViewToolbarsMain", "&Main", kView, true},
-    {"ViewExternalBtn", "External Viewer", kMainBar, false},
-    {"ViewSplitViewBtn", "Split View", kEditorBar, true},
-    {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
-    {"ViewGutterBtn", "Gutter", kEditorBar, true},
-    {"ViewLineNumbersBtn", "Line Numbers", kEditorBar, true},
-    {"OptionsWordWrapBtn", "Word Wrap", kEditorBar, true},
-    {"ViewSymbolsBtn", "Special Symbols", kEditorBar, true},
-    {"LineHighlightButton", "Highlight Message Lines", kEditorBar, true},
     {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
     {"EditorPopupReload", "&Reload", kEditorPopup, false},
     {"GenericMemoPopupSelectAll", "Select All", kGenericPopup, false},
-    {"HideStatusBar", "&Hide Status Bar", kStatusPopup, false},
 };
 
 // Event types after which the idle pass runs again: input, focus, activation, the clipboard,
@@ -296,10 +284,6 @@ void MainWindow::setUpIdleHandling() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState applicationState) {
     if (applicationState == Qt::ApplicationActive) onApplicationActivate();
   });
-  connect(commandItem("ViewOpenDocuments"), &QAction::triggered, this, [this] { ViewOpenDocumentsClick(); });
-  connect(commandItem("ViewStatusBar"), &QAction::triggered, this, [this] { ViewStatusBarClick(); });
-  connect(commandItem("ViewToolbarsMain"), &QAction::triggered, this, [this] { ViewToolbarsMainClick(); });
-  connect(commandItem("HideStatusBar"), &QAction::triggered, this, [this] { HideStatusBarClick(); });
   for (const char* name : {"EditSelectAll", "EditorPopupSelectAll", "GenericMemoPopupSelectAll"}) {
     QAction* item = commandItem(name);
     connect(item, &QAction::triggered, this, [this, item] { EditSelectAllClick(item); });
@@ -482,7 +466,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
   tools_->updateItems(hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
-  if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
+  if (view == activeEditView_) view_->updateItems(hasText);
   tags_->updateItems(hasText);
   search_->updateItems(hasText, writable);
   const bool validatable = document && hasNonBlankText(document->editDocument);

@@ -34,6 +34,7 @@
 #include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/view/viewcommands.h"
 
 namespace {
 
@@ -189,20 +190,10 @@ void MainWindow::syncClipboardViewerChain() {
 void MainWindow::updateViewToggleChecks() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
-  const uint32_t f40 = settings->Flags40;
-  commandItem("ViewSplitViewBtn")->setChecked(f40 & 0x8000);
-  commandItem("ViewHorzSplitBtn")->setEnabled(f40 & 0x8000);
-  commandItem("ViewHorzSplitBtn")->setChecked(f40 & 0x400000);
   // The browser items follow once the browser exists.
-  commandItem("ViewGutterBtn")->setChecked(f40 & EditorSettings::kGutter);
-  if (QAction* gutter = findChild<QAction*>(QStringLiteral("ViewGutter"))) gutter->setChecked(f40 & EditorSettings::kGutter);
-  commandItem("ViewLineNumbersBtn")->setChecked(f40 & EditorSettings::kLineNumbers);
+  view_->updateChecks();
   fileBrowser_->ViewShell1Btn->setChecked(!fileBrowserDock1->isHidden());
-  validation_->ViewFullScreenBtn->setChecked(f40 & EditorSettings::kFullScreen);
-  commandItem("OptionsWordWrapBtn")->setChecked(f40 & EditorSettings::kWordWrap);
-  commandItem("ViewSymbolsBtn")->setChecked(settings->Flags2V45 & EditorSettings::kSymbolsButton);
-  EditorOptionsRecord* options = editorOptions();
-  commandItem("LineHighlightButton")->setChecked(options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting));
+  validation_->ViewFullScreenBtn->setChecked(settings->Flags40 & EditorSettings::kFullScreen);
 }
 
 void MainWindow::showDragDropWindow() {

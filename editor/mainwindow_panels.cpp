@@ -155,27 +155,6 @@ void MainWindow::showResultCounts() {
   setStatusBarText(sentence.c_str(), 0x4);
 }
 
-void MainWindow::ViewToolbarsMainClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags40 ^= EditorSettings::kMainToolbar;
-    applyViewSettings(0);
-  }
-}
-
-void MainWindow::HideStatusBarClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags40 &= ~EditorSettings::kStatusBar;
-    applyViewSettings(0);
-  }
-}
-
-void MainWindow::ViewStatusBarClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags40 ^= EditorSettings::kStatusBar;
-    applyViewSettings(0);
-  }
-}
-
 Document* MainWindow::findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) {
   if (!guardsPass()) return nullptr;
   if (tabControl) *tabControl = nullptr;
@@ -192,13 +171,6 @@ Document* MainWindow::findOpenDocumentByPath(const StrStoreW& path, QTabBar** ta
     return document;
   }
   return nullptr;
-}
-
-void MainWindow::ViewOpenDocumentsClick() {
-  EditorSettings* settings = appSettings();
-  if (!started() || !settings) return;
-  settings->Flags3 ^= EditorSettings::kOpenDocumentsPane;
-  updateOpenDocumentsPanel();
 }
 
 int MainWindow::adviseManyOpenDocuments() {

@@ -1,6 +1,5 @@
 // The main window's small commands of the View and Help menus: stepping through the results
-// window's tabs, the web-standards links, the repaint, the browser's address width, and the
-// external viewer.
+// window's tabs, the web-standards links, the repaint and the browser's address width.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -60,18 +59,6 @@ class ResizeWatcher : public QObject {
   std::function<void()> handler_;
 };
 
-bool readyForOutside(const Document* document) { return documentReadyForOutside(document); }
-
-bool hasNoExtension(const Document* document) {
-  StrStoreW extension(0, size_t(0));
-  extension.getFileExtension(document->filePath, 0);
-  return extension.isEmpty();
-}
-
-constexpr char16_t kSaveNowCaption[] = u"Orvane: Save Document Now?";
-constexpr char16_t kSaveNowInstruction[] = u"Save document now?";
-constexpr char16_t kQuestionTail[] = u".\n\nDo you want to save this document now?";
-
 }  // namespace
 
 void MainWindow::buildToolCommandItems() {
@@ -108,7 +95,7 @@ void MainWindow::buildToolCommandItems() {
     if (first) specs->insertSeparator(first);
   }
 
-  // ---- View: the results tabs, the repaint, the external viewer ----
+  // ---- View: the results tabs, the repaint ----
   const auto viewCommand = [&](const char* name, const QString& caption, const QString& text, QKeySequence key,
                                void (MainWindow::*handler)()) {
     QAction* item = placeItem(ViewMenu, nullptr, name, caption);
@@ -137,20 +124,6 @@ void MainWindow::buildToolCommandItems() {
     button(previous, "ViewPreviousResultsPageBtn", QStyle::SP_ArrowLeft);
     button(next, "ViewNextResultsPageBtn", QStyle::SP_ArrowRight);
   }
-  const QString externalHint =
-      tr("View the current document with an external program or browser (as determined by OS). (Alt+F8)");
-  if (QAction* external = commandItem("ViewExternalViewer")) {
-    external->setText(tr("View with Browser/Extern&al Viewer"));
-    hint(external, externalHint);
-    external->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F8));
-    connect(external, &QAction::triggered, this, [this, external] { ViewExternalBtnClick(external); });
-  }
-  if (QAction* external = commandItem("ViewExternalBtn")) {
-    external->setText(tr("View with Browser/External Viewer (Alt+F8)"));
-    hint(external, external->text());
-    connect(external, &QAction::triggered, this, [this, external] { ViewExternalBtnClick(external); });
-  }
-
   // ---- The browser's address field follows its panel's width ----
   if (WBAddressBarPanel) new ResizeWatcher(WBAddressBarPanel, [this] { WBAddressBarPanelResize(); });
 }
@@ -217,42 +190,4 @@ void MainWindow::WBAddressBarPanelResize() {
   const int width = std::max(WBAddressBarPanel->width() - scaleForDpi(2), scaleForDpi(50));
   const int height = WBOpenCombo->sizeHint().height();
   WBOpenCombo->setGeometry(0, std::max(0, (WBAddressBarPanel->height() - height) / 2), width, height);
-}
-
-// ==== The external viewer ====
-
-void MainWindow::ViewExternalBtnClick(QObject* sender) {
-  if (!started()) return;
-  Document* document = currentDocument();
-  if (!document) return;
-  const auto extensionMessage = [this] {
-    showMessage(u"This file must have a file extension before Windows knows how to view it with an external viewer.",
-                u"Orvane: File Extension Required", 2, u"A file extension is required.", nullptr);
-  };
-  EditorOptionsRecord* options = appEditorOptions();
-  if (readyForOutside(document)) {
-    if (hasNoExtension(document)) return extensionMessage();
-  } else if (options && (options->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing)) {
-    save_->save(sender);
-    if (!document->hasFilePath) return;
-    if (hasNoExtension(document)) return extensionMessage();
-  } else {
-    // A file without an extension cannot be viewed however it is saved: no question.
-    if (document->hasFilePath && hasNoExtension(document)) return extensionMessage();
-    StrStoreW title(0, size_t(0));
-    document->getQuotedTitle(title, 1);
-    const std::u16string content = title.toU16String() + u" must be saved before viewing" + kQuestionTail;
-    MessageBoxRequest request;
-    request.flags = 0x601;  // "&Save" and "Do&n't Save", no Cancel
-    request.verificationText = new StrStoreW(u"Enable automatic saving and don't ask again");
-    const int answer = showMessageBox(this, content.c_str(), kSaveNowCaption,
-                                      mb::kSetForeground | mb::kIconQuestion, kSaveNowInstruction, &request);
-    if ((request.verifyState & 1) && options)
-      options->Flags40 |= EditorOptionsRecord::kAutoSaveBeforeViewing;
-    if (answer == mb::kIdFirstCustom) {
-      save_->save(sender);
-      if (document->hasFilePath && hasNoExtension(document)) return extensionMessage();
-    }
-  }
-  if (readyForOutside(document)) engineViewFile(this, document->filePath.c_str());
 }

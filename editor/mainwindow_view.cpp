@@ -1,7 +1,8 @@
 // The main window's view settings and layout: applyViewSettings brings the window's arrangement and
 // the two document views into line with the settings' flag words; the saved layout of toolbars and
-// panels; the docks' answers and docked sizes; the View menu's pop-ups and switches; the small view
-// and drag-and-drop commands; the results window's height; view titles and the quit timer.
+// panels; the docks' answers and docked sizes; the View menu's items of other commands among the
+// view commands' (the panels of the Windows submenu, Refresh Shell Windows) and its pop-ups; the
+// drag-and-drop commands; the results window's height; view titles and the quit timer.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -34,6 +35,7 @@
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/view/viewcommands.h"
 
 namespace {
 
@@ -328,60 +330,16 @@ void MainWindow::buildViewMenuItems() {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
   tabs_->makeFirstLastItems();
-  ViewMenu->addSeparator();
-  QAction* fullScreen = viewItem(ViewMenu, "ViewFullScreen", tr("&Full Screen"), true);
-  fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
-  viewItem(ViewMenu, "ViewLinkInfoPanel", tr("&Link Information Panel"), true);
-  fileBrowser_->makeRefreshItem(ViewMenu);
-  connect(ViewMenu, &QMenu::aboutToShow, this, &MainWindow::MainViewSubmenuPopup);
-
-  QMenu* editor = submenu(ViewMenu, "ViewEditorSubmenu", tr("&Editor"));
-  viewItem(editor, "ViewSplitView", tr("&Split View"), true)->setShortcut(QKeySequence(Qt::Key_F10));
-  viewItem(editor, "ViewHorzSplit", tr("Split &Horizontally"), true);
-  editor->addSeparator();
-  viewItem(editor, "ViewLineNumbers", tr("&Line Numbers"), true);
-  viewItem(editor, "ViewBookmarkGutter", tr("&Bookmark Gutter"), true);
-  viewItem(editor, "ViewFoldBar", tr("&Code Folding Bar"), true);
-  on(viewItem(editor, "ViewHorzRuler", tr("Hori&zontal Ruler"), true), &MainWindow::ViewHorzRulerClick);
-  on(viewItem(editor, "ViewVertRuler", tr("&Vertical Ruler"), true), &MainWindow::ViewVertRulerClick);
-  viewItem(editor, "ViewRightMargin", tr("&Right Margin"), true);
-  viewItem(editor, "ViewSpecialSymbols", tr("Spe&cial Symbols"), true);
-  editor->addSeparator();
-  viewItem(editor, "ViewWordWrap", tr("&Word Wrap"), true);
-  viewItem(editor, "ViewWordWrapAtMargin", tr("Wrap at &Margin"), true);
-  on(viewItem(editor, "ViewWrapBookmark", tr("Wrap S&ymbol"), true), &MainWindow::ViewWrapBookmarkClick);
-  editor->addSeparator();
-  on(viewItem(editor, "ViewLineHighlighting", tr("Message Line &Highlighting"), true),
-     &MainWindow::LineHighlightButtonClick);
-  viewItem(editor, "ViewMultiLineTabs", tr("M&ulti-Line Tabs"), true);
-  on(viewItem(editor, "ViewEditorMainTabs", tr("Top &Tabs"), true), &MainWindow::ViewEditorMainTabsClick);
-  connect(editor, &QMenu::aboutToShow, this, &MainWindow::ViewEditorSubmenuPopup);
-
-  QMenu* toolbars = submenu(ViewMenu, "ViewToolbars", tr("&Toolbars"));
-  on(viewItem(toolbars, "ViewToolbarsEditor", tr("&Editor"), true), &MainWindow::ViewToolbarsEditorClick);
-  on(viewItem(toolbars, "ViewToolbarsFile", tr("&File"), true), &MainWindow::ViewToolbarsFileClick);
-  QAction* mainBar = commandItem("ViewToolbarsMain");
-  ViewMenu->removeAction(mainBar);
-  toolbars->addAction(mainBar);
-  toolbars->addSeparator();
-  on(viewItem(toolbars, "ViewToolbarsAll", tr("&All"), true), &MainWindow::ViewToolbarsAllClick);
-  on(viewItem(toolbars, "ViewToolbarsNone", tr("&None"), true), &MainWindow::ViewToolbarsNoneClick);
-  toolbars->addSeparator();
-  on(viewItem(toolbars, "ViewToolbarsLargeIcons", tr("&Large Icons"), true), &MainWindow::ViewToolbarsLargeIconsClick);
-  on(viewItem(toolbars, "ViewToolbarsLockToolbars", tr("Loc&k Toolbars"), true),
-     &MainWindow::ViewToolbarsLockToolbarsClick);
-  connect(toolbars, &QMenu::aboutToShow, this, &MainWindow::ViewToolbarsPopup);
-
+  // The Windows submenu's Message item comes before the view commands' panels.
   QMenu* windows = submenu(ViewMenu, "ViewWindows", tr("&Windows"));
   viewItem(windows, "ViewMessage", tr("&Message"), true);
   viewItem(windows, "ViewResults", tr("&Results"), true);
-  on(viewItem(windows, "ViewStructure", tr("Document Structure"), true), &MainWindow::ViewStructureClick);
-  QAction* openDocuments = commandItem("ViewOpenDocuments");
-  ViewMenu->removeAction(openDocuments);
-  windows->addAction(openDocuments);
+  view_->makeItems();
+  fileBrowser_->makeRefreshItem();
+  connect(ViewMenu, &QMenu::aboutToShow, this, &MainWindow::MainViewSubmenuPopup);
+
   fileBrowser_->makeWindowItems(windows);
   connect(windows, &QMenu::aboutToShow, this, &MainWindow::ViewWindowsPopup);
-  on(commandItem("LineHighlightButton"), &MainWindow::LineHighlightButtonClick);
 
   // The drag-and-drop menu.
   if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
@@ -417,63 +375,12 @@ void MainWindow::buildViewMenuItems() {
 void MainWindow::MainViewSubmenuPopup() {
   if (!guardsPass()) return;
   EditorSettings* settings = appSettings();
-  if (settings) {
+  if (settings)
     findChild<QAction*>(QStringLiteral("ViewFullScreen"))->setChecked(settings->Flags40 & EditorSettings::kFullScreen);
-    findChild<QAction*>(QStringLiteral("ViewLinkInfoPanel"))
-        ->setChecked(settings->Flags2V45 & EditorSettings::kLinkInfoPanel);
-    commandItem("ViewStatusBar")->setChecked(settings->Flags40 & EditorSettings::kStatusBar);
-  }
+  view_->updateViewMenuChecks();
   QTabBar* tabs = reportedCurrentTabs(this);
   if (!tabs) tabs = primaryTabs;
   tabs_->updateViewMenuItems(tabs);
-}
-
-void MainWindow::ViewEditorSubmenuPopup() {
-  auto check = [this](const char* name, bool on) {
-    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
-  };
-  EditorSettings* settings = appSettings();
-  auto* horzSplit = findChild<QAction*>(QStringLiteral("ViewHorzSplit"));
-  if (!settings) {
-    check("ViewSplitView", false);
-    check("ViewHorzSplit", false);
-    horzSplit->setEnabled(false);
-    return;
-  }
-  const uint32_t f40 = settings->Flags40;
-  check("ViewHorzSplit", f40 & 0x400000);
-  check("ViewSplitView", f40 & 0x8000);
-  horzSplit->setEnabled(f40 & 0x8000);
-  check("ViewBookmarkGutter", settings->Flags4 & EditorSettings::kBookmarkGutter);
-  check("ViewFoldBar", settings->Flags4 & EditorSettings::kFoldBar);
-  EditorOptionsRecord* options = appEditorOptions();
-  check("ViewLineHighlighting", options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting));
-  check("ViewLineNumbers", f40 & EditorSettings::kLineNumbers);
-  check("ViewMultiLineTabs", settings->Flags5 & EditorSettings::kMultiLineTabs);
-  check("ViewRightMargin", f40 & EditorSettings::kRightMargin);
-  check("ViewSpecialSymbols", settings->Flags2V45 & EditorSettings::kSymbolsButton);
-  check("ViewEditorMainTabs", settings->Flags4 & EditorSettings::kEditorMainTabs);
-  check("ViewWordWrap", f40 & EditorSettings::kWordWrap);
-  check("ViewWordWrapAtMargin", f40 & 0x200000);
-  check("ViewWrapBookmark", settings->Flags3 & EditorSettings::kWrapBookmarks);
-  check("ViewHorzRuler", settings->Flags3 & EditorSettings::kHorzRuler);
-  check("ViewVertRuler", settings->Flags3 & EditorSettings::kVertRuler);
-}
-
-void MainWindow::ViewToolbarsPopup() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  const bool editor = settings->Flags2V45 & EditorSettings::kEditorToolbar;
-  const bool file = settings->Flags3 & EditorSettings::kFileToolbar;
-  const bool main = settings->Flags40 & EditorSettings::kMainToolbar;
-  auto check = [this](const char* name, bool on) { findChild<QAction*>(QString::fromLatin1(name))->setChecked(on); };
-  check("ViewToolbarsEditor", editor);
-  check("ViewToolbarsFile", file);
-  commandItem("ViewToolbarsMain")->setChecked(main);
-  check("ViewToolbarsLargeIcons", settings->Flags3 & EditorSettings::kLargeToolbarIcons);
-  check("ViewToolbarsLockToolbars", settings->Flags4 & EditorSettings::kToolbarsLocked);
-  check("ViewToolbarsAll", editor && file && main);
-  check("ViewToolbarsNone", !editor && !file && !main);
 }
 
 void MainWindow::ViewWindowsPopup() {
@@ -482,8 +389,7 @@ void MainWindow::ViewWindowsPopup() {
   auto check = [this](const char* name, bool on) { findChild<QAction*>(QString::fromLatin1(name))->setChecked(on); };
   check("ViewMessage", settings->Flags3 & EditorSettings::kMessageWindow);
   check("ViewResults", settings->Flags40 & EditorSettings::kResultsWindow);
-  check("ViewStructure", settings->Flags3 & EditorSettings::kStructureView);
-  commandItem("ViewOpenDocuments")->setChecked(settings->Flags3 & EditorSettings::kOpenDocumentsPane);
+  view_->updateWindowsMenuChecks();
   fileBrowser_->updateWindowItems();
 }
 
@@ -503,40 +409,6 @@ void MainWindow::MainFileSubmenuPopup() {
 
 // ---- Switches ----
 
-void MainWindow::ViewToolbarsFileClick() {
-  if (flip(&EditorSettings::Flags3, EditorSettings::kFileToolbar)) applyViewSettings(0);
-}
-
-void MainWindow::ViewToolbarsAllClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags2V45 |= EditorSettings::kEditorToolbar;
-    settings->Flags3 |= EditorSettings::kFileToolbar;
-    settings->Flags40 |= EditorSettings::kMainToolbar;
-    applyViewSettings(0);
-  }
-}
-
-void MainWindow::ViewToolbarsNoneClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags2V45 &= ~EditorSettings::kEditorToolbar;
-    settings->Flags3 &= ~EditorSettings::kFileToolbar;
-    settings->Flags40 &= ~EditorSettings::kMainToolbar;
-    applyViewSettings(0);
-  }
-}
-
-void MainWindow::ViewToolbarsLargeIconsClick() {
-  if (flip(&EditorSettings::Flags3, EditorSettings::kLargeToolbarIcons)) updateInterface(0x8000);
-}
-
-void MainWindow::ViewToolbarsEditorClick() {
-  if (flip(&EditorSettings::Flags2V45, EditorSettings::kEditorToolbar)) applyViewSettings(0);
-}
-
-void MainWindow::ViewToolbarsLockToolbarsClick() {
-  if (flip(&EditorSettings::Flags4, EditorSettings::kToolbarsLocked)) updateInterface(0x400000);
-}
-
 void MainWindow::fileToolbarClosed() {
   if (!userChange()) return;
   setBit(appSettings()->Flags3, EditorSettings::kFileToolbar, !fileToolbar->isHidden());
@@ -555,13 +427,6 @@ void MainWindow::messageDockVisibilityChanged() {
     applyViewSettings(0);
 }
 
-void MainWindow::ViewStructureClick() {
-  EditorSettings* settings = appSettings();
-  if (!started() || !settings) return;
-  settings->Flags3 ^= EditorSettings::kStructureView;
-  updateStructurePanel();
-}
-
 void MainWindow::structureDockVisibilityChanged() {
   if (!userChange()) return;
   if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, structureDock))
@@ -572,29 +437,6 @@ void MainWindow::openDocumentsDockVisibilityChanged() {
   if (!userChange()) return;
   if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, openDocumentsDock))
     applyViewSettings(0);
-}
-
-void MainWindow::ViewEditorMainTabsClick() {
-  if (flip(&EditorSettings::Flags4, EditorSettings::kEditorMainTabs)) applyViewSettings(0);
-}
-
-void MainWindow::ViewHorzRulerClick() {
-  if (flip(&EditorSettings::Flags3, EditorSettings::kHorzRuler)) applyViewSettings(4);
-}
-
-void MainWindow::ViewVertRulerClick() {
-  if (flip(&EditorSettings::Flags3, EditorSettings::kVertRuler)) applyViewSettings(4);
-}
-
-void MainWindow::ViewWrapBookmarkClick() {
-  if (flip(&EditorSettings::Flags3, EditorSettings::kWrapBookmarks)) applyViewSettings(4);
-}
-
-void MainWindow::LineHighlightButtonClick() {
-  if (EditorOptionsRecord* options = appEditorOptions()) {
-    options->Flags40 ^= EditorOptionsRecord::kLineHighlighting;
-    updateInterface(0x80);
-  }
 }
 
 void MainWindow::ResultsWindowMsgSingleClickBtnClick() { flip(&EditorSettings::Flags2V45, 0x200); }

@@ -31,7 +31,9 @@ class QComboBox;
 class QDockWidget;
 class QFileDialog;
 class QIcon;
+class QLabel;
 class QMenu;
+class QSplitter;
 class QTabBar;
 class QTabWidget;
 class QToolBar;
@@ -64,6 +66,16 @@ struct ResultsPane {
   QTreeWidget* groupedTree = nullptr;
   QTreeWidget* accessibilityTree = nullptr;
   QTreeWidget* stylesTree = nullptr;
+};
+
+// The window's parts the view commands watch: the status bar's caret position and INS fields, the
+// splitters of the document views and of the structure panel, and the developer submenu.
+struct ViewParts {
+  QLabel* caretPosition = nullptr;
+  QLabel* insertMode = nullptr;
+  QSplitter* viewsSplitter = nullptr;
+  QSplitter* structureSplitter = nullptr;
+  QMenu* developerMenu = nullptr;
 };
 
 class WindowFrame {
@@ -345,6 +357,21 @@ class WindowFrame {
   virtual void updateDefaultValidationModeMenu(QMenu* menu) = 0;
 
   // ---- Asked by the view commands ----
+  virtual ViewParts viewParts() = 0;
+  // The editor toolbar's and the View menu's check marks from the settings.
+  virtual void updateViewToggleChecks() = 0;
+  // The split view, the Structure panel and the Open Documents panel as the settings say.
+  virtual void applySplitViewSetting() = 0;
+  virtual void updateStructurePanel() = 0;
+  virtual void updateOpenDocumentsPanel() = 0;
+  // Dynamic help's timer follows its setting.
+  virtual void setupDynamicHelpTimer() = 0;
+  // Go to Line/Char from the status bar's caret position, when it may be used now.
+  virtual void goToLineFromStatusBar() = 0;
+  // The system beep.
+  virtual void playBeep() = 0;
+  // Saves the current document as the File menu's Save does (sender: the item used).
+  virtual void saveCurrentDocument(QObject* sender) = 0;
 
   // ---- Asked by the inserter commands ----
   // Puts start before and end after the selection of the focused edit view (options as

@@ -116,9 +116,9 @@ void FileBrowserCommands::makeItems() {
   connect(splitter(2), &QSplitter::splitterMoved, this, [this] { splitterMoved(2); });
 }
 
-void FileBrowserCommands::makeRefreshItem(QMenu* viewMenu) {
-  ViewRefreshShellWindows = makeMenuItem(viewMenu, "ViewRefreshShellWindows", tr("Refresh Shell Windows"),
-                                         QString(), QKeySequence(Qt::Key_F5));
+void FileBrowserCommands::makeRefreshItem() {
+  ViewRefreshShellWindows = makeItem(Container::ViewMenu, "ViewRefreshShellWindows", tr("Refresh Shell Windows"),
+                                     QString(), QKeySequence(Qt::Key_F5));
   connect(ViewRefreshShellWindows, &QAction::triggered, this, &FileBrowserCommands::refresh);
 }
 

@@ -22,8 +22,8 @@ class FileBrowserCommands : public CommandFamily {
   // Makes each pane's tree and list panels in its dock's splitter, with the list's filter box, and
   // the file list's pop-up menu (New Folder, Refresh).
   void makeItems();
-  // The View menu's Refresh Shell Windows (F5), at the end of the menu as it stands.
-  void makeRefreshItem(QMenu* viewMenu);
+  // The View menu's Refresh Shell Windows (F5), at its place in the View menu.
+  void makeRefreshItem();
   // The Windows submenu's Shell 1 (Alt+F9) and Shell 2, at its end, and the editor toolbar's File
   // Browser button.
   void makeWindowItems(QMenu* windows);

@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -68,7 +69,7 @@ class CaptionStatusScreenshot : public StartedWindowSuite<MainWindow> {
     return openFileInNewTab(*window, dir.path() / name, bytes);
   }
   void setSplitView(bool on) {
-    if (bool(appSettings()->Flags40 & 0x8000) != on) window->ViewSplitViewClick();
+    if (bool(appSettings()->Flags40 & 0x8000) != on) window->viewCommands().toggleSplitView();
   }
   QAction* action(const char* name) {
     auto* item = window->findChild<QAction*>(QString::fromLatin1(name));

@@ -23,6 +23,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/commanditems.h"
 #include "tests/editor/startedwindow.h"
 
@@ -86,7 +87,7 @@ TEST_F(CommandItemsTest, TheSpecialSymbolsItemsAreEnabledAndToggleTheSymbols) {
         EXPECT_EQ(view->whitespaceVisibility(), expected ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
         EXPECT_EQ(view->eolVisibility(), expected);
       }
-      EXPECT_EQ(window->commandItem("ViewSymbolsBtn")->isChecked(), expected);
+      EXPECT_EQ(window->viewCommands().ViewSymbolsBtn->isChecked(), expected);
     }
   }
 }

@@ -20,6 +20,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -54,7 +55,7 @@ TEST(MainWindowClosingScreenshot, SplitViewAfterToolsAndACloseWithSave) {
   window->resize(1000, 640);
   window->show();
   appSettings()->Flags2V45 &= ~0x2u;
-  if (!(appSettings()->Flags40 & 0x8000)) window->ViewSplitViewClick();
+  if (!(appSettings()->Flags40 & 0x8000)) window->viewCommands().toggleSplitView();
   Document* gone = openFileInNewTab(*window, dir.path() / "closed.html", "<p>closed</p>\n");
   openFileInNewTab(*window, dir.path() / "kept.html", "<p>kept</p>\n");
   Document* page = openFileInNewTab(*window, dir.path() / "page.html", "<P>ONE</P>");

@@ -27,6 +27,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 
@@ -128,7 +129,7 @@ class ClosingTest : public StartedWindowSuite<MainWindow> {
     return item;
   }
   void setSplitView(bool on) {
-    if (bool(appSettings()->Flags40 & 0x8000) != on) window->ViewSplitViewClick();
+    if (bool(appSettings()->Flags40 & 0x8000) != on) window->viewCommands().toggleSplitView();
   }
   void drop(const std::vector<std::filesystem::path>& files) {
     QMimeData data;

@@ -37,6 +37,7 @@
 #include "editor/mainwindow.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/tools/toolcommands.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 
@@ -500,17 +501,17 @@ TEST_F(MainWindowEditingTest, NumberedBookmarks) {
 TEST_F(MainWindowEditingTest, FoldFollowsTheFocus) {
   openText(u"<div>\n<p>text</p>\n</div>");
   window->scratchPadView1->setFocus();
-  window->updateFoldMenu();
-  EXPECT_FALSE(window->FoldSubmenu->isEnabled());
+  window->viewCommands().updateFoldMenu();
+  EXPECT_FALSE(window->viewCommands().FoldSubmenu->isEnabled());
   QLineEdit elsewhere(window);  // a control that is no edit view, as the results list
   elsewhere.show();
   elsewhere.setFocus();
-  window->updateFoldMenu();
-  EXPECT_TRUE(window->FoldSubmenu->isEnabled());
+  window->viewCommands().updateFoldMenu();
+  EXPECT_TRUE(window->viewCommands().FoldSubmenu->isEnabled());
   openText(u"   \n  ");
   elsewhere.setFocus();
-  window->updateFoldMenu();
-  EXPECT_FALSE(window->FoldSubmenu->isEnabled());
+  window->viewCommands().updateFoldMenu();
+  EXPECT_FALSE(window->viewCommands().FoldSubmenu->isEnabled());
 }
 
 // With the split view on, the second view's focus makes its document current for the caption, the

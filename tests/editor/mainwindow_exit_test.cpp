@@ -33,6 +33,7 @@
 #include "document/editview.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -152,9 +153,9 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     window->setGeometry(bounds);
     QApplication::processEvents();
     // The File toolbar off, the open-documents pane on, the results window off, the status bar off.
-    window->ViewToolbarsFileClick();
+    window->viewCommands().toggleFileToolbar();
     EXPECT_FALSE(window->fileToolbar->isVisible());
-    window->ViewOpenDocumentsClick();
+    window->viewCommands().toggleOpenDocuments();
     const bool openPaneShown = window->openDocumentsDock->isVisible();
     const bool resultsShown = appSettings()->Flags40 & EditorSettings::kResultsWindow;
     window->validationCommands().toggleResultsWindow();

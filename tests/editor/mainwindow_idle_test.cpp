@@ -3,6 +3,7 @@
 // idle timer's rest; the interface refresh; the status panels and result counts; the open
 // documents by path and the many-documents advice; the caret status's throttle.
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 
 #include <gtest/gtest.h>
 
@@ -680,7 +681,7 @@ TEST_F(IdleTest, ManyDocumentsAdviseOnceAndShowThePaneOnce) {
   while (state->openDocuments->inarray < 51) state->openDocuments->add(new Document(nullptr));
   window->adviseManyOpenDocuments();
   EXPECT_FALSE(window->openDocumentsDock->isHidden());
-  window->ViewOpenDocumentsClick();  // hidden by hand
+  window->viewCommands().toggleOpenDocuments();  // hidden by hand
   window->adviseManyOpenDocuments();
   EXPECT_TRUE(window->openDocumentsDock->isHidden());
   EXPECT_EQ(tips.size(), 1u);

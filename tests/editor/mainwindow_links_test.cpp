@@ -38,6 +38,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -488,7 +489,7 @@ TEST_F(LinksTest, MessageWindowLockRefreshesTheViewToggles) {
   EditorSettings* settings = appSettings();
   ASSERT_NE(settings, nullptr);
   const uint32_t flags3 = settings->Flags3, flags40 = settings->Flags40;
-  QAction* split = window->commandItem("ViewSplitViewBtn");
+  QAction* split = window->viewCommands().ViewSplitViewBtn;
   settings->Flags3 |= 0x20;  // the Message Window shown: nothing to show or ask
   for (bool splitOn : {true, false}) {
     if (splitOn)

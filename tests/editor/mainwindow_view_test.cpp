@@ -34,6 +34,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "platform/registry.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/editor/startedwindow.h"
@@ -317,9 +318,9 @@ TEST_F(MainWindowViewTest, PopUpChecksComeFromTheBits) {
   settings->Flags3 |= EditorSettings::kStructureView;
   settings->Flags4 &= ~EditorSettings::kSecondShellPane;
   settings->Flags40 = (settings->Flags40 | 0x400000) & ~0x8000u;
-  window->ViewToolbarsPopup();
+  window->viewCommands().updateToolbarsMenu();
   window->ViewWindowsPopup();
-  window->ViewEditorSubmenuPopup();
+  window->viewCommands().updateEditorMenu();
   EXPECT_TRUE(action("ViewToolbarsEditor")->isChecked());
   EXPECT_FALSE(action("ViewToolbarsFile")->isChecked());
   EXPECT_TRUE(action("ViewToolbarsLockToolbars")->isChecked());
@@ -331,7 +332,7 @@ TEST_F(MainWindowViewTest, PopUpChecksComeFromTheBits) {
   EXPECT_TRUE(action("ViewHorzSplit")->isChecked());
   EXPECT_FALSE(action("ViewHorzSplit")->isEnabled());
   settings->Flags40 |= 0x8000;
-  window->ViewEditorSubmenuPopup();
+  window->viewCommands().updateEditorMenu();
   EXPECT_TRUE(action("ViewHorzSplit")->isEnabled());
   settings->Flags40 &= ~(0x8000u | 0x400000u);
   settings->Flags3 &= ~EditorSettings::kStructureView;
@@ -357,23 +358,23 @@ TEST_F(MainWindowViewTest, DocumentNavigationItems) {
 }
 
 TEST_F(MainWindowViewTest, ToolbarSwitches) {
-  window->ViewToolbarsAllClick();
-  window->ViewToolbarsNoneClick();
+  window->viewCommands().showAllToolbars();
+  window->viewCommands().hideAllToolbars();
   EXPECT_FALSE(settings->Flags2V45 & EditorSettings::kEditorToolbar);
   EXPECT_FALSE(settings->Flags3 & EditorSettings::kFileToolbar);
   EXPECT_FALSE(settings->Flags40 & EditorSettings::kMainToolbar);
-  window->ViewToolbarsPopup();
+  window->viewCommands().updateToolbarsMenu();
   EXPECT_TRUE(action("ViewToolbarsNone")->isChecked());
   EXPECT_FALSE(action("ViewToolbarsAll")->isChecked());
   EXPECT_TRUE(window->fileToolbar->isHidden());
   // The File toolbar closed by the user clears its bit.
-  window->ViewToolbarsFileClick();
+  window->viewCommands().toggleFileToolbar();
   ASSERT_FALSE(window->fileToolbar->isHidden());
   window->fileToolbar->toggleViewAction()->trigger();
   EXPECT_FALSE(settings->Flags3 & EditorSettings::kFileToolbar);
-  window->ViewToolbarsPopup();
+  window->viewCommands().updateToolbarsMenu();
   EXPECT_FALSE(action("ViewToolbarsFile")->isChecked());
-  window->ViewToolbarsAllClick();
+  window->viewCommands().showAllToolbars();
   EXPECT_FALSE(window->mainToolbar->isHidden());
 }
 
@@ -552,18 +553,18 @@ TEST_F(MainWindowViewTest, SilentModeWithoutBrowserChangesOnlyTheBit) {
 
 TEST_F(MainWindowViewTest, RulerAndLineHighlightSwitches) {
   const uint32_t flags3 = settings->Flags3;
-  window->ViewHorzRulerClick();
-  window->ViewVertRulerClick();
-  window->ViewWrapBookmarkClick();
+  window->viewCommands().toggleHorizontalRuler();
+  window->viewCommands().toggleVerticalRuler();
+  window->viewCommands().toggleWrapSymbol();
   EXPECT_EQ(settings->Flags3, flags3 ^ (EditorSettings::kHorzRuler | EditorSettings::kVertRuler |
                                         EditorSettings::kWrapBookmarks));
   EXPECT_EQ(gutterWrapSymbol(window->primaryView), bool(settings->Flags3 & EditorSettings::kWrapBookmarks));
   settings->Flags3 = flags3;
   EditorOptionsRecord* options = appEditorOptions();
   const uint32_t optionFlags = options->Flags40;
-  window->LineHighlightButtonClick();
+  window->viewCommands().toggleLineHighlighting();
   EXPECT_EQ(options->Flags40, optionFlags ^ EditorOptionsRecord::kLineHighlighting);
-  EXPECT_EQ(window->commandItem("LineHighlightButton")->isChecked(),
+  EXPECT_EQ(window->viewCommands().LineHighlightButton->isChecked(),
             bool(options->Flags40 & EditorOptionsRecord::kLineHighlighting));
   options->Flags40 = optionFlags;
 }

@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -151,14 +152,14 @@ TEST_F(MainWindowViewTogglesTest, MenusChecksAndSplitView) {
   window->applyViewSettings(0);
   const Qt::Orientation orientation = window->viewsSplitter->orientation();
   const bool horizontal = settings->Flags40 & 0x400000;
-  window->ViewHorzSplitBtnClick();
+  window->viewCommands().toggleHorizontalSplit();
   EXPECT_NE(bool(settings->Flags40 & 0x400000), horizontal);
-  EXPECT_EQ(window->commandItem("ViewHorzSplitBtn")->isChecked(), !horizontal);
+  EXPECT_EQ(window->viewCommands().ViewHorzSplitBtn->isChecked(), !horizontal);
   EXPECT_TRUE(window->secondaryTabsContainer->isHidden());
   settings->Flags40 |= 0x8000;
   window->applyViewSettings(0);
   EXPECT_NE(window->viewsSplitter->orientation(), orientation);
-  window->ViewHorzSplitBtnClick();
+  window->viewCommands().toggleHorizontalSplit();
   settings->Flags40 &= ~0x8000;
   window->applyViewSettings(0);
 }

@@ -14,6 +14,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -35,7 +36,7 @@ TEST(SplitViewColours, ADocumentLeftByOneViewStaysColouredInTheOther) {
   ASSERT_TRUE(waitForStartUp(*window, StartShow::Active));
   setSchemeLexerFactory([](const QString&, const QString&) -> QsciLexer* { return new QsciLexerHTML; });
   appSettings()->Flags2V45 &= ~0x2u;  // no validation on opening
-  if (!(appSettings()->Flags40 & 0x8000)) window->ViewSplitViewClick();
+  if (!(appSettings()->Flags40 & 0x8000)) window->viewCommands().toggleSplitView();
   Document* shared = openFileInNewTab(*window, dir.path() / "shared.html", "<p>shared</p>\n");
   Document* other = openFileInNewTab(*window, dir.path() / "other.html", "<p>other</p>\n");
   ASSERT_TRUE(shared && other);

@@ -22,6 +22,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/editoroptionsdialog.h"
+#include "editor/view/viewcommands.h"
 #include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -49,9 +50,9 @@ TEST(ViewSymbolsScreenshot, SpecialSymbolsOnAndOff) {
   item->trigger();
   EXPECT_EQ(window->primaryView->whitespaceVisibility(), QsciScintilla::WsVisible);
   EXPECT_TRUE(window->primaryView->eolVisibility());
-  EXPECT_TRUE(window->commandItem("ViewSymbolsBtn")->isChecked());
+  EXPECT_TRUE(window->viewCommands().ViewSymbolsBtn->isChecked());
   EXPECT_FALSE(saveScreenshot(window, "special-symbols-on").empty());
-  window->commandItem("ViewSymbolsBtn")->trigger();
+  window->viewCommands().ViewSymbolsBtn->trigger();
   EXPECT_EQ(window->primaryView->whitespaceVisibility(), QsciScintilla::WsInvisible);
   EXPECT_FALSE(window->primaryView->eolVisibility());
   EXPECT_FALSE(saveScreenshot(window, "special-symbols-off").empty());
