@@ -981,17 +981,7 @@ class MainWindow : public QMainWindow,
   // Wires the results window's pages, views and items (once, from the constructor).
   void setUpResultsPages();
   // Shows the optional pages by their bits; an active page that gets hidden gives way to Main.
-  void updateResultsTabVisibility();
-  void ViewResultsPagesWarningsClick();
-  void ViewResultsPagesLineClick();
-  void ViewResultsPagesGroupedClick();
-  void ViewResultsPagesAccessibilityClick();
-  void ViewResultsPagesStylesClick();
-  void ViewResultsPagesLinksClick();
-  void ViewResultsPagesStructureClick();
-  void ViewResultsPagesScratchClick();
-  void ViewResultsTabsAllClick();
-  void ViewWindowsResultsWindowTabsPopup();
+  void updateResultsTabVisibility() override;
   void ResultsPageControlChange();
   void ResultsTabPopupHideResultsWindowClick();
   void ResultsPageControlClose();
@@ -1012,7 +1002,6 @@ class MainWindow : public QMainWindow,
   void OptionsEnableJSLintClick();
   // How often the Links page became the active page in this run.
   int linksPageActivations = 0;
-  QMenu* ViewWindowsResultsWindowTabs = nullptr;
   QAction* ViewMessage = nullptr;
   QAction* ResultsListClear = nullptr;
   QAction* ToolsToolsOptions = nullptr;

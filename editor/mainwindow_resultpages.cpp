@@ -1,5 +1,5 @@
-// The results window's pages and the Message Window: which optional pages are shown (and their
-// toggles in the "Results Window &Tabs" submenu), what a change of page fills (the scratch pads are
+// The results window's pages and the Message Window: which optional pages are shown (their
+// toggles are the results commands'), what a change of page fills (the scratch pads are
 // loaded on first use), hiding the whole window (F9 and the tab strip's close button), Clear
 // Results, column clicks, clicks in a structure view, and the lock that keeps the Message Window
 // open. Also small services placed beside it: the normal window placement, the saved toolbar and
@@ -48,30 +48,21 @@ bool underConstruction() {
   return state && state->hasStateFlags(RuntimeState::kStartingUp);
 }
 
+// The optional pages and the bits of the settings that show them, in their order.
 struct PageBit {
   QWidget* MainWindow::*sheet;
   uint32_t EditorSettings::*word;
   uint32_t bit;
-  const char* item;
-  const char* caption;
-  const char* hint;
 };
-
-// The optional pages in their order.
 const PageBit kPages[] = {
-    {&MainWindow::WarningsSheet, &EditorSettings::Flags5, 0x200000, "ViewResultsPagesWarnings", "&Warnings",
-     "Shows all warning messages."},
-    {&MainWindow::LineSheet, &EditorSettings::Flags4, 0x200, "ViewResultsPagesLine", "&Line",
-     "Shows messages for the current line only."},
-    {&MainWindow::GroupedSheet, &EditorSettings::Flags3, 0x200000, "ViewResultsPagesGrouped", "&Grouped",
-     "Shows messages grouped by category."},
-    {&MainWindow::AccessibilitySheet, &EditorSettings::Flags3, 0x100000, "ViewResultsPagesAccessibility",
-     "&Accessibility", "Shows accessibility messages."},
-    {&MainWindow::StylesSheet, &EditorSettings::Flags3, 0x80000, "ViewResultsPagesStyles", "&Styles",
-     "Shows style messages."},
-    {&MainWindow::LinksSheet, &EditorSettings::Flags3, 0x40000, "ViewResultsPagesLinks", "Li&nks", nullptr},
-    {&MainWindow::StructureSheet, &EditorSettings::Flags3, 0x20000, "ViewResultsPagesStructure", "St&ructure", nullptr},
-    {&MainWindow::ScratchSheet, &EditorSettings::Flags3, 0x10000, "ViewResultsPagesScratch", "S&cratch", nullptr},
+    {&MainWindow::WarningsSheet, &EditorSettings::Flags5, 0x200000},
+    {&MainWindow::LineSheet, &EditorSettings::Flags4, 0x200},
+    {&MainWindow::GroupedSheet, &EditorSettings::Flags3, 0x200000},
+    {&MainWindow::AccessibilitySheet, &EditorSettings::Flags3, 0x100000},
+    {&MainWindow::StylesSheet, &EditorSettings::Flags3, 0x80000},
+    {&MainWindow::LinksSheet, &EditorSettings::Flags3, 0x40000},
+    {&MainWindow::StructureSheet, &EditorSettings::Flags3, 0x20000},
+    {&MainWindow::ScratchSheet, &EditorSettings::Flags3, 0x10000},
 };
 
 // Mouse-up in a structure view's text area, handed to the window with the view as sender.
@@ -116,37 +107,7 @@ void MainWindow::setUpResultsPages() {
           [this](int column) { TagCountListViewColumnClick(column); });
 
   // The pages submenu, in the View menu's Windows part and as "&Tabs" of the tabs pop-up.
-  ViewWindowsResultsWindowTabs = new QMenu(tr("Results Window &Tabs"), this);
-  ViewWindowsResultsWindowTabs->setObjectName(QStringLiteral("ViewWindowsResultsWindowTabs"));
-  using Toggle = void (MainWindow::*)();
-  const Toggle toggles[] = {&MainWindow::ViewResultsPagesWarningsClick, &MainWindow::ViewResultsPagesLineClick,
-                            &MainWindow::ViewResultsPagesGroupedClick, &MainWindow::ViewResultsPagesAccessibilityClick,
-                            &MainWindow::ViewResultsPagesStylesClick, &MainWindow::ViewResultsPagesLinksClick,
-                            &MainWindow::ViewResultsPagesStructureClick, &MainWindow::ViewResultsPagesScratchClick};
-  for (size_t i = 0; i < std::size(kPages); ++i) {
-    const PageBit& page = kPages[i];
-    QAction* item = ViewWindowsResultsWindowTabs->addAction(tr(page.caption));
-    item->setObjectName(QString::fromLatin1(page.item));
-    item->setCheckable(true);
-    if (page.hint) item->setStatusTip(tr(page.hint));
-    const Toggle toggle = toggles[i];
-    connect(item, &QAction::triggered, this, [this, toggle] { (this->*toggle)(); });
-    if (page.sheet == &MainWindow::StylesSheet) ViewWindowsResultsWindowTabs->addSeparator();
-    if (page.sheet == &MainWindow::LinksSheet) {
-      QAction* columns = ViewWindowsResultsWindowTabs->addAction(tr("Links Tab C&olumns"));
-      columns->setObjectName(QStringLiteral("ViewResultsPagesLinksColumns"));
-      columns->setStatusTip(tr("Select which columns are visible in the Results Window Links tab."));
-      ViewWindowsResultsWindowTabs->addSeparator();
-    }
-  }
-  ViewWindowsResultsWindowTabs->addSeparator();
-  QAction* all = ViewWindowsResultsWindowTabs->addAction(tr("All &Tabs"));
-  all->setObjectName(QStringLiteral("ViewResultsTabsAll"));
-  all->setStatusTip(tr("Show all tabs in the Results Window."));
-  connect(all, &QAction::triggered, this, [this] { ViewResultsTabsAllClick(); });
-  connect(ViewWindowsResultsWindowTabs, &QMenu::aboutToShow, this, [this] { ViewWindowsResultsWindowTabsPopup(); });
-  ViewMenu->addMenu(ViewWindowsResultsWindowTabs);
-
+  results_->makePageItems();
   QAction* hide = ResultsTabsPopup->addAction(tr("&Hide Results Window"));
   hide->setObjectName(QStringLiteral("ResultsTabPopupHideResultsWindow"));
   hide->setShortcut(QKeySequence(Qt::Key_F9));
@@ -154,8 +115,8 @@ void MainWindow::setUpResultsPages() {
   connect(hide, &QAction::triggered, this, [this] { ResultsTabPopupHideResultsWindowClick(); });
   QMenu* tabs = ResultsTabsPopup->addMenu(tr("&Tabs"));
   tabs->setObjectName(QStringLiteral("ResultsTabPopupTabs"));
-  tabs->addActions(ViewWindowsResultsWindowTabs->actions());
-  connect(tabs, &QMenu::aboutToShow, this, [this] { ViewWindowsResultsWindowTabsPopup(); });
+  tabs->addActions(results_->ViewWindowsResultsWindowTabs->actions());
+  connect(tabs, &QMenu::aboutToShow, results_, &ResultsCommands::updatePageChecks);
 
   // An item another command family already placed in its menu keeps its place and gets the handler.
   auto item = [this](QAction** field, const char* name, const QString& caption, QMenu* menu, auto handler) {
@@ -193,42 +154,6 @@ void MainWindow::updateResultsTabVisibility() {
     ResultsPageControl->setTabVisible(index, shown);
   }
   if (switchAway) ResultsPageControl->setCurrentWidget(MessagesSheet);
-}
-
-namespace {
-// Inverts a page bit; unless `direct`, the interface refresh then shows or hides the page.
-void togglePage(MainWindow* form, uint32_t EditorSettings::*word, uint32_t bit, bool direct = false) {
-  if (EditorSettings* settings = appSettings()) settings->*word ^= bit;
-  if (direct)
-    form->updateResultsTabVisibility();
-  else
-    form->updateInterface(0x10000);
-}
-}  // namespace
-
-void MainWindow::ViewResultsPagesWarningsClick() { togglePage(this, &EditorSettings::Flags5, 0x200000, true); }
-void MainWindow::ViewResultsPagesLineClick() { togglePage(this, &EditorSettings::Flags4, 0x200); }
-void MainWindow::ViewResultsPagesGroupedClick() { togglePage(this, &EditorSettings::Flags3, 0x200000); }
-void MainWindow::ViewResultsPagesAccessibilityClick() { togglePage(this, &EditorSettings::Flags3, 0x100000); }
-void MainWindow::ViewResultsPagesStylesClick() { togglePage(this, &EditorSettings::Flags3, 0x80000); }
-void MainWindow::ViewResultsPagesLinksClick() { togglePage(this, &EditorSettings::Flags3, 0x40000); }
-void MainWindow::ViewResultsPagesStructureClick() { togglePage(this, &EditorSettings::Flags3, 0x20000); }
-void MainWindow::ViewResultsPagesScratchClick() { togglePage(this, &EditorSettings::Flags3, 0x10000); }
-
-void MainWindow::ViewResultsTabsAllClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags3 |= 0x3F0000;
-  settings->Flags4 |= 0x200;
-  updateInterface(0x10000);
-}
-
-void MainWindow::ViewWindowsResultsWindowTabsPopup() {
-  const EditorSettings* settings = appSettings();
-  if (!settings) return;
-  for (const PageBit& page : kPages)
-    if (QAction* item = ViewWindowsResultsWindowTabs->findChild<QAction*>(QString::fromLatin1(page.item)))
-      item->setChecked((settings->*page.word & page.bit) != 0);
 }
 
 // ---- Page change ----

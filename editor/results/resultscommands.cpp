@@ -1,4 +1,5 @@
-// The results pane's commands: a message chosen in a list or tree of the results window moves
+// The results pane's commands: the optional pages' toggles, which flip the pages' bits of the
+// settings for the interface refresh to show or hide the pages; a message chosen in a list or tree of the results window moves
 // the caret to its place (once per click, however many events the click fires), and Next and
 // Previous Message select the next or previous message of the visible page, whose selection event
 // then moves the caret. A document without results is validated instead of stepped through.
@@ -11,6 +12,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <iterator>
 #include <vector>
 
 #include "app/editorapplication.h"
@@ -25,6 +27,30 @@
 namespace {
 
 constexpr uint64_t kJumpGuardMs = 749;
+
+struct PageToggle {
+  uint32_t EditorSettings::*word;
+  uint32_t bit;
+  const char* item;
+  const char* caption;
+  const char* hint;
+};
+
+// The optional pages in their order.
+const PageToggle kPages[] = {
+    {&EditorSettings::Flags5, 0x200000, "ViewResultsPagesWarnings", "&Warnings", "Shows all warning messages."},
+    {&EditorSettings::Flags4, 0x200, "ViewResultsPagesLine", "&Line", "Shows messages for the current line only."},
+    {&EditorSettings::Flags3, 0x200000, "ViewResultsPagesGrouped", "&Grouped", "Shows messages grouped by category."},
+    {&EditorSettings::Flags3, 0x100000, "ViewResultsPagesAccessibility", "&Accessibility",
+     "Shows accessibility messages."},
+    {&EditorSettings::Flags3, 0x80000, "ViewResultsPagesStyles", "&Styles", "Shows style messages."},
+    {&EditorSettings::Flags3, 0x40000, "ViewResultsPagesLinks", "Li&nks", nullptr},
+    {&EditorSettings::Flags3, 0x20000, "ViewResultsPagesStructure", "St&ructure", nullptr},
+    {&EditorSettings::Flags3, 0x10000, "ViewResultsPagesScratch", "S&cratch", nullptr},
+};
+constexpr size_t kWarningsPage = 0;
+constexpr size_t kStylesPage = 4;
+constexpr size_t kLinksPage = 5;
 
 bool startupFinished() {
   RuntimeState* state = appEngineState();
@@ -80,6 +106,74 @@ void selectRow(QTreeWidget* view, QTreeWidgetItem* row) {
 }  // namespace
 
 ResultsCommands::ResultsCommands(WindowFrame& frame) : CommandFamily(frame, "ResultsCommands") {}
+
+// ---- The pages' toggles ----
+
+void ResultsCommands::makePageItems() {
+  // The pages submenu, in the View menu's Windows part (and the tabs' pop-up shows its items).
+  ViewWindowsResultsWindowTabs = new QMenu(tr("Results Window &Tabs"), frame_.frameWidget());
+  ViewWindowsResultsWindowTabs->setObjectName(QStringLiteral("ViewWindowsResultsWindowTabs"));
+  using Toggle = void (ResultsCommands::*)();
+  const Toggle toggles[] = {&ResultsCommands::toggleWarningsPage,       &ResultsCommands::toggleLinePage,
+                            &ResultsCommands::toggleGroupedPage,        &ResultsCommands::toggleAccessibilityPage,
+                            &ResultsCommands::toggleStylesPage,         &ResultsCommands::toggleLinksPage,
+                            &ResultsCommands::toggleStructurePage,      &ResultsCommands::toggleScratchPage};
+  for (size_t i = 0; i < std::size(kPages); ++i) {
+    const PageToggle& page = kPages[i];
+    QAction* item = ViewWindowsResultsWindowTabs->addAction(tr(page.caption));
+    pageItems_.push_back(item);
+    item->setObjectName(QString::fromLatin1(page.item));
+    item->setCheckable(true);
+    if (page.hint) item->setStatusTip(tr(page.hint));
+    connect(item, &QAction::triggered, this, toggles[i]);
+    if (i == kStylesPage) ViewWindowsResultsWindowTabs->addSeparator();
+    if (i == kLinksPage) {
+      QAction* columns = ViewWindowsResultsWindowTabs->addAction(tr("Links Tab C&olumns"));
+      columns->setObjectName(QStringLiteral("ViewResultsPagesLinksColumns"));
+      columns->setStatusTip(tr("Select which columns are visible in the Results Window Links tab."));
+      ViewWindowsResultsWindowTabs->addSeparator();
+    }
+  }
+  ViewWindowsResultsWindowTabs->addSeparator();
+  QAction* all = ViewWindowsResultsWindowTabs->addAction(tr("All &Tabs"));
+  all->setObjectName(QStringLiteral("ViewResultsTabsAll"));
+  all->setStatusTip(tr("Show all tabs in the Results Window."));
+  connect(all, &QAction::triggered, this, &ResultsCommands::showAllResultsPages);
+  connect(ViewWindowsResultsWindowTabs, &QMenu::aboutToShow, this, &ResultsCommands::updatePageChecks);
+  frame_.place(Container::ViewMenu, ViewWindowsResultsWindowTabs->menuAction());
+}
+
+void ResultsCommands::togglePage(size_t page) {
+  if (EditorSettings* settings = appSettings()) settings->*kPages[page].word ^= kPages[page].bit;
+  if (page == kWarningsPage)
+    frame_.updateResultsTabVisibility();
+  else
+    frame_.updateInterface(0x10000);
+}
+
+void ResultsCommands::toggleWarningsPage() { togglePage(0); }
+void ResultsCommands::toggleLinePage() { togglePage(1); }
+void ResultsCommands::toggleGroupedPage() { togglePage(2); }
+void ResultsCommands::toggleAccessibilityPage() { togglePage(3); }
+void ResultsCommands::toggleStylesPage() { togglePage(4); }
+void ResultsCommands::toggleLinksPage() { togglePage(5); }
+void ResultsCommands::toggleStructurePage() { togglePage(6); }
+void ResultsCommands::toggleScratchPage() { togglePage(7); }
+
+void ResultsCommands::showAllResultsPages() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags3 |= 0x3F0000;
+  settings->Flags4 |= 0x200;
+  frame_.updateInterface(0x10000);
+}
+
+void ResultsCommands::updatePageChecks() {
+  const EditorSettings* settings = appSettings();
+  if (!settings) return;
+  for (size_t i = 0; i < pageItems_.size(); ++i)
+    pageItems_[i]->setChecked((settings->*kPages[i].word & kPages[i].bit) != 0);
+}
 
 // ---- Choosing ----
 

@@ -1,13 +1,17 @@
-// The results pane's commands: choosing a message in the results window's lists and trees (the
-// caret goes to its place) and stepping through the messages of the visible page (Next Message,
-// Previous Message).
+// The results pane's commands: which optional pages of the results window are shown (their
+// toggles in the "Results Window Tabs" submenu), choosing a message in the results window's lists
+// and trees (the caret goes to its place) and stepping through the messages of the visible page
+// (Next Message, Previous Message).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "editor/windowframe.h"
 
 class QAction;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct EditorMessageRecord;
@@ -19,6 +23,24 @@ class ResultsCommands : public CommandFamily {
   // Makes Next Message and Previous Message and connects the message lists' selection and clicks
   // (once, when the results window's pages are set up).
   void makeItems();
+  // Makes the "Results Window Tabs" submenu of the View menu: the optional pages' toggles and All
+  // Tabs (once, when the results window's pages are set up).
+  void makePageItems();
+
+  // The optional pages' toggles: each flips its page's bit; Warnings is shown or hidden at once,
+  // the others by the interface refresh.
+  void toggleWarningsPage();
+  void toggleLinePage();
+  void toggleGroupedPage();
+  void toggleAccessibilityPage();
+  void toggleStylesPage();
+  void toggleLinksPage();
+  void toggleStructurePage();
+  void toggleScratchPage();
+  // All Tabs: every optional page but Warnings.
+  void showAllResultsPages();
+  // The toggles' check marks follow the pages' bits (as the submenu opens).
+  void updatePageChecks();
 
   // Moves to a message unless the same one was moved to less than 750 ms ago (a click and its
   // selection event move once); noMove 1 makes it current without moving.
@@ -42,10 +64,13 @@ class ResultsCommands : public CommandFamily {
   // The list or tree of a results page; null for the other pages.
   QTreeWidget* messagesViewOfPage(QWidget* sheet);
 
+  QMenu* ViewWindowsResultsWindowTabs = nullptr;
   QAction* ViewNextMessage = nullptr;
   QAction* ViewPreviousMessage = nullptr;
 
  private:
+  // Flips a page's bit of the settings (by its row of the pages' table).
+  void togglePage(size_t page);
   void listSelectionChanged(QTreeWidget* sender, QTreeWidgetItem* item, bool selected);
   void showNoMessagesBox();
   void stepInList(QTreeWidget* list, int options);
@@ -53,6 +78,8 @@ class ResultsCommands : public CommandFamily {
   void stepBackInList(QTreeWidget* list);
   void stepBackInTree(QTreeWidget* tree);
 
+  // The pages' toggles in the order of the pages' table.
+  std::vector<QAction*> pageItems_;
   EditorMessageRecord* lastJumpMessage = nullptr;  // only compared, never used
   uint64_t lastJumpTime = 0;
 };

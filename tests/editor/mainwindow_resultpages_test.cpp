@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
+#include "editor/results/resultscommands.h"
 
 namespace {
 
@@ -68,27 +69,27 @@ class ResultPagesTest : public ::testing::Test {
 
 TEST_F(ResultPagesTest, HidingTheActivePageShowsMainAndAllTabsLeavesWarningsAlone) {
   pages()->setCurrentWidget(window()->WarningsSheet);
-  window()->ViewResultsPagesWarningsClick();
+  window()->resultsCommands().toggleWarningsPage();
   EXPECT_FALSE(tabShown(window()->WarningsSheet));
   EXPECT_EQ(pages()->currentWidget(), window()->MessagesSheet);
   // An inactive page hidden: the active page stays.
   pages()->setCurrentWidget(window()->LinksSheet);
-  window()->ViewResultsPagesGroupedClick();
+  window()->resultsCommands().toggleGroupedPage();
   EXPECT_FALSE(tabShown(window()->GroupedSheet));
   EXPECT_EQ(pages()->currentWidget(), window()->LinksSheet);
-  window()->ViewResultsPagesLineClick();
-  window()->ViewResultsPagesScratchClick();
+  window()->resultsCommands().toggleLinePage();
+  window()->resultsCommands().toggleScratchPage();
   EXPECT_FALSE(tabShown(window()->LineSheet));
-  window()->ViewResultsTabsAllClick();
+  window()->resultsCommands().showAllResultsPages();
   for (QWidget* sheet : {window()->LineSheet, window()->GroupedSheet, window()->AccessibilitySheet, window()->StylesSheet,
                          window()->LinksSheet, window()->StructureSheet, window()->ScratchSheet})
     EXPECT_TRUE(tabShown(sheet)) << sheet->objectName().toStdString();
   EXPECT_FALSE(tabShown(window()->WarningsSheet));
   EXPECT_TRUE(tabShown(window()->MessagesSheet));
   // The submenu's check marks follow the bits.
-  window()->ViewWindowsResultsWindowTabsPopup();
+  window()->resultsCommands().updatePageChecks();
   auto checked = [&](const char* name) {
-    return window()->ViewWindowsResultsWindowTabs->findChild<QAction*>(QString::fromLatin1(name))->isChecked();
+    return window()->resultsCommands().ViewWindowsResultsWindowTabs->findChild<QAction*>(QString::fromLatin1(name))->isChecked();
   };
   EXPECT_FALSE(checked("ViewResultsPagesWarnings"));
   EXPECT_TRUE(checked("ViewResultsPagesScratch"));
