@@ -15,6 +15,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/externalsave.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/help/helpcommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
@@ -175,12 +176,28 @@ ResultsPane MainWindow::resultsPane() {
   pane.groupedTree = ResultsTreeViewNew;
   pane.accessibilityTree = AccessibilityTreeView;
   pane.stylesTree = StyleMessagesTreeView;
+  pane.linksSheet = LinksSheet;
+  pane.structureSheet = StructureSheet;
+  pane.scratchSheet = ScratchSheet;
+  pane.linksList = LinksListView;
+  pane.tagCountList = TagCountListView;
+  pane.messageWindow = messageDock;
+  pane.scratchPadDocuments[0] = scratchPadDocument1;
+  pane.scratchPadDocuments[1] = scratchPadDocument2;
+  pane.scratchPadViews[0] = scratchPadView1;
+  pane.scratchPadViews[1] = scratchPadView2;
   return pane;
 }
 
 uint64_t MainWindow::tickCount() { return currentTickCount(); }
 
 void MainWindow::jumpToMessageFromView(QObject* sender, int flags) { results_->jumpToSelectedRowMessage(sender, flags); }
+
+void MainWindow::updateWindowToggleChecks() { updateViewToggleChecks(); }
+
+void MainWindow::openLinkInBrowser(QObject* item) { browserPanel_->openLinkInBrowser(item); }
+
+int MainWindow::openNewFileTab(const NewFileTabRequest& request) { return AddNewFileTab(request); }
 
 // The results commands as the document layer reaches them.
 int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options) {

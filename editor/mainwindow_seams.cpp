@@ -34,6 +34,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/tabs/tabcommands.h"
 
@@ -69,7 +70,7 @@ class MessageWindowCloseQuery : public QObject {
   explicit MessageWindowCloseQuery(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close && watched == window_->messageDock &&
-        !window_->confirmCloseMessageWindow()) {
+        !window_->resultsCommands().confirmCloseMessageWindow()) {
       event->ignore();
       return true;
     }

@@ -34,6 +34,7 @@ class QWidget;
 class WebBrowserControl;
 class StrStoreW;
 struct MessageBoxRequest;
+struct NewFileTabRequest;
 
 // The results window's page control, its pages and their message lists and trees.
 struct ResultsPane {
@@ -52,6 +53,15 @@ struct ResultsPane {
   QTreeWidget* groupedTree = nullptr;
   QTreeWidget* accessibilityTree = nullptr;
   QTreeWidget* stylesTree = nullptr;
+  QWidget* linksSheet = nullptr;
+  QWidget* structureSheet = nullptr;
+  QWidget* scratchSheet = nullptr;
+  QTreeWidget* linksList = nullptr;
+  QTreeWidget* tagCountList = nullptr;
+  // The Message Window (a dock), and the Scratch page's two pads.
+  QWidget* messageWindow = nullptr;
+  EditDocument* scratchPadDocuments[2] = {};
+  EditView* scratchPadViews[2] = {};
 };
 
 class WindowFrame {
@@ -174,6 +184,13 @@ class WindowFrame {
   // Shows the optional results pages by their bits; an active page that gets hidden gives way to
   // the Main page.
   virtual void updateResultsTabVisibility() = 0;
+  // The Links page's items follow the link checker's state.
+  virtual void updateLinkCheckCommands() = 0;
+  // The check marks of the window's view toggles follow the settings.
+  virtual void updateWindowToggleChecks() = 0;
+  // Opens a link in the integrated browser (the item carries the link) and a document in a new tab.
+  virtual void openLinkInBrowser(QObject* item) = 0;
+  virtual int openNewFileTab(const NewFileTabRequest& request) = 0;
 
   // ---- Asked by the link commands ----
   // Brings the results window's Links page to the front (showing its tab first when it is hidden).

@@ -148,21 +148,21 @@ TEST_F(ResultPagesTest, MessageWindowLock) {
   settings()->Flags3 |= 0x800 | EditorSettings::kMessageWindow;
   window()->messageDock->show();
   // Unticked: the window and the lock stay.
-  EXPECT_FALSE(window()->confirmCloseMessageWindow());
+  EXPECT_FALSE(window()->resultsCommands().confirmCloseMessageWindow());
   EXPECT_TRUE(settings()->Flags3 & 0x800);
   ASSERT_EQ(boxes.captions.size(), 1u);
   EXPECT_EQ(boxes.captions[0], u"Orvane: Can't Close");
-  window()->ViewMessageClick();
+  window()->resultsCommands().toggleMessageWindow();
   EXPECT_TRUE(settings()->Flags3 & EditorSettings::kMessageWindow);
   // Ticked: closes and unlocks.
   boxes.tick = true;
-  window()->ViewMessageClick();
+  window()->resultsCommands().toggleMessageWindow();
   EXPECT_FALSE(settings()->Flags3 & 0x800);
   EXPECT_FALSE(settings()->Flags3 & EditorSettings::kMessageWindow);
   // A hidden window may always close: no question.
   window()->messageDock->hide();
   settings()->Flags3 |= 0x800;
-  EXPECT_TRUE(window()->confirmCloseMessageWindow());
+  EXPECT_TRUE(window()->resultsCommands().confirmCloseMessageWindow());
   EXPECT_EQ(boxes.captions.size(), 3u);
 }
 
