@@ -287,7 +287,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .absolute = AbsoluteLabel,
                        .toolbar = ResultsLinksToolbar,
                        .panelSwitch = findChild<QAction*>(QStringLiteral("ViewLinkInfoPanel")),
-                       .columnsItem = findChild<QAction*>(QStringLiteral("ViewResultsPagesLinksColumns"))});
+                       .columnsItem = results_->ViewResultsPagesLinksColumns});
     buildResultsPopupMenu();
     setUpSeams();
     setUpMatchingCommands();

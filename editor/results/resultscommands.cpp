@@ -240,9 +240,10 @@ void ResultsCommands::makePageItems(QMenu* tabsPopup, QAction* messageWindowItem
     connect(item, &QAction::triggered, this, toggles[i]);
     if (i == kStylesPage) ViewWindowsResultsWindowTabs->addSeparator();
     if (i == kLinksPage) {
-      QAction* columns = ViewWindowsResultsWindowTabs->addAction(tr("Links Tab C&olumns"));
-      columns->setObjectName(QStringLiteral("ViewResultsPagesLinksColumns"));
-      columns->setStatusTip(tr("Select which columns are visible in the Results Window Links tab."));
+      ViewResultsPagesLinksColumns = ViewWindowsResultsWindowTabs->addAction(tr("Links Tab C&olumns"));
+      ViewResultsPagesLinksColumns->setObjectName(QStringLiteral("ViewResultsPagesLinksColumns"));
+      ViewResultsPagesLinksColumns->setStatusTip(
+          tr("Select which columns are visible in the Results Window Links tab."));
       ViewWindowsResultsWindowTabs->addSeparator();
     }
   }

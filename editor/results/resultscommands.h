@@ -146,6 +146,7 @@ class ResultsCommands : public CommandFamily {
   QMenu* ViewWindowsResultsWindowTabs = nullptr;
   QAction* ViewNextMessage = nullptr;
   QAction* ViewPreviousMessage = nullptr;
+  QAction* ViewResultsPagesLinksColumns = nullptr;
   QAction* ResultsListClear = nullptr;
   QAction* ResultsTabPopupHideResultsWindow = nullptr;
   QMenu* ResultsTabPopupTabs = nullptr;
