@@ -986,8 +986,6 @@ class MainWindow : public QMainWindow,
   // Hands the results commands the other families' items their pop-up menus show (once, after the
   // Links page's items are made).
   void buildResultsPopupMenu();
-  // Shows the optional pages by their bits; an active page that gets hidden gives way to Main.
-  void updateResultsTabVisibility() override;
   // A click in a structure view moves the editor to the source of the structure line.
   void structureViewMouseUp(QObject* sender, Qt::KeyboardModifiers modifiers);
   void saveWindowPlacement() override;

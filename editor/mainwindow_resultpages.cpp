@@ -1,5 +1,5 @@
-// The results window's pages as the window wires them: which optional pages are shown (their
-// toggles, the page changes, the pop-up menus and the Message Window are the results commands'),
+// The results window's pages as the window wires them (which optional pages are shown, their
+// toggles, the page changes, the pop-up menus and the Message Window are the results commands'):
 // the page control's close button, the other families' items handed to the results pop-up menus,
 // and clicks in a structure view. Also small services placed beside it: the normal window
 // placement, the saved toolbar and panel layout, the edit views' status change, Tools Options and
@@ -52,23 +52,6 @@ bool underConstruction() {
   return state && state->hasStateFlags(RuntimeState::kStartingUp);
 }
 
-// The optional pages and the bits of the settings that show them, in their order.
-struct PageBit {
-  QWidget* MainWindow::*sheet;
-  uint32_t EditorSettings::*word;
-  uint32_t bit;
-};
-const PageBit kPages[] = {
-    {&MainWindow::WarningsSheet, &EditorSettings::Flags5, 0x200000},
-    {&MainWindow::LineSheet, &EditorSettings::Flags4, 0x200},
-    {&MainWindow::GroupedSheet, &EditorSettings::Flags3, 0x200000},
-    {&MainWindow::AccessibilitySheet, &EditorSettings::Flags3, 0x100000},
-    {&MainWindow::StylesSheet, &EditorSettings::Flags3, 0x80000},
-    {&MainWindow::LinksSheet, &EditorSettings::Flags3, 0x40000},
-    {&MainWindow::StructureSheet, &EditorSettings::Flags3, 0x20000},
-    {&MainWindow::ScratchSheet, &EditorSettings::Flags3, 0x10000},
-};
-
 // Mouse-up in a structure view's text area, handed to the window with the view as sender.
 class StructureClickFilter : public QObject {
  public:
@@ -120,23 +103,6 @@ void MainWindow::setUpResultsPages() {
   OptionsEnableJSLint->setCheckable(true);
   for (EditView* view : {structurePageView, structurePanelView})
     view->viewport()->installEventFilter(new StructureClickFilter(this, view));
-}
-
-// ---- Page visibility ----
-
-void MainWindow::updateResultsTabVisibility() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  bool switchAway = false;
-  for (const PageBit& page : kPages) {
-    QWidget* sheet = this->*page.sheet;
-    const int index = ResultsPageControl->indexOf(sheet);
-    if (index < 0) continue;
-    const bool shown = (settings->*page.word & page.bit) != 0;
-    if (!shown && ResultsPageControl->currentWidget() == sheet) switchAway = true;
-    ResultsPageControl->setTabVisible(index, shown);
-  }
-  if (switchAway) ResultsPageControl->setCurrentWidget(MessagesSheet);
 }
 
 // ---- Structure views ----

@@ -181,9 +181,6 @@ class WindowFrame {
   virtual uint64_t tickCount() = 0;
   // A click (flags 1) or double-click (2) in a results list or tree: its selected row's message.
   virtual void jumpToMessageFromView(QObject* sender, int flags) = 0;
-  // Shows the optional results pages by their bits; an active page that gets hidden gives way to
-  // the Main page.
-  virtual void updateResultsTabVisibility() = 0;
   // The Links page's items follow the link checker's state.
   virtual void updateLinkCheckCommands() = 0;
   // The check marks of the window's view toggles follow the settings.

@@ -279,7 +279,7 @@ void ResultsCommands::makePageItems(QMenu* tabsPopup, QAction* messageWindowItem
 void ResultsCommands::togglePage(size_t page) {
   if (EditorSettings* settings = appSettings()) settings->*kPages[page].word ^= kPages[page].bit;
   if (page == kWarningsPage)
-    frame_.updateResultsTabVisibility();
+    updatePageVisibility();
   else
     frame_.updateInterface(0x10000);
 }
@@ -315,6 +315,25 @@ void ResultsCommands::showAllResultsPages() {
   settings->Flags3 |= 0x3F0000;
   settings->Flags4 |= 0x200;
   frame_.updateInterface(0x10000);
+}
+
+void ResultsCommands::updatePageVisibility() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  const ResultsPane pane = frame_.resultsPane();
+  QWidget* const sheets[] = {pane.warningsSheet,      pane.lineSheet,   pane.groupedSheet,
+                             pane.accessibilitySheet, pane.stylesSheet, pane.linksSheet,
+                             pane.structureSheet,     pane.scratchSheet};
+  bool switchAway = false;
+  for (size_t i = 0; i < std::size(kPages); ++i) {
+    QWidget* sheet = sheets[i];
+    const int index = pane.pages->indexOf(sheet);
+    if (index < 0) continue;
+    const bool shown = (settings->*kPages[i].word & kPages[i].bit) != 0;
+    if (!shown && pane.pages->currentWidget() == sheet) switchAway = true;
+    pane.pages->setTabVisible(index, shown);
+  }
+  if (switchAway) pane.pages->setCurrentWidget(pane.messagesSheet);
 }
 
 void ResultsCommands::updatePageChecks() {

@@ -73,6 +73,9 @@ class ResultsCommands : public CommandFamily {
   void toggleScratchPage();
   // All Tabs: every optional page but Warnings.
   void showAllResultsPages();
+  // Shows the optional pages by their bits; an active page that gets hidden gives way to the Main
+  // page (the interface refresh's part for the pages).
+  void updatePageVisibility();
   // The toggles' check marks follow the pages' bits (as the submenu opens).
   void updatePageChecks();
 

@@ -54,7 +54,7 @@ class ResultPagesTest : public ::testing::Test {
     settings()->Flags3 |= 0x3F0000;
     settings()->Flags4 |= 0x200;
     settings()->Flags5 |= 0x200000;
-    window()->updateResultsTabVisibility();
+    window()->resultsCommands().updatePageVisibility();
   }
   void TearDown() override { MainWindow::setTipPresenterForTesting({}); }
   MainWindow* window() { return started.window; }
