@@ -282,7 +282,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .absolute = AbsoluteLabel,
                        .toolbar = ResultsLinksToolbar,
                        .panelSwitch = view_->ViewLinkInfoPanel,
-                       .columnsItem = findChild<QAction*>(QStringLiteral("ViewResultsPagesLinksColumns"))});
+                       .columnsItem = results_->ViewResultsPagesLinksColumns});
     buildResultsPopupMenu();
     setUpSeams();
     tags_->makeItems(inserters_->TagsInsertAutoEndTag, inserters_->TagsInsertTimeDateSubmenu);

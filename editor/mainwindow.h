@@ -208,6 +208,9 @@ class MainWindow : public QMainWindow,
   ResultsPane resultsPane() override;
   uint64_t tickCount() override;
   void jumpToMessageFromView(QObject* sender, int flags) override;
+  void updateWindowToggleChecks() override;
+  void openLinkInBrowser(QObject* item) override;
+  int openNewFileTab(const NewFileTabRequest& request) override;
 
   // Asked by the link commands.
   void showLinksPage() override;
@@ -906,34 +909,16 @@ class MainWindow : public QMainWindow,
   void ResultsTreeViewNewDblClick(QTreeWidget* tree) override;
   void stepMessage(QObject* sender, int options) override;
 
-  // The results window's pages, the Message Window and small window services
+  // The results window's pages as the window wires them, and small window services
   // (mainwindow_resultpages.cpp).
  public:
   // Wires the results window's pages, views and items (once, from the constructor).
   void setUpResultsPages();
-  // Shows the optional pages by their bits; an active page that gets hidden gives way to Main.
-  void updateResultsTabVisibility();
-  void ViewResultsPagesWarningsClick();
-  void ViewResultsPagesLineClick();
-  void ViewResultsPagesGroupedClick();
-  void ViewResultsPagesAccessibilityClick();
-  void ViewResultsPagesStylesClick();
-  void ViewResultsPagesLinksClick();
-  void ViewResultsPagesStructureClick();
-  void ViewResultsPagesScratchClick();
-  void ViewResultsTabsAllClick();
-  void ViewWindowsResultsWindowTabsPopup();
-  void ResultsPageControlChange();
-  void ResultsTabPopupHideResultsWindowClick();
-  void ResultsPageControlClose();
-  void ResultsListClearClick();
-  void ResultsListViewColumnClick(QTreeWidget* list, int column);
-  void TagCountListViewColumnClick(int column);
+  // Hands the results commands the other families' items their pop-up menus show (once, after the
+  // Links page's items are made).
+  void buildResultsPopupMenu();
   // A click in a structure view moves the editor to the source of the structure line.
   void structureViewMouseUp(QObject* sender, Qt::KeyboardModifiers modifiers);
-  // May the Message Window close now (asks while it is locked open).
-  bool confirmCloseMessageWindow();
-  void ViewMessageClick();
   void saveWindowPlacement() override;
   void saveInterfaceSettings(int flags) override;
   void viewStatusChanged(EditView* sender) override;
@@ -941,11 +926,6 @@ class MainWindow : public QMainWindow,
   void editStatusChanged(EditView* sender, bool cursor, bool viewSettings);
   void ToolsToolsOptionsClick();
   void OptionsEnableJSLintClick();
-  // How often the Links page became the active page in this run.
-  int linksPageActivations = 0;
-  QMenu* ViewWindowsResultsWindowTabs = nullptr;
-  QAction* ViewMessage = nullptr;
-  QAction* ResultsListClear = nullptr;
   QAction* ToolsToolsOptions = nullptr;
   QAction* OptionsEnableJSLint = nullptr;
   QToolButton* ResultsCloseButton = nullptr;
@@ -956,44 +936,6 @@ class MainWindow : public QMainWindow,
   QToolBar* ResultsLinksToolbar = nullptr;
   QLabel* LinkLabel = nullptr;
   QLabel* AbsoluteLabel = nullptr;
-
-  // ---- The results pop-up menu and the message options (mainwindow_resultspopup.cpp) ----
-  // Places the standard items of the results pop-up menu and of the tabs' pop-up menu, and gives
-  // the message lists, the Links list, the message trees and the page tabs their menus.
-  void buildResultsPopupMenu();
-  void ResultsPopupMenuPopup();
-  void ResultsTabsPopupPopup();
-  void ResultsPopupOptionsPopup();
-  void ResultsPopupLinksPopup();
-  void ResultsPopupShowOnlyBadLinksClick();
-  // Copies the absolute addresses of the selected Links rows, one a line.
-  void ResultsPopupCopyLinkToClipboardClick();
-  // Opens the link of the run-time item (the sender) in a new tab.
-  void ResultsPopupOpenLinkInEditorClick(QObject* sender);
-  void ResultsPopupMessageOptionsPopup();
-  void addMessageFlagItem(int flag);
-  void ResultsPopupEnableFlagClick(QObject* sender);
-  void ResultsPopupDisableFlagClick(QObject* sender);
-  void ResultsPopupWhatDoesThisFlagDoClick(QObject* sender);
-  void ResultsPopupChangeToErrorClick(QObject* sender);
-  void ResultsPopupDisableMessageUsingIDClick(QObject* sender);
-  void ResultsPopupDisableMessageUsingExactMatchClick(QObject* sender);
-  void ResultsPopupFlagOptionsClick();
-  void ResultsPopupMessageIDOptionsClick();
-  void ResultsPopupQuickHelpClick();
-  void ResultsPopupOptionsJumpToFirstClick();
-  void ResultsPopupOptionsUseLargerFontClick();
-  void ResultsPopupOptionsMsgWindowShowsAllClick();
-  void ResultsPopupOptionsAlwaysShowMsgWindowClick();
-  QMenu* ResultsPopupMessageOptions = nullptr;
-  QMenu* ResultsPopupOptions = nullptr;
-  QMenu* ResultsPopupLinks = nullptr;
-
- protected:
-  // Flips a flag item's program flag after asking (enable true: switch it on).
-  void changeMessageFlag(QObject* sender, bool enable);
-  // The run-time items of the Links page's selected link (made at each opening on that page).
-  std::vector<QAction*> runtimeLinkItems_;
 
   // ---- The keyboard modifiers and the browser preview ----
  public:

@@ -24,6 +24,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/filechooser.h"
 #include "editor/files/savecommands.h"
+#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/help/helpcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
@@ -237,12 +238,28 @@ ResultsPane MainWindow::resultsPane() {
   pane.groupedTree = ResultsTreeViewNew;
   pane.accessibilityTree = AccessibilityTreeView;
   pane.stylesTree = StyleMessagesTreeView;
+  pane.linksSheet = LinksSheet;
+  pane.structureSheet = StructureSheet;
+  pane.scratchSheet = ScratchSheet;
+  pane.linksList = LinksListView;
+  pane.tagCountList = TagCountListView;
+  pane.messageWindow = messageDock;
+  pane.scratchPadDocuments[0] = scratchPadDocument1;
+  pane.scratchPadDocuments[1] = scratchPadDocument2;
+  pane.scratchPadViews[0] = scratchPadView1;
+  pane.scratchPadViews[1] = scratchPadView2;
   return pane;
 }
 
 uint64_t MainWindow::tickCount() { return currentTickCount(); }
 
 void MainWindow::jumpToMessageFromView(QObject* sender, int flags) { results_->jumpToSelectedRowMessage(sender, flags); }
+
+void MainWindow::updateWindowToggleChecks() { updateViewToggleChecks(); }
+
+void MainWindow::openLinkInBrowser(QObject* item) { browserPanel_->openLinkInBrowser(item); }
+
+int MainWindow::openNewFileTab(const NewFileTabRequest& request) { return AddNewFileTab(request); }
 
 // The results commands as the document layer reaches them.
 int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options) {

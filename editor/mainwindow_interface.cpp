@@ -31,6 +31,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
@@ -119,7 +120,7 @@ int MainWindow::updateInterface(int maskWord) {
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
   }
   if (mask & 0x800) saveWindowPlacement();
-  if (mask & 0x10000) updateResultsTabVisibility();
+  if (mask & 0x10000) results_->updatePageVisibility();
   if (mask & 0x40000) {
     const bool strong = settings->Flags3 & 0x4000000;
     inserters_->useStrongEmphasisKeys(strong);

@@ -1,9 +1,9 @@
-// The results window's pages and the Message Window: which optional pages are shown (and their
-// toggles in the "Results Window &Tabs" submenu), what a change of page fills (the scratch pads are
-// loaded on first use), hiding the whole window (F9 and the tab strip's close button), Clear
-// Results, column clicks, clicks in a structure view, and the lock that keeps the Message Window
-// open. Also small services placed beside it: the normal window placement, the saved toolbar and
-// panel layout, the edit views' status change, Tools Options and the JSLint switch.
+// The results window's pages as the window wires them (which optional pages are shown, their
+// toggles, the page changes, the pop-up menus and the Message Window are the results commands'):
+// the page control's close button, the other families' items handed to the results pop-up menus,
+// and clicks in a structure view. Also small services placed beside it: the normal window
+// placement, the saved toolbar and panel layout, the edit views' status change, Tools Options and
+// the JSLint switch.
 //
 // The close button is a corner button of the page control: it hides the results window, never a
 // page. The layout is QMainWindow::saveState under the interface key; locked toolbars are
@@ -32,8 +32,13 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
+#include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/edit/editcommands.h"
+#include "editor/links/linkcommands.h"
+#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
+#include "editor/validation/validationcommands.h"
 #include "platform/registry.h"
 
 namespace {
@@ -47,32 +52,6 @@ bool underConstruction() {
   RuntimeState* state = appEngineState();
   return state && state->hasStateFlags(RuntimeState::kStartingUp);
 }
-
-struct PageBit {
-  QWidget* MainWindow::*sheet;
-  uint32_t EditorSettings::*word;
-  uint32_t bit;
-  const char* item;
-  const char* caption;
-  const char* hint;
-};
-
-// The optional pages in their order.
-const PageBit kPages[] = {
-    {&MainWindow::WarningsSheet, &EditorSettings::Flags5, 0x200000, "ViewResultsPagesWarnings", "&Warnings",
-     "Shows all warning messages."},
-    {&MainWindow::LineSheet, &EditorSettings::Flags4, 0x200, "ViewResultsPagesLine", "&Line",
-     "Shows messages for the current line only."},
-    {&MainWindow::GroupedSheet, &EditorSettings::Flags3, 0x200000, "ViewResultsPagesGrouped", "&Grouped",
-     "Shows messages grouped by category."},
-    {&MainWindow::AccessibilitySheet, &EditorSettings::Flags3, 0x100000, "ViewResultsPagesAccessibility",
-     "&Accessibility", "Shows accessibility messages."},
-    {&MainWindow::StylesSheet, &EditorSettings::Flags3, 0x80000, "ViewResultsPagesStyles", "&Styles",
-     "Shows style messages."},
-    {&MainWindow::LinksSheet, &EditorSettings::Flags3, 0x40000, "ViewResultsPagesLinks", "Li&nks", nullptr},
-    {&MainWindow::StructureSheet, &EditorSettings::Flags3, 0x20000, "ViewResultsPagesStructure", "St&ructure", nullptr},
-    {&MainWindow::ScratchSheet, &EditorSettings::Flags3, 0x10000, "ViewResultsPagesScratch", "S&cratch", nullptr},
-};
 
 // Mouse-up in a structure view's text area, handed to the window with the view as sender.
 class StructureClickFilter : public QObject {
@@ -97,65 +76,17 @@ class StructureClickFilter : public QObject {
 
 void MainWindow::setUpResultsPages() {
   results_->makeItems();
-  connect(ResultsPageControl, &QTabWidget::currentChanged, this, [this] { ResultsPageControlChange(); });
   ResultsCloseButton = new QToolButton(ResultsPageControl);
   ResultsCloseButton->setObjectName(QStringLiteral("ResultsCloseButton"));
   ResultsCloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   ResultsCloseButton->setAutoRaise(true);
   ResultsCloseButton->setToolTip(tr("Hide Results Window"));
   ResultsPageControl->setCornerWidget(ResultsCloseButton, Qt::TopRightCorner);
-  connect(ResultsCloseButton, &QToolButton::clicked, this, [this] { ResultsPageControlClose(); });
+  connect(ResultsCloseButton, &QToolButton::clicked, results_, &ResultsCommands::closeResultsWindowIfShown);
 
-  for (QTreeWidget* list : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView}) {
-    list->header()->setSectionsClickable(true);
-    connect(list->header(), &QHeaderView::sectionClicked, this,
-            [this, list](int column) { ResultsListViewColumnClick(list, column); });
-  }
-  TagCountListView->header()->setSectionsClickable(true);
-  connect(TagCountListView->header(), &QHeaderView::sectionClicked, this,
-          [this](int column) { TagCountListViewColumnClick(column); });
-
-  // The pages submenu, in the View menu's Windows part and as "&Tabs" of the tabs pop-up.
-  ViewWindowsResultsWindowTabs = new QMenu(tr("Results Window &Tabs"), this);
-  ViewWindowsResultsWindowTabs->setObjectName(QStringLiteral("ViewWindowsResultsWindowTabs"));
-  using Toggle = void (MainWindow::*)();
-  const Toggle toggles[] = {&MainWindow::ViewResultsPagesWarningsClick, &MainWindow::ViewResultsPagesLineClick,
-                            &MainWindow::ViewResultsPagesGroupedClick, &MainWindow::ViewResultsPagesAccessibilityClick,
-                            &MainWindow::ViewResultsPagesStylesClick, &MainWindow::ViewResultsPagesLinksClick,
-                            &MainWindow::ViewResultsPagesStructureClick, &MainWindow::ViewResultsPagesScratchClick};
-  for (size_t i = 0; i < std::size(kPages); ++i) {
-    const PageBit& page = kPages[i];
-    QAction* item = ViewWindowsResultsWindowTabs->addAction(tr(page.caption));
-    item->setObjectName(QString::fromLatin1(page.item));
-    item->setCheckable(true);
-    if (page.hint) item->setStatusTip(tr(page.hint));
-    const Toggle toggle = toggles[i];
-    connect(item, &QAction::triggered, this, [this, toggle] { (this->*toggle)(); });
-    if (page.sheet == &MainWindow::StylesSheet) ViewWindowsResultsWindowTabs->addSeparator();
-    if (page.sheet == &MainWindow::LinksSheet) {
-      QAction* columns = ViewWindowsResultsWindowTabs->addAction(tr("Links Tab C&olumns"));
-      columns->setObjectName(QStringLiteral("ViewResultsPagesLinksColumns"));
-      columns->setStatusTip(tr("Select which columns are visible in the Results Window Links tab."));
-      ViewWindowsResultsWindowTabs->addSeparator();
-    }
-  }
-  ViewWindowsResultsWindowTabs->addSeparator();
-  QAction* all = ViewWindowsResultsWindowTabs->addAction(tr("All &Tabs"));
-  all->setObjectName(QStringLiteral("ViewResultsTabsAll"));
-  all->setStatusTip(tr("Show all tabs in the Results Window."));
-  connect(all, &QAction::triggered, this, [this] { ViewResultsTabsAllClick(); });
-  connect(ViewWindowsResultsWindowTabs, &QMenu::aboutToShow, this, [this] { ViewWindowsResultsWindowTabsPopup(); });
-  ViewMenu->addMenu(ViewWindowsResultsWindowTabs);
-
-  QAction* hide = ResultsTabsPopup->addAction(tr("&Hide Results Window"));
-  hide->setObjectName(QStringLiteral("ResultsTabPopupHideResultsWindow"));
-  hide->setShortcut(QKeySequence(Qt::Key_F9));
-  hide->setShortcutContext(Qt::WidgetShortcut);
-  connect(hide, &QAction::triggered, this, [this] { ResultsTabPopupHideResultsWindowClick(); });
-  QMenu* tabs = ResultsTabsPopup->addMenu(tr("&Tabs"));
-  tabs->setObjectName(QStringLiteral("ResultsTabPopupTabs"));
-  tabs->addActions(ViewWindowsResultsWindowTabs->actions());
-  connect(tabs, &QMenu::aboutToShow, this, [this] { ViewWindowsResultsWindowTabsPopup(); });
+  // The pages' toggles, the tabs' pop-up's items, Clear Results and the Message Window's item (made
+  // in the View menu's Windows part), the page changes and the column clicks.
+  results_->makePageItems(ResultsTabsPopup, findChild<QAction*>(QStringLiteral("ViewMessage")));
 
   // An item another command family already placed in its menu keeps its place and gets the handler.
   auto item = [this](QAction** field, const char* name, const QString& caption, QMenu* menu, auto handler) {
@@ -167,136 +98,12 @@ void MainWindow::setUpResultsPages() {
     }
     connect(*field, &QAction::triggered, this, handler);
   };
-  item(&ViewMessage, "ViewMessage", tr("&Message"), ViewMenu, [this] { ViewMessageClick(); });
-  item(&ResultsListClear, "ResultsListClear", tr("&Clear Results"), popupMenu(PopupMenu::Results),
-       [this] { ResultsListClearClick(); });
   item(&ToolsToolsOptions, "ToolsToolsOptions", tr("Tools &Options..."), ToolsMenu, [this] { ToolsToolsOptionsClick(); });
   item(&OptionsEnableJSLint, "OptionsEnableJSLint", tr("Enable &JSLint Messages"), OptionsMenu,
        [this] { OptionsEnableJSLintClick(); });
   OptionsEnableJSLint->setCheckable(true);
   for (EditView* view : {structurePageView, structurePanelView})
     view->viewport()->installEventFilter(new StructureClickFilter(this, view));
-}
-
-// ---- Page visibility ----
-
-void MainWindow::updateResultsTabVisibility() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  bool switchAway = false;
-  for (const PageBit& page : kPages) {
-    QWidget* sheet = this->*page.sheet;
-    const int index = ResultsPageControl->indexOf(sheet);
-    if (index < 0) continue;
-    const bool shown = (settings->*page.word & page.bit) != 0;
-    if (!shown && ResultsPageControl->currentWidget() == sheet) switchAway = true;
-    ResultsPageControl->setTabVisible(index, shown);
-  }
-  if (switchAway) ResultsPageControl->setCurrentWidget(MessagesSheet);
-}
-
-namespace {
-// Inverts a page bit; unless `direct`, the interface refresh then shows or hides the page.
-void togglePage(MainWindow* form, uint32_t EditorSettings::*word, uint32_t bit, bool direct = false) {
-  if (EditorSettings* settings = appSettings()) settings->*word ^= bit;
-  if (direct)
-    form->updateResultsTabVisibility();
-  else
-    form->updateInterface(0x10000);
-}
-}  // namespace
-
-void MainWindow::ViewResultsPagesWarningsClick() { togglePage(this, &EditorSettings::Flags5, 0x200000, true); }
-void MainWindow::ViewResultsPagesLineClick() { togglePage(this, &EditorSettings::Flags4, 0x200); }
-void MainWindow::ViewResultsPagesGroupedClick() { togglePage(this, &EditorSettings::Flags3, 0x200000); }
-void MainWindow::ViewResultsPagesAccessibilityClick() { togglePage(this, &EditorSettings::Flags3, 0x100000); }
-void MainWindow::ViewResultsPagesStylesClick() { togglePage(this, &EditorSettings::Flags3, 0x80000); }
-void MainWindow::ViewResultsPagesLinksClick() { togglePage(this, &EditorSettings::Flags3, 0x40000); }
-void MainWindow::ViewResultsPagesStructureClick() { togglePage(this, &EditorSettings::Flags3, 0x20000); }
-void MainWindow::ViewResultsPagesScratchClick() { togglePage(this, &EditorSettings::Flags3, 0x10000); }
-
-void MainWindow::ViewResultsTabsAllClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags3 |= 0x3F0000;
-  settings->Flags4 |= 0x200;
-  updateInterface(0x10000);
-}
-
-void MainWindow::ViewWindowsResultsWindowTabsPopup() {
-  const EditorSettings* settings = appSettings();
-  if (!settings) return;
-  for (const PageBit& page : kPages)
-    if (QAction* item = ViewWindowsResultsWindowTabs->findChild<QAction*>(QString::fromLatin1(page.item)))
-      item->setChecked((settings->*page.word & page.bit) != 0);
-}
-
-// ---- Page change ----
-
-void MainWindow::ResultsPageControlChange() {
-  if (underConstruction()) return;
-  RuntimeState* state = appEngineState();
-  if (ResultsPageControl->currentWidget() == ScratchSheet && state &&
-      !state->hasStateFlags(RuntimeState::kScratchPadsLoaded)) {
-    state->setStateFlags(RuntimeState::kScratchPadsLoaded);
-    const EditorOptionsRecord* options = appEditorOptions();
-    if (options && (options->Flags40 & EditorOptionsRecord::kLoadScratchPads)) {
-      setupEditDocument(scratchPadDocument1, kViewScratchPad1);
-      setupEditDocument(scratchPadDocument2, kViewScratchPad2);
-      applyEditViewSettings(scratchPadView1, kViewScratchPad1);
-      applyEditViewSettings(scratchPadView2, kViewScratchPad2);
-      const StrStoreW* names[] = {&options->ScratchPad1File, &options->ScratchPad2File};
-      EditDocument* pads[] = {scratchPadDocument1, scratchPadDocument2};
-      for (int i = 0; i < 2; ++i) {
-        if (names[i]->isEmpty()) continue;  // an empty name loads nothing
-        StrStoreW error(0, size_t(0));
-        DocumentLoadRequest request;
-        request.document = pads[i];
-        request.requestedCodePage = -1;
-        request.errorText = &error;
-        request.fileName = names[i]->toU16String();
-        loadDocumentFromFile(request);
-      }
-    }
-    const int limit = documentSettings().EditorMaxLineLengthToParse;
-    for (EditDocument* pad : {scratchPadDocument1, scratchPadDocument2}) pad->setMaxLineLengthToParse(limit);
-  }
-  if (Document* document = currentDocument()) document->updateResultViews(0x11);
-  const EditorSettings* settings = appSettings();
-  if (settings && (settings->Flags2V45 & 0x200)) setFocusIfAllowed(activeEditView_);
-  if (ResultsPageControl->currentWidget() == LinksSheet && ++linksPageActivations == 3 && settings)
-    showTip(u"Double-click on a link in the 'Links' tab to search for the link in the document.",
-            &appSettings()->TipFlags, 0x1);
-}
-
-// ---- Hiding, clearing, sorting ----
-
-void MainWindow::ResultsTabPopupHideResultsWindowClick() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags40 &= ~EditorSettings::kResultsWindow;
-  applyViewSettings(0);
-  refreshResultsForDocument(nullptr, 0, 0);
-  // Message lines may be coloured only while the results window is shown.
-  updateInterface(0x80);
-}
-
-void MainWindow::ResultsPageControlClose() {
-  const EditorSettings* settings = appSettings();
-  if (settings && (settings->Flags40 & EditorSettings::kResultsWindow)) ResultsTabPopupHideResultsWindowClick();
-}
-
-void MainWindow::ResultsListClearClick() {
-  if (Document* document = currentDocument()) document->clearResultViews(3);
-  setFocusIfAllowed(activeEditView_);
-}
-
-void MainWindow::ResultsListViewColumnClick(QTreeWidget* list, int column) {
-  if (Document* document = currentDocument()) document->setMessagesSortColumn(list, column, 1);
-}
-
-void MainWindow::TagCountListViewColumnClick(int column) {
-  if (Document* document = currentDocument()) document->setTagCountSortColumn(column, 1);
 }
 
 // ---- Structure views ----
@@ -319,33 +126,36 @@ void MainWindow::structureViewMouseUp(QObject* sender, Qt::KeyboardModifiers mod
   addEditorPositionMarker(view, offset, 0x8000);
 }
 
-// ---- The Message Window ----
+// ---- The results pop-up menus ----
 
-bool MainWindow::confirmCloseMessageWindow() {
-  EditorSettings* settings = appSettings();
-  if (!messageDock->isVisible() || !settings || !(settings->Flags3 & 0x800)) return true;
-  MessageBoxRequest request;
-  request.setExpandedText(
-      u"The Message Window displays the full text of the currently selected validator message. Note that it can also "
-      u"be docked, undocked, and moved.",
-      0);
-  request.verificationText = new StrStoreW(u"Disable the lock and close the Message Window");
-  showMessage(u"The Message Window is important and is locked (cannot be closed) when the option to always show it "
-              u"is enabled (which it is now).",
-              u"Orvane: Can't Close", 2, u"Can't close the Message Window.", &request);
-  const bool ticked = request.verifyState & 1;
-  destroyMessageBoxRequest(&request);
-  if (!ticked) return false;
-  settings->Flags3 &= ~0x800u;
-  return true;
-}
-
-void MainWindow::ViewMessageClick() {
-  if (!startupFinished()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings || !confirmCloseMessageWindow()) return;
-  settings->Flags3 ^= EditorSettings::kMessageWindow;
-  applyViewSettings(0);
+void MainWindow::buildResultsPopupMenu() {
+  auto existing = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
+  ResultsPopupParts parts;
+  parts.validate = validation_->ResultsPopupValidateHTML;
+  parts.hideResultsWindow = validation_->HideResultsWindow;
+  parts.checkLinks = links_->ResultsPopupCheckLinks;
+  parts.stopCheckingLinks = links_->ResultsPopupStopCheckingLinks;
+  parts.linksColumns = links_->LinksColumns;
+  parts.resetLinkCache = existing("ResultsPopupResetLinkCache");
+  parts.networkOptions = links_->ResultsPopupNetworkOptions;
+  parts.exportLinksAll = save_->ResultsPopupExportLinksAll;
+  parts.exportLinksBad = save_->ResultsPopupExportLinksBad;
+  parts.exportLinksCsvAll = save_->ResultsPopupExportLinksCSVAll;
+  parts.copyToClipboard = save_->ResultsPopupCopyToClipboard;
+  parts.saveToFile = save_->ResultsPopupSaveToFile;
+  parts.otherOptions = findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"));
+  parts.selectText = existing("ResultsPopupOptionsSelectText");
+  parts.singleClickFocus = existing("ResultsPopupOptionsSingleClickFocus");
+  parts.moreOptions = existing("SpTBXItem9");
+  parts.refreshView = existing("ResultsListRefresh");
+  parts.copy = edit_->EditCopy;
+  parts.browser = browserPanel_->ViewBrowserBtn;
+  results_->makePopupMenus(parts);
+  // The submenu the Validate items' family made for Hide Results Window has no place now.
+  if (QMenu* old = findChild<QMenu*>(QStringLiteral("ResultsPopupOtherOptions"))) {
+    for (QAction* item : old->actions()) old->removeAction(item);
+    old->deleteLater();
+  }
 }
 
 // ---- Window services ----

@@ -35,6 +35,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/tabs/tabcommands.h"
 
@@ -70,7 +71,7 @@ class MessageWindowCloseQuery : public QObject {
   explicit MessageWindowCloseQuery(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close && watched == window_->messageDock &&
-        !window_->confirmCloseMessageWindow()) {
+        !window_->resultsCommands().confirmCloseMessageWindow()) {
       event->ignore();
       return true;
     }

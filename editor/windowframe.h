@@ -66,6 +66,15 @@ struct ResultsPane {
   QTreeWidget* groupedTree = nullptr;
   QTreeWidget* accessibilityTree = nullptr;
   QTreeWidget* stylesTree = nullptr;
+  QWidget* linksSheet = nullptr;
+  QWidget* structureSheet = nullptr;
+  QWidget* scratchSheet = nullptr;
+  QTreeWidget* linksList = nullptr;
+  QTreeWidget* tagCountList = nullptr;
+  // The Message Window (a dock), and the Scratch page's two pads.
+  QWidget* messageWindow = nullptr;
+  EditDocument* scratchPadDocuments[2] = {};
+  EditView* scratchPadViews[2] = {};
 };
 
 // The window's parts the view commands watch: the status bar's caret position and INS fields, the
@@ -203,6 +212,13 @@ class WindowFrame {
   virtual uint64_t tickCount() = 0;
   // A click (flags 1) or double-click (2) in a results list or tree: its selected row's message.
   virtual void jumpToMessageFromView(QObject* sender, int flags) = 0;
+  // The Links page's items follow the link checker's state.
+  virtual void updateLinkCheckCommands() = 0;
+  // The check marks of the window's view toggles follow the settings.
+  virtual void updateWindowToggleChecks() = 0;
+  // Opens a link in the integrated browser (the item carries the link) and a document in a new tab.
+  virtual void openLinkInBrowser(QObject* item) = 0;
+  virtual int openNewFileTab(const NewFileTabRequest& request) = 0;
 
   // ---- Asked by the link commands ----
   // Brings the results window's Links page to the front (showing its tab first when it is hidden).

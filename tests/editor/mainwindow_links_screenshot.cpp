@@ -30,6 +30,7 @@
 #include "document/document.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
 #include "tests/engine/fixture_server.h"
@@ -149,7 +150,7 @@ void exercise(MainWindow* window, FixtureServer& server, const std::string& ok, 
   messages->setCurrentItem(messages->topLevelItem(0));
   QMenu* menu = rightClick(messages, messages->topLevelItem(0));
   ASSERT_EQ(menu, window->ResultsPopupMenu);
-  EXPECT_TRUE(window->ResultsPopupMessageOptions->menuAction()->isVisible());
+  EXPECT_TRUE(window->resultsCommands().ResultsPopupMessageOptions->menuAction()->isVisible());
   EXPECT_FALSE(saveMenuScreenshot(window, menu, "results-popup-messages").empty());
   menu->close();
 

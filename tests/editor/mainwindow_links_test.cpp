@@ -39,6 +39,7 @@
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/view/viewcommands.h"
+#include "editor/results/resultscommands.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -496,7 +497,7 @@ TEST_F(LinksTest, MessageWindowLockRefreshesTheViewToggles) {
       settings->Flags40 |= 0x8000;
     else
       settings->Flags40 &= ~0x8000u;
-    window->ResultsPopupOptionsAlwaysShowMsgWindowClick();
+    window->resultsCommands().toggleMessageWindowLock();
     EXPECT_EQ(split->isChecked(), splitOn);
   }
   settings->Flags3 = flags3;
@@ -515,7 +516,7 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   EXPECT_EQ(captions.mid(0, 4),
             QStringList({"Open Link in &Editor", "Open Link in &Browser", "Copy Li&nk to Clipboard", "-"}));
   EXPECT_EQ(captions.count(QStringLiteral("Open Link in &Editor")), 1);
-  EXPECT_FALSE(window->ResultsPopupMessageOptions->menuAction()->isVisible());
+  EXPECT_FALSE(window->resultsCommands().ResultsPopupMessageOptions->menuAction()->isVisible());
   // The browser item opens the link in the integrated browser.
   QAction* openInBrowser = runtimeItem("ResultsPopupOpenLinkInBrowser");
   ASSERT_NE(openInBrowser, nullptr);
@@ -539,7 +540,7 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   const QStringList messages = openPopup();
   EXPECT_FALSE(messages.contains(QStringLiteral("Open Link in &Editor")));
   EXPECT_NE(messages.first(), QStringLiteral("-"));
-  EXPECT_TRUE(window->ResultsPopupMessageOptions->menuAction()->isVisible());
+  EXPECT_TRUE(window->resultsCommands().ResultsPopupMessageOptions->menuAction()->isVisible());
   EXPECT_EQ(runtimeItem("ResultsPopupOpenLinkInEditor"), nullptr);
 }
 
@@ -569,20 +570,20 @@ TEST_F(LinksTest, MessageOptionsHintFollowsTheMessageId) {
   engine().answerOnly("QELGetIntegerEZ", qel::kIntMessageIdsLoaded, 1);
   list->setCurrentItem(list->topLevelItem(0));
   openPopup();
-  EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(),
+  EXPECT_EQ(window->resultsCommands().ResultsPopupMessageOptions->menuAction()->statusTip(),
             QStringLiteral("This message does not have a message ID so some options are not available."));
   list->setCurrentItem(list->topLevelItem(1));
   openPopup();
-  EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(),
+  EXPECT_EQ(window->resultsCommands().ResultsPopupMessageOptions->menuAction()->statusTip(),
             QStringLiteral("This message's ID is 7."));
   engine().answerOnly("QELGetIntegerEZ", qel::kIntMessageIdsLoaded, 0);
   openPopup();
-  EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(),
+  EXPECT_EQ(window->resultsCommands().ResultsPopupMessageOptions->menuAction()->statusTip(),
             QStringLiteral(
                 "There is a problem with the message ID configuration so some options are not available."));
   list->clear();
   openPopup();
-  EXPECT_FALSE(window->ResultsPopupMessageOptions->menuAction()->isEnabled());
+  EXPECT_FALSE(window->resultsCommands().ResultsPopupMessageOptions->menuAction()->isEnabled());
 }
 
 TEST_F(LinksTest, CopyLinkTable) {
@@ -602,12 +603,12 @@ TEST_F(LinksTest, CopyLinkTable) {
     fillRows(rows);
     window->LinksListView->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    window->ResultsPopupCopyLinkToClipboardClick();
+    window->resultsCommands().copyLinkToClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
   }
   window->LinksListView->clearSelection();
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-  window->ResultsPopupCopyLinkToClipboardClick();
+  window->resultsCommands().copyLinkToClipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   EXPECT_EQ(status(), QStringLiteral("Couldn't copy any links."));
 }
@@ -729,14 +730,14 @@ class MessageOptionsTest : public LinksTest {
     LinksTest::TearDown();
   }
   QStringList openSubmenu() {
-    emit window->ResultsPopupMessageOptions->aboutToShow();
+    emit window->resultsCommands().ResultsPopupMessageOptions->aboutToShow();
     QStringList captions;
-    for (QAction* item : window->ResultsPopupMessageOptions->actions())
+    for (QAction* item : window->resultsCommands().ResultsPopupMessageOptions->actions())
       captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     return captions;
   }
   QAction* flagItem(int index) {
-    return window->ResultsPopupMessageOptions->actions().at(index)->menu()->actions().at(0);
+    return window->resultsCommands().ResultsPopupMessageOptions->actions().at(index)->menu()->actions().at(0);
   }
   std::unique_ptr<EditorMessageRecord> record;
 };
@@ -815,7 +816,7 @@ TEST_F(MessageOptionsTest, EnablingAFlagAsksThenOffersToRevalidate) {
   engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 1);
   boxes.reset({mb::kIdYes});
   engine().clearCalls();
-  window->ResultsPopupEnableFlagClick(flagItem(0));
+  window->resultsCommands().enableMessageFlag(flagItem(0));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Flag Already Enabled");
   EXPECT_TRUE(engine().callsOf("QELSetFlag(").empty());
@@ -826,11 +827,11 @@ TEST_F(MessageOptionsTest, AFailedFlagQueryGivesADisabledItemAndChangesNothing) 
   engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, -1);
   boxes.reset({mb::kIdYes});
   openSubmenu();
-  EXPECT_FALSE(window->ResultsPopupMessageOptions->actions().at(0)->isEnabled());
+  EXPECT_FALSE(window->resultsCommands().ResultsPopupMessageOptions->actions().at(0)->isEnabled());
   engine().clearCalls();
   boxes.reset({mb::kIdYes});
-  window->ResultsPopupDisableFlagClick(flagItem(0));
-  window->ResultsPopupEnableFlagClick(flagItem(0));
+  window->resultsCommands().disableMessageFlag(flagItem(0));
+  window->resultsCommands().enableMessageFlag(flagItem(0));
   EXPECT_TRUE(engine().callsOf("QELSetFlag(").empty());
   for (const ScriptedPresenter::Box& box : boxes.boxes)
     EXPECT_EQ(box.caption.find(u"Flag?"), std::u16string::npos);

@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
+#include "editor/results/resultscommands.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class ResultPagesTest : public ::testing::Test {
     settings()->Flags3 |= 0x3F0000;
     settings()->Flags4 |= 0x200;
     settings()->Flags5 |= 0x200000;
-    window()->updateResultsTabVisibility();
+    window()->resultsCommands().updatePageVisibility();
   }
   void TearDown() override { MainWindow::setTipPresenterForTesting({}); }
   MainWindow* window() { return started.window; }
@@ -68,27 +69,27 @@ class ResultPagesTest : public ::testing::Test {
 
 TEST_F(ResultPagesTest, HidingTheActivePageShowsMainAndAllTabsLeavesWarningsAlone) {
   pages()->setCurrentWidget(window()->WarningsSheet);
-  window()->ViewResultsPagesWarningsClick();
+  window()->resultsCommands().toggleWarningsPage();
   EXPECT_FALSE(tabShown(window()->WarningsSheet));
   EXPECT_EQ(pages()->currentWidget(), window()->MessagesSheet);
   // An inactive page hidden: the active page stays.
   pages()->setCurrentWidget(window()->LinksSheet);
-  window()->ViewResultsPagesGroupedClick();
+  window()->resultsCommands().toggleGroupedPage();
   EXPECT_FALSE(tabShown(window()->GroupedSheet));
   EXPECT_EQ(pages()->currentWidget(), window()->LinksSheet);
-  window()->ViewResultsPagesLineClick();
-  window()->ViewResultsPagesScratchClick();
+  window()->resultsCommands().toggleLinePage();
+  window()->resultsCommands().toggleScratchPage();
   EXPECT_FALSE(tabShown(window()->LineSheet));
-  window()->ViewResultsTabsAllClick();
+  window()->resultsCommands().showAllResultsPages();
   for (QWidget* sheet : {window()->LineSheet, window()->GroupedSheet, window()->AccessibilitySheet, window()->StylesSheet,
                          window()->LinksSheet, window()->StructureSheet, window()->ScratchSheet})
     EXPECT_TRUE(tabShown(sheet)) << sheet->objectName().toStdString();
   EXPECT_FALSE(tabShown(window()->WarningsSheet));
   EXPECT_TRUE(tabShown(window()->MessagesSheet));
   // The submenu's check marks follow the bits.
-  window()->ViewWindowsResultsWindowTabsPopup();
+  window()->resultsCommands().updatePageChecks();
   auto checked = [&](const char* name) {
-    return window()->ViewWindowsResultsWindowTabs->findChild<QAction*>(QString::fromLatin1(name))->isChecked();
+    return window()->resultsCommands().ViewWindowsResultsWindowTabs->findChild<QAction*>(QString::fromLatin1(name))->isChecked();
   };
   EXPECT_FALSE(checked("ViewResultsPagesWarnings"));
   EXPECT_TRUE(checked("ViewResultsPagesScratch"));
@@ -147,21 +148,21 @@ TEST_F(ResultPagesTest, MessageWindowLock) {
   settings()->Flags3 |= 0x800 | EditorSettings::kMessageWindow;
   window()->messageDock->show();
   // Unticked: the window and the lock stay.
-  EXPECT_FALSE(window()->confirmCloseMessageWindow());
+  EXPECT_FALSE(window()->resultsCommands().confirmCloseMessageWindow());
   EXPECT_TRUE(settings()->Flags3 & 0x800);
   ASSERT_EQ(boxes.captions.size(), 1u);
   EXPECT_EQ(boxes.captions[0], u"Orvane: Can't Close");
-  window()->ViewMessageClick();
+  window()->resultsCommands().toggleMessageWindow();
   EXPECT_TRUE(settings()->Flags3 & EditorSettings::kMessageWindow);
   // Ticked: closes and unlocks.
   boxes.tick = true;
-  window()->ViewMessageClick();
+  window()->resultsCommands().toggleMessageWindow();
   EXPECT_FALSE(settings()->Flags3 & 0x800);
   EXPECT_FALSE(settings()->Flags3 & EditorSettings::kMessageWindow);
   // A hidden window may always close: no question.
   window()->messageDock->hide();
   settings()->Flags3 |= 0x800;
-  EXPECT_TRUE(window()->confirmCloseMessageWindow());
+  EXPECT_TRUE(window()->resultsCommands().confirmCloseMessageWindow());
   EXPECT_EQ(boxes.captions.size(), 3u);
 }
 

@@ -38,6 +38,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/help/helpcommands.h"
+#include "editor/results/resultscommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/document/scriptedmessages.h"
@@ -161,10 +162,10 @@ TEST_F(WindowSeamsTest, ResultsPagesAsTheDocumentsSeeThem) {
     EXPECT_EQ(window->resultsPageShown(), row.page) << row.sheet->objectName().toStdString();
   }
   appSettings()->Flags3 &= ~EditorSettings::kGroupedPage;
-  window->updateResultsTabVisibility();
+  window->resultsCommands().updatePageVisibility();
   EXPECT_FALSE(window->resultsPageTabVisible(ResultsPage::Grouped));
   appSettings()->Flags3 |= EditorSettings::kGroupedPage;
-  window->updateResultsTabVisibility();
+  window->resultsCommands().updatePageVisibility();
   EXPECT_TRUE(window->resultsPageTabVisible(ResultsPage::Grouped));
   EXPECT_TRUE(window->resultsPageTabVisible(ResultsPage::Messages));
 }
@@ -174,7 +175,7 @@ TEST_F(WindowSeamsTest, ResultsPagesAsTheDocumentsSeeThem) {
 TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
   Document* document = openText(tenLines());
   appSettings()->Flags3 |= EditorSettings::kStructurePage;
-  window->updateResultsTabVisibility();
+  window->resultsCommands().updatePageVisibility();
   window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
   window->structureDock->show();
   answerJobs();

@@ -24,6 +24,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/indentcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -335,7 +336,7 @@ TEST_F(SmallHandlersTest, TheBadLinksFilterShowsTheLinksPageEitherWayAndItsMarkF
     EXPECT_EQ(bool(settings->Flags4 & 0x40000), !was);
     EXPECT_EQ(window->ResultsPageControl->currentWidget(), window->LinksSheet);
     badOnly->setChecked(was);
-    emit window->ResultsPopupLinks->aboutToShow();
+    emit window->resultsCommands().ResultsPopupLinks->aboutToShow();
     EXPECT_EQ(badOnly->isChecked(), !was);
   }
 }

@@ -24,6 +24,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
@@ -42,7 +43,7 @@ TEST(MainWindowStructure, F6LeavesTheCaretOnTheFirstErrorAndTheStructurePageShow
     Document* document = tabDocument(window->primaryTabs, 0);
     ASSERT_NE(document, nullptr);
     appSettings()->Flags3 |= EditorSettings::kStructurePage | EditorSettings::kStructureView;
-    window->updateResultsTabVisibility();
+    window->resultsCommands().updatePageVisibility();
     window->applyViewSettings(0);
     window->MainPageControl->setCurrentWidget(window->editorsPage);
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);

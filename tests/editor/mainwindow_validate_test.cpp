@@ -593,7 +593,7 @@ TEST_F(ValidationPathsTest, EveryCommandOnTheCurrentPageLeavesTheWindowAnswering
       {"revalidating after a message flag changed",
        [this, &flagItem] {
          presenter.answers = {mb::kIdYes, mb::kIdYes};
-         window->ResultsPopupEnableFlagClick(&flagItem);
+         window->resultsCommands().enableMessageFlag(&flagItem);
        }},
   };
   started->engine->answer("QELGetFlag", FakeEngine::kAny, 0);

@@ -76,6 +76,7 @@
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
+#include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
 #include "editor/spellcheckdialog.h"
 #include "editor/spelling/spellingcommands.h"
@@ -581,8 +582,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   };
   // Results > pop-up > Message Options > the message's flag > its Disable item.
   auto openFlagItem = [&] {
-    emit window->ResultsPopupMessageOptions->aboutToShow();
-    QAction* flag = window->ResultsPopupMessageOptions->actions().value(0);
+    emit window->resultsCommands().ResultsPopupMessageOptions->aboutToShow();
+    QAction* flag = window->resultsCommands().ResultsPopupMessageOptions->actions().value(0);
     ASSERT_TRUE(flag && flag->menu());
     ASSERT_EQ(flag->text(), QStringLiteral("Disable Flag 5 (currently enabled)"));
     flag->menu()->actions().at(0)->trigger();
