@@ -423,19 +423,6 @@ void MainWindow::buildMenusAndToolbars() {
   buildViewMenuItems();
 }
 
-QMenu* MainWindow::mirrorMenu(QMenu* target, QWidget* parent) {
-  auto* mirror = new QMenu(target->title(), parent);
-  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
-  // The items are the target's own objects, taken when the mirror opens, so they are always the
-  // current ones with their current state; the target's own preparation runs first.
-  connect(mirror, &QMenu::aboutToShow, this, [mirror, target] {
-    emit target->aboutToShow();
-    mirror->clear();
-    mirror->addActions(target->actions());
-  });
-  return mirror;
-}
-
 void MainWindow::buildEditorArea() {
   EditorAndResultsPanel = named(new QWidget(this), "EditorAndResultsPanel");
   auto* outer = new QVBoxLayout(EditorAndResultsPanel);

@@ -208,9 +208,7 @@ class MainWindow : public QMainWindow,
   ResultsPane resultsPane() override;
   uint64_t tickCount() override;
   void jumpToMessageFromView(QObject* sender, int flags) override;
-  void updateWindowToggleChecks() override;
   void openLinkInBrowser(QObject* item) override;
-  int openNewFileTab(const NewFileTabRequest& request) override;
 
   // Asked by the link commands.
   void showLinksPage() override;
@@ -277,8 +275,6 @@ class MainWindow : public QMainWindow,
   void showSavedDocumentInBrowser(Document* document) override;
 
   // Asked by the options commands (scratchPadDocument with DocumentWindowServices).
-  void openFileInTab(const char16_t* fileName) override;
-  void refreshViewChecks() override;
   void enableTidyMessages(bool on) override;
   void updateDefaultValidationModeMenu(QMenu* menu) override;
   // The deferred commands "-2", "-4" and "-EditorOptionsOpenFileTypesPage" and the exit sequence's
@@ -300,7 +296,6 @@ class MainWindow : public QMainWindow,
 
   // Asked by the inserter commands.
   int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) override;
-  void inserterToolbarsChanged() override;
 
   // Asked by the tools commands.
   int printTitle(EditView* view, StrStoreW& out, int flags) override;
@@ -1185,7 +1180,6 @@ class MainWindow : public QMainWindow,
   // A submenu that shows target's items in a second place (a pop-up menu, a toolbar button). A menu
   // given to a second item with QAction::setMenu would take that item as its own, and its items'
   // shortcuts would then work only while that second place is on screen.
-  QMenu* mirrorMenu(QMenu* target, QWidget* parent) override;
 
  protected:
   // Every close of the window (its close button, Alt+F4, the window manager, the end of the

@@ -255,11 +255,9 @@ uint64_t MainWindow::tickCount() { return currentTickCount(); }
 
 void MainWindow::jumpToMessageFromView(QObject* sender, int flags) { results_->jumpToSelectedRowMessage(sender, flags); }
 
-void MainWindow::updateWindowToggleChecks() { updateViewToggleChecks(); }
 
 void MainWindow::openLinkInBrowser(QObject* item) { browserPanel_->openLinkInBrowser(item); }
 
-int MainWindow::openNewFileTab(const NewFileTabRequest& request) { return AddNewFileTab(request); }
 
 // The results commands as the document layer reaches them.
 int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
@@ -475,15 +473,7 @@ int MainWindow::CloseALLFiles(int flags) { return save_->closeAllDocuments(flags
 
 // ---- Asked by the options commands ----
 
-void MainWindow::openFileInTab(const char16_t* fileName) {
-  NewFileTabRequest request;
-  request.codePage = -1;
-  request.hasFileName = true;
-  request.fileName = fileName;
-  AddNewFileTab(request);
-}
 
-void MainWindow::refreshViewChecks() { updateViewToggleChecks(); }
 
 void MainWindow::enableTidyMessages(bool on) { tidy_->enableTidyMessages(on); }
 
@@ -525,7 +515,6 @@ int MainWindow::insertTextPair(const char16_t* start, const char16_t* end, const
   return inserters_->insertText(start, end, item, options);
 }
 
-void MainWindow::inserterToolbarsChanged() { updateViewToggleChecks(); }
 
 // ---- Asked by the tools commands ----
 

@@ -29,7 +29,6 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/externalsave.h"
-#include "editor/inserters/insertercommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
@@ -74,7 +73,6 @@ void MainWindow::buildToolCommandItems() {
     return item;
   };
 
-  if (QAction* color = inserters_->TagsColor)
   // ---- Help: the web-standards links, their addresses as their hints ----
   if (QMenu* specs = findChild<QMenu*>(QStringLiteral("LinksSpecs"))) {
     QAction* first = specs->actions().value(0);

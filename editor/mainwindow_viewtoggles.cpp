@@ -46,7 +46,7 @@ void MainWindow::setUpViewToggles() {
     EditMenu->addAction(bookmarks->menuAction());
   }
   if (QAction* popupFold = edit_->EditorPopupFoldSubmenu)
-    popupFold->setMenu(mirrorMenu(view_->FoldSubmenu, EditorPopupMenu));
+    popupFold->setMenu(mirrorMenu(view_->FoldSubmenu, EditorPopupMenu, this));
 
   // The main toolbar, the second scratch pad and the browser's check marks.
   connect(mainToolbar->toggleViewAction(), &QAction::triggered, this, &MainWindow::mainToolbarClosed);

@@ -92,3 +92,14 @@ void runCommandGuarded(const std::function<void()>& command) {
     showEntryException(QString::fromUtf8(error.what()).toStdU16String());
   }
 }
+
+QMenu* mirrorMenu(QMenu* target, QWidget* parent, QObject* context) {
+  auto* mirror = new QMenu(target->title(), parent);
+  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
+  QObject::connect(mirror, &QMenu::aboutToShow, context, [mirror, target] {
+    emit target->aboutToShow();
+    mirror->clear();
+    mirror->addActions(target->actions());
+  });
+  return mirror;
+}

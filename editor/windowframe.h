@@ -155,6 +155,9 @@ class WindowFrame {
   // An image of the editor's image list, or the style's standard pixmap (a QStyle::StandardPixmap)
   // where it has none.
   virtual QIcon editorIcon(int index, int standardPixmap) = 0;
+  // The editor toolbar's and the View menu's check marks from the settings (after a switch they
+  // show changed, or a toolbar shown or hidden).
+  virtual void updateViewToggleChecks() = 0;
 
   // ---- Asked by the edit commands ----
   // A document's modified state changed (a major change swapped in): its tab and list marks
@@ -214,11 +217,8 @@ class WindowFrame {
   virtual void jumpToMessageFromView(QObject* sender, int flags) = 0;
   // The Links page's items follow the link checker's state.
   virtual void updateLinkCheckCommands() = 0;
-  // The check marks of the window's view toggles follow the settings.
-  virtual void updateWindowToggleChecks() = 0;
-  // Opens a link in the integrated browser (the item carries the link) and a document in a new tab.
+  // Opens a link in the integrated browser (the item carries the link).
   virtual void openLinkInBrowser(QObject* item) = 0;
-  virtual int openNewFileTab(const NewFileTabRequest& request) = 0;
 
   // ---- Asked by the link commands ----
   // Brings the results window's Links page to the front (showing its tab first when it is hidden).
@@ -321,8 +321,6 @@ class WindowFrame {
   virtual QToolBar* containerToolbar(Container which) = 0;
   // An image of the editor's image list; null where it has none.
   virtual QIcon editorImage(int index) = 0;
-  // A drop-down that shows a submenu's items as it opens (the submenu's own preparation first).
-  virtual QMenu* mirrorMenu(QMenu* target, QWidget* parent) = 0;
   // Save As of the document in front, the dialog opening in a folder.
   virtual void saveCurrentDocumentToFolder(const char16_t* folder) = 0;
   // The status bar's document panels (parts as the panels' update takes them), the window's
@@ -360,11 +358,6 @@ class WindowFrame {
   virtual void setDynamicHelpTimerEnabled(bool enabled) = 0;
 
   // ---- Asked by the options commands ----
-  // Opens a file in a new tab (the engine's log and configuration files).
-  virtual void openFileInTab(const char16_t* fileName) = 0;
-  // The check marks of the View menu's and the toolbars' toggles again, after a switch they show
-  // changed.
-  virtual void refreshViewChecks() = 0;
   // The scratch pads' documents: pad 1 or 2.
   virtual EditDocument* scratchPadDocument(int pad) = 0;
   // The validator's Tidy messages on or off (the Pretty Print/Fix commands' switch).
@@ -374,8 +367,6 @@ class WindowFrame {
 
   // ---- Asked by the view commands ----
   virtual ViewParts viewParts() = 0;
-  // The editor toolbar's and the View menu's check marks from the settings.
-  virtual void updateViewToggleChecks() = 0;
   // The split view, the Structure panel and the Open Documents panel as the settings say.
   virtual void applySplitViewSetting() = 0;
   virtual void updateStructurePanel() = 0;
@@ -394,8 +385,6 @@ class WindowFrame {
   // insert_options, textinsertion.h; item: the inserter item whose line texts apply, or null); the
   // inserter commands' insertText does it. 0.
   virtual int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) = 0;
-  // An inserter toolbar was hidden: the View menu's toggles follow.
-  virtual void inserterToolbarsChanged() = 0;
 
   // ---- Asked by the tools commands ----
   // The title of an edit view as a print job names it (flags 0x1: without " - " and the product
@@ -450,6 +439,13 @@ bool programMayAct();
 // Runs a command; what the edit layer raises is reported in the error box of the program's guarded
 // blocks instead of unwinding through Qt.
 void runCommandGuarded(const std::function<void()>& command);
+
+// A submenu that shows target's items in a second place (a toolbar button's drop-down, another
+// menu), taken when it opens so that they are the current ones with their current state; the
+// target's own preparation runs first. A menu given to a second item with QAction::setMenu would
+// take that item as its own, and its items' shortcuts would then work only while that second
+// place is on screen. context: the object whose life the connection follows.
+QMenu* mirrorMenu(QMenu* target, QWidget* parent, QObject* context);
 
 // The order of the items of the containers that several families fill, by object name (a submenu
 // by its menu's name); an item not named there goes at the end. Puts item at its place in the

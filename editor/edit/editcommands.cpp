@@ -469,25 +469,6 @@ void EditCommands::showSelectionHelp() {
 // Reload, Save, Select All, Go to Line/Char...) are put in their places here; their own commands
 // connect them. Items that stand for a command of the window trigger that command's item.
 
-namespace {
-
-// A menu that shows the target's items, taken when it opens, so that they are always the current
-// ones with their current state; the target's own preparation runs first. A menu given to a second
-// item with QAction::setMenu would take that item as its own, and its items' shortcuts would then
-// work only while that second place is on screen.
-QMenu* mirrorMenuOf(QMenu* target, QWidget* parent, QObject* context) {
-  auto* mirror = new QMenu(target->title(), parent);
-  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
-  QObject::connect(mirror, &QMenu::aboutToShow, context, [mirror, target] {
-    emit target->aboutToShow();
-    mirror->clear();
-    mirror->addActions(target->actions());
-  });
-  return mirror;
-}
-
-}  // namespace
-
 void EditCommands::makePopupMenu() {
   QWidget* window = frame_.frameWidget();
   QMenu* menu = frame_.containerMenu(Container::EditorPopup);
@@ -516,7 +497,7 @@ void EditCommands::makePopupMenu() {
   // An item that shows another menu's items.
   auto linked = [this, menu, &own](const char* name, const QString& caption, QMenu* target) {
     QAction* action = own(menu, name, caption);
-    if (target) action->setMenu(mirrorMenuOf(target, menu, this));
+    if (target) action->setMenu(mirrorMenu(target, menu, this));
     return action;
   };
   auto triggers = [this](QAction* from, QAction* to) {
@@ -585,7 +566,7 @@ void EditCommands::makePopupMenu() {
   // The Edit menu's Selection submenu shows the pop-up's Selection items.
   QMenu* editMenu = frame_.containerMenu(Container::EditMenu);
   if (editMenu && !editMenu->findChild<QMenu*>(QStringLiteral("EditSelection"))) {
-    QMenu* mirror = mirrorMenuOf(sub, editMenu, this);
+    QMenu* mirror = mirrorMenu(sub, editMenu, this);
     mirror->setObjectName(QStringLiteral("EditSelection"));
     mirror->setTitle(tr("&Selection"));
     QAction* selectionItem = editMenu->addMenu(mirror);

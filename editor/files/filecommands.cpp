@@ -319,7 +319,7 @@ void FileCommands::makeNewItemAndButtons() {
   FileNewBtn = makeItem(Container::FileToolbar, "FileNewBtn", tr("New"), FileNew->toolTip());
   FileNewBtn->setIcon(FileNew->icon());
   connect(FileNewBtn, &QAction::triggered, this, [this] { newDocument(); });
-  FileNewBtn->setMenu(frame_.mirrorMenu(FileNewFromTemplate, fileToolbar));
+  FileNewBtn->setMenu(mirrorMenu(FileNewFromTemplate, fileToolbar, this));
   showDropDownBeside(FileNewBtn);
 
   // The Open From Web button.

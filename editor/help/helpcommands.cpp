@@ -43,19 +43,6 @@ bool engineKnows(int32_t id, std::u16string_view name) {
   return engineKnowsName(id, text.c_str()) != 0;
 }
 
-// A menu that shows the target's items, taken when it opens, so that they are always the current
-// ones with their current state; the target's own preparation runs first.
-QMenu* mirrorMenu(QMenu* target, QWidget* parent, QObject* context) {
-  auto* mirror = new QMenu(target->title(), parent);
-  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
-  QObject::connect(mirror, &QMenu::aboutToShow, context, [mirror, target] {
-    emit target->aboutToShow();
-    mirror->clear();
-    mirror->addActions(target->actions());
-  });
-  return mirror;
-}
-
 }  // namespace
 
 HelpCommands::HelpCommands(WindowFrame& frame) : CommandFamily(frame, "HelpCommands") {}

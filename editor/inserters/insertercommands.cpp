@@ -199,7 +199,7 @@ int InserterCommands::openOrReloadInserter(int32_t id, int flags) {
   if (flags & 0x10) {
     if (EditorSettings* settings = appSettings()) settings->TextInserterFlags &= ~static_cast<uint32_t>(id);
     inserter->refreshToolbar(0x10);
-    frame_.inserterToolbarsChanged();
+    frame_.updateViewToggleChecks();
     setFocusIfAllowed(frame_.frameWidget());
   }
   return 0;

@@ -105,19 +105,6 @@ std::u16string engineLogPath() {
   return path ? std::u16string(path) : std::u16string();
 }
 
-// A menu that shows the target's items, taken when it opens, so that they are always the current
-// ones with their current state; the target's own preparation runs first.
-QMenu* engineOptionsMirror(QMenu* target, QWidget* parent, QObject* context) {
-  auto* mirror = new QMenu(target->title(), parent);
-  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
-  QObject::connect(mirror, &QMenu::aboutToShow, context, [mirror, target] {
-    emit target->aboutToShow();
-    mirror->clear();
-    mirror->addActions(target->actions());
-  });
-  return mirror;
-}
-
 }  // namespace
 
 OptionsCommands::OptionsCommands(WindowFrame& frame) : CommandFamily(frame, "OptionsCommands") {}
@@ -264,7 +251,7 @@ void OptionsCommands::makeOptionsButton(QToolBar* mainToolbar) {
   defaultValidationModeItem->setObjectName(QStringLiteral("defaultValidationModeItem"));
   // The main toolbar's Options button shows the engine options' items.
   OptionsBtn = makeItem(Container::MainToolbar, "OptionsBtn", tr("Options"), tr("Zarerizuz Engine Options."));
-  OptionsBtn->setMenu(engineOptionsMirror(OptionsZarerizuzEngineOptions, mainToolbar, this));
+  OptionsBtn->setMenu(mirrorMenu(OptionsZarerizuzEngineOptions, mainToolbar, this));
   if (auto* tool = qobject_cast<QToolButton*>(mainToolbar->widgetForAction(OptionsBtn)))
     tool->setPopupMode(QToolButton::InstantPopup);
 }
@@ -278,7 +265,7 @@ void OptionsCommands::updateLoggingMenu() {
 void OptionsCommands::toggleLogging() {
   const int32_t on = engineOptionFlag(kLoggingSet, kLoggingMask);
   engineSetOptionFlag(kLoggingSet, kLoggingMask, on == 0);
-  frame_.refreshViewChecks();
+  frame_.updateViewToggleChecks();
 }
 
 void OptionsCommands::viewLog() {
@@ -296,7 +283,7 @@ void OptionsCommands::viewLog() {
         &settings->TipFlags, 0x80);
   const std::u16string path = engineLogPath();
   if (!checkEngineLogFileExists(path.c_str())) return;
-  frame_.openFileInTab(path.c_str());
+  frame_.openFileInNewTab(path.c_str());
 }
 
 void OptionsCommands::deleteLog() {
@@ -415,12 +402,12 @@ void OptionsCommands::updateEngineOptionsMenu() {
 
 void OptionsCommands::editLinkCheckerConfiguration() {
   if (const char16_t* name = engineConfigurationText(main_engine::kLinkCheckerConfiguration); name && *name)
-    frame_.openFileInTab(name);
+    frame_.openFileInNewTab(name);
 }
 
 void OptionsCommands::editTidyProfiles() {
   if (const char16_t* name = engineConfigurationText(main_engine::kTidyProfiles); name && *name)
-    frame_.openFileInTab(name);
+    frame_.openFileInNewTab(name);
 }
 
 void OptionsCommands::editMessageIdConfiguration() {
@@ -435,7 +422,7 @@ void OptionsCommands::editMessageIdConfiguration() {
         u"then reload it by choosing 'Options->Zarerizuz Engine Options->Edit Configuration "
         u"Files->Reload Message ID Config'.",
         &settings->TipFlags, 0x20000, 0);
-  if (!kept.empty()) frame_.openFileInTab(kept.c_str());
+  if (!kept.empty()) frame_.openFileInNewTab(kept.c_str());
 }
 
 void OptionsCommands::reloadMessageIdConfiguration() {
@@ -514,7 +501,7 @@ void OptionsCommands::toggleSyntaxHighlighting() {
   if (!optionsMayStart()) return;
   if (EditorOptionsRecord* options = appEditorOptions())
     options->Flags40 ^= EditorOptionsRecord::kSyntaxHighlighting;
-  frame_.refreshViewChecks();
+  frame_.updateViewToggleChecks();
   if (RuntimeState* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
 }
 

@@ -846,7 +846,7 @@ void ResultsCommands::openLinkInEditor(QObject* sender) {
     request.flags |= 0x10;
     request.hasFileName = true;
     request.fileName = name.toU16String();
-    frame_.openNewFileTab(request);
+    frame_.addNewFileTab(request);
     return;
   }
   auto options = std::make_unique<WebRequest>();
@@ -859,7 +859,7 @@ void ResultsCommands::openLinkInEditor(QObject* sender) {
     options->setUserAgent(agent->view());
   request.flags |= 0x20;
   request.webOptions = options.release();  // the call takes the options over
-  frame_.openNewFileTab(request);
+  frame_.addNewFileTab(request);
 }
 
 // ---- Other Options ----
@@ -891,7 +891,7 @@ void ResultsCommands::toggleMessageWindowLock() {
       frame_.applyViewSettings(0);
     }
   }
-  frame_.updateWindowToggleChecks();
+  frame_.updateViewToggleChecks();
 }
 
 // ---- Message Options ----

@@ -123,22 +123,6 @@ void runPrintingCommand(QWidget* owner, const PrintingErrorTexts& texts, const s
   showMessageBox(owner, content.c_str(), texts.caption, mb::kErrorBox, texts.instruction, &request);
 }
 
-// A submenu that shows target's items in a second place (a toolbar button's drop-down). A menu
-// given to a second item with QAction::setMenu would take that item as its own, and its items'
-// shortcuts would then work only while that second place is on screen.
-QMenu* mirrorMenu(QMenu* target, QWidget* parent, QObject* context) {
-  auto* mirror = new QMenu(target->title(), parent);
-  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
-  // The items are the target's own objects, taken when the mirror opens, so they are always the
-  // current ones with their current state; the target's own preparation runs first.
-  QObject::connect(mirror, &QMenu::aboutToShow, context, [mirror, target] {
-    emit target->aboutToShow();
-    mirror->clear();
-    mirror->addActions(target->actions());
-  });
-  return mirror;
-}
-
 // The toolbar button that shows an item, or null.
 QToolButton* toolButtonOf(QAction* item) {
   for (QObject* shown : item->associatedObjects())

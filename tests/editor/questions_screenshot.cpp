@@ -562,7 +562,10 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     }
   };
   auto messageWithFlag = [&] {
-    openText(u"<p>x</p>");
+    Document* document = openText(u"<p>x</p>");
+    // The idle pass refreshes a new document's messages once, for its line count: taken as done, so
+    // that no pass at a moment of its own writes the panel during the step.
+    if (document && document->editDocument) document->layoutLineCount = document->editDocument->linesCount();
     window->ResultsListView->clear();
     message = std::make_unique<EditorMessageRecord>();
     message->messageId = 12;
