@@ -382,15 +382,6 @@ void MainWindow::buildMenusAndToolbars() {
   ToolsMenu = named(mainMenu->addMenu(tr("&Tools")), "ToolsMenu");
   HelpMenu = named(mainMenu->addMenu(tr("&Help")), "HelpMenu");
   OstrelSubmenu = named(mainMenu->addMenu(QStringLiteral("Ostrel")), "OstrelSubmenu");
-  auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,
-                     const QKeySequence& shortcut) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setStatusTip(hint);
-    action->setToolTip(hint);
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    return action;
-  };
   EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
   GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
   ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");

@@ -40,8 +40,6 @@ QAction* commandCopy(QObject* owner, const char* name, QAction* source, const QS
 }  // namespace
 
 void MainWindow::setUpSmallHandlers() {
-  auto named = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
-
   // The view commands' word-wrap items in the Options menu and the developer submenu's item.
   view_->makeOptionsItems();
 

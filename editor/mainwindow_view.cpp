@@ -319,7 +319,7 @@ QAction* MainWindow::viewItem(QMenu* menu, const char* name, const QString& capt
 }
 
 void MainWindow::buildViewMenuItems() {
-  auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+  auto submenu = [](QMenu* parent, const char* name, const QString& caption) {
     // One submenu of a name: another part of the window may have made it already.
     if (auto* made = parent->findChild<QMenu*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) return made;
     QMenu* menu = parent->addMenu(caption);

@@ -500,7 +500,7 @@ void EditCommands::makePopupMenu() {
     if (target) action->setMenu(mirrorMenu(target, menu, this));
     return action;
   };
-  auto triggers = [this](QAction* from, QAction* to) {
+  auto triggers = [](QAction* from, QAction* to) {
     if (from && to) connect(from, &QAction::triggered, to, &QAction::trigger);
   };
   auto separator = [menu] { menu->addSeparator(); };

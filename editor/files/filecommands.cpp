@@ -356,7 +356,7 @@ void FileCommands::buildTemplateMenu() {
     if (item->menu() && item->menu()->parent() == menu) item->menu()->deleteLater();
     if (item->parent() == menu) item->deleteLater();
   }
-  auto add = [this, menu](QMenu* parent, const QString& caption, const QIcon& icon, const QString& hint) {
+  auto add = [menu](QMenu* parent, const QString& caption, const QIcon& icon, const QString& hint) {
     auto* item = new QAction(icon, caption, menu);
     item->setToolTip(hint.isEmpty() ? caption : hint);
     item->setStatusTip(hint);

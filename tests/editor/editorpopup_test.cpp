@@ -166,7 +166,7 @@ TEST_F(EditorPopupTest, OpenFileResolvesAgainstASavedDocument) {
 // The pop-up's Reload and Save run their command once: one question, one save.
 TEST_F(EditorPopupTest, ReloadAndSaveRunTheirCommandOnce) {
   open(u"<p>unsaved</p>");
-  const auto item = [this](const char* name) {
+  const auto item = [](const char* name) {
     QAction* action = window()->findChild<QAction*>(QString::fromLatin1(name));
     action->setEnabled(true);
     return action;
