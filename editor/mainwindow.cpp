@@ -282,7 +282,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .absolute = AbsoluteLabel,
                        .toolbar = ResultsLinksToolbar,
                        .panelSwitch = view_->ViewLinkInfoPanel,
-                       .columnsItem = results_->ViewResultsPagesLinksColumns});
+                       .columnsItem = results_->ViewResultsPagesLinksColumns,
+                       .helpLinks = help_->Links});
     buildResultsPopupMenu();
     setUpSeams();
     tags_->makeItems(inserters_->TagsInsertAutoEndTag, inserters_->TagsInsertTimeDateSubmenu);
@@ -400,9 +401,10 @@ void MainWindow::buildMenusAndToolbars() {
   // The document stepping items open the View menu; the tab buttons open the editor toolbar.
   tabs_->makeItems();
   help_->makeItems();
+  updates_->helpMenuItem = help_->HelpCheckVersion;
+  updates_->aboutItem = help_->HelpAboutQEL;
   files_->makeItems();
   options_->makeItems(ResultsTabsPopup);
-  buildMenuCommandItems();
   // The inserters' items in the View menu and among the configuration files the Options menu edits.
   inserters_->makeInserterMenus(options_->OptionsEditConfigurationFiles ? options_->OptionsEditConfigurationFiles
                                                                        : OptionsMenu);

@@ -245,7 +245,7 @@ class MainWindow : public QMainWindow,
   // The seams of the update checks, and the Help and About items' checks, forwarded to the update
   // commands.
   void checkForUpdatesNow(int flags) override;
-  void checkForUpdatesNow(QObject* sender, uint32_t flags);
+  void checkForUpdatesNow(QObject* sender, uint32_t flags) override;
   void freeUpdateCheckClients() override;
   void freeUpdateCheckTimeoutTimer() override;
   void goQuickUpdateCheck(int flags) override;
@@ -1114,13 +1114,7 @@ class MainWindow : public QMainWindow,
   // The Open Documents list's pop-up menu.
   QMenu* OpenDocsPopup = nullptr;
 
-  // The New from Template pop-up and the WCAG 1.0 help page (mainwindow_menucommands.cpp).
-  void LinksWCAG10Click();
-
  protected:
-  // Adds a named item with its hint (also shown in the status bar) to a menu.
-  QAction* addCommandItem(QMenu* menu, const char* name, const QString& caption, const QString& hint = QString());
-  void buildMenuCommandItems();
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
   // pop-up.
   void connectCommandControls();
@@ -1129,29 +1123,16 @@ class MainWindow : public QMainWindow,
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 
-  // ---- The generic pop-up menu's popup, small Help, File and browser commands
+  // ---- The generic pop-up menu's popup, small File and browser commands
   // (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
-  // commands (mainwindow_editcommands.cpp) ----
  public:
   void GenericEditPopupPopup();
-  void HelpAboutQELClick(QObject* sender = nullptr);
-  void HelpCheckVersionClick(QObject* sender = nullptr);
-  void HelpStartupTipsClick();
-  void LinksWorldWideWebConsortiumClick();
-  void LinksRecommendedResourcesClick();
-  void LinksSpecsHTML51Click();
-  void LinksSpecsHTML5WHATWGClick();
-  void LinksSpecsAMPHTMLClick();
   void OpenDocsPopupPopup();
   void OpenedCloseClick();
   void DragAndDropMenuPopup();
 
-  // ---- The web-standards links, the results window's tabs, the repaint, the browser's address
-  // width and the external viewer (mainwindow_toolcommands.cpp) ----
-  void LinksSpecsHTML401Click();
-  void LinksSpecsXHTML10Click();
-  void LinksSpecsCSS21Click();
-  void LinksSpecsCSS1Click();
+  // ---- The results window's tabs, the repaint, the browser's address width and the external
+  // viewer (mainwindow_toolcommands.cpp) ----
   void ViewNextResultsPageClick();
   void ViewPreviousResultsPageClick();
   void ViewRefreshMainWindowClick();

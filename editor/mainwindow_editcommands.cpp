@@ -1,5 +1,5 @@
-// The main window's generic pop-up menu as it opens, and the small Help, open-documents and Drag
-// and Drop commands.
+// The main window's generic pop-up menu as it opens, and the small open-documents and Drag and
+// Drop commands.
 #include <algorithm>
 
 #include <QAction>
@@ -34,13 +34,6 @@
 
 namespace {
 
-// The addresses of the Help menu's web links.
-constexpr char16_t kW3cHomePage[] = u"https://www.w3.org/";
-constexpr char16_t kRecommendedResourcesPage[] = u"https://orvane.example/resources";
-constexpr char16_t kHtml51SpecPage[] = u"https://www.w3.org/TR/html51/";
-constexpr char16_t kWhatwgHtmlPage[] = u"https://html.spec.whatwg.org/multipage/";
-constexpr char16_t kAmpHtmlSpecPage[] = u"https://amp.dev/documentation/guides-and-tutorials/learn/spec/amphtml/";
-
 bool started() {
   RuntimeState* state = appEngineState();
   return programMayAct() && state->startupFinished.load();
@@ -49,48 +42,6 @@ bool started() {
 }  // namespace
 
 void MainWindow::buildEditingCommandItems() {
-  // ---- Help ----
-  const auto helpItem = [this](QMenu* menu, QAction* before, const char* name, const QString& caption,
-                               const QString& hint) {
-    auto* item = new QAction(caption, menu);
-    item->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) {
-      item->setStatusTip(hint);
-      item->setToolTip(hint);
-    }
-    menu->insertAction(before, item);
-    return item;
-  };
-  QAction* about = helpItem(HelpMenu, nullptr, "HelpAboutQEL", tr("&About Orvane"),
-                            tr("Shows the version and copyright information of this product."));
-  connect(about, &QAction::triggered, this, [this, about] { HelpAboutQELClick(about); });
-  QAction* check = helpItem(HelpMenu, about, "HelpCheckVersion", tr("Check for &Updates"),
-                            tr("Use to check to see if you are using the latest version of this product."));
-  connect(check, &QAction::triggered, this, [this, check] { HelpCheckVersionClick(check); });
-  QAction* tips = helpItem(HelpMenu, check, "HelpStartupTips", tr("Startup &Tips"),
-                           tr("Show the startup tips dialog box."));
-  connect(tips, &QAction::triggered, this, &MainWindow::HelpStartupTipsClick);
-  if (QMenu* links = HelpMenu->findChild<QMenu*>(QStringLiteral("Links"))) {
-    links->menuAction()->setStatusTip(tr("Helpful web links."));
-    QAction* firstLink = links->actions().value(0);
-    connect(helpItem(links, firstLink, "LinksWorldWideWebConsortium", tr("&World Wide Web Consortium"),
-                     tr("Information about web related formats (HTML, CSS, XML, etc.).")),
-            &QAction::triggered, this, &MainWindow::LinksWorldWideWebConsortiumClick);
-    connect(helpItem(links, firstLink, "LinksRecommendedResources", tr("&Recommended Resources"),
-                     tr("Recommended software and other resources for web developers.")),
-            &QAction::triggered, this, &MainWindow::LinksRecommendedResourcesClick);
-    if (QMenu* specs = links->findChild<QMenu*>(QStringLiteral("LinksSpecs"))) {
-      connect(helpItem(specs, nullptr, "LinksSpecsHTML51", tr("HTML 5.1"), QString::fromUtf16(kHtml51SpecPage)),
-              &QAction::triggered, this, &MainWindow::LinksSpecsHTML51Click);
-      connect(helpItem(specs, nullptr, "LinksSpecsHTML5WHATWG", tr("HTML5 (whatwg.org)"),
-                       QString::fromUtf16(kWhatwgHtmlPage)),
-              &QAction::triggered, this, &MainWindow::LinksSpecsHTML5WHATWGClick);
-      connect(helpItem(specs, nullptr, "LinksSpecsAMPHTML", tr("AMP HTML Specification"),
-                       QString::fromUtf16(kAmpHtmlSpecPage)),
-              &QAction::triggered, this, &MainWindow::LinksSpecsAMPHTMLClick);
-    }
-  }
-
   // ---- The generic pop-up menu: its items follow the control it opens on ----
   connect(GenericEditPopup, &QMenu::aboutToShow, this, &MainWindow::GenericEditPopupPopup);
 
@@ -148,31 +99,6 @@ void MainWindow::GenericEditPopupPopup() {
   set("GenericMemoPopupCopy", true, selection);
   set("GenericMemoPopupSelectAll", true, !blank);
 }
-
-// ==== Help ====
-
-void MainWindow::HelpAboutQELClick(QObject* sender) {
-  QWidget* owner = this;
-  if (sender && sender == batchWizardHelpAbout() && batchWizardExists()) owner = windowWidget();
-  if (!QEL.QELDisplayMessage) return;
-  if (QEL.QELDisplayMessage(reinterpret_cast<intptr_t>(owner), qel::kMessageAbout, 1) == 1)
-    checkForUpdatesNow(sender, 0);
-}
-
-void MainWindow::HelpCheckVersionClick(QObject* sender) { checkForUpdatesNow(sender, 0); }
-void MainWindow::HelpStartupTipsClick() { showStartupTip(3); }
-
-void MainWindow::LinksWorldWideWebConsortiumClick() {
-  engineDisplayHelp(this, main_engine::kHelpWebAddress, kW3cHomePage);
-}
-void MainWindow::LinksRecommendedResourcesClick() {
-  engineDisplayHelp(this, main_engine::kHelpWebAddress, kRecommendedResourcesPage);
-}
-void MainWindow::LinksSpecsHTML51Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kHtml51SpecPage); }
-void MainWindow::LinksSpecsHTML5WHATWGClick() {
-  engineDisplayHelp(this, main_engine::kHelpWebAddress, kWhatwgHtmlPage);
-}
-void MainWindow::LinksSpecsAMPHTMLClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kAmpHtmlSpecPage); }
 
 // ==== Documents ====
 

@@ -1,6 +1,4 @@
-// Single commands of the main window's File and Help menus: the New from Template pop-up and the
-// WCAG 1.0 help page; also the wiring of the results window's information panels and the Open
-// Documents list's pop-up.
+// The wiring of the results window's information panels and the Open Documents list's pop-up.
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
@@ -46,27 +44,6 @@ class PanelClickFilter : public QObject {
 
 }  // namespace
 
-QAction* MainWindow::addCommandItem(QMenu* menu, const char* name, const QString& caption,
-                                    const QString& hint) {
-  // An item that another command family has already placed keeps its place.
-  if (auto* placed = findChild<QAction*>(QString::fromLatin1(name))) return placed;
-  QAction* item = menu->addAction(caption);
-  item->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) {
-    item->setToolTip(hint);
-    item->setStatusTip(hint);
-  }
-  return item;
-}
-
-void MainWindow::buildMenuCommandItems() {
-
-  if (auto* accessibility = findChild<QMenu*>(QStringLiteral("LinksAccessibility")))
-    connect(addCommandItem(accessibility, "LinksWCAG10",
-                           tr("Web Content Accessibility Guidelines 1.0 (WCAG 1.0)")),
-            &QAction::triggered, this, &MainWindow::LinksWCAG10Click);
-}
-
 void MainWindow::connectCommandControls() {
   // The results window's information panels validate when clicked.
   auto* panelClicks = new PanelClickFilter(this);
@@ -87,10 +64,3 @@ void MainWindow::MessagesPanelClick(QObject* sender) {
   if (!commandsStarted()) return;
   validate(sender, nullptr, -1, 1);
 }
-
-// ---- Help pages ----
-
-void MainWindow::LinksWCAG10Click() {
-  engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kWcag10Page);
-}
-

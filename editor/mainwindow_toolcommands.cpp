@@ -1,5 +1,5 @@
-// The main window's small commands of the View and Help menus: stepping through the results
-// window's tabs, the web-standards links, the repaint and the browser's address width.
+// The main window's small commands of the View menu: stepping through the results window's tabs,
+// the repaint and the browser's address width.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -73,26 +73,6 @@ void MainWindow::buildToolCommandItems() {
     return item;
   };
 
-  // ---- Help: the web-standards links, their addresses as their hints ----
-  if (QMenu* specs = findChild<QMenu*>(QStringLiteral("LinksSpecs"))) {
-    QAction* first = specs->actions().value(0);
-    const struct {
-      const char* name;
-      const char* caption;
-      const char16_t* address;
-      void (MainWindow::*handler)();
-    } links[] = {{"LinksSpecsHTML401", "HTML 4.01", product::kHtml401SpecPage, &MainWindow::LinksSpecsHTML401Click},
-                 {"LinksSpecsXHTML10", "XHTML 1.0", product::kXhtml10SpecPage, &MainWindow::LinksSpecsXHTML10Click},
-                 {"LinksSpecsCSS21", "CSS 2.1", product::kCss21SpecPage, &MainWindow::LinksSpecsCSS21Click},
-                 {"LinksSpecsCSS1", "CSS1", product::kCss1SpecPage, &MainWindow::LinksSpecsCSS1Click}};
-    for (const auto& link : links) {
-      QAction* item = placeItem(specs, first, link.name, tr(link.caption));
-      hint(item, QString::fromUtf16(link.address));
-      connect(item, &QAction::triggered, this, link.handler);
-    }
-    if (first) specs->insertSeparator(first);
-  }
-
   // ---- View: the results tabs, the repaint ----
   const auto viewCommand = [&](const char* name, const QString& caption, const QString& text, QKeySequence key,
                                void (MainWindow::*handler)()) {
@@ -125,17 +105,6 @@ void MainWindow::buildToolCommandItems() {
   // ---- The browser's address field follows its panel's width ----
   if (WBAddressBarPanel) new ResizeWatcher(WBAddressBarPanel, [this] { WBAddressBarPanelResize(); });
 }
-
-// ==== The web-standards links ====
-
-void MainWindow::LinksSpecsHTML401Click() {
-  engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kHtml401SpecPage);
-}
-void MainWindow::LinksSpecsXHTML10Click() {
-  engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kXhtml10SpecPage);
-}
-void MainWindow::LinksSpecsCSS21Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kCss21SpecPage); }
-void MainWindow::LinksSpecsCSS1Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kCss1SpecPage); }
 
 // ==== The results window's tabs ====
 

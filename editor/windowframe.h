@@ -280,6 +280,9 @@ class WindowFrame {
   // The document views and their tab strips: 1 the first, 2 the second (null when absent).
   virtual EditView* documentView(int which) = 0;
   virtual QTabBar* documentTabs(int which) = 0;
+  // A full update check, the item used as its sender (the Help item and the About box add their
+  // own marks to the request).
+  virtual void checkForUpdatesNow(QObject* sender, uint32_t flags) = 0;
 
   // ---- Asked by the update commands ----
   // The owner of the update check's boxes: the Batch Wizard's window for a check from its About

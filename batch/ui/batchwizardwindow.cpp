@@ -52,6 +52,7 @@
 #include "document/editviewsetup.h"
 #include "document/linepainting.h"
 #include "editor/filechooser.h"
+#include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 
@@ -423,11 +424,11 @@ void BatchWizardWindow::buildMenus() {
   help->addSeparator();
   HelpAbout = addItem(help, "HelpAbout", QStringLiteral("&About Orvane..."), QString(),
                       QStringLiteral("Information about this program."), [this] {
-                        if (MainWindow* main = mainWindow()) main->HelpAboutQELClick(HelpAbout);
+                        if (MainWindow* main = mainWindow()) main->helpCommands().showAbout(HelpAbout);
                       });
   // The twins in the main window lend their hints.
   if (MainWindow* main = mainWindow()) {
-    if (QAction* twin = main->findChild<QAction*>(QStringLiteral("HelpAboutQEL")); twin && !twin->statusTip().isEmpty()) {
+    if (QAction* twin = main->helpCommands().HelpAboutQEL; twin && !twin->statusTip().isEmpty()) {
       HelpAbout->setStatusTip(twin->statusTip());
       HelpAbout->setToolTip(twin->statusTip());
     }

@@ -1,8 +1,8 @@
-// The Help menu's commands: the program's help, the web pages it names, and the troubleshooting
-// report copied to the clipboard with the kind of the network connection it names. Dynamic help:
-// a look at the caret of the active edit view shortly after the caret, the focus or the shown
-// document changed, the scan of its line, and the dynamic help item's caption and the status-bar
-// help text. An idle window does no work for it.
+// The Help menu's commands: the program's help, the web pages it names, the About box, the update
+// check, the startup tips, and the troubleshooting report copied to the clipboard with the kind of
+// the network connection it names. Dynamic help: a look at the caret of the active edit view
+// shortly after the caret, the focus or the shown document changed, the scan of its line, and the
+// dynamic help item's caption and the status-bar help text. An idle window does no work for it.
 #include "editor/help/helpcommands.h"
 
 #include <QAction>
@@ -20,16 +20,27 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "app/enginebinding.h"
 #include "app/productfacts.h"
 #include "app/runtimestate.h"
+#include "app/tips.h"
 #include "app/treehelpers.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "editor/dynamichelp.h"
 #include "editor/mainenginecalls.h"
 #include "editor/troubleshooting.h"
+#include "engine/include/qelvalidator.h"
 
 namespace {
+
+// The addresses of the Help menu's web links that the program's facts do not name.
+constexpr char16_t kW3cHomePage[] = u"https://www.w3.org/";
+constexpr char16_t kRecommendedResourcesPage[] = u"https://orvane.example/resources";
+constexpr char16_t kHtml51SpecPage[] = u"https://www.w3.org/TR/html51/";
+constexpr char16_t kWhatwgHtmlPage[] = u"https://html.spec.whatwg.org/multipage/";
+constexpr char16_t kAmpHtmlSpecPage[] =
+    u"https://amp.dev/documentation/guides-and-tutorials/learn/spec/amphtml/";
 
 RuntimeState* helpEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
 
@@ -70,30 +81,69 @@ void HelpCommands::makeItems() {
           &HelpCommands::showOnlineHelp);
   connect(makeMenuItem(helpMenu, "LinksQELHome", tr("Ho&me Page")), &QAction::triggered, this,
           &HelpCommands::openHomePage);
-  QMenu* links = helpMenu->addMenu(tr("&Links"));
-  links->setObjectName(QStringLiteral("Links"));
-  connect(makeMenuItem(links, "LinksSupport", tr("&Support Page")), &QAction::triggered, this,
+  Links = helpMenu->addMenu(tr("&Links"));
+  Links->setObjectName(QStringLiteral("Links"));
+  Links->menuAction()->setStatusTip(tr("Helpful web links."));
+  connect(makeMenuItem(Links, "LinksWorldWideWebConsortium", tr("&World Wide Web Consortium"),
+                       tr("Information about web related formats (HTML, CSS, XML, etc.).")),
+          &QAction::triggered, this, &HelpCommands::openW3cHomePage);
+  connect(makeMenuItem(Links, "LinksRecommendedResources", tr("&Recommended Resources"),
+                       tr("Recommended software and other resources for web developers.")),
+          &QAction::triggered, this, &HelpCommands::openRecommendedResourcesPage);
+  connect(makeMenuItem(Links, "LinksSupport", tr("&Support Page")), &QAction::triggered, this,
           &HelpCommands::openSupportPage);
-  connect(makeMenuItem(links, "LinksWhatsNew", tr("What's &New?")), &QAction::triggered, this,
+  connect(makeMenuItem(Links, "LinksWhatsNew", tr("What's &New?")), &QAction::triggered, this,
           &HelpCommands::openWhatsNewPage);
-  QMenu* specs = links->addMenu(tr("&Specifications"));
+  // The specifications: the older ones first, their addresses as hints, a separator, then the rest.
+  QMenu* specs = Links->addMenu(tr("&Specifications"));
   specs->setObjectName(QStringLiteral("LinksSpecs"));
+  connect(makeMenuItem(specs, "LinksSpecsHTML401", tr("HTML 4.01"),
+                       QString::fromUtf16(product::kHtml401SpecPage)),
+          &QAction::triggered, this, &HelpCommands::openHtml401Specification);
+  connect(makeMenuItem(specs, "LinksSpecsXHTML10", tr("XHTML 1.0"),
+                       QString::fromUtf16(product::kXhtml10SpecPage)),
+          &QAction::triggered, this, &HelpCommands::openXhtml10Specification);
+  connect(makeMenuItem(specs, "LinksSpecsCSS21", tr("CSS 2.1"), QString::fromUtf16(product::kCss21SpecPage)),
+          &QAction::triggered, this, &HelpCommands::openCss21Specification);
+  connect(makeMenuItem(specs, "LinksSpecsCSS1", tr("CSS1"), QString::fromUtf16(product::kCss1SpecPage)),
+          &QAction::triggered, this, &HelpCommands::openCss1Specification);
+  specs->addSeparator();
   connect(makeMenuItem(specs, "LinksSpecsHTML5", tr("W3C HTML5")), &QAction::triggered, this,
           &HelpCommands::openHtml5Specification);
   connect(makeMenuItem(specs, "LinksSpecsCSS", tr("W3C CSS Home Page")), &QAction::triggered, this,
           &HelpCommands::openCssHomePage);
   connect(makeMenuItem(specs, "LinksSpecsXHTML11", tr("XHTML 1.1")), &QAction::triggered, this,
           &HelpCommands::openXhtml11Specification);
-  QMenu* access = links->addMenu(tr("&Accessibility"));
+  connect(makeMenuItem(specs, "LinksSpecsHTML51", tr("HTML 5.1"), QString::fromUtf16(kHtml51SpecPage)),
+          &QAction::triggered, this, &HelpCommands::openHtml51Specification);
+  connect(makeMenuItem(specs, "LinksSpecsHTML5WHATWG", tr("HTML5 (whatwg.org)"),
+                       QString::fromUtf16(kWhatwgHtmlPage)),
+          &QAction::triggered, this, &HelpCommands::openWhatwgHtmlPage);
+  connect(makeMenuItem(specs, "LinksSpecsAMPHTML", tr("AMP HTML Specification"),
+                       QString::fromUtf16(kAmpHtmlSpecPage)),
+          &QAction::triggered, this, &HelpCommands::openAmpHtmlSpecification);
+  QMenu* access = Links->addMenu(tr("&Accessibility"));
   access->setObjectName(QStringLiteral("LinksAccessibility"));
   connect(makeMenuItem(access, "LinksWCAG20", tr("Web Content Accessibility Guidelines 2.0 (WCAG 2.0)")),
           &QAction::triggered, this, &HelpCommands::openWcag20Guidelines);
   connect(makeMenuItem(access, "LinksSection508Accessibility", tr("Section 508 Accessibility")), &QAction::triggered,
           this, &HelpCommands::openSection508Page);
+  connect(makeMenuItem(access, "LinksWCAG10", tr("Web Content Accessibility Guidelines 1.0 (WCAG 1.0)")),
+          &QAction::triggered, this, &HelpCommands::openWcag10Guidelines);
   CopyProgramInfoToClipboard =
       makeMenuItem(helpMenu, "CopyProgramInfoToClipboard", tr("Copy Program Info to Clipboard"),
                    tr("Copies information about the program and the computer to the clipboard."));
   connect(CopyProgramInfoToClipboard, &QAction::triggered, this, &HelpCommands::copyProgramInfoToClipboard);
+  HelpStartupTips =
+      makeMenuItem(helpMenu, "HelpStartupTips", tr("Startup &Tips"), tr("Show the startup tips dialog box."));
+  connect(HelpStartupTips, &QAction::triggered, this, &HelpCommands::showStartupTips);
+  HelpCheckVersion =
+      makeMenuItem(helpMenu, "HelpCheckVersion", tr("Check for &Updates"),
+                   tr("Use to check to see if you are using the latest version of this product."));
+  connect(HelpCheckVersion, &QAction::triggered, this, &HelpCommands::checkForUpdates);
+  HelpAboutQEL = makeMenuItem(helpMenu, "HelpAboutQEL", tr("&About Orvane"),
+                              tr("Shows the version and copyright information of this product."));
+  connect(HelpAboutQEL, &QAction::triggered, this, [this] { showAbout(HelpAboutQEL); });
 }
 
 uint8_t HelpCommands::getWebConnectionType() {
@@ -136,6 +186,49 @@ void HelpCommands::openWcag20Guidelines() { engineDisplayHelp(frame_.frameWidget
 void HelpCommands::openSection508Page() {
   engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, product::kSection508Page);
 }
+
+void HelpCommands::openW3cHomePage() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, kW3cHomePage);
+}
+void HelpCommands::openRecommendedResourcesPage() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, kRecommendedResourcesPage);
+}
+void HelpCommands::openHtml401Specification() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, product::kHtml401SpecPage);
+}
+void HelpCommands::openXhtml10Specification() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, product::kXhtml10SpecPage);
+}
+void HelpCommands::openCss21Specification() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, product::kCss21SpecPage);
+}
+void HelpCommands::openCss1Specification() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, product::kCss1SpecPage);
+}
+void HelpCommands::openHtml51Specification() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, kHtml51SpecPage);
+}
+void HelpCommands::openWhatwgHtmlPage() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, kWhatwgHtmlPage);
+}
+void HelpCommands::openAmpHtmlSpecification() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, kAmpHtmlSpecPage);
+}
+void HelpCommands::openWcag10Guidelines() {
+  engineDisplayHelp(frame_.frameWidget(), main_engine::kHelpWebAddress, product::kWcag10Page);
+}
+
+void HelpCommands::showAbout(QObject* sender) {
+  // The Batch Wizard's About item shows the box over the wizard's window while it exists.
+  QWidget* owner = frame_.updateBoxOwner(sender);
+  if (!QEL.QELDisplayMessage) return;
+  if (QEL.QELDisplayMessage(reinterpret_cast<intptr_t>(owner), qel::kMessageAbout, 1) == 1)
+    frame_.checkForUpdatesNow(sender, 0);
+}
+
+void HelpCommands::checkForUpdates() { frame_.checkForUpdatesNow(HelpCheckVersion, 0); }
+
+void HelpCommands::showStartupTips() { showStartupTip(3); }
 
 void HelpCommands::askQuestion() {
   frame_.setStatusBarText(u"Opening web page to ask a question, please wait...", 4);

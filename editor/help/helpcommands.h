@@ -1,5 +1,6 @@
-// The Help menu's commands and the troubleshooting report; dynamic help, which follows the caret
-// of the active edit view and offers the help page of the tag or property under it.
+// The Help menu's commands (the web links, the About box, the update check, the startup tips) and
+// the troubleshooting report; dynamic help, which follows the caret of the active edit view and
+// offers the help page of the tag or property under it.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,21 @@ class HelpCommands : public CommandFamily {
   void openXhtml11Specification();
   void openWcag20Guidelines();
   void openSection508Page();
+  void openWcag10Guidelines();
+  void openW3cHomePage();
+  void openRecommendedResourcesPage();
+  void openHtml401Specification();
+  void openXhtml10Specification();
+  void openCss21Specification();
+  void openCss1Specification();
+  void openHtml51Specification();
+  void openWhatwgHtmlPage();
+  void openAmpHtmlSpecification();
+  // The About box, over the Batch Wizard's window when its own About item is the sender; the box's
+  // update button starts a check.
+  void showAbout(QObject* sender = nullptr);
+  void checkForUpdates();
+  void showStartupTips();
   // Copies the troubleshooting report to the clipboard and says so.
   void copyProgramInfoToClipboard();
   // The kind of the network connection: 0 Modem, 1 LAN, 2 None, 3 Unknown.
@@ -54,6 +70,11 @@ class HelpCommands : public CommandFamily {
   QAction* HelpContents = nullptr;
   QAction* HelpContentsBtn = nullptr;
   QAction* CopyProgramInfoToClipboard = nullptr;
+  QAction* HelpStartupTips = nullptr;
+  QAction* HelpCheckVersion = nullptr;
+  QAction* HelpAboutQEL = nullptr;
+  // The Help menu's Links submenu, where the link commands add the forum's link.
+  QMenu* Links = nullptr;
   // Dynamic help looks at the caret once, this long after the caret, the focus or the shown
   // document last changed (a single shot: an idle window has no timer running for it).
   QTimer* dynamicHelpTimer = nullptr;

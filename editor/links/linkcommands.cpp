@@ -201,10 +201,9 @@ void LinkCommands::makeItems(const Page& page) {
         tr("Toggle whether the link information panel is shown in the Links tab of the results window."));
     connect(panelSwitch, &QAction::triggered, this, &LinkCommands::toggleLinkInfoPanel);
   }
-  QMenu* helpMenu = frame_.containerMenu(Container::HelpMenu);
-  QMenu* helpLinks = helpMenu->findChild<QMenu*>(QStringLiteral("Links"));
+  QMenu* helpLinks = page.helpLinks;
   if (!helpLinks) {
-    helpLinks = helpMenu->addMenu(tr("&Links"));
+    helpLinks = frame_.containerMenu(Container::HelpMenu)->addMenu(tr("&Links"));
     helpLinks->setObjectName(QStringLiteral("Links"));
   }
   QAction* forum = makePageItem("LinksSupportForum", tr("Support &Forum"),

@@ -31,6 +31,8 @@ class LinkCommands : public CommandFamily {
     // The View menu's switch of the link information panel and its Links Tab Columns item.
     QAction* panelSwitch = nullptr;
     QAction* columnsItem = nullptr;
+    // The Help menu's Links submenu, which takes the forum's link.
+    QMenu* helpLinks = nullptr;
   };
   // Makes the page's toolbar buttons, the results pop-up menu's link-check items, the link
   // information panel's pop-up menu, the column chooser and the Help menu's forum link, and

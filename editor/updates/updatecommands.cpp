@@ -163,10 +163,8 @@ void UpdateCommands::checkForUpdatesNow(QObject* sender, uint32_t flags) {
   QWidget* owner = frame_.updateBoxOwner(sender);
 
   uint32_t requestFlags = flags;
-  if (sender && sender == frame_.frameWidget()->findChild<QAction*>(QStringLiteral("HelpCheckVersion")))
-    requestFlags |= UpdateCheckState::kFromHelpMenu;
-  if (sender && sender == frame_.frameWidget()->findChild<QAction*>(QStringLiteral("HelpAboutQEL")))
-    requestFlags |= UpdateCheckState::kFromAboutBox;
+  if (sender && sender == helpMenuItem) requestFlags |= UpdateCheckState::kFromHelpMenu;
+  if (sender && sender == aboutItem) requestFlags |= UpdateCheckState::kFromAboutBox;
   state->flags = requestFlags;
   updateCheckRunning = true;
 

@@ -9,6 +9,7 @@
 
 class AsyncHttpClient;
 class EditorSettings;
+class QAction;
 class QTimer;
 class UpdateCheckState;
 struct AutoUpdateRecord;
@@ -46,6 +47,10 @@ class UpdateCommands : public CommandFamily {
   static std::u16string quickUpdateCheckAddress();
   static void setQuickUpdateCheckTimeoutForTesting(int seconds);
 
+  // The Help menu's Check for Updates item and its About item, which the window hands over: a
+  // check they start marks its request as theirs.
+  QAction* helpMenuItem = nullptr;
+  QAction* aboutItem = nullptr;
   AsyncHttpClient* quickUpdateCheckClient = nullptr;
   bool updateCheckRunning = false;
   AsyncHttpClient* updateCheckClient =

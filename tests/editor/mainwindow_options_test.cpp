@@ -170,7 +170,7 @@ TEST_F(OptionsTest, HelpButtonShowsTheHelpAndCarriesTheHelpMenu) {
   EXPECT_NE(window->HelpMenu->menuAction(), window->helpCommands().HelpContentsBtn);
   EXPECT_TRUE(window->mainToolbar->actions().contains(window->helpCommands().HelpContentsBtn));
   window->helpCommands().HelpContentsBtn->trigger();
-  window->LinksWCAG10Click();
+  window->helpCommands().openWcag10Guidelines();
   window->browserPanelCommands().showBrowserHelp();
   const auto calls = engine->callsOf("QELDisplayHelpW");
   ASSERT_EQ(calls.size(), 3u);
