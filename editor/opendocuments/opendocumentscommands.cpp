@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/documentlist.h"
 #include "document/editadapter.h"
+#include "document/editview.h"
 #include "document/editviewsetup.h"
 
 OpenDocumentsCommands::OpenDocumentsCommands(WindowFrame& frame)
