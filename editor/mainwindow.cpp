@@ -8,6 +8,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
+#include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
@@ -197,6 +198,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     tools_ = new ToolCommands(*this);
     fileBrowser_ = new FileBrowserCommands(*this);
     tags_ = new TagCommands(*this);
+    openDocuments_ = new OpenDocumentsCommands(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();

@@ -104,6 +104,7 @@ class InserterCommands;
 class ToolCommands;
 class FileBrowserCommands;
 class TagCommands;
+class OpenDocumentsCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -312,6 +313,9 @@ class MainWindow : public QMainWindow,
   void openFromFileList(QTreeView* list, const QModelIndex& index) override;
 
   // Asked by the tag commands.
+
+  // Asked by the open documents commands.
+  void showListedDocument(Document* document) override;
 
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -832,6 +836,7 @@ class MainWindow : public QMainWindow,
   ToolCommands& toolCommands() { return *tools_; }
   FileBrowserCommands& fileBrowserCommands() { return *fileBrowser_; }
   TagCommands& tagCommands() { return *tags_; }
+  OpenDocumentsCommands& openDocumentsCommands() { return *openDocuments_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
@@ -859,6 +864,7 @@ class MainWindow : public QMainWindow,
   ToolCommands* tools_ = nullptr;
   FileBrowserCommands* fileBrowser_ = nullptr;
   TagCommands* tags_ = nullptr;
+  OpenDocumentsCommands* openDocuments_ = nullptr;
 
   // ---- The window as the text inserters' host (mainwindow_inserters.cpp) ----
   // Installs the window as what the inserters ask of it.
@@ -978,7 +984,6 @@ class MainWindow : public QMainWindow,
   void openDocumentsDockVisibilityChanged();
   void ResultsWindowMsgSingleClickBtnClick();
   void ResultsWindowSelectBtnClick();
-  void OpenedAutoSizeClick();
   void DragDropUseZarerizuzClick();
   void DragDropUseToolClick();
   void DragDropViewDragDropWindowClick();
@@ -1009,9 +1014,6 @@ class MainWindow : public QMainWindow,
   virtual void handleDropFiles(const QStringList& files);
   // The back/forward message: 1 forward, 0 back, anything else nothing.
   virtual void handleBackForward(int direction);
-  void OpenedListViewColumnClick(int column);
-  void OpenedListViewClick();
-  void OpenedRefreshClick();
   void ResultsPopupResetLinkCacheClick();
   void ToolsBatchWizardClick(QObject* sender = nullptr);
 
@@ -1127,8 +1129,6 @@ class MainWindow : public QMainWindow,
   // (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
  public:
   void GenericEditPopupPopup();
-  void OpenDocsPopupPopup();
-  void OpenedCloseClick();
   void DragAndDropMenuPopup();
 
   // ---- The results window's tabs, the repaint, the browser's address width and the external

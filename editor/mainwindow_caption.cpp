@@ -1,5 +1,5 @@
-// The main window's caption, files dropped on the window, the back and forward message, the Open
-// Documents pane's handlers, and the Reset Link Cache and Batch Wizard commands.
+// The main window's caption, files dropped on the window, the back and forward message, and the
+// Reset Link Cache and Batch Wizard commands.
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -29,6 +29,7 @@
 #include "editor/mainenginecalls.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/tabs/tabcommands.h"
 
 const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document) {
@@ -108,31 +109,6 @@ void MainWindow::handleBackForward(int direction) {
   }
 }
 
-void MainWindow::OpenedListViewColumnClick(int column) {
-  EditorSettings* settings = appSettings();
-  if (settings && column >= 0 && column < 4) settings->OpenedFilesSortBy = column;
-  sortOpenedDocumentsList(OpenedListView);
-}
-
-void MainWindow::OpenedListViewClick() {
-  QTreeWidgetItem* item = OpenedListView->currentItem();
-  Document* document = documentOfListItem(item);
-  if (!document) return;
-  tabSwitchInProgress = true;
-  if (tabsReady && tabSelectionDepth <= 0) {
-    ++tabSelectionDepth;
-    selectTabWork(nullptr, document, 2);
-    --tabSelectionDepth;
-  }
-  setFocusIfAllowed(activeEditView_);
-  tabSwitchInProgress = false;
-}
-
-void MainWindow::OpenedRefreshClick() {
-  fillOpenedDocumentsList(1);
-  setFocusIfAllowed(activeEditView_);
-}
-
 void MainWindow::ResultsPopupResetLinkCacheClick() { engineForgetLinkCheckCache(); }
 
 void MainWindow::ToolsBatchWizardClick(QObject* sender) {
@@ -159,13 +135,7 @@ void MainWindow::buildFileAndBrowserItems() {
   QAction* resetCache = add(ResultsTabsPopup, "ResultsPopupResetLinkCache", tr("&Reset Link Cache"),
                             tr("Causes all links to be rechecked at the next link check."));
   connect(resetCache, &QAction::triggered, this, [this] { ResultsPopupResetLinkCacheClick(); });
-  QAction* refreshList = add(OpenedListView, "OpenedRefresh", tr("&Refresh"), QString());
-  OpenedListView->setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(refreshList, &QAction::triggered, this, [this] { OpenedRefreshClick(); });
-  connect(OpenedListView, &QTreeWidget::itemClicked, this, [this] { OpenedListViewClick(); });
-  OpenedListView->header()->setSectionsClickable(true);
-  connect(OpenedListView->header(), &QHeaderView::sectionClicked, this,
-          [this](int column) { OpenedListViewColumnClick(column); });
+  openDocuments_->makeListItems();
   // The browser toolbar's Back, Forward and Refresh.
   if (auto* bar = WBMainPanel->findChild<QToolBar*>()) {
     QAction* first = bar->actions().value(0);

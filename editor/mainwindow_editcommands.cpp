@@ -1,5 +1,4 @@
-// The main window's generic pop-up menu as it opens, and the small open-documents and Drag and
-// Drop commands.
+// The main window's generic pop-up menu as it opens and the Drag and Drop commands.
 #include <algorithm>
 
 #include <QAction>
@@ -29,17 +28,9 @@
 #include "editor/mainenginecalls.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/tools/toolcommands.h"
 #include "engine/include/qelvalidator.h"
-
-namespace {
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return programMayAct() && state->startupFinished.load();
-}
-
-}  // namespace
 
 void MainWindow::buildEditingCommandItems() {
   // ---- The generic pop-up menu: its items follow the control it opens on ----
@@ -47,15 +38,9 @@ void MainWindow::buildEditingCommandItems() {
 
   // ---- The open-documents pop-up's Save and Close ----
   if (OpenDocsPopup) {
-    auto* close = new QAction(tr("&Close"), OpenDocsPopup);
-    close->setObjectName(QStringLiteral("OpenedClose"));
-    close->setStatusTip(tr("Close this document."));
-    close->setToolTip(close->statusTip());
     QAction* head = OpenDocsPopup->actions().value(0);
     if (save_->OpenedSave) OpenDocsPopup->insertAction(head, save_->OpenedSave);
-    OpenDocsPopup->insertAction(head, close);
-    connect(close, &QAction::triggered, this, &MainWindow::OpenedCloseClick);
-    connect(OpenDocsPopup, &QMenu::aboutToShow, this, &MainWindow::OpenDocsPopupPopup);
+    openDocuments_->makePopupItems(OpenDocsPopup, head, save_->OpenedSave, tools_->copyListedPathItem);
   }
   if (QMenu* dragDrop = commandMenu("DragAndDropMenu"))
     connect(dragDrop, &QMenu::aboutToShow, this, &MainWindow::DragAndDropMenuPopup);
@@ -100,22 +85,7 @@ void MainWindow::GenericEditPopupPopup() {
   set("GenericMemoPopupSelectAll", true, !blank);
 }
 
-// ==== Documents ====
-
-void MainWindow::OpenDocsPopupPopup() {
-  QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
-  Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
-  if (save_->OpenedSave) save_->OpenedSave->setEnabled(document && document->isEditable());
-  if (auto* item = OpenDocsPopup->findChild<QAction*>(QStringLiteral("OpenedClose")))
-    item->setEnabled(document);
-  tools_->copyListedPathItem->setEnabled(document);
-}
-
-void MainWindow::OpenedCloseClick() {
-  QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
-  Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
-  if (document) closeDocumentTab(nullptr, document, 0);
-}
+// ==== Drag and Drop ====
 
 void MainWindow::DragAndDropMenuPopup() {
   const EditorOptionsRecord* options = appEditorOptions();

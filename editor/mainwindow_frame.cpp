@@ -17,6 +17,7 @@
 #include "app/editorsettings.h"
 #include "app/waits.h"
 #include "document/document.h"
+#include "document/editadapter.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/externalsave.h"
@@ -560,3 +561,16 @@ void MainWindow::saveFileListColumns(int pane, StrStoreExW& text) { fileBrowser_
 
 bool MainWindow::selectedFolder(int pane, StrStoreW& out) const { return fileBrowser_->selectedFolder(pane, out); }
 // ---- Asked by the tag commands ----
+
+// ---- Asked by the open documents commands ----
+
+void MainWindow::showListedDocument(Document* document) {
+  tabSwitchInProgress = true;
+  if (tabsReady && tabSelectionDepth <= 0) {
+    ++tabSelectionDepth;
+    selectTabWork(nullptr, document, 2);
+    --tabSelectionDepth;
+  }
+  setFocusIfAllowed(activeEditView_);
+  tabSwitchInProgress = false;
+}

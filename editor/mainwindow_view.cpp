@@ -34,6 +34,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/view/viewcommands.h"
 
@@ -288,11 +289,7 @@ void MainWindow::setUpDocking() {
   on(EditorResultsSplitter, &QSplitter::splitterMoved, &MainWindow::EditorResultsSplitterMoved);
   on(quitTimer, &QTimer::timeout, &MainWindow::quitTimerTick);
   // The Open Documents list's pop-up menu.
-  auto* opened = new QMenu(OpenedListView);
-  opened->setObjectName(QStringLiteral("OpenedPopupMenu"));
-  QAction* autoSize = viewItem(opened, "OpenedAutoSize", tr("&AutoSize Columns"), false);
-  connect(autoSize, &QAction::triggered, this, [this] { OpenedAutoSizeClick(); });
-  setPopupMenu(OpenedListView, opened);
+  openDocuments_->makeColumnsMenu();
 }
 
 QMenu* MainWindow::createPopupMenu() {
@@ -443,19 +440,6 @@ void MainWindow::ResultsWindowMsgSingleClickBtnClick() { flip(&EditorSettings::F
 
 void MainWindow::ResultsWindowSelectBtnClick() {
   if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
-}
-
-void MainWindow::OpenedAutoSizeClick() {
-  QHeaderView* header = OpenedListView->header();
-  const int columns = OpenedListView->columnCount();
-  // Each column is measured to its contents, then the measured width is set for good.
-  for (int column = 0; column < columns; ++column) OpenedListView->setColumnWidth(column, 0);
-  for (int column = 0; column < columns; ++column) OpenedListView->resizeColumnToContents(column);
-  OpenedListView->viewport()->update();
-  for (int column = 0; column < columns; ++column) {
-    const int width = header->sectionSize(column);
-    if (width > 0) OpenedListView->setColumnWidth(column, width);
-  }
 }
 
 // ---- Drag and drop, the results window's height, the browser's silent mode ----

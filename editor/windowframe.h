@@ -411,6 +411,11 @@ class WindowFrame {
 
   // ---- Asked by the tag commands ----
 
+  // ---- Asked by the open documents commands ----
+  // Brings a document clicked in the Open Documents list to the front (unless a tab selection is
+  // under way or the tabs are not ready) and gives the focus to the document view.
+  virtual void showListedDocument(Document* document) = 0;
+
  protected:
   ~WindowFrame() = default;
 };

@@ -39,6 +39,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 
@@ -555,7 +556,7 @@ TEST_F(EditCommandsTest, SaveCopyOpenDocumentsPopupAndDragAndDropChecks) {
   Document* readOnly = open("r.html", "<p>r</p>");
   window->OpenedListView->clearSelection();
   window->OpenedListView->setCurrentItem(nullptr);
-  window->OpenDocsPopupPopup();
+  window->openDocumentsCommands().updatePopupMenu();
   for (const char* name : {"OpenedSave", "OpenedClose", "OpenedCopyPath"}) EXPECT_FALSE(item(name)->isEnabled()) << name;
   readOnly->editDocument->setReadOnly(true);
   QTreeWidgetItem* row = nullptr;
@@ -564,7 +565,7 @@ TEST_F(EditCommandsTest, SaveCopyOpenDocumentsPopupAndDragAndDropChecks) {
   ASSERT_NE(row, nullptr);
   window->OpenedListView->setCurrentItem(row);
   row->setSelected(true);
-  window->OpenDocsPopupPopup();
+  window->openDocumentsCommands().updatePopupMenu();
   EXPECT_EQ(readOnly->isEditable(), false);
   EXPECT_FALSE(item("OpenedSave")->isEnabled());
   EXPECT_TRUE(item("OpenedClose")->isEnabled());

@@ -34,6 +34,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/view/viewcommands.h"
 #include "platform/registry.h"
 #include "platform/schemes/schemedocument.h"
@@ -634,7 +635,7 @@ TEST_F(MainWindowViewTest, OpenDocumentsColumnsSizedToTheirContents) {
                                                    QStringLiteral("3 errors"), QStringLiteral("HTML"),
                                                    QStringLiteral("/srv/site/a-rather-long-document-name.html")});
   for (int column = 0; column < list->columnCount(); ++column) list->setColumnWidth(column, 20);
-  window->OpenedAutoSizeClick();
+  window->openDocumentsCommands().autoSizeColumns();
   const QFontMetrics metrics(list->font());
   for (int column = 0; column < list->columnCount(); ++column)
     EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(row->text(column))) << column;
