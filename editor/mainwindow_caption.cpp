@@ -118,7 +118,7 @@ void MainWindow::ToolsBatchWizardClick(QObject* sender) {
 }
 
 void MainWindow::buildFileAndBrowserItems() {
-  const auto add = [this](QWidget* menu, const char* name, const QString& caption, const QString& hint) {
+  const auto add = [](QWidget* menu, const char* name, const QString& caption, const QString& hint) {
     auto* item = new QAction(caption, menu);
     item->setObjectName(QString::fromLatin1(name));
     item->setStatusTip(hint);
