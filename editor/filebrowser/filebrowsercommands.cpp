@@ -174,22 +174,21 @@ void FileBrowserCommands::makePane(int pane, const char16_t* windowName, const S
   if (treeField || !state || !settings || state->hasStateFlags(RuntimeState::kStartingUp)) return;
   const std::u16string name = windowName ? windowName : u"";
   frame_.setStatusBarText((u"Creating shell objects for '" + name + u"' window...").c_str(), 0);
-  // The tree.
-  auto* tree = new QTreeView(frame_.frameWidget());
-  tree->setObjectName(first ? QStringLiteral("shellTree1") : QStringLiteral("shellTree2"));
-  treeField = tree;
-  setupShellTree(tree);
-  QWidget* treePanel = first ? firstTreePanel : secondTreePanel;
-  tree->setParent(treePanel);
-  treePanel->layout()->addWidget(tree);
-  // The list.
-  auto* list = new QTreeView(frame_.frameWidget());
-  list->setObjectName(first ? QStringLiteral("shellList1") : QStringLiteral("shellList2"));
-  listField = list;
-  setUpFileList(list);
-  QWidget* listPanel = first ? firstListPanel : secondListPanel;
-  list->setParent(listPanel);
-  listPanel->layout()->addWidget(list);
+  // The tree, then the list: each named, set up, and laid into its panel.
+  const auto makeView = [this](const QString& objectName, QTreeView*& field, void (*setUp)(QTreeView*),
+                               QWidget* panel) {
+    auto* view = new QTreeView(frame_.frameWidget());
+    view->setObjectName(objectName);
+    field = view;
+    setUp(view);
+    view->setParent(panel);
+    panel->layout()->addWidget(view);
+    return view;
+  };
+  QTreeView* tree = makeView(first ? QStringLiteral("shellTree1") : QStringLiteral("shellTree2"), treeField,
+                             setupShellTree, first ? firstTreePanel : secondTreePanel);
+  QTreeView* list = makeView(first ? QStringLiteral("shellList1") : QStringLiteral("shellList2"), listField,
+                             setUpFileList, first ? firstListPanel : secondListPanel);
   // The list follows the tree's selected folder.
   QFileSystemModel* treeModel = modelOf(tree);
   QFileSystemModel* listModel = modelOf(list);

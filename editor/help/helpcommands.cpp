@@ -94,7 +94,7 @@ void HelpCommands::makeItems() {
           &HelpCommands::openSupportPage);
   connect(makeMenuItem(Links, "LinksWhatsNew", tr("What's &New?")), &QAction::triggered, this,
           &HelpCommands::openWhatsNewPage);
-  // The specifications: the older ones first, their addresses as hints, a separator, then the rest.
+  // The web standards' pages: the older ones first, their addresses as hints, a separator, then the rest.
   QMenu* specs = Links->addMenu(tr("&Specifications"));
   specs->setObjectName(QStringLiteral("LinksSpecs"));
   connect(makeMenuItem(specs, "LinksSpecsHTML401", tr("HTML 4.01"),
