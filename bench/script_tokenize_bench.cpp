@@ -1,5 +1,5 @@
-// Tokenizing a script whose string literals are joined with "+": the time per literal stays the
-// same from 10,000 to 100,000 literals.
+// Tokenizing long scripts: string literals joined with "+", and a call of many integer literals;
+// the time per literal stays the same from the shortest to the longest.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,3 +23,24 @@ static void BM_Tokenize_JoinedLiterals(benchmark::State& state) {
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Tokenize_JoinedLiterals)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+
+// Tokenizing a call whose arguments are integer literals: the literals are taken into the call's
+// integer list one by one, so the time per argument stays the same from 20,000 to 100,000.
+static void BM_Tokenize_IntegerArguments(benchmark::State& state) {
+  std::u16string text = u"$v = getValueInt(";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    if (i) text += u", ";
+    const std::string n = std::to_string(i);
+    text.append(n.begin(), n.end());
+  }
+  text += u");";
+  const StrStoreW source(text.c_str());
+  for (auto _ : state) {
+    QZProgramStore program;
+    program.tokenize(source, 0);
+    benchmark::DoNotOptimize(program.tokenCount);
+  }
+  state.counters["per_argument"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Tokenize_IntegerArguments)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
