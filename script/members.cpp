@@ -280,8 +280,9 @@ void InterpreterW::process_insert(VariableStore& target, QZProgramStore& p) {
 void InterpreterW::process_setToVar(VariableStore& target, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, mSetToVar, [&](BuiltinFrame& frame) {
     if (!frame.enter()) return;
-    // A named constant ("setToVar($t)": its "$" is dropped) would be taken as the name of a
-    // variable that no script can read; the target keeps its value.
+    // A named constant ("setToVar($t)": its "$" is dropped) reads as its number everywhere else,
+    // so it is refused here too rather than taken as a variable's name; the target keeps its
+    // value. A variable of that name is still reached as setToVar(("t")).
     if (const QZScriptToken* t = p.tokenAt(p.cursor); t && t->isNamedConstant()) {
       const std::u16string text = u"variable reference required for setToVar()" +
                                   QZScriptToken::constantNote(t, u"not a variable");
