@@ -43,8 +43,9 @@ static void BM_Tokenize_IntegerArguments(benchmark::State& state) {
     program.tokenize(source, 0);
     benchmark::DoNotOptimize(program.tokenCount);
   }
-  state.counters["per_argument"] = benchmark::Counter(
-      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_argument"] =
+      benchmark::Counter(static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Tokenize_IntegerArguments)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +62,8 @@ static void BM_Tokenize_IntegerArguments_Lua(benchmark::State& state) {
     lua_pop(L, 1);
   }
   lua_close(L);
-  state.counters["per_argument"] = benchmark::Counter(
-      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_argument"] =
+      benchmark::Counter(static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Tokenize_IntegerArguments_Lua)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -130,9 +130,11 @@ std::u16string badTokenText(const QZProgramStore& program, uint32_t index) {
   text.append(token->text.view());
   text += u"' where expression or function expected";
   const int32_t code = token->code;
-  const bool variableStep = (code >= qzcode::assign && code <= qzcode::addAssign) || code == qzcode::increment ||
-                            code == qzcode::decrement || code == qzcode::openBracket || code == qzcode::point;
-  if (variableStep && index > 0) text += QZScriptToken::constantNote(program.tokenAt(index - 1), u"not a variable");
+  const bool variableStep = (code >= qzcode::assign && code <= qzcode::addAssign) ||
+                            code == qzcode::increment || code == qzcode::decrement ||
+                            code == qzcode::openBracket || code == qzcode::point;
+  if (variableStep && index > 0)
+    text += QZScriptToken::constantNote(program.tokenAt(index - 1), u"not a variable");
   return text;
 }
 

@@ -284,8 +284,8 @@ void InterpreterW::process_setToVar(VariableStore& target, QZProgramStore& p) {
     // so it is refused here too rather than taken as a variable's name; the target keeps its
     // value. A variable of that name is still reached as setToVar(("t")).
     if (const QZScriptToken* t = p.tokenAt(p.cursor); t && t->isNamedConstant()) {
-      const std::u16string text = u"variable reference required for setToVar()" +
-                                  QZScriptToken::constantNote(t, u"not a variable");
+      const std::u16string text =
+          u"variable reference required for setToVar()" + QZScriptToken::constantNote(t, u"not a variable");
       p.setErrorAt(p.errors, errSetToVarConstant, text.c_str(), t);
       return;
     }

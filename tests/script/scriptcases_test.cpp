@@ -159,8 +159,9 @@ TEST(ScriptCases, CallsWithAHundredThousandArguments) {
   runScriptCommand({"--event", "onStart", "--event", "onEnd", "--dump", "r", "--dump", "set", "--dump", "ran",
                     file.string()},
                    out);
-  const std::string error = "log 1 0x0002 An error occurred in the onEnd() user function: 98012903: misplaced or "
-                            "missing right parenthesis where token '0' found for function call (source: ...";
+  const std::string error =
+      "log 1 0x0002 An error occurred in the onEnd() user function: 98012903: misplaced or "
+      "missing right parenthesis where token '0' found for function call (source: ...";
   EXPECT_EQ(out.rfind(error, 0), 0u) << out.substr(0, 400);
   EXPECT_EQ(out.substr(out.find('\n') + 1), "$r = 1\n$set = 1\n$ran = 1\n");
 }
