@@ -121,17 +121,20 @@ inline int32_t intOperation(int32_t code, int32_t a, int32_t b) {
   }
 }
 
-// The text of errBadToken for the token at index. An assignment or step right after a named
-// constant ("$t = 5;": the "$" of a constant is dropped) says that the word is a constant.
+// The text of errBadToken for the token at index. An assignment, a step, an index or a key right
+// after a named constant ("$t = 5;", "$t[1]", "$t.x": the "$" of a constant is dropped) says that
+// the word is a constant.
 std::u16string badTokenText(const QZProgramStore& program, uint32_t index) {
   const QZScriptToken* token = program.tokenAt(index);
   std::u16string text = u"bad token '";
   text.append(token->text.view());
   text += u"' where expression or function expected";
   const int32_t code = token->code;
-  const bool changesLeft = (code >= qzcode::assign && code <= qzcode::addAssign) || code == qzcode::increment ||
-                           code == qzcode::decrement;
-  if (changesLeft && index > 0) text += QZScriptToken::constantNote(program.tokenAt(index - 1), u"not a variable");
+  const bool variableStep = (code >= qzcode::assign && code <= qzcode::addAssign) ||
+                            code == qzcode::increment || code == qzcode::decrement ||
+                            code == qzcode::openBracket || code == qzcode::point;
+  if (variableStep && index > 0)
+    text += QZScriptToken::constantNote(program.tokenAt(index - 1), u"not a variable");
   return text;
 }
 

@@ -10,8 +10,11 @@ void InterpreterW::addTarget(QZProgramStore& p) {
     auto name = borrowText();
     if (!requireOpenParen(p, u" for addTarget()")) return;
     if (!nextTokenIsVariable(p)) {
-      if (!scriptErrorPending(p))
-        p.setError(p.errors, errAddTargetNoVariable, u"variable array reference required for addTarget()");
+      if (!scriptErrorPending(p)) {
+        const std::u16string text = u"variable array reference required for addTarget()" +
+                                    QZScriptToken::constantNote(p.tokenAt(p.cursor), u"not a variable");
+        p.setError(p.errors, errAddTargetNoVariable, text.c_str());
+      }
       return;
     }
     VariableStore* v = getVariableReference(*name, p, false);

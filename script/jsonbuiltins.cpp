@@ -36,7 +36,9 @@ void InterpreterW::process_json_encode(VariableStore& result, QZProgramStore& p)
       return;
     }
     if (!nextTokenIsVariable(p)) {
-      p.setError(p.errors, 2014040400, u"variable reference required for json_encode()");
+      const std::u16string text = u"variable reference required for json_encode()" +
+                                  QZScriptToken::constantNote(p.tokenAt(p.cursor), u"not a variable");
+      p.setError(p.errors, 2014040400, text.c_str());
       result.setUndefined();
       return;
     }

@@ -23,6 +23,9 @@ enum : int32_t {
   mStringLength = 141, mToFloat = 148, mToInt = 149, mToLower = 150, mToUpper = 153, mTrim = 154, mUnset = 156
 };
 
+// setToVar given a named constant where its variable belongs.
+constexpr int32_t errSetToVarConstant = 2026121701;
+
 bool isEmptyValue(const VariableStore& v, bool blanksAreEmpty) {
   switch (v.type) {
     case VariableStore::typeUndefined: return true;
@@ -277,6 +280,15 @@ void InterpreterW::process_insert(VariableStore& target, QZProgramStore& p) {
 void InterpreterW::process_setToVar(VariableStore& target, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, mSetToVar, [&](BuiltinFrame& frame) {
     if (!frame.enter()) return;
+    // A named constant ("setToVar($t)": its "$" is dropped) reads as its number everywhere else,
+    // so it is refused here too rather than taken as a variable's name; the target keeps its
+    // value. A variable of that name is still reached as setToVar(("t")).
+    if (const QZScriptToken* t = p.tokenAt(p.cursor); t && t->isNamedConstant()) {
+      const std::u16string text =
+          u"variable reference required for setToVar()" + QZScriptToken::constantNote(t, u"not a variable");
+      p.setErrorAt(p.errors, errSetToVarConstant, text.c_str(), t);
+      return;
+    }
     VariableStore* source = getVariableReference(frame.text(), p, true);
     if (scriptErrorPending(p) || memberTargetLost(p)) return;
     if (source && source != &target) target = *source;

@@ -127,7 +127,9 @@ int32_t InterpreterW::process_ShellExecute(QZProgramStore& p) {
   return BuiltinFrame::run(*this, p, 53, [&](BuiltinFrame& frame) -> int32_t {
     if (!frame.enter()) return -1;
     if (!nextTokenIsVariable(p)) {
-      p.setError(p.errors, 2012061501, u"variable array reference required for ShellExecute()");
+      const std::u16string text = u"variable array reference required for ShellExecute()" +
+                                  QZScriptToken::constantNote(p.tokenAt(p.cursor), u"not a variable");
+      p.setError(p.errors, 2012061501, text.c_str());
       return -1;
     }
     VariableStore* array = getVariableReference(frame.text(), p, false);

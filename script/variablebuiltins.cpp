@@ -25,8 +25,10 @@ bool InterpreterW::isSetList(QZProgramStore& p, bool any) {
     bool answer = !any;
     do {
       if (!nextTokenIsVariable(p)) {
-        p.setError(p.errors, any ? 2016090906 : 2012053002,
-                   any ? u"variable reference required for isSetAny()" : u"variable reference required for isSet()");
+        const std::u16string text = (any ? u"variable reference required for isSetAny()"
+                                         : u"variable reference required for isSet()") +
+                                    QZScriptToken::constantNote(p.tokenAt(p.cursor), u"not a variable");
+        p.setError(p.errors, any ? 2016090906 : 2012053002, text.c_str());
         return false;
       }
       const VariableStore* v = getVariableReference(name, p, false);
@@ -75,8 +77,11 @@ void InterpreterW::process_unset(QZProgramStore& p) {
     StrStoreW& name = frame.text();
     do {
       if (!nextTokenIsVariable(p)) {
-        if (!scriptErrorPending(p))
-          p.setError(p.errors, 2012053002, u"variable reference required for unset()");
+        if (!scriptErrorPending(p)) {
+          const std::u16string text = u"variable reference required for unset()" +
+                                      QZScriptToken::constantNote(p.tokenAt(p.cursor), u"not a variable");
+          p.setError(p.errors, 2012053002, text.c_str());
+        }
         return;
       }
       VariableStore* v = getVariableReference(name, p, false);

@@ -133,6 +133,39 @@ TEST(ScriptCases, AFunctionNamedByAConstantIsALoadError) {
   EXPECT_EQ(trimmed(out), "$ran = 2");
 }
 
+// Calls with 100,000 arguments load and run: integer literals that the loader takes into
+// getValueInt's list (the list ends at a variable, which the call then reads), variable
+// references that isSetAny reads one after another, and a user function called with arguments,
+// which runs before its call reports the first of them.
+TEST(ScriptCases, CallsWithAHundredThousandArguments) {
+  constexpr int kArguments = 100000;
+  std::string literals, references;
+  for (int i = 0; i < kArguments; ++i) {
+    if (i) {
+      literals += ", ";
+      references += ", ";
+    }
+    literals += std::to_string(i);
+    references += "$a" + std::to_string(i);
+  }
+  orvane::test::TempDir tmp;
+  const fs::path file = fs::path(tmp.path()) / "functions.txt";
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      << "function onStart() { $code = 5; $r = getValueInt(" << literals << ", $code); $a" << kArguments - 1
+      << " = 1; $set = isSetAny(" << references << "); }\n"
+      << "function g() { $ran = 1; }\n"
+      << "function onEnd() { g(" << literals << "); }\n";
+  std::string out;
+  runScriptCommand({"--event", "onStart", "--event", "onEnd", "--dump", "r", "--dump", "set", "--dump", "ran",
+                    file.string()},
+                   out);
+  const std::string error =
+      "log 1 0x0002 An error occurred in the onEnd() user function: 98012903: misplaced or "
+      "missing right parenthesis where token '0' found for function call (source: ...";
+  EXPECT_EQ(out.rfind(error, 0), 0u) << out.substr(0, 400);
+  EXPECT_EQ(out.substr(out.find('\n') + 1), "$r = 1\n$set = 1\n$ran = 1\n");
+}
+
 // A text of 200,000 characters taken apart by characters through the runner and put back
 // reversed.
 TEST(ScriptCases, ATextTakenApartByCharacters) {
