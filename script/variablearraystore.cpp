@@ -27,8 +27,8 @@
 
 using namespace scriptvalue;
 
-// The heap gives blocks in steps of 16 bytes, with 8 of its own: 248 bytes take a block of 256.
-static_assert(sizeof(VariableArrayStore) <= 248);
+// The heap gives blocks in steps of 16 bytes, with 8 of its own: 200 bytes take a block of 208.
+static_assert(sizeof(VariableArrayStore) <= 200);
 
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   // The units follow the key's 12 bytes: a key of up to 13 units takes a heap block of 48 bytes.
@@ -332,34 +332,45 @@ std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
 bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) const {
   if (!keyed_) return false;
   if (keyIndex_) return keyIndex_->find(key, index);
-  const KeyHead* h = findHead(key);
-  if (!h) return false;
-  if (index) *index = h->key->elementIndex;
+  const ArrayKey* k = findHead(key);
+  if (!k) return false;
+  if (index) *index = k->elementIndex;
   return true;
 }
 
-const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_view key) const {
+namespace {
+
+// The first of count keys (null ones skipped) that is named key, whose head is wanted; null when
+// none is.
+const ArrayKey* firstNamed(const ArrayKey* const* keys, uint32_t count, std::u16string_view key,
+                           const uint64_t (&wanted)[2]) {
   const auto length = static_cast<uint32_t>(key.size());
-  uint64_t wanted[2];
-  ArrayKey::fillHead(wanted, key);
-  const KeyHead* h = heads();
-  if (length <= kHeadUnits) {
-    for (uint32_t i = 0; i < headCount_; ++i, ++h)
-      if (h->key->sameShortName(length, wanted)) return h;
+  if (length <= ArrayKey::kHeadUnits) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (keys[i] && keys[i]->sameShortName(length, wanted)) return keys[i];
     return nullptr;
   }
-  for (uint32_t i = 0; i < headCount_; ++i, ++h) {
-    const ArrayKey& k = *h->key;
-    if (k.name.length != length || k.headWord(0) != wanted[0] || k.headWord(1) != wanted[1]) continue;
-    if (std::equal(key.begin() + kHeadUnits, key.end(), k.name.units() + kHeadUnits)) return h;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ArrayKey* k = keys[i];
+    if (!k || k->name.length != length || k->headWord(0) != wanted[0] || k->headWord(1) != wanted[1]) continue;
+    if (std::equal(key.begin() + ArrayKey::kHeadUnits, key.end(), k->name.units() + ArrayKey::kHeadUnits)) return k;
   }
   return nullptr;
 }
 
+}  // namespace
+
+const ArrayKey* VariableArrayStore::findHead(std::u16string_view key) const {
+  uint64_t wanted[2];
+  ArrayKey::fillHead(wanted, key);
+  if (headCount_ == kScanKeys) return firstNamed(keys_.items, keys_.size(), key, wanted);
+  return firstNamed(inlineHeads_, headCount_, key, wanted);
+}
+
 VariableStore* VariableArrayStore::keyedElement(const StrStoreW& key) const {
   if (headCount_) {
-    const KeyHead* h = findHead(key.view());
-    return h ? h->element : nullptr;
+    const ArrayKey* k = findHead(key.view());
+    return k ? elementAt(k->elementIndex) : nullptr;
   }
   uint32_t index;
   return findKeyView(&index, key.view()) ? elementAt(index) : nullptr;
@@ -368,10 +379,10 @@ VariableStore* VariableArrayStore::keyedElement(const StrStoreW& key) const {
 VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const {
   if (headCount_ == 0 || headCount_ > kInlineHeads || probe.length - 1 >= kHeadUnits) return keyedElement(key);
   for (uint32_t i = 0; i < headCount_; ++i) {
-    const KeyHead& h = inlineHeads_[i];
-    if (h.key->sameShortName(probe.length, probe.head)) {
+    const ArrayKey* k = inlineHeads_[i];
+    if (k->sameShortName(probe.length, probe.head)) {
       probe.position = i;
-      return h.element;
+      return elementAt(k->elementIndex);
     }
   }
   return nullptr;
@@ -389,19 +400,17 @@ void ArrayKey::fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept {
 }
 
 void VariableArrayStore::addHead(const ArrayKey& key, bool mayRepeat) {
+  // Past the array's own heads the list of keys is searched, which holds every key already.
+  if (headCount_ == kScanKeys) return;
   // A second key of a name already there is never found by its name (the first one is).
   if (mayRepeat && findHead(key.name.view())) return;
-  KeyHead h;
-  h.key = &key;
-  h.element = elementAt(key.elementIndex);
   if (headCount_ == kInlineHeads) {
-    if (!moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
-    std::copy_n(inlineHeads_, kInlineHeads, moreHeads_.get());
     // The array's own heads are out of use from here (see findHead).
-    std::fill_n(inlineHeads_, kInlineHeads, KeyHead{});
+    clearHeads();
+    headCount_ = kScanKeys;
+    return;
   }
-  ++headCount_;
-  heads()[headCount_ - 1] = h;
+  inlineHeads_[headCount_++] = &key;
 }
 
 bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const {
@@ -445,8 +454,6 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
       keys_.reserveExactly(kFirstKeyRoom);
     else if (keys_.size() == keys_.allocated)
       keys_.allocated < 8 ? keys_.reserveExactly(8) : keys_.updateArrayLength(keys_.size() + 10);
-    // Room for the heads past the array's own, made before the key is added (see addHead).
-    if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
   } catch (...) {
     k->release();
     throw;
@@ -466,7 +473,7 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
   } else if (keys_.size() >= kIndexFrom) {
     rebuildKeyIndex();
   } else {
-    addHead(*k, mayRepeat);  // room was made before the key was added
+    addHead(*k, mayRepeat);
   }
   return index;
 }
@@ -618,9 +625,9 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
       e->type = kHole;
     }
   }
-  if (sparse_) {
-    for (auto& entry : *sparse_) tearDown(entry.second);
-    sparse_.reset();
+  if (auto* far = sparse()) {
+    for (auto& entry : *far) tearDown(entry.second);
+    pool_->sparse.reset();
   }
   held_ = 0;
 }
@@ -679,13 +686,11 @@ void VariableArrayStore::destroyElements() noexcept {
     for (uint32_t i = 0; i < n; ++i)
       if (chunk[i].type != kHole) unplace(chunk + i);
   }
-  if (sparse_) {
-    for (auto& entry : *sparse_) pool_->destroy(entry.second);
-    sparse_.reset();
+  if (auto* far = sparse()) {
+    for (auto& entry : *far) pool_->destroy(entry.second);
+    pool_->sparse.reset();
   }
   held_ = 0;
-  KeyHead* h = heads();
-  for (uint32_t i = 0; i < headCount_; ++i) h[i].element = nullptr;
 }
 
 VariableStore* VariableArrayStore::elementBeyond(uint32_t index) const {
@@ -726,9 +731,10 @@ void VariableArrayStore::makePiecesElements() const {
 }
 
 VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
-  if (!sparse_) return nullptr;
-  auto it = sparse_->find(index);
-  return it == sparse_->end() ? nullptr : it->second;
+  auto* far = sparse();
+  if (!far) return nullptr;
+  auto it = far->find(index);
+  return it == far->end() ? nullptr : it->second;
 }
 
 VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) {
@@ -747,13 +753,12 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
     place->type = VariableStore::typeUndefined;
     return place;
   }
-  if (sparse_) {
-    auto it = sparse_->find(index);
-    if (it != sparse_->end()) {
-      VariableStore* element = pool().make();
+  if (auto* far = sparse()) {
+    auto it = far->find(index);
+    if (it != far->end()) {
+      VariableStore* element = pool_->make();
       pool_->destroy(it->second);
       it->second = element;
-      noteElement(index, element);
       return element;
     }
   }
@@ -765,23 +770,22 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
       const uint32_t c = chunkOf(index);
       place = makeChunk(c) + (index - chunkStart(c));
     } else {
-      if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
-      VariableStore* element = pool().make();
+      ElementPool& p = pool();
+      if (!p.sparse) p.sparse = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
+      VariableStore* element = p.make();
       try {
-        sparse_->emplace(index, element);
+        p.sparse->emplace(index, element);
       } catch (...) {
-        pool_->destroy(element);
-        if (sparse_->empty()) sparse_.reset();
+        p.destroy(element);
+        if (p.sparse->empty()) p.sparse.reset();
         throw;
       }
       ++held_;
-      noteElement(index, element);
       return element;
     }
   }
   place->type = VariableStore::typeUndefined;
   ++held_;
-  noteElement(index, place);
   return place;
 }
 
@@ -821,16 +825,16 @@ bool VariableArrayStore::removeElementAt(uint32_t index) {
   if (place && place->type != kHole) {
     unplace(place);
   } else {
-    if (!sparse_) return false;
-    auto it = sparse_->find(index);
-    if (it == sparse_->end()) return false;
+    auto* far = sparse();
+    if (!far) return false;
+    auto it = far->find(index);
+    if (it == far->end()) return false;
     VariableStore* old = it->second;
-    sparse_->erase(it);
-    if (sparse_->empty()) sparse_.reset();
+    far->erase(it);
+    if (far->empty()) pool_->sparse.reset();
     pool_->destroy(old);
   }
   --held_;
-  noteElement(index, nullptr);
   return true;
 }
 
@@ -880,11 +884,9 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(keyed_, other.keyed_);
   std::swap(keys_, other.keys_);
   std::swap(length, other.length);
-  std::swap(sparse_, other.sparse_);
   std::swap(held_, other.held_);
   std::swap(keyIndex_, other.keyIndex_);
   std::swap(headCount_, other.headCount_);
-  std::swap(moreHeads_, other.moreHeads_);
   std::swap(inlineHeads_, other.inlineHeads_);
 }
 
@@ -912,14 +914,14 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
       cloneInto(*copy, from[i]);
     }
   }
-  if (source.sparse_) {
+  if (auto* from = source.sparse()) {
     auto copy = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
-    copy->reserve(source.sparse_->size());
-    sparse_ = std::move(copy);
-    for (const auto& entry : *source.sparse_) {
-      VariableStore* element = pool().make();
+    copy->reserve(from->size());
+    pool().sparse = std::move(copy);
+    for (const auto& entry : *from) {
+      VariableStore* element = pool_->make();
       try {
-        sparse_->emplace(entry.first, element);
+        pool_->sparse->emplace(entry.first, element);
       } catch (...) {
         pool_->destroy(element);
         throw;

@@ -136,6 +136,9 @@ class ElementPool {
   void destroy(VariableStore* element) noexcept;
   // The pieces of a split text its array holds as pieces (see VariableArrayStore::holdsPieces).
   std::unique_ptr<TextPieces> pieces;
+  // The array's elements at indexes beyond its chunks, each made by this pool; null until the
+  // first. Kept here rather than in the array, which then takes one pointer less.
+  std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse;
 
   // Room of bytes for text objects (takeText) in one block, freed with the pool; the elements
   // holding those texts destroy them in place. A refusal raises EOutOfMemoryError.
@@ -188,23 +191,16 @@ struct ArrayKeyProbe {
 
 class VariableArrayStore {
   // The heads of the keys (see keyHeads below), first in the array so that a small record's
-  // field is found in the array's first lines: a key (shared between the records that have it,
-  // so mostly in the cache already) and its element, side by side.
-  struct KeyHead {
-    const ArrayKey* key = nullptr;  // null for a head not in use
-    VariableStore* element = nullptr;
-  };
-  static_assert(sizeof(KeyHead) == 16);
+  // field is found in the array's first lines: the keys themselves (shared between the records
+  // that have them, so mostly in the cache already). A key's element is found by its index.
   static constexpr uint32_t kInlineHeads = 4;
-  // The small fields side by side, so that the array takes 248 bytes (256 with the heap's header).
-  uint16_t headCount_ = 0;  // at most kIndexFrom
+  // The small fields side by side, so that the array takes 200 bytes (a heap block of 208).
+  uint16_t headCount_ = 0;  // at most kInlineHeads, or kScanKeys
   bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
   bool keyed_ = false;  // see hasKeys
   uint32_t held_ = 0;  // how many elements the array holds
-  // Past kInlineHeads, every head is here (room for kIndexFrom); up to kInlineHeads, the heads in
-  // the array itself are the ones in use even when this is already made.
-  std::unique_ptr<KeyHead[]> moreHeads_;
-  KeyHead inlineHeads_[kInlineHeads];
+  // The first keys of distinct names, in key order; null past headCount_.
+  const ArrayKey* inlineHeads_[kInlineHeads] = {};
   // The places of elements 0 to 3 (the first chunk), beside the heads: a small record's fields
   // lie in its own memory, and the element named by the key at head p is mostly the one at place
   // p (the keys of a record are added with their elements), so that a field's value is read while
@@ -278,7 +274,7 @@ class VariableArrayStore {
     VariableStore* e = placeOf(index);
     if (e && e->type != kHole) [[likely]]
       return e;
-    return sparse_ || pool_ ? elementBeyond(index) : nullptr;
+    return pool_ ? elementBeyond(index) : nullptr;
   }
   // The element at index when one is stored there: null for a hole, and for a piece while the
   // array holds pieces (a caller that then takes another way never makes the elements).
@@ -286,7 +282,7 @@ class VariableArrayStore {
     VariableStore* e = placeOf(index);
     if (e && e->type != kHole) [[likely]]
       return e;
-    return sparse_ ? sparseAt(index) : nullptr;
+    return pool_ ? sparseAt(index) : nullptr;
   }
 
   // ---- Pieces of a split text ----
@@ -327,14 +323,14 @@ class VariableArrayStore {
   // found it last is answered from that one head.
   VariableStore* keyedElement(const ArrayKeyProbe& probe, const StrStoreW& key) const {
     if (probe.length - 1 < kHeadUnits) {
-      const KeyHead& h = inlineHeads_[probe.position];
+      const ArrayKey* k = inlineHeads_[probe.position];
       // Where the element mostly lies, known before the head is read: a caller reading the value
       // does not wait for the head's line first.
       VariableStore* placed = firstPlace(probe.position);
-      if (h.key && h.key->sameShortName(probe.length, probe.head)) {
-        if (h.element == placed) [[likely]]
+      if (k && k->sameShortName(probe.length, probe.head)) {
+        if (k->elementIndex == probe.position && chunk0_ == firstPlace(0) && placed->type != kHole) [[likely]]
           return placed;
-        return h.element;
+        return elementAt(k->elementIndex);
       }
     }
     return keyedElementSearched(probe, key);
@@ -363,7 +359,6 @@ class VariableArrayStore {
     place->type = VariableStore::typeUndefined;
     ++held_;
     if (length <= index) length = index + 1;
-    noteElement(index, place);
     return place;
   }
   // Makes the places for indexes below count at once (at most kMaxIndex + 1), for a caller about
@@ -412,8 +407,8 @@ class VariableArrayStore {
   // Calls f with each element held beyond the chunks.
   template <class F>
   void forEachSparseElement(F&& f) const {
-    if (sparse_)
-      for (const auto& entry : *sparse_) f(static_cast<const VariableStore&>(*entry.second));
+    if (auto* far = sparse())
+      for (const auto& entry : *far) f(static_cast<const VariableStore&>(*entry.second));
   }
   // Sets the nested limit for this thread's copies (0: kMaxNestedCopyElements again), so that a
   // test reaches it without building millions of elements.
@@ -478,14 +473,16 @@ class VariableArrayStore {
   VariableStore** moreChunks_ = nullptr;
   // The keys in the order added (a record's few in a list of their size, made with the first).
   PointerArrayManagerT<ArrayKey> keys_;
-  // Elements at indexes beyond the chunks; null until the first.
-  std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
-  // The elements beyond the chunks, the texts of a split text made elements and the pieces held as
-  // pieces; made with the first of them.
+  // The elements beyond the chunks (and the map of their indexes), the texts of a split text made
+  // elements and the pieces held as pieces; made with the first of them.
   std::unique_ptr<ElementPool> pool_;
   ElementPool& pool() {
     if (!pool_) pool_ = std::make_unique<ElementPool>();
     return *pool_;
+  }
+  // Elements at indexes beyond the chunks; null until the first.
+  std::unordered_map<uint32_t, VariableStore*>* sparse() const noexcept {
+    return pool_ ? pool_->sparse.get() : nullptr;
   }
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
@@ -497,31 +494,21 @@ class VariableArrayStore {
   // Key text (a view of the key's own name) -> element index of the first key of that text.
   std::unique_ptr<KeyIndex> keyIndex_;
 
-  // keyHeads: below kIndexFrom keys, the keys in order as compact heads side by side: a record's
-  // field is found by comparing lengths and first characters held here, without visiting each key
-  // (held apart from the others) or its text; only a name longer than the head is read from the
-  // key. Each head also holds its element (null for a hole), kept up to date wherever an element
-  // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
-  // small record's field is found in the array's own memory.
+  // keyHeads: while an array has at most kInlineHeads keys, their first keys of each name in
+  // order, held in the array itself: a record's field is found by comparing lengths and first
+  // characters of keys (shared, so mostly in the cache) without visiting the list of keys; only a
+  // name longer than the head is read further. From kInlineHeads + 1 distinct names to kIndexFrom
+  // keys the list of keys is searched in order instead (headCount_ is then kScanKeys and the
+  // array's own heads hold no key, so that a probe cannot find them); from kIndexFrom keys on the
+  // key index answers.
   static constexpr uint32_t kHeadUnits = ArrayKey::kHeadUnits;
-  // A key whose name is already there gets no head: only a name's first key is found. The
-  // array's own heads that are not in use (past headCount_, or all of them once the heads are in
-  // moreHeads_) hold no key, so that a probe cannot find them.
-  const KeyHead* findHead(std::u16string_view key) const;
+  static constexpr uint16_t kScanKeys = kInlineHeads + 1;
+  // The first key of that name, found through the heads or the list of keys; null when none.
+  const ArrayKey* findHead(std::u16string_view key) const;
   VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
   void addHead(const ArrayKey& key, bool mayRepeat);
   void clearHeads() noexcept {
     headCount_ = 0;
-    moreHeads_.reset();
-    std::fill_n(inlineHeads_, kInlineHeads, KeyHead{});
-  }
-  KeyHead* heads() noexcept { return headCount_ > kInlineHeads ? moreHeads_.get() : inlineHeads_; }
-  const KeyHead* heads() const noexcept { return headCount_ > kInlineHeads ? moreHeads_.get() : inlineHeads_; }
-  // Tells the heads that the element at index is now element (null: none).
-  void noteElement(uint32_t index, VariableStore* element) noexcept {
-    if (headCount_ == 0) return;
-    KeyHead* h = heads();
-    for (uint32_t i = 0; i < headCount_; ++i)
-      if (h[i].key->elementIndex == index) h[i].element = element;
+    std::fill_n(inlineHeads_, kInlineHeads, nullptr);
   }
 };
