@@ -478,7 +478,7 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
   return index;
 }
 
-void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->add(key.name.view(), key.elementIndex); }
+void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->add(key); }
 
 void VariableArrayStore::rebuildKeyIndex() {
   keyIndex_.reset();

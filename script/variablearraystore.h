@@ -491,7 +491,7 @@ class VariableArrayStore {
   void indexKey(const ArrayKey& key);
   void rebuildKeyIndex();
 
-  // Key text (a view of the key's own name) -> element index of the first key of that text.
+  // A key's text -> element index of the first key of that text.
   std::unique_ptr<KeyIndex> keyIndex_;
 
   // keyHeads: while an array has at most kInlineHeads keys, their first keys of each name in
