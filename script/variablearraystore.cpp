@@ -27,8 +27,8 @@
 
 using namespace scriptvalue;
 
-// The heap gives blocks in steps of 16 bytes, with 8 of its own: 200 bytes take a block of 208.
-static_assert(sizeof(VariableArrayStore) <= 200);
+// The heap gives blocks in steps of 16 bytes, with 8 of its own: 184 bytes take a block of 192.
+static_assert(sizeof(VariableArrayStore) <= 184);
 
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   // The units follow the key's 12 bytes: a key of up to 13 units takes a heap block of 48 bytes.
@@ -363,23 +363,18 @@ const ArrayKey* firstNamed(const ArrayKey* const* keys, uint32_t count, std::u16
 const ArrayKey* VariableArrayStore::findHead(std::u16string_view key) const {
   uint64_t wanted[2];
   ArrayKey::fillHead(wanted, key);
-  if (headCount_ == kScanKeys) return firstNamed(keys_.items, keys_.size(), key, wanted);
-  return firstNamed(inlineHeads_, headCount_, key, wanted);
+  return firstNamed(keyList(), keyCount_, key, wanted);
 }
 
 VariableStore* VariableArrayStore::keyedElement(const StrStoreW& key) const {
-  if (headCount_) {
-    const ArrayKey* k = findHead(key.view());
-    return k ? elementAt(k->elementIndex) : nullptr;
-  }
   uint32_t index;
   return findKeyView(&index, key.view()) ? elementAt(index) : nullptr;
 }
 
 VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const {
-  if (headCount_ == 0 || headCount_ > kInlineHeads || probe.length - 1 >= kHeadUnits) return keyedElement(key);
-  for (uint32_t i = 0; i < headCount_; ++i) {
-    const ArrayKey* k = inlineHeads_[i];
+  if (moreKeys_ || repeatedNames_ || probe.length - 1 >= kHeadUnits) return keyedElement(key);
+  for (uint32_t i = 0; i < keyCount_; ++i) {
+    const ArrayKey* k = inlineKeys_[i];
     if (k->sameShortName(probe.length, probe.head)) {
       probe.position = i;
       return elementAt(k->elementIndex);
@@ -399,18 +394,41 @@ void ArrayKey::fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept {
   std::memcpy(out, units, sizeof units);
 }
 
-void VariableArrayStore::addHead(const ArrayKey& key, bool mayRepeat) {
-  // Past the array's own heads the list of keys is searched, which holds every key already.
-  if (headCount_ == kScanKeys) return;
-  // A second key of a name already there is never found by its name (the first one is).
-  if (mayRepeat && findHead(key.name.view())) return;
-  if (headCount_ == kInlineHeads) {
-    // The array's own heads are out of use from here (see findHead).
-    clearHeads();
-    headCount_ = kScanKeys;
+void VariableArrayStore::pushKey(ArrayKey* key) {
+  if (!moreKeys_ && keyCount_ < kInlineKeys) {
+    inlineKeys_[keyCount_++] = key;
     return;
   }
-  inlineHeads_[headCount_++] = &key;
+  // The room the list has is keyRoomFor(keyCount_) or more: it grows only when that is full.
+  if (!moreKeys_ || keyCount_ + 1 > keyRoomFor(keyCount_)) {
+    const size_t bytes = size_t(keyRoomFor(keyCount_ + 1)) * sizeof(ArrayKey*);
+    auto** block = static_cast<ArrayKey**>(qzRealloc(moreKeys_, bytes));
+    if (!block) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): no room for the list of keys");
+    if (!moreKeys_) {
+      // The array's own slots are out of use from here (see inlineKeys_).
+      std::copy_n(inlineKeys_, keyCount_, block);
+      std::fill_n(inlineKeys_, kInlineKeys, nullptr);
+    }
+    moreKeys_ = block;
+  }
+  moreKeys_[keyCount_++] = key;
+}
+
+void VariableArrayStore::popKey() noexcept {
+  ArrayKey** list = moreKeys_ ? moreKeys_ : inlineKeys_;
+  --keyCount_;
+  list[keyCount_]->release();
+  list[keyCount_] = nullptr;
+}
+
+void VariableArrayStore::clearKeys() noexcept {
+  ArrayKey** list = moreKeys_ ? moreKeys_ : inlineKeys_;
+  for (uint32_t i = 0; i < keyCount_; ++i) list[i]->release();
+  qzFree(moreKeys_);
+  moreKeys_ = nullptr;
+  std::fill_n(inlineKeys_, kInlineKeys, nullptr);
+  keyCount_ = 0;
+  repeatedNames_ = false;
 }
 
 bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const {
@@ -446,34 +464,29 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
   const uint32_t index = length;
   // Records, whose keys recur, have few; the keys of a large map are mostly its own.
-  auto* k = keys_.size() < kIndexFrom ? ArrayKey::shared(key, index) : ArrayKey::make(key, index);
+  auto* k = keyCount_ < kIndexFrom ? ArrayKey::shared(key, index) : ArrayKey::make(key, index);
+  // A second key of a name already there is found by its index only (the name finds the first).
+  const bool repeated = mayRepeat && findKeyView(nullptr, key);
   try {
-    // A record's few keys take a list of about their size: room for 3 (the heap's smallest
-    // block), then 8; a longer list grows in the usual steps.
-    if (keys_.allocated == 0)
-      keys_.reserveExactly(kFirstKeyRoom);
-    else if (keys_.size() == keys_.allocated)
-      keys_.allocated < 8 ? keys_.reserveExactly(8) : keys_.updateArrayLength(keys_.size() + 10);
+    pushKey(k);
   } catch (...) {
     k->release();
     throw;
   }
   keyed_ = true;
-  keys_.add(k);
   try {
     newElementAt(index, true);
   } catch (...) {
     // Without its element the key would name nothing: take it back out.
-    keys_.removeAt(keys_.size() - 1);
+    popKey();
     throw;
   }
+  if (repeated) repeatedNames_ = true;
   if (length <= index) length = index + 1;
   if (keyIndex_) {
     indexKey(*k);
-  } else if (keys_.size() >= kIndexFrom) {
+  } else if (keyCount_ >= kIndexFrom) {
     rebuildKeyIndex();
-  } else {
-    addHead(*k, mayRepeat);
   }
   return index;
 }
@@ -482,25 +495,18 @@ void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->add(key); }
 
 void VariableArrayStore::rebuildKeyIndex() {
   keyIndex_.reset();
-  clearHeads();
-  if (!keyed_) return;
-  if (keys_.size() < kIndexFrom) {
-    for (uint32_t i = 0; i < keys_.size(); ++i)
-      if (const ArrayKey* k = keys_.at(i)) addHead(*k, true);
-    return;
-  }
+  if (!keyed_ || keyCount_ < kIndexFrom) return;
   auto index = std::make_unique<KeyIndex>();
-  index->reserve(keys_.size() * 2);
+  index->reserve(keyCount_ * 2);
   keyIndex_ = std::move(index);
-  for (uint32_t i = 0; i < keys_.size(); ++i)
-    if (const ArrayKey* k = keys_.at(i)) indexKey(*k);
+  for (uint32_t i = 0; i < keyCount_; ++i) indexKey(*keyList()[i]);
 }
 
 const ArrayKey* VariableArrayStore::findKeyOfElement(uint32_t elementIndex) const {
   if (!keyed_) return nullptr;
-  for (uint32_t i = 0; i < keys_.size(); ++i) {
-    const ArrayKey* k = keys_.at(i);
-    if (k && k->elementIndex == elementIndex) return k;
+  for (uint32_t i = 0; i < keyCount_; ++i) {
+    const ArrayKey* k = keyList()[i];
+    if (k->elementIndex == elementIndex) return k;
   }
   return nullptr;
 }
@@ -576,7 +582,10 @@ void cloneInto(VariableStore& copy, const VariableStore& source) {
 VariableArrayStore::~VariableArrayStore() {
   struct FreeChunks {
     VariableArrayStore* array;
-    ~FreeChunks() { array->freeChunks(); }
+    ~FreeChunks() {
+      array->freeChunks();
+      array->clearKeys();
+    }
   } freeChunks{this};
   if (pendingTeardown) {
     tearDownElements(*pendingTeardown);
@@ -635,7 +644,7 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
 VariableStore* VariableArrayStore::makeChunk(uint32_t c) {
   if (c > moreChunkCount_) {
     // The table of chunks grows to twice what it was, or to c (at most 34 chunks).
-    const uint32_t count = std::max(c, std::min(std::max(moreChunkCount_ * 2, 4u), chunkOf(kMaxIndex)));
+    const uint32_t count = std::max(c, std::min(std::max(uint32_t(moreChunkCount_) * 2, 4u), chunkOf(kMaxIndex)));
     auto* table = static_cast<VariableStore**>(qzRefuses(count * sizeof(VariableStore*))
                                                    ? nullptr
                                                    : ::operator new(count * sizeof(VariableStore*), std::nothrow));
@@ -644,7 +653,7 @@ VariableStore* VariableArrayStore::makeChunk(uint32_t c) {
     if (moreChunkCount_) std::copy_n(moreChunks_, moreChunkCount_, table);
     ::operator delete(moreChunks_);
     moreChunks_ = table;
-    moreChunkCount_ = count;
+    moreChunkCount_ = static_cast<uint8_t>(count);
   }
   const uint32_t n = chunkPlaces(c);
   auto* chunk = static_cast<VariableStore*>(takeBlock(size_t(n) * sizeof(VariableStore), true));
@@ -882,12 +891,13 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(moreChunkCount_, other.moreChunkCount_);
   std::swap(pool_, other.pool_);
   std::swap(keyed_, other.keyed_);
-  std::swap(keys_, other.keys_);
+  std::swap(keyCount_, other.keyCount_);
+  std::swap(inlineKeys_, other.inlineKeys_);
+  std::swap(moreKeys_, other.moreKeys_);
+  std::swap(repeatedNames_, other.repeatedNames_);
   std::swap(length, other.length);
   std::swap(held_, other.held_);
   std::swap(keyIndex_, other.keyIndex_);
-  std::swap(headCount_, other.headCount_);
-  std::swap(inlineHeads_, other.inlineHeads_);
 }
 
 void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
@@ -934,11 +944,18 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
   length = source.length;
   keyIndex_.reset();
   keyed_ = false;
-  keys_.clear();
+  clearKeys();
   if (source.keyed_) {
-    // As many slots as keys (a record's copy takes no more than the record).
-    keys_.reserveExactly(std::max(source.keys_.size(), kFirstKeyRoom));
-    keys_.copyFrom(source.keys_, cloneKey);
+    // A record's few keys in the array's own slots, more in a list of the room they take.
+    const uint32_t n = source.keyCount_;
+    if (n > kInlineKeys) {
+      moreKeys_ = static_cast<ArrayKey**>(qzMalloc(size_t(keyRoomFor(n)) * sizeof(ArrayKey*)));
+      if (!moreKeys_) throw EOutOfMemoryError(u"VariableArrayStore: no room for the list of keys");
+    }
+    ArrayKey** list = moreKeys_ ? moreKeys_ : inlineKeys_;
+    for (uint32_t i = 0; i < n; ++i) list[i] = cloneKey(source.keyList()[i]);
+    keyCount_ = n;
+    repeatedNames_ = source.repeatedNames_;
     keyed_ = true;
   }
   rebuildKeyIndex();

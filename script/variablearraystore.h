@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -98,12 +99,6 @@ struct ArrayKey {
 
  private:
   ArrayKey() = default;
-};
-
-// An array's list of keys gives up its references to them.
-template <>
-struct PointerArrayElementTraits<ArrayKey> {
-  static void destroy(ArrayKey* key) { key->release(); }
 };
 
 // The storage of an array's elements beyond its chunks, and of the texts of a split text (or its
@@ -190,22 +185,32 @@ struct ArrayKeyProbe {
 };
 
 class VariableArrayStore {
-  // The heads of the keys (see keyHeads below), first in the array so that a small record's
-  // field is found in the array's first lines: the keys themselves (shared between the records
-  // that have them, so mostly in the cache already). A key's element is found by its index.
-  static constexpr uint32_t kInlineHeads = 4;
-  // The small fields side by side, so that the array takes 200 bytes (a heap block of 208).
-  uint16_t headCount_ = 0;  // at most kInlineHeads, or kScanKeys
+  // The keys (see the list of keys below): up to kInlineKeys of them in the array itself, first
+  // in it so that a small record's field is found in the array's first lines. A key's element is
+  // found by its index.
+  static constexpr uint32_t kInlineKeys = 4;
+  // The small fields side by side, so that the array takes 184 bytes (a heap block of 192).
   bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
   bool keyed_ = false;  // see hasKeys
+  bool repeatedNames_ = false;  // a key was added whose name an earlier key has
+  uint8_t moreChunkCount_ = 0;  // see chunk0_ below
   uint32_t held_ = 0;  // how many elements the array holds
-  // The first keys of distinct names, in key order; null past headCount_.
-  const ArrayKey* inlineHeads_[kInlineHeads] = {};
+ public:
+  // One more than the highest element index ever stored.
+  uint32_t length = 0;
+
+ private:
+  uint32_t keyCount_ = 0;
+  // The keys in the order added, each holding a reference to its key: while moreKeys_ is null,
+  // in inlineKeys_ (null past keyCount_); after that every key is in moreKeys_ and the array's own
+  // slots are null, so that a prepared key finds none there.
+  ArrayKey* inlineKeys_[kInlineKeys] = {};
+  ArrayKey** moreKeys_ = nullptr;
   // The places of elements 0 to 3 (the first chunk), beside the heads: a small record's fields
   // lie in its own memory, and the element named by the key at head p is mostly the one at place
   // p (the keys of a record are added with their elements), so that a field's value is read while
   // its head is still being compared rather than after it.
-  static constexpr uint32_t kFirstPlaces = kInlineHeads;
+  static constexpr uint32_t kFirstPlaces = kInlineKeys;
   alignas(VariableStore) unsigned char firstPlaces_[kFirstPlaces * sizeof(VariableStore)];
   VariableStore* firstPlace(uint32_t p) const noexcept {
     return reinterpret_cast<VariableStore*>(const_cast<unsigned char*>(firstPlaces_)) + p;
@@ -246,7 +251,7 @@ class VariableArrayStore {
   VariableStore* chunkAt(uint32_t c) const noexcept {
     return c == 0 ? chunk0_ : c <= moreChunkCount_ ? moreChunks_[c - 1] : nullptr;
   }
-  uint32_t chunkCount() const noexcept { return moreChunkCount_ + 1; }
+  uint32_t chunkCount() const noexcept { return moreChunkCount_ + 1u; }
 
  public:
   // The highest element index an array takes, whoever adds the element ($a[n], $a[], keys, the
@@ -254,11 +259,6 @@ class VariableArrayStore {
   // container refuses a block it cannot get.
   static constexpr uint32_t kMaxIndex = 16777215;
 
-  // One more than the highest element index ever stored.
-  uint32_t length = 0;
-
- private:
-  uint32_t moreChunkCount_ = 0;  // see chunk0_ below
 
  public:
 
@@ -306,8 +306,8 @@ class VariableArrayStore {
   uint32_t placesHeld() const noexcept;
   // How many elements the array holds (holes not counted).
   uint32_t heldCount() const { return held_; }
-  uint32_t keyCount() const { return keys_.size(); }
-  const ArrayKey* keyAt(uint32_t i) const { return keys_.at(i); }
+  uint32_t keyCount() const { return keyCount_; }
+  const ArrayKey* keyAt(uint32_t i) const { return i < keyCount_ ? keyList()[i] : nullptr; }
   // Whether the array was given keys (by a key added or a copy of such an array): it is then
   // written as an object, not a list, even with no key left.
   bool hasKeys() const { return keyed_; }
@@ -323,11 +323,11 @@ class VariableArrayStore {
   // found it last is answered from that one head.
   VariableStore* keyedElement(const ArrayKeyProbe& probe, const StrStoreW& key) const {
     if (probe.length - 1 < kHeadUnits) {
-      const ArrayKey* k = inlineHeads_[probe.position];
-      // Where the element mostly lies, known before the head is read: a caller reading the value
-      // does not wait for the head's line first.
+      const ArrayKey* k = inlineKeys_[probe.position];
+      // Where the element mostly lies, known before the key is read: a caller reading the value
+      // does not wait for the key's line first.
       VariableStore* placed = firstPlace(probe.position);
-      if (k && k->sameShortName(probe.length, probe.head)) {
+      if (k && !repeatedNames_ && k->sameShortName(probe.length, probe.head)) {
         if (k->elementIndex == probe.position && chunk0_ == firstPlace(0) && placed->type != kHole) [[likely]]
           return placed;
         return elementAt(k->elementIndex);
@@ -417,8 +417,11 @@ class VariableArrayStore {
  private:
   // Keys are indexed once an array has this many.
   static constexpr uint32_t kIndexFrom = 16;
-  // The room of an array's first list of keys.
-  static constexpr uint32_t kFirstKeyRoom = 3;
+  // The room of the list of keys once they leave the array's own slots; it doubles from there.
+  static constexpr uint32_t kFirstKeyRoom = 8;
+  static constexpr uint32_t keyRoomFor(uint32_t count) {
+    return count <= kFirstKeyRoom ? kFirstKeyRoom : std::bit_ceil(count);
+  }
   // The longest text made among the array's texts (as a value's own text is made inline up to
   // this length).
   static constexpr size_t kPooledTextUnits = 256;
@@ -471,8 +474,14 @@ class VariableArrayStore {
   // (each null until made) in a table grown as they are.
   VariableStore* chunk0_ = nullptr;
   VariableStore** moreChunks_ = nullptr;
-  // The keys in the order added (a record's few in a list of their size, made with the first).
-  PointerArrayManagerT<ArrayKey> keys_;
+  ArrayKey* const* keyList() const noexcept { return moreKeys_ ? moreKeys_ : inlineKeys_; }
+  // Appends key, taking over its reference; a refused growth raises EOutOfMemoryError and leaves
+  // the list as it was (the key's reference still the caller's).
+  void pushKey(ArrayKey* key);
+  // Removes the last key and gives up its reference.
+  void popKey() noexcept;
+  // Gives up every key and the list's block.
+  void clearKeys() noexcept;
   // The elements beyond the chunks (and the map of their indexes), the texts of a split text made
   // elements and the pieces held as pieces; made with the first of them.
   std::unique_ptr<ElementPool> pool_;
@@ -494,21 +503,12 @@ class VariableArrayStore {
   // A key's text -> element index of the first key of that text.
   std::unique_ptr<KeyIndex> keyIndex_;
 
-  // keyHeads: while an array has at most kInlineHeads keys, their first keys of each name in
-  // order, held in the array itself: a record's field is found by comparing lengths and first
-  // characters of keys (shared, so mostly in the cache) without visiting the list of keys; only a
-  // name longer than the head is read further. From kInlineHeads + 1 distinct names to kIndexFrom
-  // keys the list of keys is searched in order instead (headCount_ is then kScanKeys and the
-  // array's own heads hold no key, so that a probe cannot find them); from kIndexFrom keys on the
-  // key index answers.
+  // Below kIndexFrom keys a name is found by comparing lengths and first characters of the keys
+  // in order (the first match is the first key of that name), a record's few in the array's own
+  // slots; from kIndexFrom keys on the key index answers. A key's units past its head are read
+  // only when its head matched.
   static constexpr uint32_t kHeadUnits = ArrayKey::kHeadUnits;
-  static constexpr uint16_t kScanKeys = kInlineHeads + 1;
-  // The first key of that name, found through the heads or the list of keys; null when none.
+  // The first key of that name, found in the list of keys; null when none.
   const ArrayKey* findHead(std::u16string_view key) const;
   VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
-  void addHead(const ArrayKey& key, bool mayRepeat);
-  void clearHeads() noexcept {
-    headCount_ = 0;
-    std::fill_n(inlineHeads_, kInlineHeads, nullptr);
-  }
 };
