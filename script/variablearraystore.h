@@ -173,7 +173,7 @@ class ElementPool {
 };
 
 // A key written in a program, prepared once for the look-ups of the place it is written at: its
-// first units, and the position among an array's own key heads at which it was found last, tried
+// first units, and the position among an array's own key slots at which it was found last, tried
 // first at the next look-up (the records a loop visits mostly have their keys in one order).
 struct ArrayKeyProbe {
   static constexpr uint32_t kUnits = ArrayKey::kHeadUnits;
@@ -206,10 +206,10 @@ class VariableArrayStore {
   // slots are null, so that a prepared key finds none there.
   ArrayKey* inlineKeys_[kInlineKeys] = {};
   ArrayKey** moreKeys_ = nullptr;
-  // The places of elements 0 to 3 (the first chunk), beside the heads: a small record's fields
-  // lie in its own memory, and the element named by the key at head p is mostly the one at place
+  // The places of elements 0 to 3 (the first chunk), beside the keys: a small record's fields
+  // lie in its own memory, and the element named by the key in slot p is mostly the one at place
   // p (the keys of a record are added with their elements), so that a field's value is read while
-  // its head is still being compared rather than after it.
+  // its key is still being compared rather than after it.
   static constexpr uint32_t kFirstPlaces = kInlineKeys;
   alignas(VariableStore) unsigned char firstPlaces_[kFirstPlaces * sizeof(VariableStore)];
   VariableStore* firstPlace(uint32_t p) const noexcept {
@@ -258,9 +258,6 @@ class VariableArrayStore {
   // built-ins that make arrays). Beyond it the request is refused with EOutOfMemoryError, as a
   // container refuses a block it cannot get.
   static constexpr uint32_t kMaxIndex = 16777215;
-
-
- public:
 
   // The first chunk lies in the array's own room; the array destroys its elements itself.
   VariableArrayStore() : chunk0_(firstPlace(0)) { markHoles(chunk0_, kFirstPlaces); }
@@ -316,11 +313,11 @@ class VariableArrayStore {
   bool findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const;
   bool findKeyText(uint32_t* index, const StrStoreW& key) const;
   // The element key names, or null when no key of that text is there (or its element is gone).
-  // In an array of few keys the element is found from the key's head alone: a record's field
-  // costs no visit to the element's place by index.
+  // In an array of few keys the key is found by its head alone, and its element by its index.
   VariableStore* keyedElement(const StrStoreW& key) const;
-  // The same for a prepared key (probe, made from key): a record whose key sits where the probe
-  // found it last is answered from that one head.
+  // The same for a prepared key (probe, made from key): a record whose key sits in the slot where
+  // the probe found it last is answered from that one key (not in an array where a name comes
+  // twice: that slot may hold a later key of the name).
   VariableStore* keyedElement(const ArrayKeyProbe& probe, const StrStoreW& key) const {
     if (probe.length - 1 < kHeadUnits) {
       const ArrayKey* k = inlineKeys_[probe.position];
