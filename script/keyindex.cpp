@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-const char16_t kNoUnits[1] = {0};
-}  // namespace
+#include "script/variablearraystore.h"
 
 uint32_t KeyIndex::hashOf(std::u16string_view key) {
   const size_t h = std::hash<std::u16string_view>{}(key);
   return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
-bool KeyIndex::sameKey(const Slot& slot, std::u16string_view key, uint32_t hash) {
-  if (slot.hash != hash || slot.length != key.size()) return false;
-  const size_t inHead = std::min<size_t>(key.size(), kHeadUnits);
-  if (!std::equal(key.begin(), key.begin() + inHead, slot.head)) return false;
-  return key.size() <= kHeadUnits || std::equal(key.begin() + kHeadUnits, key.end(), slot.text + kHeadUnits);
 }
 
 bool KeyIndex::find(std::u16string_view key, uint32_t* elementIndex) const {
@@ -28,8 +19,8 @@ bool KeyIndex::findHashed(std::u16string_view key, uint32_t hash, uint32_t* elem
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (!slot.text) return false;
-    if (sameKey(slot, key, hash)) {
+    if (!slot.key) return false;
+    if (slot.hash == hash && slot.key->name.view() == key) {
       if (elementIndex) *elementIndex = slot.elementIndex;
       return true;
     }
@@ -39,7 +30,7 @@ bool KeyIndex::findHashed(std::u16string_view key, uint32_t hash, uint32_t* elem
 void KeyIndex::place(std::vector<Slot>& table, const Slot& slot) const {
   const size_t mask = table.size() - 1;
   size_t i = slot.hash & mask;
-  while (table[i].text) i = (i + 1) & mask;
+  while (table[i].key) i = (i + 1) & mask;
   table[i] = slot;
 }
 
@@ -49,22 +40,21 @@ void KeyIndex::rehash(size_t slots) {
   if (size <= slots_.size()) return;
   std::vector<Slot> table(size);
   for (const Slot& slot : slots_)
-    if (slot.text) place(table, slot);
+    if (slot.key) place(table, slot);
   slots_.swap(table);
 }
 
 void KeyIndex::reserve(size_t count) { rehash(count + count / 2 + 1); }
 
-void KeyIndex::add(std::u16string_view key, uint32_t elementIndex) {
+void KeyIndex::add(const ArrayKey& key) {
   if ((count_ + 1) * 10 > slots_.size() * 7) rehash(slots_.size() * 2);
-  const uint32_t hash = hashOf(key);
-  if (findHashed(key, hash, nullptr)) return;
+  const std::u16string_view name = key.name.view();
+  const uint32_t hash = hashOf(name);
+  if (findHashed(name, hash, nullptr)) return;
   Slot slot;
-  slot.text = key.data() ? key.data() : kNoUnits;
-  slot.length = static_cast<uint32_t>(key.size());
+  slot.key = &key;
   slot.hash = hash;
-  slot.elementIndex = elementIndex;
-  std::copy_n(key.begin(), std::min<size_t>(key.size(), kHeadUnits), slot.head);
+  slot.elementIndex = key.elementIndex;
   place(slots_, slot);
   ++count_;
 }

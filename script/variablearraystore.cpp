@@ -27,8 +27,8 @@
 
 using namespace scriptvalue;
 
-// The heap gives blocks in steps of 16 bytes, with 8 of its own: 248 bytes take a block of 256.
-static_assert(sizeof(VariableArrayStore) <= 248);
+// The heap gives blocks in steps of 16 bytes, with 8 of its own: 184 bytes take a block of 192.
+static_assert(sizeof(VariableArrayStore) <= 184);
 
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
   // The units follow the key's 12 bytes: a key of up to 13 units takes a heap block of 48 bytes.
@@ -332,46 +332,52 @@ std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
 bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) const {
   if (!keyed_) return false;
   if (keyIndex_) return keyIndex_->find(key, index);
-  const KeyHead* h = findHead(key);
-  if (!h) return false;
-  if (index) *index = h->key->elementIndex;
+  const ArrayKey* k = findHead(key);
+  if (!k) return false;
+  if (index) *index = k->elementIndex;
   return true;
 }
 
-const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_view key) const {
+namespace {
+
+// The first of count keys (null ones skipped) that is named key, whose head is wanted; null when
+// none is.
+const ArrayKey* firstNamed(const ArrayKey* const* keys, uint32_t count, std::u16string_view key,
+                           const uint64_t (&wanted)[2]) {
   const auto length = static_cast<uint32_t>(key.size());
-  uint64_t wanted[2];
-  ArrayKey::fillHead(wanted, key);
-  const KeyHead* h = heads();
-  if (length <= kHeadUnits) {
-    for (uint32_t i = 0; i < headCount_; ++i, ++h)
-      if (h->key->sameShortName(length, wanted)) return h;
+  if (length <= ArrayKey::kHeadUnits) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (keys[i] && keys[i]->sameShortName(length, wanted)) return keys[i];
     return nullptr;
   }
-  for (uint32_t i = 0; i < headCount_; ++i, ++h) {
-    const ArrayKey& k = *h->key;
-    if (k.name.length != length || k.headWord(0) != wanted[0] || k.headWord(1) != wanted[1]) continue;
-    if (std::equal(key.begin() + kHeadUnits, key.end(), k.name.units() + kHeadUnits)) return h;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ArrayKey* k = keys[i];
+    if (!k || k->name.length != length || k->headWord(0) != wanted[0] || k->headWord(1) != wanted[1]) continue;
+    if (std::equal(key.begin() + ArrayKey::kHeadUnits, key.end(), k->name.units() + ArrayKey::kHeadUnits)) return k;
   }
   return nullptr;
 }
 
+}  // namespace
+
+const ArrayKey* VariableArrayStore::findHead(std::u16string_view key) const {
+  uint64_t wanted[2];
+  ArrayKey::fillHead(wanted, key);
+  return firstNamed(keyList(), keyCount_, key, wanted);
+}
+
 VariableStore* VariableArrayStore::keyedElement(const StrStoreW& key) const {
-  if (headCount_) {
-    const KeyHead* h = findHead(key.view());
-    return h ? h->element : nullptr;
-  }
   uint32_t index;
   return findKeyView(&index, key.view()) ? elementAt(index) : nullptr;
 }
 
 VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const {
-  if (headCount_ == 0 || headCount_ > kInlineHeads || probe.length - 1 >= kHeadUnits) return keyedElement(key);
-  for (uint32_t i = 0; i < headCount_; ++i) {
-    const KeyHead& h = inlineHeads_[i];
-    if (h.key->sameShortName(probe.length, probe.head)) {
+  if (moreKeys_ || repeatedNames_ || probe.length - 1 >= kHeadUnits) return keyedElement(key);
+  for (uint32_t i = 0; i < keyCount_; ++i) {
+    const ArrayKey* k = inlineKeys_[i];
+    if (k->sameShortName(probe.length, probe.head)) {
       probe.position = i;
-      return h.element;
+      return elementAt(k->elementIndex);
     }
   }
   return nullptr;
@@ -388,20 +394,41 @@ void ArrayKey::fillHead(uint64_t (&out)[2], std::u16string_view text) noexcept {
   std::memcpy(out, units, sizeof units);
 }
 
-void VariableArrayStore::addHead(const ArrayKey& key, bool mayRepeat) {
-  // A second key of a name already there is never found by its name (the first one is).
-  if (mayRepeat && findHead(key.name.view())) return;
-  KeyHead h;
-  h.key = &key;
-  h.element = elementAt(key.elementIndex);
-  if (headCount_ == kInlineHeads) {
-    if (!moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
-    std::copy_n(inlineHeads_, kInlineHeads, moreHeads_.get());
-    // The array's own heads are out of use from here (see findHead).
-    std::fill_n(inlineHeads_, kInlineHeads, KeyHead{});
+void VariableArrayStore::pushKey(ArrayKey* key) {
+  if (!moreKeys_ && keyCount_ < kInlineKeys) {
+    inlineKeys_[keyCount_++] = key;
+    return;
   }
-  ++headCount_;
-  heads()[headCount_ - 1] = h;
+  // The room the list has is keyRoomFor(keyCount_) or more: it grows only when that is full.
+  if (!moreKeys_ || keyCount_ + 1 > keyRoomFor(keyCount_)) {
+    const size_t bytes = size_t(keyRoomFor(keyCount_ + 1)) * sizeof(ArrayKey*);
+    auto** block = static_cast<ArrayKey**>(qzRealloc(moreKeys_, bytes));
+    if (!block) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): no room for the list of keys");
+    if (!moreKeys_) {
+      // The array's own slots are out of use from here (see inlineKeys_).
+      std::copy_n(inlineKeys_, keyCount_, block);
+      std::fill_n(inlineKeys_, kInlineKeys, nullptr);
+    }
+    moreKeys_ = block;
+  }
+  moreKeys_[keyCount_++] = key;
+}
+
+void VariableArrayStore::popKey() noexcept {
+  ArrayKey** list = moreKeys_ ? moreKeys_ : inlineKeys_;
+  --keyCount_;
+  list[keyCount_]->release();
+  list[keyCount_] = nullptr;
+}
+
+void VariableArrayStore::clearKeys() noexcept {
+  ArrayKey** list = moreKeys_ ? moreKeys_ : inlineKeys_;
+  for (uint32_t i = 0; i < keyCount_; ++i) list[i]->release();
+  qzFree(moreKeys_);
+  moreKeys_ = nullptr;
+  std::fill_n(inlineKeys_, kInlineKeys, nullptr);
+  keyCount_ = 0;
+  repeatedNames_ = false;
 }
 
 bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const {
@@ -437,63 +464,49 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
   const uint32_t index = length;
   // Records, whose keys recur, have few; the keys of a large map are mostly its own.
-  auto* k = keys_.size() < kIndexFrom ? ArrayKey::shared(key, index) : ArrayKey::make(key, index);
+  auto* k = keyCount_ < kIndexFrom ? ArrayKey::shared(key, index) : ArrayKey::make(key, index);
+  // A second key of a name already there is found by its index only (the name finds the first).
+  const bool repeated = mayRepeat && findKeyView(nullptr, key);
   try {
-    // A record's few keys take a list of about their size: room for 3 (the heap's smallest
-    // block), then 8; a longer list grows in the usual steps.
-    if (keys_.allocated == 0)
-      keys_.reserveExactly(kFirstKeyRoom);
-    else if (keys_.size() == keys_.allocated)
-      keys_.allocated < 8 ? keys_.reserveExactly(8) : keys_.updateArrayLength(keys_.size() + 10);
-    // Room for the heads past the array's own, made before the key is added (see addHead).
-    if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
+    pushKey(k);
   } catch (...) {
     k->release();
     throw;
   }
   keyed_ = true;
-  keys_.add(k);
   try {
     newElementAt(index, true);
   } catch (...) {
     // Without its element the key would name nothing: take it back out.
-    keys_.removeAt(keys_.size() - 1);
+    popKey();
     throw;
   }
+  if (repeated) repeatedNames_ = true;
   if (length <= index) length = index + 1;
   if (keyIndex_) {
     indexKey(*k);
-  } else if (keys_.size() >= kIndexFrom) {
+  } else if (keyCount_ >= kIndexFrom) {
     rebuildKeyIndex();
-  } else {
-    addHead(*k, mayRepeat);  // room was made before the key was added
   }
   return index;
 }
 
-void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->add(key.name.view(), key.elementIndex); }
+void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->add(key); }
 
 void VariableArrayStore::rebuildKeyIndex() {
   keyIndex_.reset();
-  clearHeads();
-  if (!keyed_) return;
-  if (keys_.size() < kIndexFrom) {
-    for (uint32_t i = 0; i < keys_.size(); ++i)
-      if (const ArrayKey* k = keys_.at(i)) addHead(*k, true);
-    return;
-  }
+  if (!keyed_ || keyCount_ < kIndexFrom) return;
   auto index = std::make_unique<KeyIndex>();
-  index->reserve(keys_.size() * 2);
+  index->reserve(keyCount_ * 2);
   keyIndex_ = std::move(index);
-  for (uint32_t i = 0; i < keys_.size(); ++i)
-    if (const ArrayKey* k = keys_.at(i)) indexKey(*k);
+  for (uint32_t i = 0; i < keyCount_; ++i) indexKey(*keyList()[i]);
 }
 
 const ArrayKey* VariableArrayStore::findKeyOfElement(uint32_t elementIndex) const {
   if (!keyed_) return nullptr;
-  for (uint32_t i = 0; i < keys_.size(); ++i) {
-    const ArrayKey* k = keys_.at(i);
-    if (k && k->elementIndex == elementIndex) return k;
+  for (uint32_t i = 0; i < keyCount_; ++i) {
+    const ArrayKey* k = keyList()[i];
+    if (k->elementIndex == elementIndex) return k;
   }
   return nullptr;
 }
@@ -569,7 +582,10 @@ void cloneInto(VariableStore& copy, const VariableStore& source) {
 VariableArrayStore::~VariableArrayStore() {
   struct FreeChunks {
     VariableArrayStore* array;
-    ~FreeChunks() { array->freeChunks(); }
+    ~FreeChunks() {
+      array->freeChunks();
+      array->clearKeys();
+    }
   } freeChunks{this};
   if (pendingTeardown) {
     tearDownElements(*pendingTeardown);
@@ -618,9 +634,9 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
       e->type = kHole;
     }
   }
-  if (sparse_) {
-    for (auto& entry : *sparse_) tearDown(entry.second);
-    sparse_.reset();
+  if (auto* far = sparse()) {
+    for (auto& entry : *far) tearDown(entry.second);
+    pool_->sparse.reset();
   }
   held_ = 0;
 }
@@ -628,7 +644,7 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
 VariableStore* VariableArrayStore::makeChunk(uint32_t c) {
   if (c > moreChunkCount_) {
     // The table of chunks grows to twice what it was, or to c (at most 34 chunks).
-    const uint32_t count = std::max(c, std::min(std::max(moreChunkCount_ * 2, 4u), chunkOf(kMaxIndex)));
+    const uint32_t count = std::max(c, std::min(std::max(uint32_t(moreChunkCount_) * 2, 4u), chunkOf(kMaxIndex)));
     auto* table = static_cast<VariableStore**>(qzRefuses(count * sizeof(VariableStore*))
                                                    ? nullptr
                                                    : ::operator new(count * sizeof(VariableStore*), std::nothrow));
@@ -637,7 +653,7 @@ VariableStore* VariableArrayStore::makeChunk(uint32_t c) {
     if (moreChunkCount_) std::copy_n(moreChunks_, moreChunkCount_, table);
     ::operator delete(moreChunks_);
     moreChunks_ = table;
-    moreChunkCount_ = count;
+    moreChunkCount_ = static_cast<uint8_t>(count);
   }
   const uint32_t n = chunkPlaces(c);
   auto* chunk = static_cast<VariableStore*>(takeBlock(size_t(n) * sizeof(VariableStore), true));
@@ -679,13 +695,11 @@ void VariableArrayStore::destroyElements() noexcept {
     for (uint32_t i = 0; i < n; ++i)
       if (chunk[i].type != kHole) unplace(chunk + i);
   }
-  if (sparse_) {
-    for (auto& entry : *sparse_) pool_->destroy(entry.second);
-    sparse_.reset();
+  if (auto* far = sparse()) {
+    for (auto& entry : *far) pool_->destroy(entry.second);
+    pool_->sparse.reset();
   }
   held_ = 0;
-  KeyHead* h = heads();
-  for (uint32_t i = 0; i < headCount_; ++i) h[i].element = nullptr;
 }
 
 VariableStore* VariableArrayStore::elementBeyond(uint32_t index) const {
@@ -726,9 +740,10 @@ void VariableArrayStore::makePiecesElements() const {
 }
 
 VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
-  if (!sparse_) return nullptr;
-  auto it = sparse_->find(index);
-  return it == sparse_->end() ? nullptr : it->second;
+  auto* far = sparse();
+  if (!far) return nullptr;
+  auto it = far->find(index);
+  return it == far->end() ? nullptr : it->second;
 }
 
 VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) {
@@ -747,13 +762,12 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
     place->type = VariableStore::typeUndefined;
     return place;
   }
-  if (sparse_) {
-    auto it = sparse_->find(index);
-    if (it != sparse_->end()) {
-      VariableStore* element = pool().make();
+  if (auto* far = sparse()) {
+    auto it = far->find(index);
+    if (it != far->end()) {
+      VariableStore* element = pool_->make();
       pool_->destroy(it->second);
       it->second = element;
-      noteElement(index, element);
       return element;
     }
   }
@@ -765,23 +779,22 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
       const uint32_t c = chunkOf(index);
       place = makeChunk(c) + (index - chunkStart(c));
     } else {
-      if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
-      VariableStore* element = pool().make();
+      ElementPool& p = pool();
+      if (!p.sparse) p.sparse = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
+      VariableStore* element = p.make();
       try {
-        sparse_->emplace(index, element);
+        p.sparse->emplace(index, element);
       } catch (...) {
-        pool_->destroy(element);
-        if (sparse_->empty()) sparse_.reset();
+        p.destroy(element);
+        if (p.sparse->empty()) p.sparse.reset();
         throw;
       }
       ++held_;
-      noteElement(index, element);
       return element;
     }
   }
   place->type = VariableStore::typeUndefined;
   ++held_;
-  noteElement(index, place);
   return place;
 }
 
@@ -821,16 +834,16 @@ bool VariableArrayStore::removeElementAt(uint32_t index) {
   if (place && place->type != kHole) {
     unplace(place);
   } else {
-    if (!sparse_) return false;
-    auto it = sparse_->find(index);
-    if (it == sparse_->end()) return false;
+    auto* far = sparse();
+    if (!far) return false;
+    auto it = far->find(index);
+    if (it == far->end()) return false;
     VariableStore* old = it->second;
-    sparse_->erase(it);
-    if (sparse_->empty()) sparse_.reset();
+    far->erase(it);
+    if (far->empty()) pool_->sparse.reset();
     pool_->destroy(old);
   }
   --held_;
-  noteElement(index, nullptr);
   return true;
 }
 
@@ -878,14 +891,13 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(moreChunkCount_, other.moreChunkCount_);
   std::swap(pool_, other.pool_);
   std::swap(keyed_, other.keyed_);
-  std::swap(keys_, other.keys_);
+  std::swap(keyCount_, other.keyCount_);
+  std::swap(inlineKeys_, other.inlineKeys_);
+  std::swap(moreKeys_, other.moreKeys_);
+  std::swap(repeatedNames_, other.repeatedNames_);
   std::swap(length, other.length);
-  std::swap(sparse_, other.sparse_);
   std::swap(held_, other.held_);
   std::swap(keyIndex_, other.keyIndex_);
-  std::swap(headCount_, other.headCount_);
-  std::swap(moreHeads_, other.moreHeads_);
-  std::swap(inlineHeads_, other.inlineHeads_);
 }
 
 void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
@@ -912,14 +924,14 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
       cloneInto(*copy, from[i]);
     }
   }
-  if (source.sparse_) {
+  if (auto* from = source.sparse()) {
     auto copy = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
-    copy->reserve(source.sparse_->size());
-    sparse_ = std::move(copy);
-    for (const auto& entry : *source.sparse_) {
-      VariableStore* element = pool().make();
+    copy->reserve(from->size());
+    pool().sparse = std::move(copy);
+    for (const auto& entry : *from) {
+      VariableStore* element = pool_->make();
       try {
-        sparse_->emplace(entry.first, element);
+        pool_->sparse->emplace(entry.first, element);
       } catch (...) {
         pool_->destroy(element);
         throw;
@@ -932,11 +944,18 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
   length = source.length;
   keyIndex_.reset();
   keyed_ = false;
-  keys_.clear();
+  clearKeys();
   if (source.keyed_) {
-    // As many slots as keys (a record's copy takes no more than the record).
-    keys_.reserveExactly(std::max(source.keys_.size(), kFirstKeyRoom));
-    keys_.copyFrom(source.keys_, cloneKey);
+    // A record's few keys in the array's own slots, more in a list of the room they take.
+    const uint32_t n = source.keyCount_;
+    if (n > kInlineKeys) {
+      moreKeys_ = static_cast<ArrayKey**>(qzMalloc(size_t(keyRoomFor(n)) * sizeof(ArrayKey*)));
+      if (!moreKeys_) throw EOutOfMemoryError(u"VariableArrayStore: no room for the list of keys");
+    }
+    ArrayKey** list = moreKeys_ ? moreKeys_ : inlineKeys_;
+    for (uint32_t i = 0; i < n; ++i) list[i] = cloneKey(source.keyList()[i]);
+    keyCount_ = n;
+    repeatedNames_ = source.repeatedNames_;
     keyed_ = true;
   }
   rebuildKeyIndex();

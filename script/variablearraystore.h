@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -100,12 +101,6 @@ struct ArrayKey {
   ArrayKey() = default;
 };
 
-// An array's list of keys gives up its references to them.
-template <>
-struct PointerArrayElementTraits<ArrayKey> {
-  static void destroy(ArrayKey* key) { key->release(); }
-};
-
 // The storage of an array's elements beyond its chunks, and of the texts of a split text (or its
 // pieces, while they are held as pieces): blocks
 // of growing size, owned by the array, each element
@@ -136,6 +131,9 @@ class ElementPool {
   void destroy(VariableStore* element) noexcept;
   // The pieces of a split text its array holds as pieces (see VariableArrayStore::holdsPieces).
   std::unique_ptr<TextPieces> pieces;
+  // The array's elements at indexes beyond its chunks, each made by this pool; null until the
+  // first. Kept here rather than in the array, which then takes one pointer less.
+  std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse;
 
   // Room of bytes for text objects (takeText) in one block, freed with the pool; the elements
   // holding those texts destroy them in place. A refusal raises EOutOfMemoryError.
@@ -175,7 +173,7 @@ class ElementPool {
 };
 
 // A key written in a program, prepared once for the look-ups of the place it is written at: its
-// first units, and the position among an array's own key heads at which it was found last, tried
+// first units, and the position among an array's own key slots at which it was found last, tried
 // first at the next look-up (the records a loop visits mostly have their keys in one order).
 struct ArrayKeyProbe {
   static constexpr uint32_t kUnits = ArrayKey::kHeadUnits;
@@ -187,29 +185,32 @@ struct ArrayKeyProbe {
 };
 
 class VariableArrayStore {
-  // The heads of the keys (see keyHeads below), first in the array so that a small record's
-  // field is found in the array's first lines: a key (shared between the records that have it,
-  // so mostly in the cache already) and its element, side by side.
-  struct KeyHead {
-    const ArrayKey* key = nullptr;  // null for a head not in use
-    VariableStore* element = nullptr;
-  };
-  static_assert(sizeof(KeyHead) == 16);
-  static constexpr uint32_t kInlineHeads = 4;
-  // The small fields side by side, so that the array takes 248 bytes (256 with the heap's header).
-  uint16_t headCount_ = 0;  // at most kIndexFrom
+  // The keys (see the list of keys below): up to kInlineKeys of them in the array itself, first
+  // in it so that a small record's field is found in the array's first lines. A key's element is
+  // found by its index.
+  static constexpr uint32_t kInlineKeys = 4;
+  // The small fields side by side, so that the array takes 184 bytes (a heap block of 192).
   bool chunk0Owned_ = false;  // chunk0_ is a block of its own, not an array's room
   bool keyed_ = false;  // see hasKeys
+  bool repeatedNames_ = false;  // a key was added whose name an earlier key has
+  uint8_t moreChunkCount_ = 0;  // see chunk0_ below
   uint32_t held_ = 0;  // how many elements the array holds
-  // Past kInlineHeads, every head is here (room for kIndexFrom); up to kInlineHeads, the heads in
-  // the array itself are the ones in use even when this is already made.
-  std::unique_ptr<KeyHead[]> moreHeads_;
-  KeyHead inlineHeads_[kInlineHeads];
-  // The places of elements 0 to 3 (the first chunk), beside the heads: a small record's fields
-  // lie in its own memory, and the element named by the key at head p is mostly the one at place
+ public:
+  // One more than the highest element index ever stored.
+  uint32_t length = 0;
+
+ private:
+  uint32_t keyCount_ = 0;
+  // The keys in the order added, each holding a reference to its key: while moreKeys_ is null,
+  // in inlineKeys_ (null past keyCount_); after that every key is in moreKeys_ and the array's own
+  // slots are null, so that a prepared key finds none there.
+  ArrayKey* inlineKeys_[kInlineKeys] = {};
+  ArrayKey** moreKeys_ = nullptr;
+  // The places of elements 0 to 3 (the first chunk), beside the keys: a small record's fields
+  // lie in its own memory, and the element named by the key in slot p is mostly the one at place
   // p (the keys of a record are added with their elements), so that a field's value is read while
-  // its head is still being compared rather than after it.
-  static constexpr uint32_t kFirstPlaces = kInlineHeads;
+  // its key is still being compared rather than after it.
+  static constexpr uint32_t kFirstPlaces = kInlineKeys;
   alignas(VariableStore) unsigned char firstPlaces_[kFirstPlaces * sizeof(VariableStore)];
   VariableStore* firstPlace(uint32_t p) const noexcept {
     return reinterpret_cast<VariableStore*>(const_cast<unsigned char*>(firstPlaces_)) + p;
@@ -250,21 +251,13 @@ class VariableArrayStore {
   VariableStore* chunkAt(uint32_t c) const noexcept {
     return c == 0 ? chunk0_ : c <= moreChunkCount_ ? moreChunks_[c - 1] : nullptr;
   }
-  uint32_t chunkCount() const noexcept { return moreChunkCount_ + 1; }
+  uint32_t chunkCount() const noexcept { return moreChunkCount_ + 1u; }
 
  public:
   // The highest element index an array takes, whoever adds the element ($a[n], $a[], keys, the
   // built-ins that make arrays). Beyond it the request is refused with EOutOfMemoryError, as a
   // container refuses a block it cannot get.
   static constexpr uint32_t kMaxIndex = 16777215;
-
-  // One more than the highest element index ever stored.
-  uint32_t length = 0;
-
- private:
-  uint32_t moreChunkCount_ = 0;  // see chunk0_ below
-
- public:
 
   // The first chunk lies in the array's own room; the array destroys its elements itself.
   VariableArrayStore() : chunk0_(firstPlace(0)) { markHoles(chunk0_, kFirstPlaces); }
@@ -278,7 +271,7 @@ class VariableArrayStore {
     VariableStore* e = placeOf(index);
     if (e && e->type != kHole) [[likely]]
       return e;
-    return sparse_ || pool_ ? elementBeyond(index) : nullptr;
+    return pool_ ? elementBeyond(index) : nullptr;
   }
   // The element at index when one is stored there: null for a hole, and for a piece while the
   // array holds pieces (a caller that then takes another way never makes the elements).
@@ -286,7 +279,7 @@ class VariableArrayStore {
     VariableStore* e = placeOf(index);
     if (e && e->type != kHole) [[likely]]
       return e;
-    return sparse_ ? sparseAt(index) : nullptr;
+    return pool_ ? sparseAt(index) : nullptr;
   }
 
   // ---- Pieces of a split text ----
@@ -310,8 +303,8 @@ class VariableArrayStore {
   uint32_t placesHeld() const noexcept;
   // How many elements the array holds (holes not counted).
   uint32_t heldCount() const { return held_; }
-  uint32_t keyCount() const { return keys_.size(); }
-  const ArrayKey* keyAt(uint32_t i) const { return keys_.at(i); }
+  uint32_t keyCount() const { return keyCount_; }
+  const ArrayKey* keyAt(uint32_t i) const { return i < keyCount_ ? keyList()[i] : nullptr; }
   // Whether the array was given keys (by a key added or a copy of such an array): it is then
   // written as an object, not a list, even with no key left.
   bool hasKeys() const { return keyed_; }
@@ -320,21 +313,21 @@ class VariableArrayStore {
   bool findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const;
   bool findKeyText(uint32_t* index, const StrStoreW& key) const;
   // The element key names, or null when no key of that text is there (or its element is gone).
-  // In an array of few keys the element is found from the key's head alone: a record's field
-  // costs no visit to the element's place by index.
+  // In an array of few keys the key is found by its head alone, and its element by its index.
   VariableStore* keyedElement(const StrStoreW& key) const;
-  // The same for a prepared key (probe, made from key): a record whose key sits where the probe
-  // found it last is answered from that one head.
+  // The same for a prepared key (probe, made from key): a record whose key sits in the slot where
+  // the probe found it last is answered from that one key (not in an array where a name comes
+  // twice: that slot may hold a later key of the name).
   VariableStore* keyedElement(const ArrayKeyProbe& probe, const StrStoreW& key) const {
     if (probe.length - 1 < kHeadUnits) {
-      const KeyHead& h = inlineHeads_[probe.position];
-      // Where the element mostly lies, known before the head is read: a caller reading the value
-      // does not wait for the head's line first.
+      const ArrayKey* k = inlineKeys_[probe.position];
+      // Where the element mostly lies, known before the key is read: a caller reading the value
+      // does not wait for the key's line first.
       VariableStore* placed = firstPlace(probe.position);
-      if (h.key && h.key->sameShortName(probe.length, probe.head)) {
-        if (h.element == placed) [[likely]]
+      if (k && !repeatedNames_ && k->sameShortName(probe.length, probe.head)) {
+        if (k->elementIndex == probe.position && chunk0_ == firstPlace(0) && placed->type != kHole) [[likely]]
           return placed;
-        return h.element;
+        return elementAt(k->elementIndex);
       }
     }
     return keyedElementSearched(probe, key);
@@ -363,7 +356,6 @@ class VariableArrayStore {
     place->type = VariableStore::typeUndefined;
     ++held_;
     if (length <= index) length = index + 1;
-    noteElement(index, place);
     return place;
   }
   // Makes the places for indexes below count at once (at most kMaxIndex + 1), for a caller about
@@ -412,8 +404,8 @@ class VariableArrayStore {
   // Calls f with each element held beyond the chunks.
   template <class F>
   void forEachSparseElement(F&& f) const {
-    if (sparse_)
-      for (const auto& entry : *sparse_) f(static_cast<const VariableStore&>(*entry.second));
+    if (auto* far = sparse())
+      for (const auto& entry : *far) f(static_cast<const VariableStore&>(*entry.second));
   }
   // Sets the nested limit for this thread's copies (0: kMaxNestedCopyElements again), so that a
   // test reaches it without building millions of elements.
@@ -422,8 +414,11 @@ class VariableArrayStore {
  private:
   // Keys are indexed once an array has this many.
   static constexpr uint32_t kIndexFrom = 16;
-  // The room of an array's first list of keys.
-  static constexpr uint32_t kFirstKeyRoom = 3;
+  // The room of the list of keys once they leave the array's own slots; it doubles from there.
+  static constexpr uint32_t kFirstKeyRoom = 8;
+  static constexpr uint32_t keyRoomFor(uint32_t count) {
+    return count <= kFirstKeyRoom ? kFirstKeyRoom : std::bit_ceil(count);
+  }
   // The longest text made among the array's texts (as a value's own text is made inline up to
   // this length).
   static constexpr size_t kPooledTextUnits = 256;
@@ -476,16 +471,24 @@ class VariableArrayStore {
   // (each null until made) in a table grown as they are.
   VariableStore* chunk0_ = nullptr;
   VariableStore** moreChunks_ = nullptr;
-  // The keys in the order added (a record's few in a list of their size, made with the first).
-  PointerArrayManagerT<ArrayKey> keys_;
-  // Elements at indexes beyond the chunks; null until the first.
-  std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
-  // The elements beyond the chunks, the texts of a split text made elements and the pieces held as
-  // pieces; made with the first of them.
+  ArrayKey* const* keyList() const noexcept { return moreKeys_ ? moreKeys_ : inlineKeys_; }
+  // Appends key, taking over its reference; a refused growth raises EOutOfMemoryError and leaves
+  // the list as it was (the key's reference still the caller's).
+  void pushKey(ArrayKey* key);
+  // Removes the last key and gives up its reference.
+  void popKey() noexcept;
+  // Gives up every key and the list's block.
+  void clearKeys() noexcept;
+  // The elements beyond the chunks (and the map of their indexes), the texts of a split text made
+  // elements and the pieces held as pieces; made with the first of them.
   std::unique_ptr<ElementPool> pool_;
   ElementPool& pool() {
     if (!pool_) pool_ = std::make_unique<ElementPool>();
     return *pool_;
+  }
+  // Elements at indexes beyond the chunks; null until the first.
+  std::unordered_map<uint32_t, VariableStore*>* sparse() const noexcept {
+    return pool_ ? pool_->sparse.get() : nullptr;
   }
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
@@ -494,34 +497,15 @@ class VariableArrayStore {
   void indexKey(const ArrayKey& key);
   void rebuildKeyIndex();
 
-  // Key text (a view of the key's own name) -> element index of the first key of that text.
+  // A key's text -> element index of the first key of that text.
   std::unique_ptr<KeyIndex> keyIndex_;
 
-  // keyHeads: below kIndexFrom keys, the keys in order as compact heads side by side: a record's
-  // field is found by comparing lengths and first characters held here, without visiting each key
-  // (held apart from the others) or its text; only a name longer than the head is read from the
-  // key. Each head also holds its element (null for a hole), kept up to date wherever an element
-  // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
-  // small record's field is found in the array's own memory.
+  // Below kIndexFrom keys a name is found by comparing lengths and first characters of the keys
+  // in order (the first match is the first key of that name), a record's few in the array's own
+  // slots; from kIndexFrom keys on the key index answers. A key's units past its head are read
+  // only when its head matched.
   static constexpr uint32_t kHeadUnits = ArrayKey::kHeadUnits;
-  // A key whose name is already there gets no head: only a name's first key is found. The
-  // array's own heads that are not in use (past headCount_, or all of them once the heads are in
-  // moreHeads_) hold no key, so that a probe cannot find them.
-  const KeyHead* findHead(std::u16string_view key) const;
+  // The first key of that name, found in the list of keys; null when none.
+  const ArrayKey* findHead(std::u16string_view key) const;
   VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
-  void addHead(const ArrayKey& key, bool mayRepeat);
-  void clearHeads() noexcept {
-    headCount_ = 0;
-    moreHeads_.reset();
-    std::fill_n(inlineHeads_, kInlineHeads, KeyHead{});
-  }
-  KeyHead* heads() noexcept { return headCount_ > kInlineHeads ? moreHeads_.get() : inlineHeads_; }
-  const KeyHead* heads() const noexcept { return headCount_ > kInlineHeads ? moreHeads_.get() : inlineHeads_; }
-  // Tells the heads that the element at index is now element (null: none).
-  void noteElement(uint32_t index, VariableStore* element) noexcept {
-    if (headCount_ == 0) return;
-    KeyHead* h = heads();
-    for (uint32_t i = 0; i < headCount_; ++i)
-      if (h[i].key->elementIndex == index) h[i].element = element;
-  }
 };

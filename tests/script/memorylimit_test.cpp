@@ -82,6 +82,38 @@ TEST(ScriptMemoryLimit, DissectReportsTheOutOfMemoryErrorAndTheProcessGoesOn) {
   EXPECT_NE(roomy.find("$ok = 1"), std::string::npos) << roomy;
 }
 
+// Arrays grown past the limit: a flat array whose next block of places is refused, and arrays
+// nested in one, each stop the script with the out-of-memory error; the array holds every element
+// stored before the refusal and nothing after it, and the next statements run and give the memory
+// back.
+TEST(ScriptMemoryLimit, ArraysGrownPastTheLimitStopTheScriptAndTheProcessGoesOn) {
+  int status = 0;
+  const std::string out = runLimited(
+      200'000,
+      {SCRIPT_TEST_MEMORY_CHILD, "-e", "$a[0] = 0; for ($i = 1; $i < 16000000; $i++) { $a[$i] = $i; } $never = 1;", "-e",
+       "$n = $a.arrayLength(); $last = $a[$n - 1]; $held = $a.arrayLength() - 1; $a = 0; $ok = 1;", "-e",
+       "for ($i = 0; $i < 3000000; $i++) { $m[$i][0] = $i; $m[$i][\"k\"] = \"t\" + $i; } $never2 = 1;", "-e",
+       "$mn = $m.arrayLength(); $m = 0; $ok2 = 1;", "--dump", "never", "--dump", "ok", "--dump", "last", "--dump",
+       "held", "--dump", "never2", "--dump", "ok2"},
+      &status);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_EQ(out.rfind("error 2026121305: out of memory: VariableArrayStore: no room for the array's elements", 0), 0u)
+      << out;
+  // The nested arrays still hold all memory when their refusal is recorded: its text may be left
+  // out, never the error.
+  EXPECT_NE(out.find("\nerror 2026121305: "), std::string::npos) << out;
+  EXPECT_EQ(out.find("exception"), std::string::npos) << out;
+  for (const char* line : {"$never absent", "$ok = 1", "$never2 absent", "$ok2 = 1"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // The last element stored is the last the array holds.
+  const size_t last = out.find("$last = "), held = out.find("$held = ");
+  ASSERT_NE(last, std::string::npos) << out;
+  ASSERT_NE(held, std::string::npos) << out;
+  EXPECT_EQ(std::stol(out.substr(last + 8)), std::stol(out.substr(held + 8))) << out;
+  EXPECT_GT(std::stol(out.substr(held + 8)), 1000000) << out;
+}
+
 // readFile of a large file takes memory in proportion to its size: 70 MB of zero bytes give the
 // empty text (a text ends at its first U+0000), and 70 MB of letters, more than a script text
 // holds, stop the script with the limit's error before they are decoded; the process goes on.

@@ -233,6 +233,51 @@ TEST(ArrayKeys, RecordsShareTheirKeysAndEachFindsItsOwnElements) {
   EXPECT_EQ(copy.array->keyedElement(StrStoreW(u"score"))->intValue, 1000);
 }
 
+// However many keys a record has (its own heads up to four names, the list of keys searched up
+// to sixteen, the key index from there), every name finds the element of its first key, by a
+// prepared key and by a plain one: after the elements are replaced or emptied, when a name comes
+// twice, in a copy and once the original is gone.
+TEST(ArrayKeys, EveryNameFindsItsFirstKeysElementAtAnyNumberOfKeys) {
+  for (uint32_t count = 1; count <= 20; ++count) {
+    SCOPED_TRACE(count);
+    std::vector<std::u16string> names;
+    for (uint32_t k = 0; k < count; ++k)
+      names.push_back(k % 3 == 2 ? u"a name longer than a head " + std::u16string(1, char16_t(u'a' + k))
+                                 : u"f" + std::u16string(1, char16_t(u'a' + k)));
+    auto find = [&](const V& r, uint32_t k) {
+      const StrStoreW key(names[k]);
+      const VariableStore* plain = r.array->keyedElement(key);
+      EXPECT_EQ(r.array->keyedElement(ArrayKeyProbe(names[k]), key), plain);
+      return plain;
+    };
+    V r;
+    *r.getElementAt(0) = str(u"by index");  // the keys' elements start at 1
+    for (uint32_t k = 0; k < count; ++k) r.array->elementAt(r.array->getOrAddKey(names[k].data(), 0))->setInteger(k);
+    // A name written again is a key of its own, found by index only.
+    r.array->addKey(names[0].data(), 0);
+    r.array->elementAt(count + 1)->setInteger(-1);
+    auto holds = [&](const V& a, uint32_t k, int32_t value) {
+      const VariableStore* e = find(a, k);
+      return e && e->intValue == value;
+    };
+    for (uint32_t k = 0; k < count; ++k) ASSERT_TRUE(holds(r, k, int32_t(k))) << k;
+    // Replaced and emptied elements.
+    r.array->newElementAt(1, false)->setInteger(100);
+    if (count > 1) {
+      ASSERT_TRUE(r.array->removeElementAt(count));
+      EXPECT_EQ(find(r, count - 1), nullptr);
+    }
+    EXPECT_TRUE(holds(r, 0, 100));
+    V copy = r;
+    r = V::fromInt(0);
+    for (uint32_t k = 0; k + 1 < count; ++k) ASSERT_TRUE(holds(copy, k, k ? int32_t(k) : 100)) << k;
+    if (count > 1) EXPECT_EQ(find(copy, count - 1), nullptr);
+    EXPECT_EQ(copy.array->elementAt(0)->stringView(), u"by index");
+    EXPECT_EQ(copy.array->elementAt(count + 1)->intValue, -1);
+    EXPECT_EQ(copy.array->keyedElement(StrStoreW(u"absent")), nullptr);
+  }
+}
+
 // A key may be shared by arrays made on several threads and given up on any of them, also after
 // the thread that made it has ended.
 TEST(ArrayKeys, SharedKeysOutliveTheThreadThatMadeThem) {
@@ -657,6 +702,175 @@ TEST(ArrayElements, NoElementBeyondTheCap) {
 }
 
 }  // namespace
+
+// ---- Element memory ----
+
+// The place of a far element that is removed serves the next far element made, and the elements
+// beside it keep their values; an array given another's value holds only that value's elements,
+// and is filled again from there.
+TEST(ArrayMemory, PlacesOfRemovedElementsServeNewOnesAndTheOthersKeepTheirValues) {
+  auto text = [](uint32_t i) { return u"text " + std::u16string(i % 7 + 1, char16_t(u'a' + i % 26)); };
+  V v;
+  *v.getElementAt(0) = str(u"near");
+  std::vector<V*> far;
+  for (uint32_t i = 0; i < 40; ++i) {
+    far.push_back(v.getElementAt(1000000 + i * 1000));
+    *far.back() = V::fromString(text(i));
+  }
+  EXPECT_LT(v.array->placesHeld(), 100u);  // far elements take no places for the holes between
+  std::vector<V*> freed;
+  for (uint32_t i = 0; i < 40; i += 2) {
+    ASSERT_TRUE(v.array->removeElementAt(1000000 + i * 1000));
+    freed.push_back(far[i]);
+  }
+  for (uint32_t j = 0; j < 20; ++j) {
+    V* e = v.getElementAt(5000000 + j);
+    EXPECT_NE(std::find(freed.begin(), freed.end(), e), freed.end()) << j;
+    *e = V::fromInt(int32_t(j));
+  }
+  EXPECT_EQ(v.array->heldCount(), 41u);
+  for (uint32_t i = 0; i < 40; ++i) {
+    const V* e = v.array->elementAt(1000000 + i * 1000);
+    if (i % 2) {
+      ASSERT_EQ(e, far[i]);
+      EXPECT_EQ(e->stringView(), text(i));
+    } else {
+      EXPECT_EQ(e, nullptr);
+    }
+  }
+  for (uint32_t j = 0; j < 20; ++j) EXPECT_EQ(v.array->elementAt(5000000 + j)->intValue, int32_t(j));
+
+  v = arrayOf({str(u"x")});
+  EXPECT_EQ(v.array->heldCount(), 1u);
+  EXPECT_EQ(v.array->length, 1u);
+  EXPECT_EQ(v.array->elementAt(1001000), nullptr);
+  for (uint32_t i = 0; i < 3000; ++i) *v.getElementAt(i * 3) = V::fromInt(int32_t(i));
+  *v.getElementAt(2000000) = str(u"far again");
+  EXPECT_EQ(v.array->heldCount(), 3001u);
+  EXPECT_EQ(v.array->elementAt(0)->intValue, 0);
+  EXPECT_EQ(v.array->elementAt(1), nullptr);
+  EXPECT_EQ(v.array->elementAt(8997)->intValue, 2999);
+  EXPECT_EQ(v.array->elementAt(2000000)->stringView(), u"far again");
+}
+
+// Texts made in a split array's room for its texts, moved, copied or assigned into other arrays,
+// are the other arrays' own: they outlive the split array, and a change to one changes no other.
+TEST(ArrayMemory, TextsTakenFromASplitArrayOutliveIt) {
+  V moved, copied, appended;
+  {
+    V split;
+    split.setType(V::typeArray);
+    const std::u16string long300(300, u'L');  // longer than the room takes: a block of its own
+    split.array->reserveTextElements(4, 3 * VariableArrayStore::textRoomBytes(5));
+    split.array->newTextElementAt(0, u"alpha");
+    split.array->newTextElementAt(1, u"bravo");
+    split.array->newTextElementAt(2, long300);
+    split.array->newTextElementAt(3, u"delta");
+    ASSERT_TRUE(split.array->elementAt(0)->textIsPooled());
+    ASSERT_FALSE(split.array->elementAt(2)->textIsPooled());
+    V whole = split;  // a copy of the whole array, then one of its texts grown in place
+    *moved.getElementAt(0) = std::move(*split.array->elementAt(0));
+    *copied.getElementAt(0) = *split.array->elementAt(1);
+    *copied.getElementAt(1) = *split.array->elementAt(2);
+    whole.array->elementAt(3)->appendText(std::u16string_view(u" and more"));
+    *appended.getElementAt(0) = std::move(whole);
+    split.array->elementAt(1)->appendText(std::u16string_view(u"!"));
+    EXPECT_EQ(split.array->elementAt(1)->stringView(), u"bravo!");
+  }
+  EXPECT_EQ(moved.array->elementAt(0)->stringView(), u"alpha");
+  EXPECT_FALSE(moved.array->elementAt(0)->textIsPooled());
+  EXPECT_EQ(copied.array->elementAt(0)->stringView(), u"bravo");
+  EXPECT_EQ(copied.array->elementAt(1)->stringView().size(), 300u);
+  const VariableArrayStore& whole = *appended.array->elementAt(0)->array;
+  EXPECT_EQ(whole.elementAt(3)->stringView(), u"delta and more");
+  EXPECT_EQ(whole.elementAt(0)->stringView(), u"alpha");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ARRAY_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARRAY_TEST_ASAN 1
+#endif
+#endif
+
+// Under AddressSanitizer a read of an element that is gone is caught however it went: a far
+// element removed (its place kept for the next), the far elements and the large blocks of an
+// array destroyed (blocks kept for the next array), the array's own first places, a nested array
+// given up by its element, the text of a split piece made an element once its array is gone.
+TEST(ArrayMemoryDeathTest, AReadOfAnElementThatIsGoneIsCaught) {
+#ifndef ARRAY_TEST_ASAN
+  GTEST_SKIP() << "only AddressSanitizer sees a read of memory that was given back";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* what;
+    const V* (*gone)();
+  };
+  static const Case cases[] = {
+      {"a far element removed",
+       [] {
+         static V v;
+         V* e = v.getElementAt(1000000);
+         *v.getElementAt(2000000) = V::fromInt(2);
+         v.array->removeElementAt(1000000);
+         return static_cast<const V*>(e);
+       }},
+      {"a far element of an array destroyed",
+       [] {
+         V v;
+         *v.getElementAt(0) = V::fromInt(0);
+         return static_cast<const V*>(v.getElementAt(3000000));
+       }},
+      {"an element of a large block of an array destroyed",
+       [] {
+         V v;
+         for (uint32_t i = 0; i < 100000; ++i) v.getElementAt(i)->setInteger(int32_t(i));
+         return static_cast<const V*>(v.array->elementAt(70000));
+       }},
+      {"an element in the array's own first places",
+       [] {
+         V v;
+         *v.getElementAt(1) = str(u"x");
+         return static_cast<const V*>(v.array->elementAt(1));
+       }},
+      {"an element of a nested array given up",
+       [] {
+         static V outer;
+         *outer.getElementAt(0)->getElementAt(5) = V::fromInt(5);
+         const V* inner = outer.array->elementAt(0)->array->elementAt(5);
+         *outer.array->elementAt(0) = V::fromInt(0);
+         return inner;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        {
+          const V* e = c.gone();
+          volatile uint8_t type = e->type;
+          (void)type;
+        },
+        "AddressSanitizer: (use-after-poison|heap-use-after-free)");
+  }
+  // A text made in the array's room for the texts of a split text, read once the array is gone.
+  EXPECT_DEATH(
+      {
+        const StrStoreW* t = nullptr;
+        {
+          V split;
+          split.setType(V::typeArray);
+          split.array->reserveTextElements(2, 2 * VariableArrayStore::textRoomBytes(5));
+          split.array->newTextElementAt(0, u"piece");
+          split.array->newTextElementAt(1, u"other");
+          t = split.array->elementAt(0)->text;
+        }
+        volatile uint32_t n = t->length;
+        (void)n;
+      },
+      "AddressSanitizer: (use-after-poison|heap-use-after-free)");
+#endif
+}
 
 // Values nested far deeper than the call stack could follow one level per call: copying,
 // comparing, writing as text and as JSON, trimming and destroying them each finish.
