@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -543,6 +544,9 @@ constexpr int kResourceRounds = 3;
 Resources inChild(const std::function<double()>& side) {
   int fds[2];
   if (pipe(fds) != 0) return {};
+  // The heap the earlier in-process rows freed is given back first: a child reusing those resident
+  // free pages would grow no further, and its peak would read as 0.
+  malloc_trim(0);
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
