@@ -334,6 +334,12 @@ void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgra
     }
   }
   try {
+    if (node.op && valueWanted &&
+        (((node.kind == CodeNode::variable || node.kind == CodeNode::indexed) &&
+          node.variableOp == CodeNode::opOperand) ||
+         node.kind == CodeNode::paren) &&
+        !program.returned && !scriptErrorPending(program) && heldLeftOperand(node, result, program))
+      return;
     if (!runPrimary(node, result, program, valueWanted)) return;
     if (node.staticTail && program.cursor == node.afterPrimary) {
       if (node.op) runOperator(node, result, program, valueWanted);
@@ -785,15 +791,11 @@ bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_
   return true;
 }
 
-bool InterpreterW::arrayCondition(const CodeNode* node, QZProgramStore& program, int32_t& value) {
+bool InterpreterW::heldCondition(const CodeNode* node, QZProgramStore& program, int32_t& value) {
   if (!node || node->end == CodeNode::kDynamic || program.returned || scriptErrorPending(program)) return false;
-  const CodeNode* inner = node;
-  if (inner->kind == CodeNode::paren && !inner->op) inner = inner->child;
-  if (!inner || inner->kind != CodeNode::read || inner->op || !inner->staticTail) return false;
-  const SymbolEntry* entry = globalOf(*inner, program, false);
-  if (!entry || entry->value.type != VariableStore::typeArray) return false;
-  program.cursor = node->end;
-  value = 0;
+  const VariableStore* held = readInPlace(node, program);
+  if (!held) return false;
+  value = held->integerForm();
   return true;
 }
 
@@ -801,7 +803,7 @@ int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
   int32_t value;
   if (intFast(node, program, value)) return value;
   if (program.returned) return 0;
-  if (arrayCondition(node, program, value)) return value;
+  if (heldCondition(node, program, value)) return value;
   VariableStore temp;
   if (node) {
     runNode(*node, temp, program, true);
@@ -878,6 +880,86 @@ const VariableStore* InterpreterW::heldOperand(const CodeNode* node, QZProgramSt
   const SymbolEntry* entry = globalOf(*node, program, false);
   // An undefined one takes the general way, which records its error.
   return entry && entry->value.type != VariableStore::typeUndefined ? &entry->value : nullptr;
+}
+
+bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  const QZScriptToken& op = *node.op;
+  const int32_t code = op.code;
+  // "+" makes a value of the whole left operand, and "/" may read a text's leading number as a
+  // float: both take the general way.
+  if (code == qzcode::plus || code == qzcode::divide) return false;
+  const uint32_t at = program.cursor;
+  const VariableStore* left = heldPrimary(node, program);
+  const bool text = left && left->type == VariableStore::typeString;
+  if (!left || left == &result || (!text && left->type != VariableStore::typeArray)) {
+    program.cursor = at;
+    return false;
+  }
+  const bool chained = (op.attributes & QZScriptToken::chainedOperand) != 0;
+  const bool comparison = code == qzcode::equal || code == qzcode::notEqual || code == qzcode::greater ||
+                          code == qzcode::greaterEqual || code == qzcode::less || code == qzcode::lessEqual ||
+                          code == qzcode::identical || code == qzcode::notIdentical;
+  if (!text || !comparison) {
+    // Every other operator reads an array by its type and a text by its integer form alone, which
+    // stand in for the operand.
+    if (text)
+      result.setInteger(left->integerForm());
+    else
+      result.setType(VariableStore::typeArray);
+    runOperator(node, result, program, true);
+    return true;
+  }
+  // A comparison reads the whole text, which must stay as it is until the right operand is known.
+  if (!chained && !readsWithoutChanges(node.right)) {
+    program.cursor = at;
+    return false;
+  }
+  program.cursor = node.afterPrimary + 1;
+  try {
+    bool outcome;
+    if (chained) {
+      const std::u16string_view literal = op.chained() ? op.chained()->text.view() : std::u16string_view();
+      if (code == qzcode::equal)
+        outcome = left->isEqualToText(literal);
+      else if (code == qzcode::notEqual)
+        outcome = left->isNotEqualToText(literal);
+      else
+        throw Exception(u"2013012901");
+    } else {
+      VariableStore operand;
+      const VariableStore* held = heldOperand(node.right, program, true);
+      if (held) {
+        NestingGuard guard(*this, program);
+        if (!guard.ok()) {
+          copyValue(result, *left);
+          return true;
+        }
+        program.cursor = node.right->end;
+      } else {
+        runChild(node.right, node.afterPrimary + 1, operand, program, true);
+        if (scriptErrorPending(program)) {
+          // What the general way leaves: the left operand's value.
+          copyValue(result, *left);
+          return true;
+        }
+      }
+      const VariableStore& right = held ? *held : operand;
+      switch (code) {
+        case qzcode::equal: outcome = left->isEqualTo(right); break;
+        case qzcode::notEqual: outcome = left->isNotEqualTo(right); break;
+        case qzcode::greater: outcome = left->isGreaterThan(right); break;
+        case qzcode::greaterEqual: outcome = left->isGreaterOrEqual(right); break;
+        case qzcode::less: outcome = left->isLessThan(right); break;
+        case qzcode::lessEqual: outcome = left->isLessOrEqual(right); break;
+        case qzcode::identical: outcome = left->type == right.type && left->compareTypes(right); break;
+        default: outcome = !(left->type == right.type && left->compareTypes(right)); break;
+      }
+    }
+    result.setInteger(outcome ? 1 : 0);
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051805: ", e);
+  }
+  return true;
 }
 
 void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program,

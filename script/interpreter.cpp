@@ -288,6 +288,18 @@ std::u16string_view InterpreterW::textArgument(StrStoreW& scratch, QZProgramStor
   return scratch.view();
 }
 
+const StrStoreW& InterpreterW::textStoreArgument(StrStoreW& scratch, QZProgramStore& program) {
+  if (laterArgumentsOnlyRead(program)) {
+    const uint32_t at = program.cursor;
+    if (const VariableStore* in = readInPlace(argumentNode(program), program)) {
+      if (in->type == VariableStore::typeString && in->text) return *in->text;
+      program.cursor = at;
+    }
+  }
+  getStringArgument(scratch, program);
+  return scratch;
+}
+
 bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
   for (; node; node = node->right) {
     if (!node->pure) return false;

@@ -204,16 +204,27 @@ class InterpreterW {
   void evaluateArgument(VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The variable's own value when the expression of node is a plain read ("$name" with nothing
   // after it) of a variable that holds a value, so that an operation that only looks at it does
-  // not copy it; the cursor then stands after the read. Null, with nothing done, otherwise: the
-  // caller evaluates the expression, which records any error. The value is read before any
-  // further script runs.
+  // not copy it; the cursor then stands after the read. An element read with nothing after it
+  // (heldElement) and either read in parentheses are read in place too. Null, with nothing done,
+  // otherwise: the caller evaluates the expression, which records any error. The value is read
+  // before any further script runs.
   const VariableStore* readInPlace(const CodeNode* node, QZProgramStore& program) {
-    if (!node || node->kind != CodeNode::read || node->op || program.returned) return nullptr;
+    if (!node || node->op || program.returned) return nullptr;
+    if (node->kind != CodeNode::read) return node->staticTail ? heldPrimary(*node, program) : nullptr;
     SymbolEntry* entry = globalOf(*node, program, false);
     if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
     program.cursor = node->start + 2;
     return &entry->value;
   }
+  // readInPlace for the primary of node, whatever operator follows it (the cursor then stands on
+  // the operator): a variable or element operand, or parentheses around what readInPlace reads.
+  const VariableStore* heldPrimary(const CodeNode& node, QZProgramStore& program);
+  // The element an indexed operand names where it lies, when its variable and every element on the
+  // way are there already, each step is a key, a text or integer variable or integer arithmetic,
+  // and the element holds a value: the cursor then stands after the reference. Null, with nothing
+  // done, otherwise: the general way makes a missing element and records the errors, and reads a
+  // piece of a split text (which has no element of its own).
+  const VariableStore* heldElement(const CodeNode& node, QZProgramStore& program);
   // readInPlace for the built-in argument at the cursor.
   const VariableStore* argumentInPlace(QZProgramStore& program) {
     return program.returned ? nullptr : readInPlace(argumentNode(program), program);
@@ -232,6 +243,9 @@ class InterpreterW {
   // string variable's own text where readArgument would read it in place (and its text is not
   // result), otherwise the text made in scratch.
   std::u16string_view textArgument(StrStoreW& scratch, QZProgramStore& program, const StrStoreW* result = nullptr);
+  // textArgument for a handler that reads the text as a store: the string variable's own text, or
+  // scratch holding the text made.
+  const StrStoreW& textStoreArgument(StrStoreW& scratch, QZProgramStore& program);
   // Whether the expression of node only reads: literals, plain variable reads and operands,
   // parentheses and operators over them. Such an argument changes no variable.
   static bool readsWithoutChanges(const CodeNode* node);
@@ -674,10 +688,11 @@ class InterpreterW {
     else
       copyValue(to, from);
   }
-  // A loop's or an if's condition that is one array variable, alone or in parentheses: value is
-  // 0, the integer form of any array, found without copying the array, and the cursor ends after
-  // the condition. False, with nothing done, for every other condition.
-  bool arrayCondition(const CodeNode* node, QZProgramStore& program, int32_t& value);
+  // A loop's or an if's condition (or an integer argument) that is one variable or element read
+  // in place (readInPlace), alone or in parentheses: value is its integer form, found without
+  // copying the value, and the cursor ends after the condition. False, with nothing done, for
+  // every other condition.
+  bool heldCondition(const CodeNode* node, QZProgramStore& program, int32_t& value);
 
   // ---- Compiled code ----
   // Evaluates an expression from its node; the cursor stands on the node's first token and the
@@ -685,6 +700,12 @@ class InterpreterW {
   void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // runPrimary and runOperator for a variable or element operand, or a read in parentheses
+  // (node.op set, its value wanted), that holds a text or an array, read where it lies: an array and, for the operators that read
+  // a text by its integer form, a text stand in by what the operator reads of them; a text compared
+  // is read in place when the right operand only reads. False, with nothing done, where the
+  // general way must copy the operand ("+", "/", a right operand that may change the text).
+  [[gnu::noinline]] bool heldLeftOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program);
   // The variable a right operand's node reads, when it is a plain read of a defined global with
   // nothing after it: the operator reads it where it is held rather than from a copy. Null for
   // every other operand.

@@ -385,6 +385,69 @@ bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore
   return true;
 }
 
+const VariableStore* InterpreterW::heldElement(const CodeNode& node, QZProgramStore& program) {
+  const IndexSteps* steps = node.steps();
+  if (!steps || steps->steps.empty() || node.afterPrimary == CodeNode::kDynamic) return nullptr;
+  const SymbolEntry* entry = globalOf(node, program, false);
+  if (!entry) return nullptr;
+  const VariableStore* current = &entry->value;
+  for (const IndexStep& step : steps->steps) {
+    if (!current->isArray()) return nullptr;
+    const VariableArrayStore& array = *current->array;
+    if (step.text) {
+      current = array.keyedElement(step.text->text);
+    } else if (step.kind == IndexStep::index && step.node) {
+      const CodeNode& index = *step.node;
+      // The index's value as the general way would find it, without evaluating it into a value: a
+      // text variable names a key, an integer an element (a negative one takes the general way).
+      const VariableStore* key = nullptr;
+      if (!index.op && (index.kind == CodeNode::read || index.kind == CodeNode::variable)) {
+        const SymbolEntry* held = globalOf(index, program, false);
+        if (held && held->value.type == VariableStore::typeString && held->value.text) key = &held->value;
+      }
+      if (key) {
+        current = array.keyedElement(*key->text);
+      } else {
+        int32_t at;
+        if (!index.intDepth || !intIndex(index, at, program) || at < 0) return nullptr;
+        current = array.storedElementAt(uint32_t(at));  // a piece has no element: the general way
+      }
+    } else {
+      return nullptr;  // "[]" makes an element
+    }
+    if (!current) return nullptr;
+  }
+  if (current->type == VariableStore::typeUndefined) return nullptr;
+  program.cursor = node.afterPrimary;
+  return current;
+}
+
+const VariableStore* InterpreterW::heldPrimary(const CodeNode& node, QZProgramStore& program) {
+  switch (node.kind) {
+    case CodeNode::indexed:
+      return node.variableOp == CodeNode::opOperand ? heldElement(node, program) : nullptr;
+    case CodeNode::variable: {
+      // "$name" as an operand: before an operator, or before a token that ends the expression.
+      if (node.variableOp != CodeNode::opOperand || node.afterPrimary == CodeNode::kDynamic) return nullptr;
+      SymbolEntry* entry = globalOf(node, program, false);
+      if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
+      program.cursor = node.afterPrimary;
+      return &entry->value;
+    }
+    case CodeNode::paren: {
+      // "(" read ")": the read in place, then the ")" taken.
+      const CodeNode* inner = node.child;
+      if (!inner || inner->end == CodeNode::kDynamic || node.afterPrimary != inner->end + 1) return nullptr;
+      const QZScriptToken* close = program.tokenAt(inner->end);
+      if (!close || close->code != qzcode::closeParen) return nullptr;
+      const VariableStore* value = readInPlace(inner, program);
+      if (value) program.cursor = node.afterPrimary;
+      return value;
+    }
+    default: return nullptr;
+  }
+}
+
 bool InterpreterW::pieceOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
   const SymbolEntry* entry = globalOf(node, program, false);
   if (!entry) return false;
