@@ -701,11 +701,13 @@ class InterpreterW {
   bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   // runPrimary and runOperator for a variable or element operand, or a read in parentheses
-  // (node.op set, its value wanted), that holds a text or an array, read where it lies: an array and, for the operators that read
-  // a text by its integer form, a text stand in by what the operator reads of them; a text compared
-  // is read in place when the right operand only reads. False, with nothing done, where the
-  // general way must copy the operand ("+", "/", a right operand that may change the text).
-  [[gnu::noinline]] bool heldLeftOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program);
+  // (node.op set, its value wanted), that holds a text or an array, read where it lies: an array,
+  // and a text for the operators that read it by its integer form alone, stand in by what the
+  // operator reads of them; a compared text is read in place when the right operand only reads.
+  // False, with nothing done, where the general way must copy the operand ("+", "/", a right
+  // operand that may change the text).
+  [[gnu::noinline]] bool heldLeftOperand(const CodeNode& node, VariableStore& result,
+                                         QZProgramStore& program);
   // The variable a right operand's node reads, when it is a plain read of a defined global with
   // nothing after it: the operator reads it where it is held rather than from a copy. Null for
   // every other operand.

@@ -87,7 +87,8 @@ bool VariableStore::isEqualToText(std::u16string_view literal) const {
 }
 
 bool VariableStore::isNotEqualToText(std::u16string_view literal) const {
-  return type == typeString ? !equalsNoCase(stringView(), literal) : integerForm() != parseLeadingInt32(literal);
+  return type == typeString ? !equalsNoCase(stringView(), literal)
+                            : integerForm() != parseLeadingInt32(literal);
 }
 
 bool VariableStore::isEqualTo(const VariableStore& right) const {
@@ -107,17 +108,23 @@ bool VariableStore::isNotEqualTo(const VariableStore& right) const {
                                                           : integerForm() != right.integerForm();
 }
 
-bool VariableStore::isGreaterThan(const VariableStore& right) const { return order(*this, right, Relation::greater); }
+bool VariableStore::isGreaterThan(const VariableStore& right) const {
+  return order(*this, right, Relation::greater);
+}
 bool VariableStore::isGreaterOrEqual(const VariableStore& right) const {
   return order(*this, right, Relation::greaterOrEqual);
 }
-bool VariableStore::isLessThan(const VariableStore& right) const { return order(*this, right, Relation::less); }
+bool VariableStore::isLessThan(const VariableStore& right) const {
+  return order(*this, right, Relation::less);
+}
 bool VariableStore::isLessOrEqual(const VariableStore& right) const {
   return order(*this, right, Relation::lessOrEqual);
 }
 
 void VariableStore::equalsText(std::u16string_view literal) { setInteger(isEqualToText(literal) ? 1 : 0); }
-void VariableStore::notEqualsText(std::u16string_view literal) { setInteger(isNotEqualToText(literal) ? 1 : 0); }
+void VariableStore::notEqualsText(std::u16string_view literal) {
+  setInteger(isNotEqualToText(literal) ? 1 : 0);
+}
 void VariableStore::equals(const VariableStore& right) { setInteger(isEqualTo(right) ? 1 : 0); }
 void VariableStore::notEquals(const VariableStore& right) { setInteger(isNotEqualTo(right) ? 1 : 0); }
 void VariableStore::greaterThan(const VariableStore& right) { setInteger(isGreaterThan(right)); }

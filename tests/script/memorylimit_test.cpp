@@ -159,17 +159,18 @@ TEST(ScriptMemoryLimit, ALongTextIsReadWithoutRoomForACopy) {
   const std::string piece = "\"" + std::string(1024, 'a') + "\"";
   const std::string element = "$a[0] = \"\"; for ($i = 0; $i < 32768; $i++) { $a[0] += " + piece + "; }";
   const std::string elementReads =
-      "$x[] = strlen($a[0]); $x[] = getMidString($a[0], 5, 3); $x[] = !$a[0]; $x[] = -$a[0]; $x[] = toInt($a[0]);"
-      " $x[] = $a[0] == \"a\"; $x[] = $a[0] - 1; $x[] = ($a[0]) < \"b\"; $x[] = checkString(1, $a[0]);"
-      " if ($a[0]) { $x[] = \"taken\"; } unset($a);";
+      "$x[] = strlen($a[0]); $x[] = getMidString($a[0], 5, 3); $x[] = !$a[0]; $x[] = -$a[0];"
+      " $x[] = toInt($a[0]); $x[] = $a[0] == \"a\"; $x[] = $a[0] - 1; $x[] = ($a[0]) < \"b\";"
+      " $x[] = checkString(1, $a[0]); if ($a[0]) { $x[] = \"taken\"; } unset($a);";
   const std::string variable = "$s = \"\"; for ($i = 0; $i < 32768; $i++) { $s += " + piece + "; }";
   const std::string variableReads =
-      "$x[] = strlen($s); $x[] = getMidString($s, 5, 3); $x[] = -$s; $x[] = $s != \"a\"; $x[] = $s * 2; $x[] = !($s);";
+      "$x[] = strlen($s); $x[] = getMidString($s, 5, 3); $x[] = -$s; $x[] = $s != \"a\"; $x[] = $s * 2;"
+      " $x[] = !($s);";
   int status = 0;
   const std::string out =
       runLimited(170'000,
-                 {SCRIPT_TEST_MEMORY_CHILD, "-e", element, "-e", elementReads, "-e", variable, "-e", variableReads,
-                  "-e", "$ok = 1;", "--dump", "x", "--dump", "ok"},
+                 {SCRIPT_TEST_MEMORY_CHILD, "-e", element, "-e", elementReads, "-e", variable, "-e",
+                  variableReads, "-e", "$ok = 1;", "--dump", "x", "--dump", "ok"},
                  &status);
   ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
