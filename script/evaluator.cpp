@@ -17,6 +17,9 @@ namespace {
 
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
+// The most nodes of a right operand that an operand read in place looks at (heldLeftOperand).
+constexpr uint32_t kHeldRightNodes = 16;
+
 // The longest text block (in units) a pooled right-hand side keeps for the next statement.
 constexpr uint32_t kPooledTextKeep = 1024;
 
@@ -334,12 +337,6 @@ void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgra
     }
   }
   try {
-    if (node.op && valueWanted &&
-        (((node.kind == CodeNode::variable || node.kind == CodeNode::indexed) &&
-          node.variableOp == CodeNode::opOperand) ||
-         node.kind == CodeNode::paren) &&
-        !program.returned && !scriptErrorPending(program) && heldLeftOperand(node, result, program))
-      return;
     if (!runPrimary(node, result, program, valueWanted)) return;
     if (node.staticTail && program.cursor == node.afterPrimary) {
       if (node.op) runOperator(node, result, program, valueWanted);
@@ -377,6 +374,8 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       *result.setEmptyString() = token.text;
       return true;
     case CodeNode::paren:
+      // false: the operator after the primary has run too.
+      if (node.op && valueWanted && heldLeftOperand(node, result, program)) return false;
       runChild(node.child, s + 1, result, program, valueWanted);
       requireCloseParen(program, u" for expression");
       return true;
@@ -450,10 +449,15 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     }
     case CodeNode::variable:
+      if (node.op && valueWanted && leftMayBeHeld(node, program) && heldLeftOperand(node, result, program))
+        return false;
       program.cursor = s + 1;
       runVariable(node, result, program, valueWanted);
       return true;
     case CodeNode::indexed:
+      if (node.op && valueWanted && node.variableOp == CodeNode::opOperand &&
+          heldLeftOperand(node, result, program))
+        return false;
       runIndexed(node, result, program, valueWanted);
       return true;
     case CodeNode::call:
@@ -883,6 +887,7 @@ const VariableStore* InterpreterW::heldOperand(const CodeNode* node, QZProgramSt
 }
 
 bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  if (program.returned || scriptErrorPending(program)) return false;
   const QZScriptToken& op = *node.op;
   const int32_t code = op.code;
   // "+" makes a value of the whole left operand, and "/" may read a text's leading number as a
@@ -895,7 +900,15 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
     program.cursor = at;
     return false;
   }
+  // The operand must stay as it is until the operator has run: a comparison reads the whole text,
+  // and an error on the way leaves the operand's value as the result, as the general way does. A
+  // right operand of more than a few nodes takes the general way, so that each level of a long
+  // chain of operators looks at a bounded part of it.
   const bool chained = (op.attributes & QZScriptToken::chainedOperand) != 0;
+  if (!chained && !readsWithoutChanges(node.right, kHeldRightNodes)) {
+    program.cursor = at;
+    return false;
+  }
   const bool comparison = code == qzcode::equal || code == qzcode::notEqual || code == qzcode::greater ||
                           code == qzcode::greaterEqual || code == qzcode::less || code == qzcode::lessEqual ||
                           code == qzcode::identical || code == qzcode::notIdentical;
@@ -907,12 +920,8 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
     else
       result.setType(VariableStore::typeArray);
     runOperator(node, result, program, true);
+    if (scriptErrorPending(program)) copyValue(result, *left);
     return true;
-  }
-  // A comparison reads the whole text, which must stay as it is until the right operand is known.
-  if (!chained && !readsWithoutChanges(node.right)) {
-    program.cursor = at;
-    return false;
   }
   program.cursor = node.afterPrimary + 1;
   try {

@@ -300,9 +300,12 @@ const StrStoreW& InterpreterW::textStoreArgument(StrStoreW& scratch, QZProgramSt
   return scratch;
 }
 
-bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
+bool InterpreterW::readsWithoutChanges(const CodeNode* node, uint32_t limit) { return readsWithin(node, limit); }
+
+bool InterpreterW::readsWithin(const CodeNode* node, uint32_t& budget) {
   for (; node; node = node->right) {
-    if (!node->pure) return false;
+    if (!node->pure || budget == 0) return false;
+    --budget;
     switch (node->kind) {
       case CodeNode::intLiteral:
       case CodeNode::floatLiteral:
@@ -312,7 +315,7 @@ bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
         if (node->variableOp != CodeNode::opOperand) return false;
         break;
       case CodeNode::paren:
-        if (!readsWithoutChanges(node->child)) return false;
+        if (!readsWithin(node->child, budget)) return false;
         break;
       default: return false;
     }

@@ -248,7 +248,10 @@ class InterpreterW {
   const StrStoreW& textStoreArgument(StrStoreW& scratch, QZProgramStore& program);
   // Whether the expression of node only reads: literals, plain variable reads and operands,
   // parentheses and operators over them. Such an argument changes no variable.
-  static bool readsWithoutChanges(const CodeNode* node);
+  // With a limit, an expression of more nodes than limit is taken to change something.
+  static bool readsWithoutChanges(const CodeNode* node, uint32_t limit = UINT32_MAX);
+  // readsWithoutChanges, each node looked at taken from budget.
+  static bool readsWithin(const CodeNode* node, uint32_t& budget);
   // The text getStringArgument gives for a value; value may be changed.
   static void textOfArgument(StrStoreW& out, VariableStore& value);
   // The node of the built-in argument at the cursor: the running call's own where it holds one
@@ -700,14 +703,22 @@ class InterpreterW {
   void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
-  // runPrimary and runOperator for a variable or element operand, or a read in parentheses
-  // (node.op set, its value wanted), that holds a text or an array, read where it lies: an array,
-  // and a text for the operators that read it by its integer form alone, stand in by what the
-  // operator reads of them; a compared text is read in place when the right operand only reads.
-  // False, with nothing done, where the general way must copy the operand ("+", "/", a right
-  // operand that may change the text).
+  // runPrimary and runOperator (the caller's runNode then has nothing left to do) for a variable or
+  // element operand, or a read in parentheses (node.op set, its value wanted), that holds a text
+  // or an array, read where it lies: an array, and a text for the operators that read it by its
+  // integer form alone, stand in by what the operator reads of them; a compared text is read in
+  // place when the right operand only reads. False, with nothing done, where the general way must
+  // copy the operand ("+", "/", a right operand that may change the text).
   [[gnu::noinline]] bool heldLeftOperand(const CodeNode& node, VariableStore& result,
                                          QZProgramStore& program);
+  // Whether heldLeftOperand may read a variable node's primary: an operand that holds a text
+  // (looked at here, so that a number costs no call; an array variable already stands in by its
+  // type, see copyLeftOperand).
+  [[gnu::always_inline]] bool leftMayBeHeld(const CodeNode& node, QZProgramStore& program) {
+    if (node.variableOp != CodeNode::opOperand) return false;
+    const SymbolEntry* entry = globalOf(node, program, false);
+    return entry && entry->value.type == VariableStore::typeString;
+  }
   // The variable a right operand's node reads, when it is a plain read of a defined global with
   // nothing after it: the operator reads it where it is held rather than from a copy. Null for
   // every other operand.
