@@ -375,7 +375,8 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     case CodeNode::paren:
       // false: the operator after the primary has run too.
-      if (node.op && valueWanted && heldLeftOperand(node, result, program)) return false;
+      if (node.op && valueWanted && node.op->code != qzcode::plus && heldLeftOperand(node, result, program))
+        return false;
       runChild(node.child, s + 1, result, program, valueWanted);
       requireCloseParen(program, u" for expression");
       return true;
@@ -455,7 +456,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       runVariable(node, result, program, valueWanted);
       return true;
     case CodeNode::indexed:
-      if (node.op && valueWanted && node.variableOp == CodeNode::opOperand &&
+      if (node.op && valueWanted && node.variableOp == CodeNode::opOperand && node.op->code != qzcode::plus &&
           heldLeftOperand(node, result, program))
         return false;
       runIndexed(node, result, program, valueWanted);
@@ -895,10 +896,17 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
   if (code == qzcode::plus || code == qzcode::divide) return false;
   const uint32_t at = program.cursor;
   const VariableStore* left = heldPrimary(node, program);
-  const bool text = left && left->type == VariableStore::typeString;
-  if (!left || left == &result || (!text && left->type != VariableStore::typeArray)) {
+  if (!left || left == &result) {
     program.cursor = at;
     return false;
+  }
+  const bool text = left->type == VariableStore::typeString;
+  if (!text && left->type != VariableStore::typeArray) {
+    // A number (or another value that is no text or array) is copied, as the general way copies
+    // it, without looking its element up again.
+    copyValue(result, *left);
+    runOperator(node, result, program, true);
+    return true;
   }
   // The operand must stay as it is until the operator has run: a comparison reads the whole text,
   // and an error on the way leaves the operand's value as the result, as the general way does. A

@@ -210,7 +210,11 @@ class InterpreterW {
   // before any further script runs.
   const VariableStore* readInPlace(const CodeNode* node, QZProgramStore& program) {
     if (!node || node->op || program.returned) return nullptr;
-    if (node->kind != CodeNode::read) return node->staticTail ? heldPrimary(*node, program) : nullptr;
+    if (node->kind != CodeNode::read) {
+      const bool mayHold =
+          node->kind == CodeNode::indexed || node->kind == CodeNode::variable || node->kind == CodeNode::paren;
+      return mayHold && node->staticTail ? heldPrimary(*node, program) : nullptr;
+    }
     SymbolEntry* entry = globalOf(*node, program, false);
     if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
     program.cursor = node->start + 2;
