@@ -450,17 +450,9 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     }
     case CodeNode::variable:
-      if (node.op && valueWanted && leftMayBeHeld(node, program) && heldLeftOperand(node, result, program))
-        return false;
       program.cursor = s + 1;
-      runVariable(node, result, program, valueWanted);
-      return true;
-    case CodeNode::indexed:
-      if (node.op && valueWanted && node.variableOp == CodeNode::opOperand && node.op->code != qzcode::plus &&
-          heldLeftOperand(node, result, program))
-        return false;
-      runIndexed(node, result, program, valueWanted);
-      return true;
+      return runVariable(node, result, program, valueWanted);
+    case CodeNode::indexed: return runIndexed(node, result, program, valueWanted);
     case CodeNode::call:
       program.cursor = s + 1;
       runCall(node, result, program);
@@ -1022,10 +1014,12 @@ void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZPr
   }
 }
 
-void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                                bool valueWanted) {
   // processVariable for "$name" straight before its operator, with the variable from its slot.
   const uint32_t s = node.start;
+  if (node.op && valueWanted && leftMayBeHeld(node, program) && heldLeftOperand(node, result, program))
+    return false;
   try {
     VariableStore* var = nullptr;
     try {
@@ -1040,7 +1034,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     }
     if (!var || scriptErrorPending(program)) {
       result.setUndefined();
-      return;
+      return true;
     }
     uint64_t removalsBefore = removals_;
     // After script that may have removed the variable, it is looked up (and made) again.
@@ -1052,7 +1046,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     };
     if (node.variableOp == CodeNode::opNone) {
       program.noMoreTokens();
-      return;
+      return true;
     }
     program.cursor = s + 3;
     const int32_t code = node.varOp->code;
@@ -1061,30 +1055,30 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
         const int32_t v = steppedValue(*var, code);
         var->setInteger(v);
         if (valueWanted) result.setInteger(v);
-        return;
+        return true;
       }
       case CodeNode::opOperand:
         program.cursor = s + 2;
         if (valueWanted) copyLeftOperand(result, *var, node.varOp);
         if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
-        return;
+        return true;
       case CodeNode::opAssign:
         if (valueWanted) {
           result.setUndefined();
           runChild(node.child, s + 3, result, program, true);
-          if (scriptErrorPending(program) || !revalidate()) return;
+          if (scriptErrorPending(program) || !revalidate()) return true;
           *var = result;
         } else {
           VariableStore temp;
           runChild(node.child, s + 3, temp, program, true);
-          if (!revalidate()) return;
+          if (!revalidate()) return true;
           var->move(temp);
         }
-        return;
+        return true;
       case CodeNode::opCompound: {
         if (var->type == VariableStore::typeUndefined) {
           reportUndefinedVariable(program);
-          return;
+          return true;
         }
         if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
             node.child && node.child->intDepth && !program.returned && !scriptErrorPending(program)) {
@@ -1095,7 +1089,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
             var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
                                                       : wrap(uint32_t(var->intValue) - uint32_t(right));
             if (valueWanted) result = *var;
-            return;
+            return true;
           }
         }
         if (code == qzcode::addAssign && var->type == VariableStore::typeString && node.child &&
@@ -1106,7 +1100,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
           program.cursor = node.child->end;
           var->appendText(node.child->token->text.view(), program.errors);
           if (valueWanted) result = *var;
-          return;
+          return true;
         }
         // The right-hand side goes into a pooled value, whose short text block serves the next
         // statement too; a long one is given back.
@@ -1120,11 +1114,12 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
           right->dropText();
         }
         if (apply && valueWanted) result = *var;
-        return;
+        return true;
       }
-      case CodeNode::opNone: return;
+      case CodeNode::opNone: return true;
     }
   } catch (const Exception& e) {
     throw e.retagged(u"2012051706 in InterpreterW::processVariable(): ");
   }
+  return true;
 }

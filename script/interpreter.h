@@ -730,10 +730,12 @@ class InterpreterW {
   // A literal or a plain read with nothing after it, evaluated without a node call; false when the
   // node is of another form.
   bool runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program);
-  void runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // runVariable and runIndexed answer false where heldLeftOperand ran the operator after the operand
+  // too (runPrimary's false: nothing is left to do).
+  bool runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   // processVariable for an indexed node (its steps compiled), with the element found or made from
   // the steps; the reference is read from its tokens where the node does not cover the case.
-  void runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  bool runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The element an indexed node names, made where missing; null with an error recorded, or with
   // general set where the reference must be read from its tokens.
   VariableStore* indexedElement(const CodeNode& node, QZProgramStore& program, bool& general);

@@ -542,21 +542,24 @@ VariableStore* InterpreterW::indexedElement(const CodeNode& node, QZProgramStore
   });
 }
 
-void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                               bool valueWanted) {
   // processVariable for "$name" with its index steps and its operator known from the node. A
   // right-hand side that may run script (which could destroy the array the element lies in) and
   // every case the node does not cover are read from the tokens instead.
   const CodeNode::VariableOp op = node.variableOp;
+  if (node.op && valueWanted && op == CodeNode::opOperand && node.op->code != qzcode::plus &&
+      heldLeftOperand(node, result, program))
+    return false;
   const bool rightPure = node.child && node.child->pure;
   if (op == CodeNode::opNone || ((op == CodeNode::opAssign || op == CodeNode::opCompound) && !rightPure) ||
       scriptErrorPending(program)) {
     program.cursor = node.start + 1;
     processVariable(result, program, valueWanted);
-    return;
+    return true;
   }
   // A piece of a split text read as an operand leaves the array holding its pieces.
-  if (op == CodeNode::opOperand && valueWanted && node.steps() && pieceOperand(node, result, program)) return;
+  if (op == CodeNode::opOperand && valueWanted && node.steps() && pieceOperand(node, result, program)) return true;
   bool general = false;
   VariableStore* var = nullptr;
   try {
@@ -567,12 +570,12 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
   if (general) {
     program.cursor = node.start + 1;
     processVariable(result, program, valueWanted);
-    return;
+    return true;
   }
   try {
     if (!var) {
       result.setUndefined();
-      return;
+      return true;
     }
     const uint32_t at = program.cursor;  // the operator
     const int32_t code = node.varOp->code;
@@ -582,17 +585,17 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
         const int32_t v = steppedValue(*var, code);
         var->setInteger(v);
         if (valueWanted) result.setInteger(v);
-        return;
+        return true;
       }
       case CodeNode::opOperand:
         if (valueWanted) copyValue(result, *var);
         if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
-        return;
+        return true;
       case CodeNode::opAssign:
         if (valueWanted) {
           result.setUndefined();
           runChild(node.child, at + 1, result, program, true);
-          if (scriptErrorPending(program)) return;
+          if (scriptErrorPending(program)) return true;
           copyValue(*var, result);
         } else {
           int32_t v;
@@ -600,18 +603,18 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
             // An integer expression of reads and literals: stored without a value of its own.
             program.cursor = node.child->end;
             var->setInteger(v);
-            return;
+            return true;
           }
           VariableStore temp;
           runChild(node.child, at + 1, temp, program, true);
           var->move(temp);
         }
-        return;
+        return true;
       case CodeNode::opCompound: {
         program.cursor = at + 1;
         if (var->type == VariableStore::typeUndefined) {
           reportUndefinedVariable(program);
-          return;
+          return true;
         }
         if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
             node.child->intDepth && !program.returned) {
@@ -622,21 +625,22 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
             var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
                                                       : wrap(uint32_t(var->intValue) - uint32_t(right));
             if (valueWanted) result = *var;
-            return;
+            return true;
           }
         }
         VariableStore right;
         runChild(node.child, at + 1, right, program, true);
-        if (scriptErrorPending(program)) return;
+        if (scriptErrorPending(program)) return true;
         applyCompound(code, *var, right, program.errors);
         if (valueWanted) result = *var;
-        return;
+        return true;
       }
-      case CodeNode::opNone: return;
+      case CodeNode::opNone: return true;
     }
   } catch (const Exception& e) {
     rethrowTagged(u"2012051706 in InterpreterW::processVariable(): ", e);
   }
+  return true;
 }
 
 void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {
