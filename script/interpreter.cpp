@@ -300,7 +300,9 @@ const StrStoreW& InterpreterW::textStoreArgument(StrStoreW& scratch, QZProgramSt
   return scratch;
 }
 
-bool InterpreterW::readsWithoutChanges(const CodeNode* node, uint32_t limit) { return readsWithin(node, limit); }
+bool InterpreterW::readsWithoutChanges(const CodeNode* node, uint32_t limit) {
+  return readsWithin(node, limit);
+}
 
 bool InterpreterW::readsWithin(const CodeNode* node, uint32_t& budget) {
   for (; node; node = node->right) {

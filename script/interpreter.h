@@ -211,8 +211,8 @@ class InterpreterW {
   const VariableStore* readInPlace(const CodeNode* node, QZProgramStore& program) {
     if (!node || node->op || program.returned) return nullptr;
     if (node->kind != CodeNode::read) {
-      const bool mayHold =
-          node->kind == CodeNode::indexed || node->kind == CodeNode::variable || node->kind == CodeNode::paren;
+      const bool mayHold = node->kind == CodeNode::indexed || node->kind == CodeNode::variable ||
+                           node->kind == CodeNode::paren;
       return mayHold && node->staticTail ? heldPrimary(*node, program) : nullptr;
     }
     SymbolEntry* entry = globalOf(*node, program, false);

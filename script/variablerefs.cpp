@@ -559,7 +559,8 @@ bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
     return true;
   }
   // A piece of a split text read as an operand leaves the array holding its pieces.
-  if (op == CodeNode::opOperand && valueWanted && node.steps() && pieceOperand(node, result, program)) return true;
+  if (op == CodeNode::opOperand && valueWanted && node.steps() && pieceOperand(node, result, program))
+    return true;
   bool general = false;
   VariableStore* var = nullptr;
   try {
