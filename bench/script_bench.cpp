@@ -10,7 +10,8 @@
 // function, are fields of a local table, as a Lua module keeps its functions. Beside them: a word
 // count over a 5 MB text against Lua with locals, and dissect of 4 Mi pieces and readFile of 60 MB
 // alone; a sieve to 2,000,000, a breadth-first walk through a queue kept in an array and a million
-// short texts in an array.
+// short texts in an array; a text of 200,000 characters reversed by characters, a text of 400,000
+// characters kept in an array gone through by characters, and a growing array read as a number.
 // Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
 // running thread's processor time, so that other work on the machine counts for neither side, and
 // the shortest of a few runs.
@@ -297,6 +298,18 @@ const Program kTextByCharacters{
     "local t = {} for i = #s, 1, -1 do t[#t + 1] = s:sub(i, i) end local r = table.concat(t)\n"
     "if r:sub(1, 1) ~= 'j' then return -1 end return #r"};
 
+// A text of 400,000 characters kept in an array under a key, as a page's text is, gone through
+// character by character: the loop asks for its length on every pass and takes each character with
+// getMidString, counting one letter.
+const Program kTextLoopByCharacters{
+    u"function main() { $page[\"text\"] = \"\";\n"
+    u"  for ($i = 0; $i < 40000; $i++) { $page[\"text\"] += \"abcdefghij\"; }\n"
+    u"  $n = 0; for ($i = 0; $i < strlen($page[\"text\"]); $i++) {\n"
+    u"    $c = getMidString($page[\"text\"], $i, 1); if ($c == \"e\") { $n++; } } }",
+    "local page = {text = string.rep('abcdefghij', 40000)}\n"
+    "local n = 0 for i = 1, #page.text do local c = page.text:sub(i, i) if c == 'e' then n = n + 1 end end\n"
+    "return n"};
+
 // An array grown by one element at a time and read whole as an operand of "!" and "-" and as the
 // argument of toInt after every step (an array reads as the number 0 there).
 const Program kArrayAsNumber{
@@ -352,6 +365,9 @@ void BM_Script_vs_Lua_NestedArray(benchmark::State& s) { compare(s, kNestedArray
 void BM_Script_vs_Lua_JsonRoundTrip(benchmark::State& s) { compare(s, kJsonRoundTrip, {u"sum", 299995}); }
 void BM_Script_vs_Lua_RecordSort(benchmark::State& s) { compare(s, kRecordSort, {u"bad", 0}); }
 void BM_Script_vs_Lua_TextByCharacters(benchmark::State& s) { compare(s, kTextByCharacters, {u"ok", 200000}); }
+void BM_Script_vs_Lua_TextLoopByCharacters(benchmark::State& s) {
+  compare(s, kTextLoopByCharacters, {u"n", 40000});
+}
 void BM_Script_vs_Lua_ArrayAsNumber(benchmark::State& s) { compare(s, kArrayAsNumber, {u"c", 20000}); }
 void BM_Script_vs_Lua_Sieve(benchmark::State& s) { compare(s, kSieve, {u"c", kSievePrimes}); }
 void BM_Script_vs_Lua_BreadthFirst(benchmark::State& s) { compare(s, kBreadthFirst, {u"reached", kBreadthFirstReached}); }
@@ -366,6 +382,7 @@ BENCHMARK(BM_Script_vs_Lua_NestedArray)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(BM_Script_vs_Lua_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_RecordSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_TextByCharacters)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_TextLoopByCharacters)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_ArrayAsNumber)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_Sieve)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -633,6 +650,9 @@ void BM_Resources_NestedArray(benchmark::State& s) { resources(s, kNestedArray, 
 void BM_Resources_JsonRoundTrip(benchmark::State& s) { resources(s, kJsonRoundTrip, {u"sum", 299995}); }
 void BM_Resources_RecordSort(benchmark::State& s) { resources(s, kRecordSort, {u"bad", 0}); }
 void BM_Resources_TextByCharacters(benchmark::State& s) { resources(s, kTextByCharacters, {u"ok", 200000}); }
+void BM_Resources_TextLoopByCharacters(benchmark::State& s) {
+  resources(s, kTextLoopByCharacters, {u"n", 40000});
+}
 void BM_Resources_ArrayAsNumber(benchmark::State& s) { resources(s, kArrayAsNumber, {u"c", 20000}); }
 void BM_Resources_Sieve(benchmark::State& s) { resources(s, kSieve, {u"c", kSievePrimes}); }
 void BM_Resources_BreadthFirst(benchmark::State& s) { resources(s, kBreadthFirst, {u"reached", kBreadthFirstReached}); }
@@ -656,6 +676,7 @@ BENCHMARK(BM_Resources_NestedArray)->Iterations(1)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Resources_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_RecordSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_TextByCharacters)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_TextLoopByCharacters)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_ArrayAsNumber)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_Sieve)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecond);

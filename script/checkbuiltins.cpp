@@ -80,8 +80,7 @@ int32_t InterpreterW::process_checkString(QZProgramStore& p) {
     if (frame.failed() || !frame.enter()) return 0;
     const int32_t flags = getIntArgument(p);
     if (frame.failed() || !frame.comma()) return 0;
-    StrStoreW& text = frame.text();
-    getStringArgument(text, p);
+    const StrStoreW& text = textStoreArgument(frame.text(), p);
     if (frame.failed()) return 0;
     frame.close();
     return checkStringRP(*this, flags, text);
@@ -95,8 +94,7 @@ int32_t InterpreterW::process_checkStringEx(QZProgramStore& p) {
     if (frame.failed() || !frame.comma()) return 0;
     const int32_t kind = getIntArgument(p);
     if (frame.failed() || !frame.comma()) return 0;
-    StrStoreW& text = frame.text();
-    getStringArgument(text, p);
+    const StrStoreW& text = textStoreArgument(frame.text(), p);
     if (frame.failed()) return 0;
     frame.close();
     ErrorStoreW scratch;
@@ -107,8 +105,8 @@ int32_t InterpreterW::process_checkStringEx(QZProgramStore& p) {
 bool InterpreterW::process_checkVersion(QZProgramStore& p) {
   return BuiltinFrame::run(*this, p, kCheckVersion, [&](BuiltinFrame& frame) -> bool {
     if (!frame.enter()) return false;
-    VariableStore value;
-    evaluateArgument(value, p, true);
+    VariableStore scratch;
+    const VariableStore& value = readArgument(scratch, p);  // only its type and number are read
     if (frame.failed()) return false;
     frame.close();
     if (value.type == VariableStore::typeInteger) return kScriptLanguageVersion >= double(value.intValue);

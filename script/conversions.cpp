@@ -140,9 +140,8 @@ void InterpreterW::process_toString(VariableStore& result, QZProgramStore& p) {
 
 void InterpreterW::process_toStringF(VariableStore& result, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kToStringF, [&](BuiltinFrame& frame) {
-    VariableStore& number = frame.value();
-    number.setUndefined();
-    evaluateArgument(number, p, true);
+    // Only the number is read of the value, where it lies.
+    const double value = readArgument(frame.value(), p).doubleForm();
     if (scriptErrorPending(p)) return;
     StrStoreW& format = frame.text();
     format.setString(u"%.2f");
@@ -151,7 +150,7 @@ void InterpreterW::process_toStringF(VariableStore& result, QZProgramStore& p) {
       if (scriptErrorPending(p)) return;
     }
     // The number passes through single precision first.
-    const float single = static_cast<float>(number.doubleForm());
+    const float single = static_cast<float>(value);
     std::u16string text;
     if (!formatFloat(format.view(), static_cast<double>(single), text)) {
       result.setUndefined();

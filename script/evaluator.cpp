@@ -17,6 +17,9 @@ namespace {
 
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
+// The most nodes of a right operand that an operand read in place looks at (heldLeftOperand).
+constexpr uint32_t kHeldRightNodes = 16;
+
 // The longest text block (in units) a pooled right-hand side keeps for the next statement.
 constexpr uint32_t kPooledTextKeep = 1024;
 
@@ -374,6 +377,9 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       *result.setEmptyString() = token.text;
       return true;
     case CodeNode::paren:
+      // false: the operator after the primary has run too.
+      if (node.op && valueWanted && node.op->code != qzcode::plus && heldLeftOperand(node, result, program))
+        return false;
       runChild(node.child, s + 1, result, program, valueWanted);
       requireCloseParen(program, u" for expression");
       return true;
@@ -448,11 +454,8 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
     }
     case CodeNode::variable:
       program.cursor = s + 1;
-      runVariable(node, result, program, valueWanted);
-      return true;
-    case CodeNode::indexed:
-      runIndexed(node, result, program, valueWanted);
-      return true;
+      return runVariable(node, result, program, valueWanted);
+    case CodeNode::indexed: return runIndexed(node, result, program, valueWanted);
     case CodeNode::call:
       program.cursor = s + 1;
       runCall(node, result, program);
@@ -788,15 +791,11 @@ bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_
   return true;
 }
 
-bool InterpreterW::arrayCondition(const CodeNode* node, QZProgramStore& program, int32_t& value) {
+bool InterpreterW::heldCondition(const CodeNode* node, QZProgramStore& program, int32_t& value) {
   if (!node || node->end == CodeNode::kDynamic || program.returned || scriptErrorPending(program)) return false;
-  const CodeNode* inner = node;
-  if (inner->kind == CodeNode::paren && !inner->op) inner = inner->child;
-  if (!inner || inner->kind != CodeNode::read || inner->op || !inner->staticTail) return false;
-  const SymbolEntry* entry = globalOf(*inner, program, false);
-  if (!entry || entry->value.type != VariableStore::typeArray) return false;
-  program.cursor = node->end;
-  value = 0;
+  const VariableStore* held = readInPlace(node, program);
+  if (!held) return false;
+  value = held->integerForm();
   return true;
 }
 
@@ -804,7 +803,7 @@ int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
   int32_t value;
   if (intFast(node, program, value)) return value;
   if (program.returned) return 0;
-  if (arrayCondition(node, program, value)) return value;
+  if (heldCondition(node, program, value)) return value;
   VariableStore temp;
   if (node) {
     runNode(*node, temp, program, true);
@@ -883,6 +882,98 @@ const VariableStore* InterpreterW::heldOperand(const CodeNode* node, QZProgramSt
   return entry && entry->value.type != VariableStore::typeUndefined ? &entry->value : nullptr;
 }
 
+bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  if (program.returned || scriptErrorPending(program)) return false;
+  const QZScriptToken& op = *node.op;
+  const int32_t code = op.code;
+  // "+" makes a value of the whole left operand, and "/" may read a text's leading number as a
+  // float: both take the general way.
+  if (code == qzcode::plus || code == qzcode::divide) return false;
+  const uint32_t at = program.cursor;
+  const VariableStore* left = heldPrimary(node, program);
+  if (!left || left == &result) {
+    program.cursor = at;
+    return false;
+  }
+  const bool text = left->type == VariableStore::typeString;
+  if (!text && left->type != VariableStore::typeArray) {
+    // A number (or another value that is no text or array) is copied, as the general way copies
+    // it, without looking its element up again.
+    copyValue(result, *left);
+    runOperator(node, result, program, true);
+    return true;
+  }
+  // The operand must stay as it is until the operator has run: a comparison reads the whole text,
+  // and an error on the way leaves the operand's value as the result, as the general way does. A
+  // right operand of more than a few nodes takes the general way, so that each level of a long
+  // chain of operators looks at a bounded part of it.
+  const bool chained = (op.attributes & QZScriptToken::chainedOperand) != 0;
+  if (!chained && !readsWithoutChanges(node.right, kHeldRightNodes)) {
+    program.cursor = at;
+    return false;
+  }
+  const bool comparison = code == qzcode::equal || code == qzcode::notEqual || code == qzcode::greater ||
+                          code == qzcode::greaterEqual || code == qzcode::less || code == qzcode::lessEqual ||
+                          code == qzcode::identical || code == qzcode::notIdentical;
+  if (!text || !comparison) {
+    // Every other operator reads an array by its type and a text by its integer form alone, which
+    // stand in for the operand.
+    if (text)
+      result.setInteger(left->integerForm());
+    else
+      result.setType(VariableStore::typeArray);
+    runOperator(node, result, program, true);
+    if (scriptErrorPending(program)) copyValue(result, *left);
+    return true;
+  }
+  program.cursor = node.afterPrimary + 1;
+  try {
+    bool outcome;
+    if (chained) {
+      const std::u16string_view literal = op.chained() ? op.chained()->text.view() : std::u16string_view();
+      if (code == qzcode::equal)
+        outcome = left->isEqualToText(literal);
+      else if (code == qzcode::notEqual)
+        outcome = left->isNotEqualToText(literal);
+      else
+        throw Exception(u"2013012901");
+    } else {
+      VariableStore operand;
+      const VariableStore* held = heldOperand(node.right, program, true);
+      if (held) {
+        NestingGuard guard(*this, program);
+        if (!guard.ok()) {
+          copyValue(result, *left);
+          return true;
+        }
+        program.cursor = node.right->end;
+      } else {
+        runChild(node.right, node.afterPrimary + 1, operand, program, true);
+        if (scriptErrorPending(program)) {
+          // What the general way leaves: the left operand's value.
+          copyValue(result, *left);
+          return true;
+        }
+      }
+      const VariableStore& right = held ? *held : operand;
+      switch (code) {
+        case qzcode::equal: outcome = left->isEqualTo(right); break;
+        case qzcode::notEqual: outcome = left->isNotEqualTo(right); break;
+        case qzcode::greater: outcome = left->isGreaterThan(right); break;
+        case qzcode::greaterEqual: outcome = left->isGreaterOrEqual(right); break;
+        case qzcode::less: outcome = left->isLessThan(right); break;
+        case qzcode::lessEqual: outcome = left->isLessOrEqual(right); break;
+        case qzcode::identical: outcome = left->type == right.type && left->compareTypes(right); break;
+        default: outcome = !(left->type == right.type && left->compareTypes(right)); break;
+      }
+    }
+    result.setInteger(outcome ? 1 : 0);
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051805: ", e);
+  }
+  return true;
+}
+
 void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                                bool valueWanted) {
   const QZScriptToken* op = node.op;
@@ -926,10 +1017,12 @@ void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZPr
   }
 }
 
-void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                                bool valueWanted) {
   // processVariable for "$name" straight before its operator, with the variable from its slot.
   const uint32_t s = node.start;
+  if (node.op && valueWanted && leftMayBeHeld(node, program) && heldLeftOperand(node, result, program))
+    return false;
   try {
     VariableStore* var = nullptr;
     try {
@@ -944,7 +1037,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     }
     if (!var || scriptErrorPending(program)) {
       result.setUndefined();
-      return;
+      return true;
     }
     uint64_t removalsBefore = removals_;
     // After script that may have removed the variable, it is looked up (and made) again.
@@ -956,7 +1049,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     };
     if (node.variableOp == CodeNode::opNone) {
       program.noMoreTokens();
-      return;
+      return true;
     }
     program.cursor = s + 3;
     const int32_t code = node.varOp->code;
@@ -965,30 +1058,30 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
         const int32_t v = steppedValue(*var, code);
         var->setInteger(v);
         if (valueWanted) result.setInteger(v);
-        return;
+        return true;
       }
       case CodeNode::opOperand:
         program.cursor = s + 2;
         if (valueWanted) copyLeftOperand(result, *var, node.varOp);
         if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
-        return;
+        return true;
       case CodeNode::opAssign:
         if (valueWanted) {
           result.setUndefined();
           runChild(node.child, s + 3, result, program, true);
-          if (scriptErrorPending(program) || !revalidate()) return;
+          if (scriptErrorPending(program) || !revalidate()) return true;
           *var = result;
         } else {
           VariableStore temp;
           runChild(node.child, s + 3, temp, program, true);
-          if (!revalidate()) return;
+          if (!revalidate()) return true;
           var->move(temp);
         }
-        return;
+        return true;
       case CodeNode::opCompound: {
         if (var->type == VariableStore::typeUndefined) {
           reportUndefinedVariable(program);
-          return;
+          return true;
         }
         if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
             node.child && node.child->intDepth && !program.returned && !scriptErrorPending(program)) {
@@ -999,7 +1092,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
             var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
                                                       : wrap(uint32_t(var->intValue) - uint32_t(right));
             if (valueWanted) result = *var;
-            return;
+            return true;
           }
         }
         if (code == qzcode::addAssign && var->type == VariableStore::typeString && node.child &&
@@ -1010,7 +1103,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
           program.cursor = node.child->end;
           var->appendText(node.child->token->text.view(), program.errors);
           if (valueWanted) result = *var;
-          return;
+          return true;
         }
         // The right-hand side goes into a pooled value, whose short text block serves the next
         // statement too; a long one is given back.
@@ -1024,11 +1117,12 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
           right->dropText();
         }
         if (apply && valueWanted) result = *var;
-        return;
+        return true;
       }
-      case CodeNode::opNone: return;
+      case CodeNode::opNone: return true;
     }
   } catch (const Exception& e) {
     throw e.retagged(u"2012051706 in InterpreterW::processVariable(): ");
   }
+  return true;
 }

@@ -288,9 +288,26 @@ std::u16string_view InterpreterW::textArgument(StrStoreW& scratch, QZProgramStor
   return scratch.view();
 }
 
-bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
+const StrStoreW& InterpreterW::textStoreArgument(StrStoreW& scratch, QZProgramStore& program) {
+  if (laterArgumentsOnlyRead(program)) {
+    const uint32_t at = program.cursor;
+    if (const VariableStore* in = readInPlace(argumentNode(program), program)) {
+      if (in->type == VariableStore::typeString && in->text) return *in->text;
+      program.cursor = at;
+    }
+  }
+  getStringArgument(scratch, program);
+  return scratch;
+}
+
+bool InterpreterW::readsWithoutChanges(const CodeNode* node, uint32_t limit) {
+  return readsWithin(node, limit);
+}
+
+bool InterpreterW::readsWithin(const CodeNode* node, uint32_t& budget) {
   for (; node; node = node->right) {
-    if (!node->pure) return false;
+    if (!node->pure || budget == 0) return false;
+    --budget;
     switch (node->kind) {
       case CodeNode::intLiteral:
       case CodeNode::floatLiteral:
@@ -300,7 +317,7 @@ bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
         if (node->variableOp != CodeNode::opOperand) return false;
         break;
       case CodeNode::paren:
-        if (!readsWithoutChanges(node->child)) return false;
+        if (!readsWithin(node->child, budget)) return false;
         break;
       default: return false;
     }

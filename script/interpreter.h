@@ -204,16 +204,31 @@ class InterpreterW {
   void evaluateArgument(VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The variable's own value when the expression of node is a plain read ("$name" with nothing
   // after it) of a variable that holds a value, so that an operation that only looks at it does
-  // not copy it; the cursor then stands after the read. Null, with nothing done, otherwise: the
-  // caller evaluates the expression, which records any error. The value is read before any
-  // further script runs.
+  // not copy it; the cursor then stands after the read. An element read with nothing after it
+  // (heldElement) and either read in parentheses are read in place too. Null, with nothing done,
+  // otherwise: the caller evaluates the expression, which records any error. The value is read
+  // before any further script runs.
   const VariableStore* readInPlace(const CodeNode* node, QZProgramStore& program) {
-    if (!node || node->kind != CodeNode::read || node->op || program.returned) return nullptr;
+    if (!node || node->op || program.returned) return nullptr;
+    if (node->kind != CodeNode::read) {
+      const bool mayHold = node->kind == CodeNode::indexed || node->kind == CodeNode::variable ||
+                           node->kind == CodeNode::paren;
+      return mayHold && node->staticTail ? heldPrimary(*node, program) : nullptr;
+    }
     SymbolEntry* entry = globalOf(*node, program, false);
     if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
     program.cursor = node->start + 2;
     return &entry->value;
   }
+  // readInPlace for the primary of node, whatever operator follows it (the cursor then stands on
+  // the operator): a variable or element operand, or parentheses around what readInPlace reads.
+  const VariableStore* heldPrimary(const CodeNode& node, QZProgramStore& program);
+  // The element an indexed operand names where it lies, when its variable and every element on the
+  // way are there already, each step is a key, a text or integer variable or integer arithmetic,
+  // and the element holds a value: the cursor then stands after the reference. Null, with nothing
+  // done, otherwise: the general way makes a missing element and records the errors, and reads a
+  // piece of a split text (which has no element of its own).
+  const VariableStore* heldElement(const CodeNode& node, QZProgramStore& program);
   // readInPlace for the built-in argument at the cursor.
   const VariableStore* argumentInPlace(QZProgramStore& program) {
     return program.returned ? nullptr : readInPlace(argumentNode(program), program);
@@ -232,9 +247,15 @@ class InterpreterW {
   // string variable's own text where readArgument would read it in place (and its text is not
   // result), otherwise the text made in scratch.
   std::u16string_view textArgument(StrStoreW& scratch, QZProgramStore& program, const StrStoreW* result = nullptr);
+  // textArgument for a handler that reads the text as a store: the string variable's own text, or
+  // scratch holding the text made.
+  const StrStoreW& textStoreArgument(StrStoreW& scratch, QZProgramStore& program);
   // Whether the expression of node only reads: literals, plain variable reads and operands,
   // parentheses and operators over them. Such an argument changes no variable.
-  static bool readsWithoutChanges(const CodeNode* node);
+  // With a limit, an expression of more nodes than limit is taken to change something.
+  static bool readsWithoutChanges(const CodeNode* node, uint32_t limit = UINT32_MAX);
+  // readsWithoutChanges, each node looked at taken from budget.
+  static bool readsWithin(const CodeNode* node, uint32_t& budget);
   // The text getStringArgument gives for a value; value may be changed.
   static void textOfArgument(StrStoreW& out, VariableStore& value);
   // The node of the built-in argument at the cursor: the running call's own where it holds one
@@ -674,10 +695,11 @@ class InterpreterW {
     else
       copyValue(to, from);
   }
-  // A loop's or an if's condition that is one array variable, alone or in parentheses: value is
-  // 0, the integer form of any array, found without copying the array, and the cursor ends after
-  // the condition. False, with nothing done, for every other condition.
-  bool arrayCondition(const CodeNode* node, QZProgramStore& program, int32_t& value);
+  // A loop's or an if's condition (or an integer argument) that is one variable or element read
+  // in place (readInPlace), alone or in parentheses: value is its integer form, found without
+  // copying the value, and the cursor ends after the condition. False, with nothing done, for
+  // every other condition.
+  bool heldCondition(const CodeNode* node, QZProgramStore& program, int32_t& value);
 
   // ---- Compiled code ----
   // Evaluates an expression from its node; the cursor stands on the node's first token and the
@@ -685,6 +707,22 @@ class InterpreterW {
   void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // runPrimary and runOperator (the caller's runNode then has nothing left to do) for a variable or
+  // element operand, or a read in parentheses (node.op set, its value wanted), that holds a text
+  // or an array, read where it lies: an array, and a text for the operators that read it by its
+  // integer form alone, stand in by what the operator reads of them; a compared text is read in
+  // place when the right operand only reads. False, with nothing done, where the general way must
+  // copy the operand ("+", "/", a right operand that may change the text).
+  [[gnu::noinline]] bool heldLeftOperand(const CodeNode& node, VariableStore& result,
+                                         QZProgramStore& program);
+  // Whether heldLeftOperand may read a variable node's primary: an operand that holds a text
+  // (looked at here, so that a number costs no call; an array variable already stands in by its
+  // type, see copyLeftOperand).
+  [[gnu::always_inline]] bool leftMayBeHeld(const CodeNode& node, QZProgramStore& program) {
+    if (node.variableOp != CodeNode::opOperand) return false;
+    const SymbolEntry* entry = globalOf(node, program, false);
+    return entry && entry->value.type == VariableStore::typeString;
+  }
   // The variable a right operand's node reads, when it is a plain read of a defined global with
   // nothing after it: the operator reads it where it is held rather than from a copy. Null for
   // every other operand.
@@ -692,10 +730,12 @@ class InterpreterW {
   // A literal or a plain read with nothing after it, evaluated without a node call; false when the
   // node is of another form.
   bool runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program);
-  void runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // runVariable and runIndexed answer false where heldLeftOperand ran the operator after the operand
+  // too (runPrimary's false: nothing is left to do).
+  bool runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   // processVariable for an indexed node (its steps compiled), with the element found or made from
   // the steps; the reference is read from its tokens where the node does not cover the case.
-  void runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  bool runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The element an indexed node names, made where missing; null with an error recorded, or with
   // general set where the reference must be read from its tokens.
   VariableStore* indexedElement(const CodeNode& node, QZProgramStore& program, bool& general);

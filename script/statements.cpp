@@ -38,7 +38,7 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
     VariableStore scratch;
     int32_t condition;
     const CodeNode* test = p.returned ? nullptr : node ? node->child : nodeAtCursor(p);
-    if (intFast(test, p, condition) || arrayCondition(test, p, condition)) {
+    if (intFast(test, p, condition) || heldCondition(test, p, condition)) {
       scratch.setInteger(condition);
     } else if (test && !p.returned) {
       runNode(*test, scratch, p, true);

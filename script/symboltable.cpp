@@ -101,8 +101,8 @@ SymbolEntry* SymbolValueStoreW::findValue(const char16_t* name, uint32_t length)
   });
 }
 
-SymbolEntry* SymbolValueStoreW::findValueText(const StrStoreW& name) {
-  return guardedCall(u"2011041209: ", [&]() -> SymbolEntry* { return lookup(name.view()); });
+SymbolEntry* SymbolValueStoreW::findValueView(std::u16string_view name) {
+  return guardedCall(u"2011041209: ", [&]() -> SymbolEntry* { return lookup(name); });
 }
 
 SymbolEntry* SymbolValueStoreW::getOrAddValue(const char16_t* name, uint32_t length) {

@@ -35,7 +35,8 @@ class SymbolValueStoreW {
   // The entry of name, or null (also for a null name). Length 0 measures the zero-terminated
   // name; otherwise it is the name's exact length.
   SymbolEntry* findValue(const char16_t* name, uint32_t length);
-  SymbolEntry* findValueText(const StrStoreW& name);
+  SymbolEntry* findValueText(const StrStoreW& name) { return findValueView(name.view()); }
+  SymbolEntry* findValueView(std::u16string_view name);
   // The entry of name, created with an undefined value when absent. A null name raises an
   // Exception.
   SymbolEntry* getOrAddValue(const char16_t* name, uint32_t length);

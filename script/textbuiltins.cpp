@@ -28,11 +28,13 @@ std::u16string_view beforeNul(std::u16string_view t) {
 char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
 // First position of find in text (both cut at a U+0000), with ASCII letters folded or not; -1.
+// The text's U+0000 is met as the search goes rather than looked for first, so that a text found
+// early costs no walk over the rest: find holds no U+0000, so no match spans one.
 int32_t search(std::u16string_view text, std::u16string_view find, bool noCase) {
-  text = beforeNul(text);
   find = beforeNul(find);
   if (text.empty() || find.empty() || find.size() > text.size()) return -1;
   for (size_t p = 0; p + find.size() <= text.size(); ++p) {
+    if (text[p] == 0) return -1;
     size_t k = 0;
     while (k < find.size() && (noCase ? foldAscii(text[p + k]) == foldAscii(find[k]) : text[p + k] == find[k])) ++k;
     if (k == find.size()) return static_cast<int32_t>(p);

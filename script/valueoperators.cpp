@@ -77,49 +77,60 @@ double VariableStore::doubleForm() const {
   }
 }
 
-void VariableStore::equalsText(std::u16string_view literal) {
-  bool r;
+bool VariableStore::isEqualToText(std::u16string_view literal) const {
   switch (type) {
-    case typeString: r = equalsNoCase(stringView(), literal); break;
-    case typeFloat: r = floatValue == parseLeadingDouble(literal); break;
-    case typeInteger: r = intValue == parseLeadingInt32(literal); break;
-    default: r = parseLeadingInt32(literal) == 0; break;
+    case typeString: return equalsNoCase(stringView(), literal);
+    case typeFloat: return floatValue == parseLeadingDouble(literal);
+    case typeInteger: return intValue == parseLeadingInt32(literal);
+    default: return parseLeadingInt32(literal) == 0;
   }
-  setInteger(r ? 1 : 0);
 }
 
-void VariableStore::notEqualsText(std::u16string_view literal) {
-  bool r = type == typeString ? !equalsNoCase(stringView(), literal) : integerForm() != parseLeadingInt32(literal);
-  setInteger(r ? 1 : 0);
+bool VariableStore::isNotEqualToText(std::u16string_view literal) const {
+  return type == typeString ? !equalsNoCase(stringView(), literal)
+                            : integerForm() != parseLeadingInt32(literal);
 }
 
-void VariableStore::equals(const VariableStore& right) {
-  bool r;
+bool VariableStore::isEqualTo(const VariableStore& right) const {
   switch (type) {
     case typeString: {
       std::u16string scratch;
-      r = equalsNoCase(stringView(), textForm(right, scratch));
-      break;
+      return equalsNoCase(stringView(), textForm(right, scratch));
     }
-    case typeFloat: r = floatValue == right.doubleForm(); break;
-    case typeInteger: r = intValue == right.integerForm(); break;
-    default: r = right.integerForm() == 0; break;
+    case typeFloat: return floatValue == right.doubleForm();
+    case typeInteger: return intValue == right.integerForm();
+    default: return right.integerForm() == 0;
   }
-  setInteger(r ? 1 : 0);
 }
 
-void VariableStore::notEquals(const VariableStore& right) {
-  bool r = (type == typeString && right.type == typeString) ? !equalsNoCase(stringView(), right.stringView())
-                                                             : integerForm() != right.integerForm();
-  setInteger(r ? 1 : 0);
+bool VariableStore::isNotEqualTo(const VariableStore& right) const {
+  return (type == typeString && right.type == typeString) ? !equalsNoCase(stringView(), right.stringView())
+                                                          : integerForm() != right.integerForm();
 }
 
-void VariableStore::greaterThan(const VariableStore& right) { setInteger(order(*this, right, Relation::greater)); }
-void VariableStore::greaterOrEqual(const VariableStore& right) {
-  setInteger(order(*this, right, Relation::greaterOrEqual));
+bool VariableStore::isGreaterThan(const VariableStore& right) const {
+  return order(*this, right, Relation::greater);
 }
-void VariableStore::lessThan(const VariableStore& right) { setInteger(order(*this, right, Relation::less)); }
-void VariableStore::lessOrEqual(const VariableStore& right) { setInteger(order(*this, right, Relation::lessOrEqual)); }
+bool VariableStore::isGreaterOrEqual(const VariableStore& right) const {
+  return order(*this, right, Relation::greaterOrEqual);
+}
+bool VariableStore::isLessThan(const VariableStore& right) const {
+  return order(*this, right, Relation::less);
+}
+bool VariableStore::isLessOrEqual(const VariableStore& right) const {
+  return order(*this, right, Relation::lessOrEqual);
+}
+
+void VariableStore::equalsText(std::u16string_view literal) { setInteger(isEqualToText(literal) ? 1 : 0); }
+void VariableStore::notEqualsText(std::u16string_view literal) {
+  setInteger(isNotEqualToText(literal) ? 1 : 0);
+}
+void VariableStore::equals(const VariableStore& right) { setInteger(isEqualTo(right) ? 1 : 0); }
+void VariableStore::notEquals(const VariableStore& right) { setInteger(isNotEqualTo(right) ? 1 : 0); }
+void VariableStore::greaterThan(const VariableStore& right) { setInteger(isGreaterThan(right)); }
+void VariableStore::greaterOrEqual(const VariableStore& right) { setInteger(isGreaterOrEqual(right)); }
+void VariableStore::lessThan(const VariableStore& right) { setInteger(isLessThan(right)); }
+void VariableStore::lessOrEqual(const VariableStore& right) { setInteger(isLessOrEqual(right)); }
 
 namespace {
 

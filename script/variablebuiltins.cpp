@@ -11,11 +11,11 @@ constexpr int32_t kIsDefined = 99, kIsSet = 106, kIsSetAny = 107, kSetInt = 135,
 bool InterpreterW::process_isDefined(QZProgramStore& p) {
   return BuiltinFrame::run(*this, p, kIsDefined, [&](BuiltinFrame& frame) {
     if (!frame.enter()) return false;
-    StrStoreW& name = frame.text();
-    getStringArgument(name, p);
+    // The name is read where its variable holds it.
+    const std::u16string_view name = textArgument(frame.text(), p);
     if (scriptErrorPending(p)) return false;
     frame.close();
-    return globals.findValueText(name) != nullptr;
+    return globals.findValueView(name) != nullptr;
   });
 }
 

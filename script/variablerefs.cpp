@@ -385,6 +385,69 @@ bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore
   return true;
 }
 
+const VariableStore* InterpreterW::heldElement(const CodeNode& node, QZProgramStore& program) {
+  const IndexSteps* steps = node.steps();
+  if (!steps || steps->steps.empty() || node.afterPrimary == CodeNode::kDynamic) return nullptr;
+  const SymbolEntry* entry = globalOf(node, program, false);
+  if (!entry) return nullptr;
+  const VariableStore* current = &entry->value;
+  for (const IndexStep& step : steps->steps) {
+    if (!current->isArray()) return nullptr;
+    const VariableArrayStore& array = *current->array;
+    if (step.text) {
+      current = array.keyedElement(step.text->text);
+    } else if (step.kind == IndexStep::index && step.node) {
+      const CodeNode& index = *step.node;
+      // The index's value as the general way would find it, without evaluating it into a value: a
+      // text variable names a key, an integer an element (a negative one takes the general way).
+      const VariableStore* key = nullptr;
+      if (!index.op && (index.kind == CodeNode::read || index.kind == CodeNode::variable)) {
+        const SymbolEntry* held = globalOf(index, program, false);
+        if (held && held->value.type == VariableStore::typeString && held->value.text) key = &held->value;
+      }
+      if (key) {
+        current = array.keyedElement(*key->text);
+      } else {
+        int32_t at;
+        if (!index.intDepth || !intIndex(index, at, program) || at < 0) return nullptr;
+        current = array.storedElementAt(uint32_t(at));  // a piece has no element: the general way
+      }
+    } else {
+      return nullptr;  // "[]" makes an element
+    }
+    if (!current) return nullptr;
+  }
+  if (current->type == VariableStore::typeUndefined) return nullptr;
+  program.cursor = node.afterPrimary;
+  return current;
+}
+
+const VariableStore* InterpreterW::heldPrimary(const CodeNode& node, QZProgramStore& program) {
+  switch (node.kind) {
+    case CodeNode::indexed:
+      return node.variableOp == CodeNode::opOperand ? heldElement(node, program) : nullptr;
+    case CodeNode::variable: {
+      // "$name" as an operand: before an operator, or before a token that ends the expression.
+      if (node.variableOp != CodeNode::opOperand || node.afterPrimary == CodeNode::kDynamic) return nullptr;
+      SymbolEntry* entry = globalOf(node, program, false);
+      if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
+      program.cursor = node.afterPrimary;
+      return &entry->value;
+    }
+    case CodeNode::paren: {
+      // "(" read ")": the read in place, then the ")" taken.
+      const CodeNode* inner = node.child;
+      if (!inner || inner->end == CodeNode::kDynamic || node.afterPrimary != inner->end + 1) return nullptr;
+      const QZScriptToken* close = program.tokenAt(inner->end);
+      if (!close || close->code != qzcode::closeParen) return nullptr;
+      const VariableStore* value = readInPlace(inner, program);
+      if (value) program.cursor = node.afterPrimary;
+      return value;
+    }
+    default: return nullptr;
+  }
+}
+
 bool InterpreterW::pieceOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
   const SymbolEntry* entry = globalOf(node, program, false);
   if (!entry) return false;
@@ -479,21 +542,25 @@ VariableStore* InterpreterW::indexedElement(const CodeNode& node, QZProgramStore
   });
 }
 
-void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                               bool valueWanted) {
   // processVariable for "$name" with its index steps and its operator known from the node. A
   // right-hand side that may run script (which could destroy the array the element lies in) and
   // every case the node does not cover are read from the tokens instead.
   const CodeNode::VariableOp op = node.variableOp;
+  if (node.op && valueWanted && op == CodeNode::opOperand && node.op->code != qzcode::plus &&
+      heldLeftOperand(node, result, program))
+    return false;
   const bool rightPure = node.child && node.child->pure;
   if (op == CodeNode::opNone || ((op == CodeNode::opAssign || op == CodeNode::opCompound) && !rightPure) ||
       scriptErrorPending(program)) {
     program.cursor = node.start + 1;
     processVariable(result, program, valueWanted);
-    return;
+    return true;
   }
   // A piece of a split text read as an operand leaves the array holding its pieces.
-  if (op == CodeNode::opOperand && valueWanted && node.steps() && pieceOperand(node, result, program)) return;
+  if (op == CodeNode::opOperand && valueWanted && node.steps() && pieceOperand(node, result, program))
+    return true;
   bool general = false;
   VariableStore* var = nullptr;
   try {
@@ -504,12 +571,12 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
   if (general) {
     program.cursor = node.start + 1;
     processVariable(result, program, valueWanted);
-    return;
+    return true;
   }
   try {
     if (!var) {
       result.setUndefined();
-      return;
+      return true;
     }
     const uint32_t at = program.cursor;  // the operator
     const int32_t code = node.varOp->code;
@@ -519,17 +586,17 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
         const int32_t v = steppedValue(*var, code);
         var->setInteger(v);
         if (valueWanted) result.setInteger(v);
-        return;
+        return true;
       }
       case CodeNode::opOperand:
         if (valueWanted) copyValue(result, *var);
         if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
-        return;
+        return true;
       case CodeNode::opAssign:
         if (valueWanted) {
           result.setUndefined();
           runChild(node.child, at + 1, result, program, true);
-          if (scriptErrorPending(program)) return;
+          if (scriptErrorPending(program)) return true;
           copyValue(*var, result);
         } else {
           int32_t v;
@@ -537,18 +604,18 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
             // An integer expression of reads and literals: stored without a value of its own.
             program.cursor = node.child->end;
             var->setInteger(v);
-            return;
+            return true;
           }
           VariableStore temp;
           runChild(node.child, at + 1, temp, program, true);
           var->move(temp);
         }
-        return;
+        return true;
       case CodeNode::opCompound: {
         program.cursor = at + 1;
         if (var->type == VariableStore::typeUndefined) {
           reportUndefinedVariable(program);
-          return;
+          return true;
         }
         if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
             node.child->intDepth && !program.returned) {
@@ -559,21 +626,22 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
             var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
                                                       : wrap(uint32_t(var->intValue) - uint32_t(right));
             if (valueWanted) result = *var;
-            return;
+            return true;
           }
         }
         VariableStore right;
         runChild(node.child, at + 1, right, program, true);
-        if (scriptErrorPending(program)) return;
+        if (scriptErrorPending(program)) return true;
         applyCompound(code, *var, right, program.errors);
         if (valueWanted) result = *var;
-        return;
+        return true;
       }
-      case CodeNode::opNone: return;
+      case CodeNode::opNone: return true;
     }
   } catch (const Exception& e) {
     rethrowTagged(u"2012051706 in InterpreterW::processVariable(): ", e);
   }
+  return true;
 }
 
 void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {

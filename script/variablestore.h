@@ -205,6 +205,16 @@ class VariableStore {
   void greaterOrEqual(const VariableStore& right);
   void lessThan(const VariableStore& right);
   void lessOrEqual(const VariableStore& right);
+  // The comparisons' outcomes with this value as the left operand, this value unchanged: what the
+  // operators above leave as 1 or 0.
+  bool isEqualToText(std::u16string_view literal) const;
+  bool isNotEqualToText(std::u16string_view literal) const;
+  bool isEqualTo(const VariableStore& right) const;
+  bool isNotEqualTo(const VariableStore& right) const;
+  bool isGreaterThan(const VariableStore& right) const;
+  bool isGreaterOrEqual(const VariableStore& right) const;
+  bool isLessThan(const VariableStore& right) const;
+  bool isLessOrEqual(const VariableStore& right) const;
   // A text result longer than scriptvalue::kMaxTextUnits is refused: error kTextTooLong recorded
   // in errors (raised as an Exception without them), this value left as it was.
   void add(const VariableStore& right, ErrorStoreW* errors = nullptr);

@@ -181,4 +181,32 @@ TEST(ScriptMemoryLimit, ReadFileCountsItsLimitOnTheFoldedText) {
   EXPECT_NE(out.find("$never absent"), std::string::npos) << out;
 }
 
+// A text of 2^25 units (64 MB), first in an element and then in a variable, leaves no room for a
+// copy of it under the limit: reading it as the operand of !, - and the comparisons and arithmetic,
+// in parentheses, as the argument of strlen, getMidString, toInt and checkString and as a condition
+// takes no copy, so the script runs to its end. With a copy for each read, the first one stops the
+// script with the out-of-memory error. (The text grows by appends, whose last step holds the old
+// and the new block at once: the limit leaves room for that, and not for the text twice.)
+TEST(ScriptMemoryLimit, ALongTextIsReadWithoutRoomForACopy) {
+  const std::string piece = "\"" + std::string(1024, 'a') + "\"";
+  const std::string element = "$a[0] = \"\"; for ($i = 0; $i < 32768; $i++) { $a[0] += " + piece + "; }";
+  const std::string elementReads =
+      "$x[] = strlen($a[0]); $x[] = getMidString($a[0], 5, 3); $x[] = !$a[0]; $x[] = -$a[0];"
+      " $x[] = toInt($a[0]); $x[] = $a[0] == \"a\"; $x[] = $a[0] - 1; $x[] = ($a[0]) < \"b\";"
+      " $x[] = checkString(1, $a[0]); if ($a[0]) { $x[] = \"taken\"; } unset($a);";
+  const std::string variable = "$s = \"\"; for ($i = 0; $i < 32768; $i++) { $s += " + piece + "; }";
+  const std::string variableReads =
+      "$x[] = strlen($s); $x[] = getMidString($s, 5, 3); $x[] = -$s; $x[] = $s != \"a\"; $x[] = $s * 2;"
+      " $x[] = !($s);";
+  int status = 0;
+  const std::string out =
+      runLimited(170'000,
+                 {SCRIPT_TEST_MEMORY_CHILD, "-e", element, "-e", elementReads, "-e", variable, "-e",
+                  variableReads, "-e", "$ok = 1;", "--dump", "x", "--dump", "ok"},
+                 &status);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_EQ(out, "$x = [33554432,\"aaa\",1,0,0,0,-1,1,0,33554432,\"aaa\",0,1,0,1]\n$ok = 1\n");
+}
+
 }  // namespace
