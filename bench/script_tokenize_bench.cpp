@@ -8,6 +8,18 @@
 
 #include "script/programstore.h"
 
+// Tokenizes the text once an iteration; the counter is the time per piece (state.range(0) of them).
+static void tokenizeEachIteration(benchmark::State& state, const std::u16string& text, const char* counter) {
+  const StrStoreW source(text.c_str());
+  for (auto _ : state) {
+    QZProgramStore program;
+    program.tokenize(source, 0);
+    benchmark::DoNotOptimize(program.tokenCount);
+  }
+  state.counters[counter] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 static void BM_Tokenize_JoinedLiterals(benchmark::State& state) {
   std::u16string text = u"$s = ";
   for (int64_t i = 0; i < state.range(0); ++i) {
@@ -15,14 +27,7 @@ static void BM_Tokenize_JoinedLiterals(benchmark::State& state) {
     text += u"\"ab\"";
   }
   text += u";";
-  const StrStoreW source(text.c_str());
-  for (auto _ : state) {
-    QZProgramStore program;
-    program.tokenize(source, 0);
-    benchmark::DoNotOptimize(program.tokenCount);
-  }
-  state.counters["per_literal"] = benchmark::Counter(
-      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  tokenizeEachIteration(state, text, "per_literal");
 }
 BENCHMARK(BM_Tokenize_JoinedLiterals)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
@@ -37,15 +42,7 @@ static void BM_Tokenize_IntegerArguments(benchmark::State& state) {
     text.append(n.begin(), n.end());
   }
   text += u");";
-  const StrStoreW source(text.c_str());
-  for (auto _ : state) {
-    QZProgramStore program;
-    program.tokenize(source, 0);
-    benchmark::DoNotOptimize(program.tokenCount);
-  }
-  state.counters["per_argument"] =
-      benchmark::Counter(static_cast<double>(state.range(0)),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  tokenizeEachIteration(state, text, "per_argument");
 }
 BENCHMARK(BM_Tokenize_IntegerArguments)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
