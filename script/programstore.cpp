@@ -46,7 +46,7 @@ void QZScriptToken::releaseSharedText() {
   text.buffer = nullptr;
   text.length = 0;
   text.capacity = 0;
-  scanFlags = static_cast<uint16_t>(scanFlags & ~sharedText);
+  scanFlags = static_cast<uint8_t>(scanFlags & ~sharedText);
 }
 
 void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
@@ -72,7 +72,7 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
     throw;
   }
   copyScalars(to, from);
-  to.scanFlags = static_cast<uint16_t>(from.scanFlags & ~sharedText);
+  to.scanFlags = static_cast<uint8_t>(from.scanFlags & ~sharedText);
   delete to.extra;
   to.extra = newExtra;
 }
@@ -82,7 +82,6 @@ void QZScriptToken::copyScalars(QZScriptToken& to, const QZScriptToken& from) no
   to.scanFlags = from.scanFlags;
   to.isLiteral = from.isLiteral;
   to.isCallForm = from.isCallForm;
-  to.classChar = from.classChar;
   to.firstChar = from.firstChar;
   to.sourceOffset = from.sourceOffset;
   to.code = from.code;
@@ -101,6 +100,9 @@ void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
   to.extra = from.extra;
   from.extra = nullptr;
 }
+
+// A loaded program keeps one token for every word of its source.
+static_assert(sizeof(void*) != 8 || sizeof(QZScriptToken) == 40, "a token takes 40 bytes");
 
 // ---- QZProgramStore: building and releasing ----
 
@@ -148,7 +150,7 @@ void QZProgramStore::packTokenTexts() {
     t->text.freeBlock();
     t->text.buffer = at;
     t->text.capacity = length + 1;
-    t->scanFlags = static_cast<uint16_t>(t->scanFlags | QZScriptToken::sharedText);
+    t->scanFlags = static_cast<uint8_t>(t->scanFlags | QZScriptToken::sharedText);
     at += length + 1;
   }
 }
@@ -221,7 +223,6 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
       token->sourceOffset = src.scanPos;
       bool ok = scanToken(*token, nullptr, src, errors);
       token->firstChar = token->text.length ? token->text.buffer[0] : char16_t(0);
-      token->classChar = (token->scanFlags & QZScriptToken::isString) ? char16_t(0) : token->firstChar;
       if (!ok && errors->isSet && errorOffset == kNoErrorOffset) errorOffset = token->sourceOffset;
       if (!ok || errors->isSet || (token->scanFlags & QZScriptToken::lastToken)) break;
     }

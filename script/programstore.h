@@ -50,15 +50,15 @@ class QZScriptToken {
   };
 
   StrStoreW text{0, size_t(0)};      // word, number as written, operator, or string content
-  // Bits as above; 16 bits each keep a token to 48 bytes, as a program holds one for every word.
+  // Bits as above. A program holds a token for every word, so the fields are packed to keep a token
+  // to 40 bytes (a 48-byte block of the heap while the tokenizer makes them one by one).
   uint16_t attributes = 0;
-  uint16_t scanFlags = 0;
-  bool isLiteral = false;            // integer literal or named constant; the number is in `value`
-  bool isCallForm = false;           // begins with a letter and the next token is "("
-  char16_t classChar = 0;            // first character of text; 0 for a string literal
+  uint8_t scanFlags = 0;
+  bool isLiteral : 1 = false;        // integer literal or named constant; the number is in `value`
+  bool isCallForm : 1 = false;       // begins with a letter and the next token is "("
+  int16_t code = 1;                  // token code (every code is below 32768)
   char16_t firstChar = 0;            // first character of text, also for string literals
   uint32_t sourceOffset = 0;         // index in the source of the first character (opening quote)
-  int32_t code = 1;                  // token code
   int32_t value = 0;                 // integer value, or the partner index when `linked` is set
   QZTokenExtra* extra = nullptr;     // owned, made on demand
 
@@ -75,6 +75,9 @@ class QZScriptToken {
   static void moveInto(QZScriptToken& to, QZScriptToken& from) noexcept;
   // The fields that hold no memory of their own (everything but the text and the extra record).
   static void copyScalars(QZScriptToken& to, const QZScriptToken& from) noexcept;
+
+  // The first character of text; 0 for a string literal.
+  char16_t classChar() const { return (scanFlags & isString) ? char16_t(0) : firstChar; }
 
   // The token a pass attached (the string operand of == / !=), or null.
   const QZScriptToken* chained() const { return extra ? extra->chained : nullptr; }
