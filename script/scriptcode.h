@@ -251,6 +251,12 @@ class ScriptCode {
   static bool isLazy(const QZProgramStore& program, uint32_t index);
   // The node of the token at index, which isLazy, made on first use.
   const CodeNode* lazyNode(uint32_t index) const;
+  // A call node's primary: the function's name, then "()" where it follows.
+  static void primaryOfCall(const QZProgramStore& program, uint32_t index, CodeNode& node);
+  // Fills in what follows node's primary (its operator and right operand, where it ends as an
+  // expression and as a statement, whether it is pure and its integer depth), from the tokens and
+  // the nodes after it.
+  void finishNode(const QZProgramStore& program, CodeNode& node) const;
 
   uint64_t id_ = 0;
   // For each token, the index of its node in nodes_, or kLazy.

@@ -222,6 +222,7 @@ void QZProgramStore::tokenize_Mark() {
     } else if (code == qzcode::plus) {
       int64_t prev = before, next = nextSlot(i);
       if (prev >= 0 && next >= 0 && isString(slot(uint32_t(prev))) && isString(slot(uint32_t(next)))) {
+        slot(uint32_t(prev))->ownText();
         slot(uint32_t(prev))->text += slot(uint32_t(next))->text;
         removeSlot(i);
         removeSlot(uint32_t(next));
