@@ -480,7 +480,8 @@ void ScriptCode::primaryOfCall(const QZProgramStore& p, uint32_t s, CodeNode& no
   node.boundCode = 0;
   const QZScriptToken* open = p.tokenAt(s + 1);
   const QZScriptToken* close = p.tokenAt(s + 2);
-  if (open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen) node.afterPrimary = s + 3;
+  if (open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen)
+    node.afterPrimary = s + 3;
 }
 
 void ScriptCode::finishNode(const QZProgramStore& p, CodeNode& node) const {

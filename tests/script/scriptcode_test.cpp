@@ -193,11 +193,12 @@ TEST(ScriptCode, CallParenthesesAndFunctionNamesMadeWhenAskedFor) {
        u"1 | 98012902: misplaced or missing left parenthesis where token 'g' found for function() (source: "
        u"...$r = 1; function  [[[ g ]]] () { $r = 2; }...) | "},
       {u"$r = 2; g() + 1; function g() { }",
-       u"2 | 99121301: call to undefined function 'g()' (source: ...$r = 2;  [[[ g ]]] () + 1; function g() { }...) | "},
+       u"2 | 99121301: call to undefined function 'g()' (source: "
+       u"...$r = 2;  [[[ g ]]] () + 1; function g() { }...) | "},
       {u"$r = 1; function () { $r = 2; };", u"1 | (no error text) | "},
       {u"$r = function g() { };",
-       u"null | 98012902: misplaced or missing left parenthesis where token 'g' found for function() (source: "
-       u"...$r = function  [[[ g ]]] () { };...) | "},
+       u"null | 98012902: misplaced or missing left parenthesis where token 'g' found for function() "
+       u"(source: ...$r = function  [[[ g ]]] () { };...) | "},
   });
 }
 
