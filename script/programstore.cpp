@@ -46,7 +46,14 @@ void QZScriptToken::releaseSharedText() {
   text.buffer = nullptr;
   text.length = 0;
   text.capacity = 0;
-  scanFlags = static_cast<uint16_t>(scanFlags & ~sharedText);
+  scanFlags = static_cast<uint8_t>(scanFlags & ~sharedText);
+}
+
+void QZScriptToken::ownText() {
+  if (!(scanFlags & sharedText)) return;
+  StrStoreW own(text);
+  releaseSharedText();
+  text = std::move(own);
 }
 
 void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
@@ -72,7 +79,7 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
     throw;
   }
   copyScalars(to, from);
-  to.scanFlags = static_cast<uint16_t>(from.scanFlags & ~sharedText);
+  to.scanFlags = static_cast<uint8_t>(from.scanFlags & ~sharedText);
   delete to.extra;
   to.extra = newExtra;
 }
@@ -82,7 +89,6 @@ void QZScriptToken::copyScalars(QZScriptToken& to, const QZScriptToken& from) no
   to.scanFlags = from.scanFlags;
   to.isLiteral = from.isLiteral;
   to.isCallForm = from.isCallForm;
-  to.classChar = from.classChar;
   to.firstChar = from.firstChar;
   to.sourceOffset = from.sourceOffset;
   to.code = from.code;
@@ -102,6 +108,9 @@ void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
   from.extra = nullptr;
 }
 
+// A loaded program keeps one token for every word of its source.
+static_assert(sizeof(void*) != 8 || sizeof(QZScriptToken) == 40, "a token takes 40 bytes");
+
 // ---- QZProgramStore: building and releasing ----
 
 QZProgramStore::~QZProgramStore() { clear(0); }
@@ -109,8 +118,12 @@ QZProgramStore::~QZProgramStore() { clear(0); }
 void QZProgramStore::deleteOwnedTokens() {
   if (tokens && (ownership & ownsTokens)) delete tokens;
   tokens = nullptr;
+  tokenBase_ = nullptr;
   tokenBlock_.reset();
-  tokenTexts_.reset();
+  tokenTexts_.clear();
+  tokenTexts_.shrink_to_fit();
+  tokenTextsNext_ = nullptr;
+  tokenTextsFree_ = 0;
 }
 
 void QZProgramStore::packTokens() {
@@ -119,38 +132,41 @@ void QZProgramStore::packTokens() {
   for (uint32_t i = 0; i < n; ++i)
     if (!tokens->items[i]) return;
   std::unique_ptr<QZScriptToken[]> block(new QZScriptToken[n]);
-  tokens->shrinkArrayLength();
   // From here nothing throws: every token moves into the block and the array points there.
   tokens->ownsItems = false;
   for (uint32_t i = 0; i < n; ++i) {
     QZScriptToken* t = tokens->items[i];
     QZScriptToken::moveInto(block[i], *t);
     delete t;
-    tokens->items[i] = &block[i];
   }
+  // The tokens lie in order in the block: their list of pointers is no longer needed.
+  *tokens = TokenArray(false);
+  tokenBase_ = block.get();
   tokenBlock_ = std::move(block);
 }
 
-void QZProgramStore::packTokenTexts() {
-  if (!tokens || !(ownership & ownsTokens) || tokenTexts_) return;
-  size_t units = 0;
-  for (uint32_t i = 0; i < tokens->inarray; ++i)
-    if (const QZScriptToken* t = tokens->items[i]) units += size_t(t->text.length) + 1;
-  if (units == 0) return;
-  tokenTexts_.reset(new char16_t[units]);
-  char16_t* at = tokenTexts_.get();
-  for (uint32_t i = 0; i < tokens->inarray; ++i) {
-    QZScriptToken* t = tokens->items[i];
-    if (!t) continue;
-    const uint32_t length = t->text.length;
-    if (length) std::memcpy(at, t->text.buffer, length * sizeof(char16_t));
-    at[length] = u'\0';
-    t->text.freeBlock();
-    t->text.buffer = at;
-    t->text.capacity = length + 1;
-    t->scanFlags = static_cast<uint16_t>(t->scanFlags | QZScriptToken::sharedText);
-    at += length + 1;
+void QZProgramStore::keepTokenText(QZScriptToken& t) {
+  if (!t.text.buffer || (t.scanFlags & QZScriptToken::sharedText)) return;
+  // Blocks of 4096 units (8 KB), or of the one text where it is longer.
+  constexpr uint32_t kBlockUnits = 4096;
+  const uint32_t length = t.text.length;
+  if (length + 1 > tokenTextsFree_) {
+    const uint32_t units = std::max(kBlockUnits, length + 1);
+    tokenTexts_.reserve(tokenTexts_.size() + 1);
+    tokenTexts_.emplace_back(new char16_t[units]);
+    tokenTextsNext_ = tokenTexts_.back().get();
+    tokenTextsFree_ = units;
   }
+  char16_t* at = tokenTextsNext_;
+  if (length) std::memcpy(at, t.text.buffer, length * sizeof(char16_t));
+  at[length] = u'\0';
+  t.text.freeBlock();
+  t.text.buffer = at;
+  t.text.length = length;
+  t.text.capacity = length + 1;
+  t.scanFlags = static_cast<uint8_t>(t.scanFlags | QZScriptToken::sharedText);
+  tokenTextsNext_ += length + 1;
+  tokenTextsFree_ -= length + 1;
 }
 
 void QZProgramStore::clear(uint32_t flags) {
@@ -171,6 +187,7 @@ QZProgramStore& QZProgramStore::shareFrom(const QZProgramStore& other) {
   clear(1);
   cursor = 0;
   tokens = other.tokens;
+  tokenBase_ = other.tokenBase_;
   functions = other.functions;
   source = other.source;
   tokenCount = other.tokenCount;
@@ -220,8 +237,8 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
         ++src.scanPos;
       token->sourceOffset = src.scanPos;
       bool ok = scanToken(*token, nullptr, src, errors);
+      keepTokenText(*token);
       token->firstChar = token->text.length ? token->text.buffer[0] : char16_t(0);
-      token->classChar = (token->scanFlags & QZScriptToken::isString) ? char16_t(0) : token->firstChar;
       if (!ok && errors->isSet && errorOffset == kNoErrorOffset) errorOffset = token->sourceOffset;
       if (!ok || errors->isSet || (token->scanFlags & QZScriptToken::lastToken)) break;
     }
@@ -236,7 +253,6 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
 
   tokenize_Compact();
   tokenize_Resolve();
-  packTokenTexts();
   packTokens();
 
   if ((flags & buildFunctionTable) && !hasError()) buildFunctionTableNow();
@@ -319,7 +335,7 @@ void QZProgramStore::getSourceContext(StrStoreW& out, const QZScriptToken* token
   out.setStringAndStringLength(u"", 0);
   if (!token) {
     uint32_t i = cursor > 0 ? cursor - 1 : 0;
-    token = (tokens && i < tokens->inarray) ? tokens->items[i] : nullptr;
+    token = tokenBase_ ? tokenAt(i) : (tokens && i < tokens->inarray) ? tokens->items[i] : nullptr;
   }
   if (!source || !token) return;
   uint32_t count = token->text.length + ((token->scanFlags & QZScriptToken::isString) ? 2u : 0u);

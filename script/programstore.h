@@ -46,19 +46,19 @@ class QZScriptToken {
     isString = 0x1,      // string literal
     lastToken = 0x2,     // nothing but white space follows in the source
     doubleQuoted = 0x4,  // the literal used double quotes
-    sharedText = 0x8     // text's block lies in its program's block of token texts, not its own
+    sharedText = 0x8     // text lies in its program's blocks of token texts, not a block of its own
   };
 
   StrStoreW text{0, size_t(0)};      // word, number as written, operator, or string content
-  // Bits as above; 16 bits each keep a token to 48 bytes, as a program holds one for every word.
+  // Bits as above. A program holds a token for every word, so the fields are packed to keep a token
+  // to 40 bytes (a 48-byte block of the heap while the tokenizer makes them one by one).
   uint16_t attributes = 0;
-  uint16_t scanFlags = 0;
-  bool isLiteral = false;            // integer literal or named constant; the number is in `value`
-  bool isCallForm = false;           // begins with a letter and the next token is "("
-  char16_t classChar = 0;            // first character of text; 0 for a string literal
+  uint8_t scanFlags = 0;
+  bool isLiteral : 1 = false;        // integer literal or named constant; the number is in `value`
+  bool isCallForm : 1 = false;       // begins with a letter and the next token is "("
+  int16_t code = 1;                  // token code (every code is below 32768)
   char16_t firstChar = 0;            // first character of text, also for string literals
   uint32_t sourceOffset = 0;         // index in the source of the first character (opening quote)
-  int32_t code = 1;                  // token code
   int32_t value = 0;                 // integer value, or the partner index when `linked` is set
   QZTokenExtra* extra = nullptr;     // owned, made on demand
 
@@ -76,14 +76,20 @@ class QZScriptToken {
   // The fields that hold no memory of their own (everything but the text and the extra record).
   static void copyScalars(QZScriptToken& to, const QZScriptToken& from) noexcept;
 
+  // The first character of text; 0 for a string literal.
+  char16_t classChar() const { return (scanFlags & isString) ? char16_t(0) : firstChar; }
+
   // The token a pass attached (the string operand of == / !=), or null.
   const QZScriptToken* chained() const { return extra ? extra->chained : nullptr; }
 
   // The extra record, created when absent.
   QZTokenExtra& ensureExtra();
-  // Lets go of a text that lies in the program's block of token texts (sharedText), leaving the
+  // Lets go of a text that lies in the program's blocks of token texts (sharedText), leaving the
   // token's text empty; a text of its own is left as it is.
   void releaseSharedText();
+  // Gives the token a text of its own, equal to the one it has, where that lies in its program's
+  // blocks of token texts (sharedText), so that the text can be changed.
+  void ownText();
 
   // True for a word the classifier turned into a number (TRUE, t, MSG_ERROR...).
   bool isNamedConstant() const {
@@ -190,18 +196,23 @@ class QZProgramStore {
 
   // Releases what the store owns; flags bit 0 keeps the error record.
   void clear(uint32_t flags);
-  // Moves the texts of the tokens into one block the store owns (each token's text then points
-  // into it and is marked sharedText): a program keeps its tokens as long as it is loaded, and one
-  // block costs less than a small block of its own for every token. The texts are read only from
-  // then on.
-  void packTokenTexts();
+  // Moves the text of a token just scanned into the store's blocks of token texts (the token's text
+  // then points there and is marked sharedText): a program keeps its tokens as long as it is loaded,
+  // and a few large blocks cost less than a small block of its own for every token, while the
+  // program is tokenized as well as after. A pass that changes a text gives the token its own first
+  // (QZScriptToken::ownText); after tokenize the texts are read only.
+  void keepTokenText(QZScriptToken& token);
   // Moves the tokens into one block the store owns, in order, so that a loaded program pays no
-  // allocation of its own for each token; the token array then points into the block and no
-  // longer owns its items. Does nothing where a slot is empty or the tokens are not the store's.
+  // allocation of its own for each token, and lets go of the token array's list of them (left
+  // empty): tokenAt then reads the block. Does nothing where a slot is empty or the tokens are not
+  // the store's.
   void packTokens();
 
   // Token i, or null.
-  QZScriptToken* tokenAt(uint32_t i) const { return (tokens && i < tokenCount) ? tokens->at(i) : nullptr; }
+  QZScriptToken* tokenAt(uint32_t i) const {
+    if (i >= tokenCount) return nullptr;
+    return tokenBase_ ? tokenBase_ + i : (tokens ? tokens->at(i) : nullptr);
+  }
 
   // Cursor.
   QZScriptToken* nextToken() {
@@ -265,10 +276,16 @@ class QZProgramStore {
   // Deletes the tokens the store owns, then the block of their texts.
   void deleteOwnedTokens();
 
-  // The owned tokens once packed (packTokens), released after the array that points into it.
+  // The owned tokens once packed (packTokens), released after the array.
   std::unique_ptr<QZScriptToken[]> tokenBlock_;
-  // The block of the owned tokens' texts (packTokenTexts), released after the tokens.
-  std::unique_ptr<char16_t[]> tokenTexts_;
+  // The first of the tokens where they lie in one block (this store's or, for a view, its
+  // program's), or null while the token array lists them.
+  QZScriptToken* tokenBase_ = nullptr;
+  // The blocks of the owned tokens' texts (keepTokenText), in the order they were scanned; released
+  // after the tokens.
+  std::vector<std::unique_ptr<char16_t[]>> tokenTexts_;
+  char16_t* tokenTextsNext_ = nullptr;  // where the next text goes in the last block
+  uint32_t tokenTextsFree_ = 0;          // units not yet used at its end
 };
 
 // Puts a program's cursor back, and clears its returned flag, when a user function's run ends

@@ -55,6 +55,11 @@ bool isBadToken(const QZScriptToken& t) {
   return !hasPrimaryForm(t.code) && !builtinEntry(t.code).hasHandler() && !t.isCallForm;
 }
 
+// Whether compileAt would make the token a call node: a user function's name before its "(".
+bool isCallName(const QZScriptToken& t) {
+  return !hasPrimaryForm(t.code) && !builtinEntry(t.code).hasHandler() && t.isCallForm;
+}
+
 }  // namespace
 
 ScriptCode::ScriptCode() = default;
@@ -128,6 +133,17 @@ bool ScriptCode::isLazy(const QZProgramStore& p, uint32_t index) {
   const QZScriptToken* t = p.tokenAt(index);
   if (!t) return false;
   if (isBadToken(*t)) return true;
+  if (isCallName(*t)) {
+    // The name after "function": the definition's header is read from its tokens.
+    const QZScriptToken* before = index > 0 ? p.tokenAt(index - 1) : nullptr;
+    return before && before->code == qzcode::kwFunction;
+  }
+  if (t->code == qzcode::openParen) {
+    // The "()" after a function's name, defined or called: the call's node ends after the ")".
+    const QZScriptToken* before = index > 0 ? p.tokenAt(index - 1) : nullptr;
+    const QZScriptToken* after = p.tokenAt(index + 1);
+    return before && isCallName(*before) && after && after->code == qzcode::closeParen;
+  }
   if (t->code != qzcode::closeBrace && t->code != qzcode::semicolon) return false;
   // Followed by an operator, a member call or a "(", its node has a tail compileAt works out.
   const QZScriptToken* after = p.tokenAt(index + 1);
@@ -147,6 +163,16 @@ const CodeNode* ScriptCode::lazyNode(uint32_t index) const {
     node.token = t;
     if (isBadToken(*t)) {
       node.kind = CodeNode::badToken;
+    } else if (t->code == qzcode::openParen || isCallName(*t)) {
+      // "()" after a name, or a function's name after "function": the primary as compileAt reads
+      // it (the ")" has no node of its own), then its tail.
+      if (t->code == qzcode::openParen) {
+        node.kind = CodeNode::paren;
+        if (t->attributes & QZScriptToken::linked) node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
+      } else {
+        primaryOfCall(*program_, index, node);
+      }
+      finishNode(*program_, node);
     } else {
       node.kind = CodeNode::empty;
       node.afterPrimary = index + 1;
@@ -439,15 +465,27 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
         node.kind = CodeNode::badToken;
         break;
       }
-      node.kind = CodeNode::call;
-      node.boundCode = 0;
-      const QZScriptToken* open = next(s + 1);
-      const QZScriptToken* close = next(s + 2);
-      if (open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen)
-        node.afterPrimary = s + 3;
+      primaryOfCall(p, s, node);
       break;
     }
   }
+  if (node.kind == CodeNode::builtin || node.kind == CodeNode::block) node.loopCode = nullptr;
+  if (isSigil(t->code) && p.tokenAt(s + 1) && slotsGiven_ < slots_.size()) node.slot = &slots_[slotsGiven_++];
+  finishNode(p, node);
+  nodes_[nodeIndex_[s]] = node;
+}
+
+void ScriptCode::primaryOfCall(const QZProgramStore& p, uint32_t s, CodeNode& node) {
+  node.kind = CodeNode::call;
+  node.boundCode = 0;
+  const QZScriptToken* open = p.tokenAt(s + 1);
+  const QZScriptToken* close = p.tokenAt(s + 2);
+  if (open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen)
+    node.afterPrimary = s + 3;
+}
+
+void ScriptCode::finishNode(const QZProgramStore& p, CodeNode& node) const {
+  const auto next = [&](uint32_t i) { return p.tokenAt(i); };
   // What follows the primary: a member call (read from the tokens), an operator, or nothing.
   if (node.afterPrimary != CodeNode::kDynamic) {
     const uint32_t a = node.afterPrimary;
@@ -474,8 +512,6 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       }
     }
   }
-  if (node.kind == CodeNode::builtin || node.kind == CodeNode::block) node.loopCode = nullptr;
-  if (isSigil(t->code) && p.tokenAt(s + 1) && slotsGiven_ < slots_.size()) node.slot = &slots_[slotsGiven_++];
   if (node.staticTail) {
     // Expressions that run no script: literals, reads and operands, and what is made of them.
     bool pure = false;
@@ -523,5 +559,4 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     const QZScriptToken* after = next(node.end);
     node.afterStatement = after && after->code == qzcode::semicolon ? node.end + 1 : node.end;
   }
-  nodes_[nodeIndex_[s]] = node;
 }

@@ -7,7 +7,8 @@
 // expression (a bad token: a ")", a name after "$", an operator...) is only ever read as one in a
 // faulty program, and a ";" or "}" that no operator or call follows is read as one only where it
 // stands alone; the node of such a token, which its tokens alone tell, is made when it is first
-// asked for. For each token that names a global
+// asked for. So is the node of the "()" after a function's name and of the name after "function",
+// which running a program reads from their tokens. For each token that names a global
 // variable a slot remembering that variable; for each built-in call its argument nodes and for
 // each loop its parts; and the user functions by name.
 //
@@ -251,6 +252,12 @@ class ScriptCode {
   static bool isLazy(const QZProgramStore& program, uint32_t index);
   // The node of the token at index, which isLazy, made on first use.
   const CodeNode* lazyNode(uint32_t index) const;
+  // A call node's primary: the function's name, then "()" where it follows.
+  static void primaryOfCall(const QZProgramStore& program, uint32_t index, CodeNode& node);
+  // Fills in what follows node's primary (its operator and right operand, where it ends as an
+  // expression and as a statement, whether it is pure and its integer depth), from the tokens and
+  // the nodes after it.
+  void finishNode(const QZProgramStore& program, CodeNode& node) const;
 
   uint64_t id_ = 0;
   // For each token, the index of its node in nodes_, or kLazy.

@@ -90,7 +90,7 @@ void QZProgramStore::tokenize_Classify() {
       t->code = qzcode::stringLiteral;
       continue;
     }
-    const char16_t c = t->classChar;
+    const char16_t c = t->classChar();
     const std::u16string_view text = t->text.view();
     if (c == 0 || c == u'@') {
       removeSlot(i);
@@ -102,7 +102,7 @@ void QZProgramStore::tokenize_Classify() {
       t->code = qzcode::openParen;
       parens.push_back(i);
       int64_t p = prevSlot(i);
-      if (p >= 0 && isWordLetter(slot(uint32_t(p))->classChar)) {
+      if (p >= 0 && isWordLetter(slot(uint32_t(p))->classChar())) {
         slot(uint32_t(p))->isCallForm = true;
         int64_t pp = prevSlot(uint32_t(p));
         if (pp >= 0 && slot(uint32_t(pp))->code == qzcode::point) slot(uint32_t(pp))->code = qzcode::memberPoint;
@@ -222,6 +222,7 @@ void QZProgramStore::tokenize_Mark() {
     } else if (code == qzcode::plus) {
       int64_t prev = before, next = nextSlot(i);
       if (prev >= 0 && next >= 0 && isString(slot(uint32_t(prev))) && isString(slot(uint32_t(next)))) {
+        slot(uint32_t(prev))->ownText();
         slot(uint32_t(prev))->text += slot(uint32_t(next))->text;
         removeSlot(i);
         removeSlot(uint32_t(next));
@@ -285,7 +286,7 @@ void QZProgramStore::tokenize_GetSingleStringArg2(uint32_t index) {
   int64_t after = nextSlot(uint32_t(lit));
   if (after < 0) return;
   const QZScriptToken* a = slot(uint32_t(after));
-  if (a->classChar != u'{' && a->code != qzcode::closeParen) return;
+  if (a->classChar() != u'{' && a->code != qzcode::closeParen) return;
   QZTokenExtra& extra = op->ensureExtra();
   QZScriptToken* operand = detachSlot(uint32_t(lit));
   delete extra.chained;
@@ -362,7 +363,7 @@ std::vector<uint32_t> QZProgramStore::nextOpenBraces() const {
   // (tokenCount when there is none). Chains then find their blocks without walking the same
   // condition twice, whatever the number of elseif tokens.
   std::vector<uint32_t> next(size_t(tokenCount) + 1, tokenCount);
-  for (uint32_t i = tokenCount; i-- > 0;) next[i] = tokenAt(i)->classChar == u'{' ? i : next[i + 1];
+  for (uint32_t i = tokenCount; i-- > 0;) next[i] = tokenAt(i)->classChar() == u'{' ? i : next[i + 1];
   return next;
 }
 

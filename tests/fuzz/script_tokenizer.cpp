@@ -58,7 +58,8 @@ void exercise(const std::u16string& text) {
   QZProgramStore p;
   p.tokenize(StrStoreW(text), QZProgramStore::buildFunctionTable);
   check(p.errors != nullptr);
-  check(p.tokens != nullptr && p.tokens->inarray == p.tokenCount);
+  // A loaded program's tokens lie in one block, and its token array no longer lists them.
+  check(p.tokens != nullptr && (p.tokens->inarray == p.tokenCount || p.tokens->inarray == 0));
 
   StrStoreW out;
   for (uint32_t i = 0; i < p.tokenCount; ++i) {

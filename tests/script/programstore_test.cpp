@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/keywords.h"
 #include "script/programstore.h"
 #include "tokendump.h"
 
@@ -174,8 +175,9 @@ TEST(ScriptProgram, TokenCopyIsDeep) {
   EXPECT_EQ(tokendump::token(b), "21:==/op/cmp/chain=45:'q'");
 }
 
-// A loaded program keeps the texts of its tokens in one block; a token copied from it, or into one
-// of its tokens, has a text of its own, so that neither block is written into or freed twice.
+// A loaded program keeps the texts of its tokens in its own blocks, in order; a token copied from
+// it, or into one of its tokens, has a text of its own, so that no block is written into or freed
+// twice.
 TEST(ScriptProgram, TokenTextsLieInOneBlockAndCopiesOwnTheirs) {
   auto p = program(u"function f() { $name = \"a longer string literal\"; } $x", 1);
   auto q = program(u"$a = 12345 + $b;");
@@ -204,6 +206,71 @@ TEST(ScriptProgram, TokenTextsLieInOneBlockAndCopiesOwnTheirs) {
   p.reset();
   q.reset();
   EXPECT_EQ(text(kept.text), "f");
+}
+
+// A long program: its tokens past 65,536 read back by index, their texts over many blocks of
+// texts (a literal longer than one block among them), literals joined by "+" into a text of their
+// own, and a copy of the program's tokens that outlives it.
+TEST(ScriptProgram, LongProgramKeepsEveryTokenAndText) {
+  const std::u16string longText(5000, u'x');
+  std::u16string src;
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 14000; ++i) {
+    names.push_back(u"name" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(i % 7, u'q'));
+    src += u"$" + names.back() + u" += " + (i == 7000 ? u"\"" + longText + u"\"" : u"\"a\" + \"b\"") + u";\n";
+  }
+  auto p = program(src);
+  ASSERT_EQ(errorText(*p), "");
+  // "$" name "+=" literal ";" for every line, the joined literal one token.
+  ASSERT_EQ(p->tokenCount, 14000u * 5u);
+  std::vector<QZScriptToken> copies(3);
+  for (uint32_t line = 0; line < 14000; ++line) {
+    const uint32_t at = line * 5;
+    ASSERT_EQ(text(p->tokenAt(at + 1)->text), utf8(names[line])) << line;
+    ASSERT_EQ(text(p->tokenAt(at + 3)->text), line == 7000 ? utf8(longText) : "ab") << line;
+    ASSERT_EQ(p->tokenAt(at + 4)->code, qzcode::semicolon) << line;
+  }
+  EXPECT_EQ(p->tokenAt(14000u * 5u), nullptr);
+  QZScriptToken::copy(copies[0], *p->tokenAt(7000 * 5 + 3));
+  QZScriptToken::copy(copies[1], *p->tokenAt(13999 * 5 + 1));
+  QZScriptToken::copy(copies[2], *p->tokenAt(0 * 5 + 3));
+  p.reset();
+  EXPECT_EQ(text(copies[0].text), utf8(longText));
+  EXPECT_EQ(text(copies[1].text), utf8(names[13999]));
+  EXPECT_EQ(text(copies[2].text), "ab");
+}
+
+// A token's flags and code lie packed in a few bytes: the highest codes, the literal and call-form
+// flags and the class character (read from the first character, none for a string literal) each
+// come through tokenizing and copying unmixed with their neighbours.
+TEST(ScriptProgram, PackedTokenFieldsKeepTheirValues) {
+  struct Case {
+    const char16_t* source;
+    uint32_t index;
+    const char* dump;
+    char16_t classChar;
+  };
+  const Case cases[] = {
+      {u"addTarget_ASync(\"a\")", 0, "20005:addTarget_ASync/call", u'a'},
+      {u"$x = CurrentTarget;", 3, "20001:CurrentTarget", u'C'},
+      {u"$x = \"{\";", 3, "45:\"{\"", u'\0'},
+      {u"f(\"(\")", 2, "45:\"(\"/whole", u'\0'},
+      {u"{ $q = 1; }", 0, "33:{/link=6", u'{'},
+      {u"$x = TRUE;", 3, "32:TRUE/val=1", u'T'},
+      {u"($x < -2147483647)", 4, "32:2147483647/val=-2147483647", u'2'},
+      {u"g();", 0, "1:g/call", u'g'},
+  };
+  for (const Case& c : cases) {
+    auto p = program(c.source);
+    const QZScriptToken* t = p->tokenAt(c.index);
+    ASSERT_NE(t, nullptr) << utf8(c.source);
+    EXPECT_EQ(tokendump::token(*t), c.dump) << utf8(c.source);
+    EXPECT_EQ(t->classChar(), c.classChar) << utf8(c.source);
+    QZScriptToken copied;
+    QZScriptToken::copy(copied, *t);
+    EXPECT_EQ(tokendump::token(copied), c.dump) << utf8(c.source);
+    EXPECT_EQ(copied.classChar(), c.classChar) << utf8(c.source);
+  }
 }
 
 // ---- Cursor ----

@@ -143,6 +143,65 @@ TEST(ScriptCode, NodesMadeWhenAskedForAreThoseCompilingGives) {
   });
 }
 
+// The "()" after a function's name (called or defined) and the name after "function" are read
+// from their tokens, not as expressions: their nodes too are made when asked for, as compiling
+// made them, tail included.
+TEST(ScriptCode, CallParenthesesAndFunctionNamesMadeWhenAskedFor) {
+  // Tokens: function g ( ) { $ n = 1 ; }  g  (  )  ;  $  r  =  g  (  )  +  1  ;
+  //         0        1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"function g() { $n = 1; } g(); $r = g() + 1;"), QZProgramStore::buildFunctionTable);
+  ASSERT_FALSE(p.errors && p.errors->isSet);
+  ASSERT_EQ(p.tokenCount, 24u);
+  auto code = ScriptCode::compile(p);
+  struct Case {
+    uint32_t at;
+    CodeNode::Kind kind;
+    uint32_t afterPrimary, end, afterStatement;
+    int32_t op;             // the operator's code, 0 for none
+    uint32_t right;         // the token of the right operand's node, 0 for none
+  };
+  const Case cases[] = {
+      {1, CodeNode::call, 4, 4, 4, 0, 0},       // the name after "function"
+      {2, CodeNode::paren, 4, 4, 4, 0, 0},      // its "()"
+      {12, CodeNode::paren, 14, 14, 15, 0, 0},  // a call statement's "()"
+      {19, CodeNode::paren, 21, 23, 24, qzcode::plus, 22},  // with an operator after it
+      {11, CodeNode::call, 14, 14, 15, 0, 0},   // the calls themselves, compiled
+      {18, CodeNode::call, 21, 23, 24, qzcode::plus, 22},
+  };
+  for (const Case& c : cases) {
+    const CodeNode* n = code->nodeAt(c.at);
+    ASSERT_NE(n, nullptr) << c.at;
+    EXPECT_EQ(n, code->nodeAt(c.at)) << c.at;  // made once
+    EXPECT_EQ(n->kind, c.kind) << c.at;
+    EXPECT_EQ(n->start, c.at);
+    EXPECT_EQ(n->token, p.tokenAt(c.at)) << c.at;
+    EXPECT_EQ(n->child, nullptr) << c.at;
+    EXPECT_EQ(n->afterPrimary, c.afterPrimary) << c.at;
+    EXPECT_EQ(n->end, c.end) << c.at;
+    EXPECT_EQ(n->afterStatement, c.afterStatement) << c.at;
+    EXPECT_TRUE(n->staticTail) << c.at;
+    EXPECT_FALSE(n->pure) << c.at;
+    EXPECT_EQ(n->intDepth, 0) << c.at;
+    EXPECT_EQ(n->op ? n->op->code : 0, c.op) << c.at;
+    EXPECT_EQ(n->right, c.right ? code->nodeAt(c.right) : nullptr) << c.at;
+    if (n->kind == CodeNode::call) EXPECT_EQ(n->boundCode, 0u) << c.at;
+  }
+  // Statements that stand on those tokens give what they gave when every node was compiled.
+  expectOutcomes({
+      {u"$r = 1; function g() { $r = 2; }",
+       u"1 | 98012902: misplaced or missing left parenthesis where token 'g' found for function() (source: "
+       u"...$r = 1; function  [[[ g ]]] () { $r = 2; }...) | "},
+      {u"$r = 2; g() + 1; function g() { }",
+       u"2 | 99121301: call to undefined function 'g()' (source: "
+       u"...$r = 2;  [[[ g ]]] () + 1; function g() { }...) | "},
+      {u"$r = 1; function () { $r = 2; };", u"1 | (no error text) | "},
+      {u"$r = function g() { };",
+       u"null | 98012902: misplaced or missing left parenthesis where token 'g' found for function() "
+       u"(source: ...$r = function  [[[ g ]]] () { };...) | "},
+  });
+}
+
 TEST(ScriptCode, LoopsHoldTheirPartsFromTheLoad) {
   // Tokens: for ( $ i = 0 ; $ i < 2 ; $  i  ++ )  {  }  while ( 1 )  $  r  ++ ;  do {  }  while ( 0 )  ;
   //         0   1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17    18 19 20 21 22 23 24 25 26 27 28    29 30 31 32
