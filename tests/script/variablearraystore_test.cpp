@@ -271,7 +271,9 @@ TEST(ArrayKeys, EveryNameFindsItsFirstKeysElementAtAnyNumberOfKeys) {
     V copy = r;
     r = V::fromInt(0);
     for (uint32_t k = 0; k + 1 < count; ++k) ASSERT_TRUE(holds(copy, k, k ? int32_t(k) : 100)) << k;
-    if (count > 1) EXPECT_EQ(find(copy, count - 1), nullptr);
+    if (count > 1) {
+      EXPECT_EQ(find(copy, count - 1), nullptr);
+    }
     EXPECT_EQ(copy.array->elementAt(0)->stringView(), u"by index");
     EXPECT_EQ(copy.array->elementAt(count + 1)->intValue, -1);
     EXPECT_EQ(copy.array->keyedElement(StrStoreW(u"absent")), nullptr);
