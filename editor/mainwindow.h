@@ -37,6 +37,7 @@
 #include "document/validationjob.h"
 #include "document/webrequest.h"
 #include "editor/batchwizardwindowinterface.h"
+#include "editor/commandfamilies.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
@@ -79,27 +80,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
-class SearchCommands;
-class EditCommands;
-class TabCommands;
-class ValidationCommands;
-class ResultsCommands;
-class LinkCommands;
-class BrowserPanelCommands;
-class SpellingCommands;
-class TidyCommands;
-class HelpCommands;
-class UpdateCommands;
-class SelectionCommands;
-class FileCommands;
-class SaveCommands;
-class OptionsCommands;
-class ViewCommands;
-class InserterCommands;
-class ToolCommands;
-class FileBrowserCommands;
-class TagCommands;
-class OpenDocumentsCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -113,6 +93,7 @@ struct MessageBoxRequest;
 
 class MainWindow : public QMainWindow,
                    public MainWindowControls,
+                   public CommandFamilies,
                    public DocumentWindowServices,
                    public IdleTaskHost,
                    public ExitSequenceHost,
@@ -691,57 +672,12 @@ class MainWindow : public QMainWindow,
   bool messageLineColouring = false;
   bool inClipboardChain = false;
   uint64_t statusHoldStartTick = 0;
-  // ---- The command families ----
+  // ---- The queue's "-SearchNext" and the find dialog's record ----
  public:
-  SearchCommands& searchCommands() { return *search_; }
-  EditCommands& editCommands() { return *edit_; }
-  TabCommands& tabCommands() { return *tabs_; }
-  ValidationCommands& validationCommands() { return *validation_; }
-  ResultsCommands& resultsCommands() { return *results_; }
-  LinkCommands& linkCommands() { return *links_; }
-  BrowserPanelCommands& browserPanelCommands() { return *browserPanel_; }
-  SpellingCommands& spellingCommands() { return *spelling_; }
-  TidyCommands& tidyCommands() { return *tidy_; }
-  HelpCommands& helpCommands() { return *help_; }
-  UpdateCommands& updateCommands() { return *updates_; }
-  SelectionCommands& selectionCommands() { return *selection_; }
-  FileCommands& fileCommands() { return *files_; }
-  SaveCommands& saveCommands() { return *save_; }
-  OptionsCommands& optionsCommands() { return *options_; }
-  ViewCommands& viewCommands() { return *view_; }
-  InserterCommands& inserterCommands() { return *inserters_; }
-  ToolCommands& toolCommands() { return *tools_; }
-  FileBrowserCommands& fileBrowserCommands() { return *fileBrowser_; }
-  TagCommands& tagCommands() { return *tags_; }
-  OpenDocumentsCommands& openDocumentsCommands() { return *openDocuments_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
   SearchOptions& searchDlgOptions();
-
- protected:
-  // The families, children of the window (made first in the constructor).
-  SearchCommands* search_ = nullptr;
-  EditCommands* edit_ = nullptr;
-  TabCommands* tabs_ = nullptr;
-  ValidationCommands* validation_ = nullptr;
-  ResultsCommands* results_ = nullptr;
-  LinkCommands* links_ = nullptr;
-  BrowserPanelCommands* browserPanel_ = nullptr;
-  SpellingCommands* spelling_ = nullptr;
-  TidyCommands* tidy_ = nullptr;
-  HelpCommands* help_ = nullptr;
-  UpdateCommands* updates_ = nullptr;
-  SelectionCommands* selection_ = nullptr;
-  FileCommands* files_ = nullptr;
-  SaveCommands* save_ = nullptr;
-  OptionsCommands* options_ = nullptr;
-  ViewCommands* view_ = nullptr;
-  InserterCommands* inserters_ = nullptr;
-  ToolCommands* tools_ = nullptr;
-  FileBrowserCommands* fileBrowser_ = nullptr;
-  TagCommands* tags_ = nullptr;
-  OpenDocumentsCommands* openDocuments_ = nullptr;
 
   // ---- The window as the text inserters' host (mainwindow_inserters.cpp) ----
   // Installs the window as what the inserters ask of it.
