@@ -1,23 +1,16 @@
 // MainWindow: the program's main window. It holds the menus and toolbars, the two document tab sets
-// over the two edit views, the results window, the dockable panels and the status bar, and it is the
+// over the two edit views, the results window, the dockable panels and the status bar (their
+// controls are MainWindowControls'), the command families that make and run the commands (each a
+// class in its own folder under editor/, reaching the window through WindowFrame), and it is the
 // one object that fills in the seams through which the lower layers reach the user: the status
 // text and message boxes (MainWindowServices, DocumentWindowServices), the deferred-command queue's
 // handler, the idle tasks' host and the exit sequence's host.
 //
 // The window is split over several files by concern: construction, start-up wiring and destruction
-// (mainwindow.cpp), the status-bar text (mainwindow_status.cpp), message boxes
-// (mainwindow_messages.cpp), the seams' members (mainwindow_host.cpp, the Batch Wizard's in
-// mainwindow_batchwizard.cpp), and one file per family of commands (mainwindow_<family>.cpp).
-// Controls of a family of commands are made by its own set-up member (setUpMatchingCommands and the
-// like) when the window is built.
-//
-// How the window's controls map onto Qt: the menu bar is a QMenuBar, the toolbars QToolBars in the
-// window's toolbar areas (the top area stands for the menu-bar dock, the editor toolbar starts a
-// second row of it, which stands for the editor toolbar's dock); page controls are QTabWidgets,
-// the document tab strips DocumentTabBars, splitters QSplitters, the dockable panels QDockWidgets,
-// list and tree views QTreeWidgets, and the edit views and scratch pads EditViews. Every control
-// carries its own name as its objectName. Image lists are ImageList objects (a name, an image
-// size and the images); a view's small images are named by its "smallImages" property.
+// (mainwindow.cpp), the families' frame (mainwindow_frame.cpp), the status-bar text
+// (mainwindow_status.cpp), message boxes (mainwindow_messages.cpp), the seams' members
+// (mainwindow_host.cpp, mainwindow_seams.cpp, the Batch Wizard's in mainwindow_batchwizard.cpp) and
+// the window's own parts (mainwindow_<part>.cpp).
 #pragma once
 
 #include <QHash>
@@ -44,11 +37,14 @@
 #include "document/validationjob.h"
 #include "document/webrequest.h"
 #include "editor/batchwizardwindowinterface.h"
+#include "editor/commandfamilies.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
 #include "editor/gotolinedialog.h"
 #include "editor/idletasks.h"
+#include "editor/imagelist.h"
+#include "editor/mainwindowcontrols.h"
 #include "editor/selectiontools.h"
 #include "editor/windowframe.h"
 #include "script/variablestore.h"
@@ -84,27 +80,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
-class SearchCommands;
-class EditCommands;
-class TabCommands;
-class ValidationCommands;
-class ResultsCommands;
-class LinkCommands;
-class BrowserPanelCommands;
-class SpellingCommands;
-class TidyCommands;
-class HelpCommands;
-class UpdateCommands;
-class SelectionCommands;
-class FileCommands;
-class SaveCommands;
-class OptionsCommands;
-class ViewCommands;
-class InserterCommands;
-class ToolCommands;
-class FileBrowserCommands;
-class TagCommands;
-class OpenDocumentsCommands;
 class SpellCheckComponent;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
@@ -116,26 +91,9 @@ class WebBrowserControl;
 struct ControlPairRecord;
 struct MessageBoxRequest;
 
-// A list of images of one size (the image lists of the window).
-class ImageList : public QObject {
-  Q_OBJECT
-
- public:
-  ImageList(const char* name, QSize imageSize, QObject* parent);
-  QSize imageSize;
-  QList<QIcon> images;
-  // Takes another list's size and images.
-  void assign(const ImageList& other);
-};
-
-// The image list named by a view's "smallImages" property, or null.
-ImageList* smallImagesOf(const QObject* view);
-void setSmallImages(QObject* view, ImageList* images);
-// The image of a list at an index; a list without one there gives the style's standard icon
-// (a QStyle::StandardPixmap).
-QIcon imageOrStandard(const ImageList* list, int index, int standardPixmap);
-
 class MainWindow : public QMainWindow,
+                   public MainWindowControls,
+                   public CommandFamilies,
                    public DocumentWindowServices,
                    public IdleTaskHost,
                    public ExitSequenceHost,
@@ -673,52 +631,9 @@ class MainWindow : public QMainWindow,
   // Applies the view settings to the window's panels, toolbars and views (mainwindow_view.cpp).
   void applyViewSettings(int what) override;
 
-  // ---- The window's controls ----
-  // Menus and toolbars.
-  QMenuBar* mainMenu = nullptr;
-  QToolBar* mainToolbar = nullptr;
-  QToolBar* fileToolbar = nullptr;
-  QToolBar* editorToolbar = nullptr;
-  QMenu* FileMenu = nullptr;
-  QMenu* EditMenu = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QMenu* OptionsMenu = nullptr;
-  QMenu* ToolsMenu = nullptr;
-  QMenu* HelpMenu = nullptr;
-  QMenu* OstrelSubmenu = nullptr;
-  QMenu* EditorPopupMenu = nullptr;
-  QMenu* GenericEditPopup = nullptr;
-  QMenu* ResultsTabsPopup = nullptr;
-  QMenu* ResultsPopupMenu = nullptr;
-  QStatusBar* mainStatusBar = nullptr;
-  QLabel* DocLocationStatusBarLabel = nullptr;
-  QLabel* EditorStatusBarInsOvrLabel = nullptr;
-  QLabel* DocModifiedStatusBarLabel = nullptr;
-  QLabel* StatusTextStatusBarLabel = nullptr;
-  // Editor area.
-  QWidget* EditorAndResultsPanel = nullptr;
-  QSplitter* EditorResultsSplitter = nullptr;
-  QTabWidget* MainPageControl = nullptr;
-  QWidget* editorsPage = nullptr;
-  QWidget* PreviewSheet = nullptr;
-  QWidget* PreviewDock = nullptr;
-  QWidget* BrowserSheet = nullptr;
-  QWidget* BrowserDock = nullptr;
-  QWidget* VertPreviewSheet = nullptr;
-  QWidget* HorzPreviewSheet = nullptr;
-  QSplitter* viewsSplitter = nullptr;
-  QWidget* primaryTabsContainer = nullptr;
-  QWidget* secondaryTabsContainer = nullptr;
-  DocumentTabBar* primaryTabs = nullptr;
-  DocumentTabBar* secondaryTabs = nullptr;
-  QWidget* primaryViewPanel = nullptr;
-  QWidget* secondaryViewPanel = nullptr;
-  EditView* primaryView = nullptr;
-  EditView* secondaryView = nullptr;
-  QWidget* SearchPanelMain = nullptr;
+  // ---- The long-line notice and the quit timer's arming (the controls are MainWindowControls') ----
   // The long-line notice above the text: it never takes the keyboard focus. It speaks of one
   // document, longLineNoticeDocument, and hides when another document comes in front.
-  NoticeBar* LongLineNoticeBar = nullptr;
   static constexpr uint32_t kLongLineTipBit = 0x400000;  // of the settings' TipFlags
   const Document* longLineNoticeDocument = nullptr;
   // Shows the long-line notice for the document (the idle pass calls it once the document's long
@@ -726,67 +641,10 @@ class MainWindow : public QMainWindow,
   void showLongLineNotice(Document* document, unsigned longest, int longestLine);
   // Hides the long-line notice unless it speaks of the document.
   void hideLongLineNoticeUnlessFor(const Document* document);
-  // Results window.
-  QWidget* ResultsPanel = nullptr;
-  QTabWidget* ResultsPageControl = nullptr;
-  QWidget* MessagesSheet = nullptr;
-  QLabel* MessagesPanel = nullptr;
-  QTreeWidget* ResultsListView = nullptr;
-  QWidget* ErrorsSheet = nullptr;
-  QTreeWidget* ResultsErrorsListView = nullptr;
-  QWidget* WarningsSheet = nullptr;
-  QTreeWidget* ResultsWarningsListView = nullptr;
-  QWidget* LineSheet = nullptr;
-  QTreeWidget* ResultsLineListView = nullptr;
-  QWidget* GroupedSheet = nullptr;
-  QTreeWidget* ResultsTreeViewNew = nullptr;
-  QWidget* AccessibilitySheet = nullptr;
-  QTreeWidget* AccessibilityTreeView = nullptr;
-  QWidget* StylesSheet = nullptr;
-  QTreeWidget* StyleMessagesTreeView = nullptr;
-  QWidget* LinksSheet = nullptr;
-  QWidget* LinksPanel = nullptr;
-  QTreeWidget* LinksListView = nullptr;
-  QWidget* StructureSheet = nullptr;
-  QSplitter* StructureSplitter = nullptr;
-  EditView* structurePageView = nullptr;
-  QTreeWidget* TagCountListView = nullptr;
-  QWidget* ScratchSheet = nullptr;
-  QSplitter* ScratchSplitter = nullptr;
-  EditView* scratchPadView1 = nullptr;
-  EditView* scratchPadView2 = nullptr;
-  // Dockable panels.
-  QDockWidget* messageDock = nullptr;
-  EditView* ResultsMessageEdit = nullptr;
-  QDockWidget* fileBrowserDock1 = nullptr;
-  QDockWidget* fileBrowserDock2 = nullptr;
-  QDockWidget* openDocumentsDock = nullptr;
-  QTreeWidget* OpenedListView = nullptr;
-  QDockWidget* structureDock = nullptr;
-  EditView* structurePanelView = nullptr;
-  QDockWidget* browserDock = nullptr;
-  QWidget* WBMainPanel = nullptr;
-  QComboBox* WBOpenCombo = nullptr;
-  QStatusBar* WBStatusBar = nullptr;
-  QAction* WBStopBtn = nullptr;
-  // Non-visual.
-  QTimer* quitTimer = nullptr;
   // Set once the start-up's second stage has armed the quit timer; it then runs only while the
   // quit flag is set, so an idle window is not woken every two seconds.
   bool quitTimerArmed = false;
   void runQuitTimerWhileQuitting();
-  EditDocument* MasterEditDocument = nullptr;
-  EditDocument* scratchPadDocument1 = nullptr;
-  EditDocument* scratchPadDocument2 = nullptr;
-  SpellCheckComponent* spellCheckComponent = nullptr;
-  QFileDialog* SaveDialog = nullptr;
-  ImageList* V11EditorIcons = nullptr;
-  ImageList* V11EditorIcons32x32 = nullptr;
-  ImageList* ResultsWindowTabImages = nullptr;
-  ImageList* ResultsWindowTabImages20x20 = nullptr;
-  ImageList* ResultsWindowMessageImages = nullptr;
-  ImageList* ResultsWindowMessageImages24x24 = nullptr;
-  ImageList* SystemImageList = nullptr;
 
   // ---- Private state shared by several parts of the window ----
   EditView* activeEditView_ = nullptr;
@@ -814,57 +672,12 @@ class MainWindow : public QMainWindow,
   bool messageLineColouring = false;
   bool inClipboardChain = false;
   uint64_t statusHoldStartTick = 0;
-  // ---- The command families ----
+  // ---- The queue's "-SearchNext" and the find dialog's record ----
  public:
-  SearchCommands& searchCommands() { return *search_; }
-  EditCommands& editCommands() { return *edit_; }
-  TabCommands& tabCommands() { return *tabs_; }
-  ValidationCommands& validationCommands() { return *validation_; }
-  ResultsCommands& resultsCommands() { return *results_; }
-  LinkCommands& linkCommands() { return *links_; }
-  BrowserPanelCommands& browserPanelCommands() { return *browserPanel_; }
-  SpellingCommands& spellingCommands() { return *spelling_; }
-  TidyCommands& tidyCommands() { return *tidy_; }
-  HelpCommands& helpCommands() { return *help_; }
-  UpdateCommands& updateCommands() { return *updates_; }
-  SelectionCommands& selectionCommands() { return *selection_; }
-  FileCommands& fileCommands() { return *files_; }
-  SaveCommands& saveCommands() { return *save_; }
-  OptionsCommands& optionsCommands() { return *options_; }
-  ViewCommands& viewCommands() { return *view_; }
-  InserterCommands& inserterCommands() { return *inserters_; }
-  ToolCommands& toolCommands() { return *tools_; }
-  FileBrowserCommands& fileBrowserCommands() { return *fileBrowser_; }
-  TagCommands& tagCommands() { return *tags_; }
-  OpenDocumentsCommands& openDocumentsCommands() { return *openDocuments_; }
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
   SearchOptions& searchDlgOptions();
-
- protected:
-  // The families, children of the window (made first in the constructor).
-  SearchCommands* search_ = nullptr;
-  EditCommands* edit_ = nullptr;
-  TabCommands* tabs_ = nullptr;
-  ValidationCommands* validation_ = nullptr;
-  ResultsCommands* results_ = nullptr;
-  LinkCommands* links_ = nullptr;
-  BrowserPanelCommands* browserPanel_ = nullptr;
-  SpellingCommands* spelling_ = nullptr;
-  TidyCommands* tidy_ = nullptr;
-  HelpCommands* help_ = nullptr;
-  UpdateCommands* updates_ = nullptr;
-  SelectionCommands* selection_ = nullptr;
-  FileCommands* files_ = nullptr;
-  SaveCommands* save_ = nullptr;
-  OptionsCommands* options_ = nullptr;
-  ViewCommands* view_ = nullptr;
-  InserterCommands* inserters_ = nullptr;
-  ToolCommands* tools_ = nullptr;
-  FileBrowserCommands* fileBrowser_ = nullptr;
-  TagCommands* tags_ = nullptr;
-  OpenDocumentsCommands* openDocuments_ = nullptr;
 
   // ---- The window as the text inserters' host (mainwindow_inserters.cpp) ----
   // Installs the window as what the inserters ask of it.
@@ -929,14 +742,10 @@ class MainWindow : public QMainWindow,
   void OptionsEnableJSLintClick();
   QAction* ToolsToolsOptions = nullptr;
   QAction* OptionsEnableJSLint = nullptr;
-  QToolButton* ResultsCloseButton = nullptr;
 
   // ---- The Links page's controls (the link commands make its items) ----
  public:
   QLabel* linkInfoLabel(LinkInfoLabel which) override;
-  QToolBar* ResultsLinksToolbar = nullptr;
-  QLabel* LinkLabel = nullptr;
-  QLabel* AbsoluteLabel = nullptr;
 
   // ---- The keyboard modifiers and the browser preview ----
  public:
@@ -958,9 +767,6 @@ class MainWindow : public QMainWindow,
  public:
   // The saved layout of toolbars and panels (flags 0x1: no refresh of the toolbars afterwards). 0.
   int loadInterfaceSettings(int flags);
-  // The results window: a main window of its own inside ResultsPanel, whose left and right dock
-  // areas are the results window's docks.
-  QMainWindow* ResultsWindow = nullptr;
   // Dock requests (docktable.h): the bar's kind, the sizes now, and the answer for a site.
   DockBar dockBarOf(const QObject* bar) const;
   DockGeometry dockGeometry() const;
@@ -1073,7 +879,6 @@ class MainWindow : public QMainWindow,
   // Writes the browser's page source into a new file of this instance's temporary folder (path out,
   // the caller removes it): 0, or 0x8000FFFF when there is none within 4999 ms.
   int WBSaveHtmlToStream(WebBrowserControl* browser, QString& path);
-  QWidget* pageTitleBar = nullptr;
   bool redockingBrowser = false;
   // Set while a page of the main page control comes forward: the panel it docks is shown only at the end.
   bool pageComing = false;
@@ -1082,9 +887,6 @@ class MainWindow : public QMainWindow,
   bool lastAutoRefreshValid = false;
   std::u16string lastSourceUrl;
   Document* previewedDocument = nullptr;  // WBMainPanel's Tag
-  QAction* WBBackBtn = nullptr;
-  QAction* WBForwardBtn = nullptr;
-  QAction* WBRefreshBtn = nullptr;
 
  protected:
   void buildFileAndBrowserItems();
@@ -1113,8 +915,6 @@ class MainWindow : public QMainWindow,
   // "Crash" in the hidden developer submenu: does nothing.
   void CrashItemClick();
 
-  // The Open Documents list's pop-up menu.
-  QMenu* OpenDocsPopup = nullptr;
 
  protected:
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
@@ -1137,7 +937,6 @@ class MainWindow : public QMainWindow,
   void ViewPreviousResultsPageClick();
   void ViewRefreshMainWindowClick();
   void WBAddressBarPanelResize();
-  QWidget* WBAddressBarPanel = nullptr;
 
  protected:
   void buildEditingCommandItems();
