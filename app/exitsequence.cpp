@@ -346,7 +346,7 @@ bool runExitSequence(WaitClock& clock) {
     if (QEL.QELHTMLConfiguration && QEL.QELHTMLConfiguration(ownerHandle(host), handle, 0x100) == 1) return decline();
     if (host.windowExists()) {
       if (host.promptSaveTargetList() == 1) return decline();
-      host.batchWizardFileExitClick();
+      host.closeBatchWizard();
     }
   }
 

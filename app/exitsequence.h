@@ -55,7 +55,7 @@ class ExitSequenceHost : public MainWindowServices, public BatchWizardState {
   // 0 to go on, 1 to stop (cancelled, or the list could not be saved).
   virtual int promptSaveTargetList() = 0;
   // Hides the Batch Wizard window; the window object stays.
-  virtual void batchWizardFileExitClick() = 0;
+  virtual void closeBatchWizard() = 0;
   virtual QWidget* batchWizardWindow() = 0;
   virtual QWidget* wizardPropertiesDialog() = 0;  // null while it does not exist
   virtual void setBatchWizardEnabled(bool enabled) = 0;

@@ -207,9 +207,9 @@ class DocumentWindowServices : public MainWindowServices {
   virtual void tabBarMousePressed(QTabBar*, QMouseEvent*) = 0;
   virtual void openFromFileList(QTreeView*, const QModelIndex&) = 0;
   virtual void ShellTreeChange(QTreeView*) = 0;
-  virtual void ResultsTreeViewChange(QTreeWidget*) = 0;
-  virtual void ResultsTreeViewClick(QTreeWidget*) = 0;
-  virtual void ResultsTreeViewNewDblClick(QTreeWidget*) = 0;
+  virtual void resultsTreeSelectionChanged(QTreeWidget*) = 0;
+  virtual void resultsTreeClicked(QTreeWidget*) = 0;
+  virtual void groupedTreeDoubleClicked(QTreeWidget*) = 0;
 
   // The owner handed to engine runs and the engine's dialogs: the main window as a QWidget*, 0
   // without one.

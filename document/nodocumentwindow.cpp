@@ -62,9 +62,9 @@ class NoDocumentWindow final : public DocumentWindowServices {
   void tabBarMousePressed(QTabBar*, QMouseEvent*) override {}
   void openFromFileList(QTreeView*, const QModelIndex&) override {}
   void ShellTreeChange(QTreeView*) override {}
-  void ResultsTreeViewChange(QTreeWidget*) override {}
-  void ResultsTreeViewClick(QTreeWidget*) override {}
-  void ResultsTreeViewNewDblClick(QTreeWidget*) override {}
+  void resultsTreeSelectionChanged(QTreeWidget*) override {}
+  void resultsTreeClicked(QTreeWidget*) override {}
+  void groupedTreeDoubleClicked(QTreeWidget*) override {}
   intptr_t ownerWindow() override { return 0; }
   void showResultCounts() override {}
   void setMessagesPanelCaption(const char16_t*) override {}

@@ -252,11 +252,11 @@ void DropWindow::DragPopupMenuPopup() {
 
 void DropWindow::RevalidateLastDocumentPopupClick() { revalidateLastDocument(); }
 
-void DropWindow::HideDragDropWindowPopupClick() { main_->HideDragDropWindowClick(); }
+void DropWindow::HideDragDropWindowPopupClick() { main_->hideDragDropWindow(); }
 
-void DropWindow::DragDropUseToolPopupClick() { main_->DragDropUseToolClick(); }
+void DropWindow::DragDropUseToolPopupClick() { main_->toggleToolOnDroppedFiles(); }
 
-void DropWindow::DragDropUseZarerizuzPopupClick() { main_->DragDropUseZarerizuzClick(); }
+void DropWindow::DragDropUseZarerizuzPopupClick() { main_->toggleValidateDroppedFiles(); }
 
 void DropWindow::DragDropOptionsPopupClick() { showDragDropToolDialog(this, 0x2); }
 
@@ -266,7 +266,7 @@ void DropWindow::DragDropZarerizuzEngineOptionsClick() {
 
 void DropWindow::DragDropHTMLConfigurationEditorClick() { openConfigurationEditor(this, 4, 0x2); }
 
-void DropWindow::DragDropBatchWizardClick() { main_->ToolsBatchWizardClick(DragDropBatchWizard); }
+void DropWindow::DragDropBatchWizardClick() { main_->openBatchWizardWindow(DragDropBatchWizard); }
 
 // ---- Mouse and drops ----
 

@@ -166,7 +166,7 @@ void IdleTasks::buildDynamicHelpItem() {
   state->onlineHelpItem = item;
   EditorSettings* settings = appSettings();
   item->setVisible(settings && (settings->Flags5 & EditorSettings::kDynamicHelp));
-  connect(item, &QAction::triggered, this, [this] { host_->DynamicHelpItemClick(); });
+  connect(item, &QAction::triggered, this, [this] { host_->showDynamicHelp(); });
   item->setShortcut(QKeySequence(QStringLiteral("F1")));
 }
 
@@ -178,7 +178,7 @@ void IdleTasks::buildAskQuestionItem() {
                                     QStringLiteral("Opens a web page to ask a question or give feedback."), 130,
                                     QStyle::SP_MessageBoxInformation);
   state->askQuestionItem = item;
-  connect(item, &QAction::triggered, this, [this] { host_->AskQuestionItemClick(); });
+  connect(item, &QAction::triggered, this, [this] { host_->askQuestion(); });
   item->setText(QStringLiteral("Ask Question"));
 }
 

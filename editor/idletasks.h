@@ -95,8 +95,8 @@ class IdleTaskHost : public MainWindowServices {
   // Handlers of the run-time items.
   virtual void toggleBookmark(int n) = 0;
   virtual void goToBookmark(int n) = 0;
-  virtual void DynamicHelpItemClick() = 0;
-  virtual void AskQuestionItemClick() = 0;
+  virtual void showDynamicHelp() = 0;
+  virtual void askQuestion() = 0;
 
   // The window's work in the start-up idle passes.
   virtual void showDragDropWindow() = 0;

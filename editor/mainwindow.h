@@ -180,7 +180,7 @@ class MainWindow : public QMainWindow,
   QWidget* browserPanel() override;
   QComboBox* browserAddressBox() override { return WBOpenCombo; }
   void showBrowserSourceTab() override;
-  void refreshBrowserPage() override { WBRefreshBtnClick(nullptr); }
+  void refreshBrowserPage() override { reloadBrowserPage(nullptr); }
 
   // Asked by the spelling commands.
   DialogSpellChecker* spellChecker() override;
@@ -195,8 +195,8 @@ class MainWindow : public QMainWindow,
   // The idle tasks' dynamic help and question items, forwarded to the help commands.
   void setupDynamicHelpTimer() override;
   int updateDynamicHelpPane() override;
-  void DynamicHelpItemClick() override;
-  void AskQuestionItemClick() override;
+  void showDynamicHelp() override;
+  void askQuestion() override;
 
   // Asked by the update commands.
   QWidget* updateBoxOwner(QObject* sender) override;
@@ -412,7 +412,7 @@ class MainWindow : public QMainWindow,
   bool viewBeforeCommand(EditView* view, QKeyEvent* event) override;
   void viewAfterCommand(EditView* view, int character) override;
   void showBatchWizard() override;
-  void batchWizardFileExitClick() override;
+  void closeBatchWizard() override;
   void setBatchWizardEnabled(bool enabled) override;
   void destroyBatchWizard() override;
   void deleteOpenFromWebCredentials(int which, int flags) override;
@@ -505,7 +505,7 @@ class MainWindow : public QMainWindow,
   void documentModifiedChanged(EditDocument* text) override;
   // File > Exit (Alt+F4): closes the window; its close query runs the exit sequence, which asks
   // about modified documents and may keep the window open.
-  void FileExitClick();
+  void exitProgram();
   QAction* FileExit = nullptr;
   // ---- The open and save dialogs ----
   // Open, as the file commands run it.
@@ -613,7 +613,7 @@ class MainWindow : public QMainWindow,
   void updateCaretPositionStatus();
   void showCaretPositionStatus();
   void clampMessagePanelWidth() override;
-  void EditSelectAllClick(QObject* sender);
+  void selectAllText(QObject* sender);
   Document* currentDocument() override;
   // The Message Window's width within a client width: above 0.9 of it, 0.75 of it.
   static int clampedPanelWidth(int width, int clientWidth);
@@ -718,9 +718,9 @@ class MainWindow : public QMainWindow,
   // Choosing and stepping messages: the document layer's seams, answered by the results commands
   // (mainwindow_frame.cpp).
   int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
-  void ResultsTreeViewChange(QTreeWidget* tree) override;
-  void ResultsTreeViewClick(QTreeWidget* tree) override;
-  void ResultsTreeViewNewDblClick(QTreeWidget* tree) override;
+  void resultsTreeSelectionChanged(QTreeWidget* tree) override;
+  void resultsTreeClicked(QTreeWidget* tree) override;
+  void groupedTreeDoubleClicked(QTreeWidget* tree) override;
   void stepMessage(QObject* sender, int options) override;
 
   // The results window's pages as the window wires them, and small window services
@@ -738,8 +738,8 @@ class MainWindow : public QMainWindow,
   void viewStatusChanged(EditView* sender) override;
   // The status change with its parts: bit 0 the caret moved, bit 1 the view settings changed.
   void editStatusChanged(EditView* sender, bool cursor, bool viewSettings);
-  void ToolsToolsOptionsClick();
-  void OptionsEnableJSLintClick();
+  void openEngineToolOptions();
+  void toggleJavaScriptLint();
   QAction* ToolsToolsOptions = nullptr;
   QAction* OptionsEnableJSLint = nullptr;
 
@@ -788,13 +788,13 @@ class MainWindow : public QMainWindow,
   void messageDockVisibilityChanged();
   void structureDockVisibilityChanged();
   void openDocumentsDockVisibilityChanged();
-  void ResultsWindowMsgSingleClickBtnClick();
-  void ResultsWindowSelectBtnClick();
-  void DragDropUseZarerizuzClick();
-  void DragDropUseToolClick();
-  void DragDropViewDragDropWindowClick();
-  void HideDragDropWindowClick();
-  void DragDropOptionsClick(QObject* sender);
+  void toggleMessageSingleClick();
+  void toggleResultsSelect();
+  void toggleValidateDroppedFiles();
+  void toggleToolOnDroppedFiles();
+  void toggleDragDropWindow();
+  void hideDragDropWindow();
+  void showDragDropToolOptions(QObject* sender);
   void EditorResultsSplitterMoved();
   // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
   static int clampedResultsHeight(int height, int areaHeight);
@@ -820,8 +820,8 @@ class MainWindow : public QMainWindow,
   virtual void handleDropFiles(const QStringList& files);
   // The back/forward message: 1 forward, 0 back, anything else nothing.
   virtual void handleBackForward(int direction);
-  void ResultsPopupResetLinkCacheClick();
-  void ToolsBatchWizardClick(QObject* sender = nullptr);
+  void resetLinkCheckCache();
+  void openBatchWizardWindow(QObject* sender = nullptr);
 
   // Changes on disk and the recent files, as the lower layers reach the file commands (flags and
   // results as theirs).
@@ -838,9 +838,9 @@ class MainWindow : public QMainWindow,
   // flags 0x1: a document (document), 0x2: an address (address), 0x4 (with 0x1): it must have text.
   virtual bool canPreviewDocument(Document* document, int flags);
   bool canPreviewAddress(const std::u16string& address);
-  void WBRefreshBtnClick(QObject* sender = nullptr);
-  void WBBackBtnClick(QObject* sender = nullptr);
-  void WBForwardBtnClick(QObject* sender = nullptr);
+  void reloadBrowserPage(QObject* sender = nullptr);
+  void goBackInBrowser(QObject* sender = nullptr);
+  void goForwardInBrowser(QObject* sender = nullptr);
   virtual int selectWBSourceTab(int flags);
   void updateBrowserNavCaptions() override;
   // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
@@ -895,7 +895,7 @@ class MainWindow : public QMainWindow,
  public:
   // A click on the results window's information panels (MessagesPanel, LinksPanel) validates the
   // current document once the program has started.
-  void MessagesPanelClick(QObject* sender);
+  void validateFromInformationPanel(QObject* sender);
 
   // ---- The outside programs' start (mainwindow_toolsmenu.cpp) ----
   // Starts an outside program with an argument list, no shell; true when it started (tests
@@ -911,9 +911,9 @@ class MainWindow : public QMainWindow,
   // outside editor's command when there is none.
   void updateToolsMenu();
   // View > Menus > "&Drag and Drop": shows or hides the Drag and Drop menu.
-  void ViewMenusDragAndDropClick();
+  void toggleDragAndDropMenu();
   // "Crash" in the hidden developer submenu: does nothing.
-  void CrashItemClick();
+  void ignoreCrashItem();
 
 
  protected:
@@ -933,9 +933,9 @@ class MainWindow : public QMainWindow,
 
   // ---- The results window's tabs, the repaint, the browser's address width and the external
   // viewer (mainwindow_toolcommands.cpp) ----
-  void ViewNextResultsPageClick();
-  void ViewPreviousResultsPageClick();
-  void ViewRefreshMainWindowClick();
+  void showNextResultsPage();
+  void showPreviousResultsPage();
+  void repaintWindow();
   void WBAddressBarPanelResize();
 
  protected:

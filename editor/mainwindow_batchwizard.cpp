@@ -113,7 +113,7 @@ void MainWindow::showBatchWizard() {
   if (QWidget* window = windowWidget()) window->show();
 }
 
-void MainWindow::batchWizardFileExitClick() {
+void MainWindow::closeBatchWizard() {
   if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->fileExitClick();
 }
 

@@ -230,7 +230,7 @@ bool MainWindow::canPreviewAddress(const std::u16string& address) {
   return !text.startsWith(QLatin1Char('/'));
 }
 
-void MainWindow::WBRefreshBtnClick(QObject* sender) {
+void MainWindow::reloadBrowserPage(QObject* sender) {
   if (!browserNavigated) return;
   QPointer<QWidget> focused = QApplication::focusWidget();
   CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
@@ -253,14 +253,14 @@ void MainWindow::WBRefreshBtnClick(QObject* sender) {
   }
 }
 
-void MainWindow::WBBackBtnClick(QObject* sender) {
+void MainWindow::goBackInBrowser(QObject* sender) {
   if (previewMode())
     tabs_->showPreviousDocument(sender);
   else if (webBrowser)
     webBrowser->goBack();
 }
 
-void MainWindow::WBForwardBtnClick(QObject* sender) {
+void MainWindow::goForwardInBrowser(QObject* sender) {
   if (previewMode())
     tabs_->showNextDocument(sender);
   else if (webBrowser)

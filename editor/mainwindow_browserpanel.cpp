@@ -388,7 +388,7 @@ bool MainWindow::autoRefreshPreview(QObject* sender, int flags) {
   if (webBrowser && webBrowser->isBusy()) return false;
   lastAutoRefreshTick = now;
   lastAutoRefreshValid = true;
-  WBRefreshBtnClick(sender);
+  reloadBrowserPage(sender);
   return true;
 }
 

@@ -109,9 +109,9 @@ void MainWindow::handleBackForward(int direction) {
   }
 }
 
-void MainWindow::ResultsPopupResetLinkCacheClick() { engineForgetLinkCheckCache(); }
+void MainWindow::resetLinkCheckCache() { engineForgetLinkCheckCache(); }
 
-void MainWindow::ToolsBatchWizardClick(QObject* sender) {
+void MainWindow::openBatchWizardWindow(QObject* sender) {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   ShowBatchWizard(sender, 0);
@@ -131,10 +131,10 @@ void MainWindow::buildFileAndBrowserItems() {
   // View, Tools, the results pop-up and the Open Documents pane.
   QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
   wizard->setShortcut(QKeySequence(Qt::Key_F2));
-  connect(wizard, &QAction::triggered, this, [this, wizard] { ToolsBatchWizardClick(wizard); });
+  connect(wizard, &QAction::triggered, this, [this, wizard] { openBatchWizardWindow(wizard); });
   QAction* resetCache = add(ResultsTabsPopup, "ResultsPopupResetLinkCache", tr("&Reset Link Cache"),
                             tr("Causes all links to be rechecked at the next link check."));
-  connect(resetCache, &QAction::triggered, this, [this] { ResultsPopupResetLinkCacheClick(); });
+  connect(resetCache, &QAction::triggered, this, [this] { resetLinkCheckCache(); });
   openDocuments_->makeListItems();
   // The browser toolbar's Back, Forward and Refresh.
   if (auto* bar = WBMainPanel->findChild<QToolBar*>()) {
@@ -146,9 +146,9 @@ void MainWindow::buildFileAndBrowserItems() {
     bar->insertActions(first, {WBBackBtn, WBForwardBtn});
     WBRefreshBtn = bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
     WBRefreshBtn->setObjectName(QStringLiteral("WBRefreshBtn"));
-    connect(WBBackBtn, &QAction::triggered, this, [this] { WBBackBtnClick(WBBackBtn); });
-    connect(WBForwardBtn, &QAction::triggered, this, [this] { WBForwardBtnClick(WBForwardBtn); });
-    connect(WBRefreshBtn, &QAction::triggered, this, [this] { WBRefreshBtnClick(WBRefreshBtn); });
+    connect(WBBackBtn, &QAction::triggered, this, [this] { goBackInBrowser(WBBackBtn); });
+    connect(WBForwardBtn, &QAction::triggered, this, [this] { goForwardInBrowser(WBForwardBtn); });
+    connect(WBRefreshBtn, &QAction::triggered, this, [this] { reloadBrowserPage(WBRefreshBtn); });
     connect(WBStopBtn, &QAction::triggered, this, [this] {
       if (webBrowser) webBrowser->stop();
     });

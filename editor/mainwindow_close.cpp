@@ -63,7 +63,7 @@ void MainWindow::documentModifiedChanged(EditDocument* text) {
   editDocumentChanged(text);
 }
 
-void MainWindow::FileExitClick() { close(); }
+void MainWindow::exitProgram() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Once the sequence has allowed the exit the program is shutting down and closes without asking.
@@ -134,6 +134,6 @@ void MainWindow::buildExitItem() {
   FileExit->setToolTip(FileExit->statusTip());
   FileExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   commandItems_.insert(FileExit->objectName(), FileExit);
-  connect(FileExit, &QAction::triggered, this, [this] { FileExitClick(); });
+  connect(FileExit, &QAction::triggered, this, [this] { exitProgram(); });
   arrangeFileMenu(FileMenu);
 }

@@ -265,11 +265,11 @@ int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options)
   return results_->jumpToSelectedMessage(message, options);
 }
 
-void MainWindow::ResultsTreeViewChange(QTreeWidget* tree) { results_->treeSelectionChanged(tree); }
+void MainWindow::resultsTreeSelectionChanged(QTreeWidget* tree) { results_->treeSelectionChanged(tree); }
 
-void MainWindow::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
+void MainWindow::resultsTreeClicked(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
 
-void MainWindow::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
+void MainWindow::groupedTreeDoubleClicked(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
 
 void MainWindow::stepMessage(QObject* sender, int options) { results_->stepMessage(sender, options); }
 
@@ -338,9 +338,9 @@ void MainWindow::setupDynamicHelpTimer() { help_->setupDynamicHelpTimer(); }
 
 int MainWindow::updateDynamicHelpPane() { return help_->updateDynamicHelpPane(); }
 
-void MainWindow::DynamicHelpItemClick() { help_->openDynamicHelpPage(); }
+void MainWindow::showDynamicHelp() { help_->openDynamicHelpPage(); }
 
-void MainWindow::AskQuestionItemClick() { help_->askQuestion(); }
+void MainWindow::askQuestion() { help_->askQuestion(); }
 
 // ---- Asked by the update commands ----
 

@@ -286,7 +286,7 @@ void MainWindow::setUpIdleHandling() {
   });
   for (const char* name : {"EditSelectAll", "EditorPopupSelectAll", "GenericMemoPopupSelectAll"}) {
     QAction* item = commandItem(name);
-    connect(item, &QAction::triggered, this, [this, item] { EditSelectAllClick(item); });
+    connect(item, &QAction::triggered, this, [this, item] { selectAllText(item); });
   }
   idleTimer->start();
 }

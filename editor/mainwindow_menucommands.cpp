@@ -32,7 +32,7 @@ class PanelClickFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      window_->MessagesPanelClick(watched);
+      window_->validateFromInformationPanel(watched);
       return true;
     }
     return false;
@@ -60,7 +60,7 @@ void MainWindow::connectCommandControls() {
   }
 }
 
-void MainWindow::MessagesPanelClick(QObject* sender) {
+void MainWindow::validateFromInformationPanel(QObject* sender) {
   if (!commandsStarted()) return;
   validate(sender, nullptr, -1, 1);
 }

@@ -251,7 +251,7 @@ void MainWindow::clampMessagePanelWidth() {
   if (clamped != width) ResultsWindow->resizeDocks({messageDock}, {clamped}, Qt::Horizontal);
 }
 
-void MainWindow::EditSelectAllClick(QObject* sender) {
+void MainWindow::selectAllText(QObject* sender) {
   if (!started()) return;
   QObject* target = nullptr;
   if (sender && sender->objectName() == QLatin1String("GenericMemoPopupSelectAll") && GenericEditPopup)

@@ -98,9 +98,9 @@ void MainWindow::setUpResultsPages() {
     }
     connect(*field, &QAction::triggered, this, handler);
   };
-  item(&ToolsToolsOptions, "ToolsToolsOptions", tr("Tools &Options..."), ToolsMenu, [this] { ToolsToolsOptionsClick(); });
+  item(&ToolsToolsOptions, "ToolsToolsOptions", tr("Tools &Options..."), ToolsMenu, [this] { openEngineToolOptions(); });
   item(&OptionsEnableJSLint, "OptionsEnableJSLint", tr("Enable &JSLint Messages"), OptionsMenu,
-       [this] { OptionsEnableJSLintClick(); });
+       [this] { toggleJavaScriptLint(); });
   OptionsEnableJSLint->setCheckable(true);
   for (EditView* view : {structurePageView, structurePanelView})
     view->viewport()->installEventFilter(new StructureClickFilter(this, view));
@@ -197,12 +197,12 @@ void MainWindow::editStatusChanged(EditView* sender, bool cursor, bool viewSetti
   if (parts) updateDocumentStatusPanels(parts, false, false);
 }
 
-void MainWindow::ToolsToolsOptionsClick() {
+void MainWindow::openEngineToolOptions() {
   if (!startupFinished()) return;
   ::openZarerizuzEngineOptions(ownerWindow(), 8);
 }
 
-void MainWindow::OptionsEnableJSLintClick() {
+void MainWindow::toggleJavaScriptLint() {
   RuntimeState* state = appEngineState();
   const int32_t handle = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
   if (QEL.QELSetFlag) QEL.QELSetFlag(handle, 1037, 1, OptionsEnableJSLint->isChecked() ? 1 : 0);

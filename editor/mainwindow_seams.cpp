@@ -103,7 +103,7 @@ void MainWindow::bringMainWindowToFront(int flags) { bringWindowToFront(static_c
 
 void MainWindow::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
 
-void MainWindow::fileExit() { FileExitClick(); }
+void MainWindow::fileExit() { exitProgram(); }
 
 void MainWindow::updateCurrentStatusIcon(int flags) {
   if (Document* document = currentDocument()) document->updateStatusIcon(flags);

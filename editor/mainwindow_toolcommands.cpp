@@ -85,13 +85,13 @@ void MainWindow::buildToolCommandItems() {
   ViewMenu->addSeparator();
   QAction* next = viewCommand("ViewNextResultsPage", tr("Next Results Window Tab"),
                               tr("Show the next tab of the results window. (Alt+Right)"),
-                              QKeySequence(Qt::ALT | Qt::Key_Right), &MainWindow::ViewNextResultsPageClick);
+                              QKeySequence(Qt::ALT | Qt::Key_Right), &MainWindow::showNextResultsPage);
   QAction* previous = viewCommand("ViewPreviousResultsPage", tr("Previous Results Window Tab"),
                                   tr("Show the previous tab of the results window. (Alt+Left)"),
-                                  QKeySequence(Qt::ALT | Qt::Key_Left), &MainWindow::ViewPreviousResultsPageClick);
+                                  QKeySequence(Qt::ALT | Qt::Key_Left), &MainWindow::showPreviousResultsPage);
   viewCommand("ViewRefreshMainWindow", tr("Refresh Main Window"),
               tr("Repaint the main editor window in case of display corruption."), QKeySequence(),
-              &MainWindow::ViewRefreshMainWindowClick);
+              &MainWindow::repaintWindow);
   if (editorToolbar) {
     const auto button = [&](QAction* item, const char* name, QStyle::StandardPixmap picture) {
       QAction* tool = editorToolbar->addAction(QApplication::style()->standardIcon(picture), item->text());
@@ -123,7 +123,7 @@ int steppedVisibleTab(const QTabWidget* tabs, int step) {
 
 }  // namespace
 
-void MainWindow::ViewNextResultsPageClick() {
+void MainWindow::showNextResultsPage() {
   if (!started() || !ResultsPageControl) return;
   const EditorSettings* settings = appSettings();
   if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
@@ -134,7 +134,7 @@ void MainWindow::ViewNextResultsPageClick() {
   if (index >= 0) ResultsPageControl->setCurrentIndex(index);
 }
 
-void MainWindow::ViewPreviousResultsPageClick() {
+void MainWindow::showPreviousResultsPage() {
   if (!started() || !ResultsPageControl) return;
   const EditorSettings* settings = appSettings();
   if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
@@ -147,7 +147,7 @@ void MainWindow::ViewPreviousResultsPageClick() {
 
 // ==== The repaint and the address field ====
 
-void MainWindow::ViewRefreshMainWindowClick() {
+void MainWindow::repaintWindow() {
   for (QWidget* child : findChildren<QWidget*>()) child->update();
   repaint();
 }

@@ -46,20 +46,20 @@ void MainWindow::setUpToolsMenuCommands() {
     dragAndDrop->setToolTip(dragHint);
     dragAndDrop->setStatusTip(dragHint);
     menus->insertAction(menus->actions().value(0), dragAndDrop);
-    connect(dragAndDrop, &QAction::triggered, this, [this] { ViewMenusDragAndDropClick(); });
+    connect(dragAndDrop, &QAction::triggered, this, [this] { toggleDragAndDropMenu(); });
   }
   // The developer submenu (hidden for good) holds "Crash", which does nothing.
   auto* crash = new QAction(tr("Crash"), OstrelSubmenu);
   crash->setObjectName(QStringLiteral("CrashItem"));
   OstrelSubmenu->addAction(crash);
-  connect(crash, &QAction::triggered, this, [this] { CrashItemClick(); });
+  connect(crash, &QAction::triggered, this, [this] { ignoreCrashItem(); });
 }
 
-void MainWindow::ViewMenusDragAndDropClick() {
+void MainWindow::toggleDragAndDropMenu() {
   if (flipViewBit(&EditorSettings::Flags4, 0x1)) updateInterface(0x80000);
 }
 
-void MainWindow::CrashItemClick() {}
+void MainWindow::ignoreCrashItem() {}
 
 void MainWindow::updateToolsMenu() {
   RuntimeState* state = appEngineState();

@@ -341,13 +341,13 @@ void MainWindow::buildViewMenuItems() {
   // The drag-and-drop menu.
   if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
     on(viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
-       &MainWindow::DragDropUseZarerizuzClick);
+       &MainWindow::toggleValidateDroppedFiles);
     on(viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
-       &MainWindow::DragDropUseToolClick);
+       &MainWindow::toggleToolOnDroppedFiles);
     on(viewItem(dragDrop, "DragDropViewDragDropWindow", tr("Vie&w Drag and Drop Window"), true),
-       &MainWindow::DragDropViewDragDropWindowClick);
+       &MainWindow::toggleDragDropWindow);
     QAction* options = viewItem(dragDrop, "DragDropOptions", tr("&Drag and Drop Options..."), false);
-    connect(options, &QAction::triggered, this, [this, options] { DragDropOptionsClick(options); });
+    connect(options, &QAction::triggered, this, [this, options] { showDragDropToolOptions(options); });
   }
   // The File menu's Open File Location, enabled for a saved local document.
   if (!findChild<QAction*>(QStringLiteral("FileOpenFileLocation")))
@@ -356,9 +356,9 @@ void MainWindow::buildViewMenuItems() {
   // The results pop-up menu's options and copy items.
   QMenu* other = submenu(ResultsTabsPopup, "ResultsPopupOptions", tr("Other Options"));
   on(viewItem(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"), true),
-     &MainWindow::ResultsWindowMsgSingleClickBtnClick);
+     &MainWindow::toggleMessageSingleClick);
   on(viewItem(other, "ResultsPopupOptionsSelectText", tr("&Select Text"), true),
-     &MainWindow::ResultsWindowSelectBtnClick);
+     &MainWindow::toggleResultsSelect);
   connect(other, &QMenu::aboutToShow, this, [this] {
     if (EditorSettings* settings = appSettings()) {
       findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSingleClickFocus"))
@@ -436,43 +436,43 @@ void MainWindow::openDocumentsDockVisibilityChanged() {
     applyViewSettings(0);
 }
 
-void MainWindow::ResultsWindowMsgSingleClickBtnClick() { flip(&EditorSettings::Flags2V45, 0x200); }
+void MainWindow::toggleMessageSingleClick() { flip(&EditorSettings::Flags2V45, 0x200); }
 
-void MainWindow::ResultsWindowSelectBtnClick() {
+void MainWindow::toggleResultsSelect() {
   if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
 }
 
 // ---- Drag and drop, the results window's height, the browser's silent mode ----
 
-void MainWindow::DragDropUseZarerizuzClick() {
+void MainWindow::toggleValidateDroppedFiles() {
   if (EditorOptionsRecord* options = appEditorOptions()) {
     options->Flags40 ^= EditorOptionsRecord::kValidateDroppedFiles;
     updateViewToggleChecks();
   }
 }
 
-void MainWindow::DragDropUseToolClick() {
+void MainWindow::toggleToolOnDroppedFiles() {
   if (EditorOptionsRecord* options = appEditorOptions()) {
     options->Flags40 ^= EditorOptionsRecord::kToolOnDroppedFiles;
     updateViewToggleChecks();
   }
 }
 
-void MainWindow::DragDropViewDragDropWindowClick() {
+void MainWindow::toggleDragDropWindow() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags40 ^= EditorSettings::kDragDropWindow;
     showDragDropWindow();
   }
 }
 
-void MainWindow::HideDragDropWindowClick() {
+void MainWindow::hideDragDropWindow() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags40 &= ~EditorSettings::kDragDropWindow;
     showDragDropWindow();
   }
 }
 
-void MainWindow::DragDropOptionsClick(QObject* sender) {
+void MainWindow::showDragDropToolOptions(QObject* sender) {
   if (started()) showDragDropToolDialog(sender, 0);
 }
 

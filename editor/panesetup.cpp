@@ -179,10 +179,10 @@ int setUpOneTree(QTreeWidget* tree, int kind, int itemHeight) {
   if (kind == 1 || kind == 2 || kind == 8) {
     QObject* hub = replaceHandlerHub(tree, "orvane.resultTreeHandlers");
     QObject::connect(tree, &QTreeWidget::currentItemChanged, hub,
-                     [tree] { documentWindowServices()->ResultsTreeViewChange(tree); });
-    QObject::connect(tree, &QTreeWidget::itemClicked, hub, [tree] { documentWindowServices()->ResultsTreeViewClick(tree); });
+                     [tree] { documentWindowServices()->resultsTreeSelectionChanged(tree); });
+    QObject::connect(tree, &QTreeWidget::itemClicked, hub, [tree] { documentWindowServices()->resultsTreeClicked(tree); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, hub,
-                     [tree] { documentWindowServices()->ResultsTreeViewNewDblClick(tree); });
+                     [tree] { documentWindowServices()->groupedTreeDoubleClicked(tree); });
     setPopupMenu(tree, documentWindowServices()->popupMenu(DocumentWindowServices::PopupMenu::Results));
   }
   tree->viewport()->update();

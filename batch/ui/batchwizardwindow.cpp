@@ -324,7 +324,7 @@ void BatchWizardWindow::buildMenus() {
           QStringLiteral("Reopens the last Batch Wizard report. (Ctrl+R)"), [this] { FileReopenLastReportClick(); });
   file->addSeparator();
   addItem(file, "FileExit", QStringLiteral("E&xit Batch Wizard"), QStringLiteral("Alt+F4"),
-          QStringLiteral("Hides the Batch Wizard. (Alt+F4)"), [this] { FileExitClick(); });
+          QStringLiteral("Hides the Batch Wizard. (Alt+F4)"), [this] { exitProgram(); });
 
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("MainViewSubmenu"));
@@ -720,7 +720,7 @@ void BatchWizardWindow::changeEvent(QEvent* event) {
     if (MainWindow* main = mainWindow(); main && !main->isMinimized()) main->showMinimized();
 }
 
-void BatchWizardWindow::FileExitClick() { hide(); }
+void BatchWizardWindow::exitProgram() { hide(); }
 
 bool BatchWizardWindow::targetListPresent() const { return currentBatchTargetList() != nullptr; }
 

@@ -144,7 +144,7 @@ class BatchWizardWindow : public QMainWindow,
   void FileOpenClick();
   void FileSaveClick();
   void FileSaveAsClick();
-  void FileExitClick();
+  void exitProgram();
 
   // ---- BatchJobWindow ----
   std::atomic<uint32_t>& controlWord() override { return jobControlWord; }
@@ -166,7 +166,7 @@ class BatchWizardWindow : public QMainWindow,
   bool targetListPresent() const override;
   bool targetListUnsaved() const override;
   void setWindowFlagBits(uint32_t bits) override { windowFlags.fetch_or(bits); }
-  void fileExitClick() override { FileExitClick(); }
+  void fileExitClick() override { exitProgram(); }
   QObject* helpAboutItem() override { return HelpAbout; }
   void openOptionsDialog() override;
   QWidget* propertiesDialogWidget() override;

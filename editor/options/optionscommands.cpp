@@ -197,7 +197,7 @@ void OptionsCommands::makeItems(QMenu* resultsTabsPopup) {
       // The switch of the Pretty Print/Fix commands' messages.
       connect(item, &QAction::triggered, this, [this](bool on) { frame_.enableTidyMessages(on); });
     } else if (name == "OptionsEnableJSLint") {
-      // Its own handler (OptionsEnableJSLintClick) is connected with the results pages' commands.
+      // Its own handler (toggleJavaScriptLint) is connected with the results pages' commands.
     } else {
       // The switches write the state the click has just given them.
       if (name == "OptionsEnableJavaScript") item->setVisible(false);

@@ -138,7 +138,7 @@ class FakeExitHost : public RecordingExitSequenceHost {
     note("promptSaveTargetList");
     return promptSaveResult;
   }
-  void batchWizardFileExitClick() override { note("batchWizardFileExitClick"); }
+  void closeBatchWizard() override { note("closeBatchWizard"); }
   QWidget* batchWizardWindow() override { return wizardExists ? &wizardWindow : nullptr; }
   QWidget* wizardPropertiesDialog() override { return propertiesExist ? &propertiesWindow : nullptr; }
   void setBatchWizardEnabled(bool enabled) override { note(enabled ? "wizardEnabled" : "wizardDisabled"); }

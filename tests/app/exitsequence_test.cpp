@@ -168,7 +168,7 @@ const std::vector<EarlyRow>& earlyRows() {
          t.host.wizardExists = true;
          t.host.promptSaveResult = 1;
        },
-       false, {"promptSaveTargetList"}, {"batchWizardFileExitClick", "CloseALLFiles 0x18"}, {}},
+       false, {"promptSaveTargetList"}, {"closeBatchWizard", "CloseALLFiles 0x18"}, {}},
       {"document save prompt cancelled",
        [](ExitSequenceTest& t) { t.host.closeAllFiles = [](int flags) { return flags == 0x18 ? 1 : 0; }; }, false,
        {"CloseALLFiles 0x18"}, {"saveLastOpenFiles 0", "CloseALLFiles 0x0b"}, {}},
@@ -330,7 +330,7 @@ TEST_F(ExitSequenceTest, OrderOfTheFinalSteps) {
   // Last-open list while the documents are still open, then the close without prompts.
   EXPECT_LT(at("CloseALLFiles 0x18"), at("saveLastOpenFiles 0"));
   EXPECT_LT(at("saveLastOpenFiles 0"), at("CloseALLFiles 0x0b"));
-  EXPECT_LT(at("batchWizardFileExitClick"), at("CloseALLFiles 0x18"));
+  EXPECT_LT(at("closeBatchWizard"), at("CloseALLFiles 0x18"));
   // Settings after the inserters die, and before the engine writes its options.
   for (int id : {1, 2, 0x2000, 0x4000, 0x1000}) EXPECT_LT(at("-inserter" + std::to_string(id)), at("saveEditorSettings"));
   EXPECT_EQ(writesAtSave, 0u);

@@ -222,7 +222,7 @@ TEST_F(BrowserPanelReal, ScriptDialogsArePlainTextAndSilentModeHasNone) {
   EXPECT_EQ(alerts(), std::vector<std::u16string>{u"<b>x</b>"});
   boxes.reset();
   window->webBrowser->setSilent(true);
-  window->WBRefreshBtnClick(nullptr);
+  window->reloadBrowserPage(nullptr);
   waitFor("the silent page to load again", [&] { return !window->webBrowser->isBusy(); });
   QElapsedTimer settle;
   settle.start();

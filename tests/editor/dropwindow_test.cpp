@@ -373,7 +373,7 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
 
   tools()->LastValidateToolFile.setString(u"");
   options()->Flags40 &= ~3u;
-  window->DragDropUseToolClick();
+  window->toggleToolOnDroppedFiles();
   form->DragPopupMenuPopup();
   EXPECT_TRUE(form->DragDropUseToolPopup->isChecked());
   EXPECT_FALSE(form->DragDropUseZarerizuzPopup->isChecked());

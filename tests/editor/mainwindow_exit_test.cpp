@@ -121,7 +121,7 @@ TEST_F(MainWindowExitTest, DontSaveExitsWithoutWriting) {
 
 TEST_F(MainWindowExitTest, SaveWritesTheEditThenExits) {
   boxes.reset({kSave});
-  window->FileExitClick();
+  window->exitProgram();
   EXPECT_EQ(saveQuestions(), 1);
   EXPECT_FALSE(window->isVisible());
   // Written with the file's own line breaks.

@@ -295,7 +295,7 @@ TEST_F(FilesTest, BackForwardLastDocumentAndLinkCache) {
   settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode;
   window->handleBackForward(1);
   EXPECT_EQ(current(), first);
-  window->WBBackBtnClick(nullptr);  // Back on the first tab: the last document
+  window->goBackInBrowser(nullptr);  // Back on the first tab: the last document
   EXPECT_EQ(current(), third);
   EXPECT_EQ(browser->backs, 1);
   window->webBrowser = nullptr;
@@ -312,7 +312,7 @@ TEST_F(FilesTest, BackForwardLastDocumentAndLinkCache) {
   EXPECT_EQ(strip()->currentIndex(), 0);
   for (int i = 1; i < strip()->count(); ++i) strip()->setTabVisible(i, true);
 
-  window->ResultsPopupResetLinkCacheClick();
+  window->resetLinkCheckCache();
   EXPECT_EQ(started->engine->callsOf("QELSetInteger3"), std::vector<std::string>{"QELSetInteger3(16001, 0)"});
 }
 
@@ -674,7 +674,7 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
 
   // Refresh while the copy is shown: a new copy under the same name, 3, and the page refreshed.
   EXPECT_EQ(window->updatePreview(nullptr, 0x10f), 3);
-  window->WBRefreshBtnClick(nullptr);
+  window->reloadBrowserPage(nullptr);
   EXPECT_EQ(browser->navigations.size(), 1u);
   EXPECT_EQ(browser->refreshes, 1);
   // The copy still in use: 3, nothing navigated.

@@ -207,9 +207,9 @@ TEST_F(ResultPagesTest, JSLintSwitchSetsTheEngineFlagFromTheCheckMark) {
   started.engine->answer("QELSetFlag", FakeEngine::kAny, 0);
   started.engine->clearCalls();
   window()->OptionsEnableJSLint->setChecked(true);
-  window()->OptionsEnableJSLintClick();
+  window()->toggleJavaScriptLint();
   window()->OptionsEnableJSLint->setChecked(false);
-  window()->OptionsEnableJSLintClick();
+  window()->toggleJavaScriptLint();
   const std::vector<std::string> calls = started.engine->callsOf("QELSetFlag");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_NE(calls[0].find(", 1037, 1, 1)"), std::string::npos) << calls[0];

@@ -586,7 +586,7 @@ TEST_F(ValidationPathsTest, EveryCommandOnTheCurrentPageLeavesTheWindowAnswering
     std::function<void()> start;
   } cases[] = {
       {"F6", [this] { window->validationCommands().ValidateMenu->trigger(); }},
-      {"a click on the Messages panel's caption", [this] { window->MessagesPanelClick(window->MessagesPanel); }},
+      {"a click on the Messages panel's caption", [this] { window->validateFromInformationPanel(window->MessagesPanel); }},
       {"Next Message with no result yet", [this] { window->resultsCommands().ViewNextMessage->trigger(); }},
       {"Previous Message with no result yet", [this] { window->resultsCommands().ViewPreviousMessage->trigger(); }},
       {"a mode of the mode submenu", [this, &modeItem] { window->validationCommands().validateInMode(&modeItem); }},

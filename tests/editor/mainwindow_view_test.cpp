@@ -596,8 +596,8 @@ TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
 TEST_F(MainWindowViewTest, ResultTreesJumpToTheirMessages) {
   window->jumps.clear();
   QTreeWidget* tree = window->ResultsTreeViewNew;
-  window->ResultsTreeViewClick(tree);
-  window->ResultsTreeViewNewDblClick(tree);
+  window->resultsTreeClicked(tree);
+  window->groupedTreeDoubleClicked(tree);
   EXPECT_EQ(window->jumps, (std::vector<std::pair<QObject*, int>>{{tree, 1}, {tree, 2}}));
 }
 
@@ -608,21 +608,21 @@ TEST_F(MainWindowViewTest, DragAndDropWindowHiddenAndShownAgain) {
     return made;
   });
   settings->Flags40 &= ~EditorSettings::kDragDropWindow;
-  window->DragDropViewDragDropWindowClick();
+  window->toggleDragDropWindow();
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->isVisible());
-  window->HideDragDropWindowClick();
+  window->hideDragDropWindow();
   EXPECT_FALSE(settings->Flags40 & EditorSettings::kDragDropWindow);
   EXPECT_FALSE(made->isVisible());
-  window->DragDropViewDragDropWindowClick();
+  window->toggleDragDropWindow();
   EXPECT_TRUE(made->isVisible());
-  window->HideDragDropWindowClick();
+  window->hideDragDropWindow();
   MainWindow::setDragDropWindowFactory({});
   // The options for dropped files flip their bits.
   EditorOptionsRecord* options = appEditorOptions();
   const uint32_t flags = options->Flags40;
-  window->DragDropUseZarerizuzClick();
-  window->DragDropUseToolClick();
+  window->toggleValidateDroppedFiles();
+  window->toggleToolOnDroppedFiles();
   EXPECT_EQ(options->Flags40, flags ^ (EditorOptionsRecord::kValidateDroppedFiles |
                                        EditorOptionsRecord::kToolOnDroppedFiles));
   options->Flags40 = flags;

@@ -69,9 +69,9 @@ class PaneWindow : public orvane::test::RecordingDocumentWindowServices {
   void TabControlChange(QTabBar*) override { log.push_back("tab change"); }
   void tabBarMousePressed(QTabBar*, QMouseEvent*) override { log.push_back("tab mouse down"); }
   void openFromFileList(QTreeView*, const QModelIndex&) override { log.push_back("list open"); }
-  void ResultsTreeViewChange(QTreeWidget*) override { log.push_back("tree change"); }
-  void ResultsTreeViewClick(QTreeWidget*) override { log.push_back("tree click"); }
-  void ResultsTreeViewNewDblClick(QTreeWidget*) override { log.push_back("tree double click"); }
+  void resultsTreeSelectionChanged(QTreeWidget*) override { log.push_back("tree change"); }
+  void resultsTreeClicked(QTreeWidget*) override { log.push_back("tree click"); }
+  void groupedTreeDoubleClicked(QTreeWidget*) override { log.push_back("tree double click"); }
 
   QMainWindow window;
   QWidget wizard;

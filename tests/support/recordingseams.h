@@ -114,7 +114,7 @@ class RecordingExitSequenceHost
     noteCall("promptSaveTargetList");
     return 0;
   }
-  void batchWizardFileExitClick() override { noteCall("batchWizardFileExitClick"); }
+  void closeBatchWizard() override { noteCall("closeBatchWizard"); }
   QWidget* batchWizardWindow() override { return nullptr; }
   QWidget* wizardPropertiesDialog() override { return nullptr; }
   void setBatchWizardEnabled(bool) override { noteCall("setBatchWizardEnabled"); }

@@ -65,9 +65,9 @@ class RecordingDocumentWindowServices : public RecordingWindowServicesT<WithCall
   void tabBarMousePressed(QTabBar*, QMouseEvent*) override { noteCall("RzTabControl1MouseDown"); }
   void openFromFileList(QTreeView*, const QModelIndex&) override { noteCall("ShellListDblClickOpen"); }
   void ShellTreeChange(QTreeView*) override { noteCall("ShellTreeChange"); }
-  void ResultsTreeViewChange(QTreeWidget*) override { noteCall("ResultsTreeViewChange"); }
-  void ResultsTreeViewClick(QTreeWidget*) override { noteCall("ResultsTreeViewClick"); }
-  void ResultsTreeViewNewDblClick(QTreeWidget*) override { noteCall("ResultsTreeViewNewDblClick"); }
+  void resultsTreeSelectionChanged(QTreeWidget*) override { noteCall("resultsTreeSelectionChanged"); }
+  void resultsTreeClicked(QTreeWidget*) override { noteCall("resultsTreeClicked"); }
+  void groupedTreeDoubleClicked(QTreeWidget*) override { noteCall("groupedTreeDoubleClicked"); }
   intptr_t ownerWindow() override { return 0; }
   void showResultCounts() override { noteCall("showResultCounts"); }
   void setMessagesPanelCaption(const char16_t*) override { noteCall("setMessagesPanelCaption"); }
@@ -102,8 +102,8 @@ class RecordingIdleTaskHost : public RecordingWindowServicesT<WithCallLog<IdleTa
   int screenPixelsPerInch() const override { return getScreenPixelsPerInch(); }
   void toggleBookmark(int) override { noteCall("toggleBookmark"); }
   void goToBookmark(int) override { noteCall("goToBookmark"); }
-  void DynamicHelpItemClick() override { noteCall("DynamicHelpItemClick"); }
-  void AskQuestionItemClick() override { noteCall("AskQuestionItemClick"); }
+  void showDynamicHelp() override { noteCall("showDynamicHelp"); }
+  void askQuestion() override { noteCall("askQuestion"); }
   void showDragDropWindow() override { noteCall("showDragDropWindow"); }
   int updateDynamicHelpPane() override {
     noteCall("updateDynamicHelpPane");
