@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/runtimestate.h"
+#include "core/hash.h"
 #include "core/registrykeychain.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/registrytestsupport.h"
@@ -71,8 +72,9 @@ TEST_F(EditorApplicationTest, BuildsItsRecordsInOrderAndReleasesThemInTheDestruc
     EXPECT_EQ(app.flags, 0u);
     EXPECT_FALSE(app.programFolder.isEmpty());
     EXPECT_NE(app.programFolder.c_str()[app.programFolder.length - 1], u'/');
-    ASSERT_NE(app.getTickCount64, nullptr);
-    EXPECT_LE(app.getTickCount64(), app.tickCount());
+    // The tick source is the system's millisecond tick (two readings of it are not compared: the
+    // boot-time clock of a virtual machine can read a millisecond back between processors).
+    EXPECT_EQ(app.getTickCount64, &::getTickCount64);
     EXPECT_FALSE(app.osVersion.release.isEmpty());
     log.push_back("|");
   }
