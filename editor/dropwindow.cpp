@@ -35,6 +35,7 @@
 #include "editor/defaulttooldialog.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ class MainTitleGuard {
   ~MainTitleGuard() {
     if (!window_) return;
     window_->setWindowTitle(title_);
-    window_->setStatusLabelCaption(status_.toStdU16String().c_str());
+    window_->statusText().setLabelText(status_.toStdU16String().c_str());
   }
   MainTitleGuard(const MainTitleGuard&) = delete;
   MainTitleGuard& operator=(const MainTitleGuard&) = delete;
@@ -401,7 +402,7 @@ void DropWindow::handleDroppedFiles(const QStringList& paths) {
       const QString& path = paths.at(i);
       const QString progress = progressText(path, i, count);
       main_->setWindowTitle(progress);
-      main_->setStatusLabelCaption(progress.toStdU16String().c_str());
+      main_->statusText().setLabelText(progress.toStdU16String().c_str());
       if (RuntimeState* state = appEngineState()) state->toolFileName.setString(path.toStdU16String().c_str());
       const bool last = i == count - 1;
 

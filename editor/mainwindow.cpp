@@ -1,6 +1,7 @@
 // The main window's construction, start-up wiring and destruction.
 #include "editor/mainwindow.h"
 #include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/docking/windowdocking.h"
 #include "editor/edit/editcommands.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/files/filecommands.h"
@@ -14,6 +15,7 @@
 #include "editor/search/searchcommands.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/tidy/tidycommands.h"
@@ -177,6 +179,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     fileBrowser_ = new FileBrowserCommands(*this);
     tags_ = new TagCommands(*this);
     openDocuments_ = new OpenDocumentsCommands(*this);
+    statusText_ = std::make_unique<StatusText>(*this, *this, *this);
+    docking_ = std::make_unique<WindowDocking>(*this, *this, *this, *this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
@@ -282,7 +286,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // The toolbars may be dragged.
     for (QToolBar* bar : {mainToolbar, fileToolbar, editorToolbar}) bar->setMovable(true);
     // The stored layout of toolbars and panels.
-    restoreInterfaceLayout();
+    docking_->restoreLayout();
     // The opened-files list's icons and the file-browser panels' splitters.
     if (!smallImagesOf(OpenedListView)) setSmallImages(OpenedListView, SystemImageList);
     if (settings) {
@@ -393,7 +397,8 @@ void MainWindow::buildMenusAndToolbars() {
   validation_->makeItems(ResultsTabsPopup, OpenDocsPopup);
   // The window's command items follow the validation items in the menus they share.
   if (commandItems_.isEmpty()) buildCommandItems();
-  buildViewMenuItems();
+  docking_->buildViewMenuItems();
+  buildSwitchItems();
 }
 
 void MainWindow::buildEditorArea() {
@@ -658,7 +663,12 @@ void MainWindow::setUpPanes() {
   for (QDockWidget* panel :
        {openDocumentsDock, messageDock, fileBrowserDock1, fileBrowserDock2, structureDock, browserDock})
     scaleTitleBarButtons(panel);
-  setUpDocking();
+  docking_->setUp();
+  connect(quitTimer, &QTimer::timeout, this, [this] {
+    if (mainWindowInstance() == this) quitTimerTick();
+  });
+  // The Open Documents list's pop-up menu.
+  openDocuments_->makeColumnsMenu();
   fileBrowser_->makeItems();
   edit_->makePopupMenu();
 }
@@ -676,14 +686,6 @@ void MainWindow::configureSpellChecker() {
     // Without a spell checker, whatever concerns spelling is skipped.
     spellCheckComponent = nullptr;
   }
-}
-
-void MainWindow::restoreInterfaceLayout() {
-  Registry registry;
-  if (!registry.openKeyReadOnly(kInterfaceKey)) return;
-  if (registry.getDataType(kLayoutValue) != RegistryValueType::rdBinary) return;
-  const std::string bytes = registry.readBinaryData(kLayoutValue);
-  restoreState(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 void MainWindow::applyDesignedSizes() {
@@ -766,7 +768,6 @@ void MainWindow::freeOwnedState() noexcept {
   if (save_) save_->saveAllEncoding.reset();
   if (idleTasks) deleteAll(idleTasks->pendingDocuments);
   idleTasks.reset();
-  hintText.setString(nullptr);
   mainCaptionText.setString(nullptr);
   constructionCursor_.reset();
   if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(nullptr);

@@ -7,8 +7,8 @@
 // handler, the idle tasks' host and the exit sequence's host.
 //
 // The window is split over several files by concern: construction, start-up wiring and destruction
-// (mainwindow.cpp), the families' frame (mainwindow_frame.cpp), the status-bar text
-// (mainwindow_status.cpp), message boxes (mainwindow_messages.cpp), the seams' members
+// (mainwindow.cpp), the families' frame (mainwindow_frame.cpp), message boxes
+// (mainwindow_messages.cpp), the seams' members
 // (mainwindow_host.cpp, mainwindow_seams.cpp, the Batch Wizard's in mainwindow_batchwizard.cpp) and
 // the window's own parts (mainwindow_<part>.cpp).
 #pragma once
@@ -38,7 +38,6 @@
 #include "document/webrequest.h"
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/commandfamilies.h"
-#include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
 #include "editor/gotolinedialog.h"
@@ -81,6 +80,8 @@ class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
 class SpellCheckComponent;
+class StatusText;
+class WindowDocking;
 enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
 namespace orvane::platform {
@@ -275,21 +276,9 @@ class MainWindow : public QMainWindow,
   // Asked by the open documents commands.
   void showListedDocument(Document* document) override;
 
-  // ---- Status bar text ----
+  // ---- Status bar text (the status text's, editor/statusbar/statustext.h) ----
   int setStatusBarText(const char16_t* text, int flags) override;
-  static void stampStatusText(EditorSettings* settings, const char16_t* text);
-  // The status text's colour for the current palette: red, green or navy as the last text asked
-  // (statusTextColour), moved until it reads on the status bar; else the status bar's own.
-  void applyStatusTextColour();
-  unsigned statusTextColour = 0;
-  void setStatusTextSingleLine(const char16_t* text, unsigned flags);
-  void setStatusLabelCaption(const char16_t* text);
-  // The millisecond tick and the beep (tests replace them; empty: the application's).
-  static void setTickSourceForTesting(std::function<uint64_t()> source);
-  static void setBeepForTesting(std::function<void()> beep);
-  // The system beep (through the tests' hook when set).
-  static void systemBeep();
-  static void resetStatusHoldForTesting();
+  StatusText& statusText() { return *statusText_; }
 
   // ---- Message boxes ----
   int showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
@@ -554,11 +543,6 @@ class MainWindow : public QMainWindow,
   void onActivated();
   void onShown();
   void onResized();
-  void onApplicationHint(const QString& hint);
-  // The hints of a menu or a button last only while it is pointed at: when the pointer leaves
-  // (an empty hint) or the last menu closes, the status text the first hint replaced comes back,
-  // unless something else was written over the hint meanwhile.
-  void endApplicationHint();
   void onApplicationActivate();
   // The extra mouse buttons (Qt::BackButton, Qt::ForwardButton); true when the press was handled.
   bool onApplicationMessage(Qt::MouseButton button, bool ctrl);
@@ -609,19 +593,11 @@ class MainWindow : public QMainWindow,
   void showResultCounts() override;
   Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) override;
   int adviseManyOpenDocuments() override;
-  // Shows the caret's line and column in the status bar, at most twice a second.
-  void updateCaretPositionStatus();
-  void showCaretPositionStatus();
   void clampMessagePanelWidth() override;
   void selectAllText(QObject* sender);
   Document* currentDocument() override;
   // The Message Window's width within a client width: above 0.9 of it, 0.75 of it.
   static int clampedPanelWidth(int width, int clientWidth);
-  // The Links page's summary of the document's link check in the status bar (nothing while the
-  // document's links were not read).
-  void showLinkSummary(Document* document);
-  // The millisecond tick of the status texts (tests replace it with setTickSourceForTesting).
-  static uint64_t currentTickCount();
   // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
   // flags: showDidYouKnowTip's (2: modal).
   void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0) override;
@@ -660,18 +636,9 @@ class MainWindow : public QMainWindow,
   QWidget* fileEncodingDialog = nullptr;
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
-  StrStoreW hintText{0, size_t(0)};
-  // While a hint shows: the status text and colour it replaced, and the hint as it shows.
-  bool hintShowing_ = false;
-  QString textBeforeHint_;
-  unsigned colourBeforeHint_ = 0;
-  QString hintShown_;
   uint32_t mainWindowFlags = 0;
-  bool caretStatusPending = false;
-  uint64_t caretStatusTick = 0;
   bool messageLineColouring = false;
   bool inClipboardChain = false;
-  uint64_t statusHoldStartTick = 0;
   // ---- The queue's "-SearchNext" and the find dialog's record ----
  public:
   // DeferredCommandHandler: the queue's "-SearchNext".
@@ -763,31 +730,13 @@ class MainWindow : public QMainWindow,
   // nothing to do, -2 no WB Source document, -3 no address, -4 no page source.
   virtual int QZWBDocumentComplete(QObject* sender, int flags);
 
-  // ---- View settings, docking and panels ----
+  // ---- View settings, docking and panels (the docks are the docking's,
+  //      editor/docking/windowdocking.h) ----
  public:
-  // The saved layout of toolbars and panels (flags 0x1: no refresh of the toolbars afterwards). 0.
-  int loadInterfaceSettings(int flags);
-  // Dock requests (docktable.h): the bar's kind, the sizes now, and the answer for a site.
-  DockBar dockBarOf(const QObject* bar) const;
-  DockGeometry dockGeometry() const;
-  DockAnswer dockRequest(DockSite site, const QObject* bar) const;
-  // The web browser panel's request for the preview and browser pages: only that panel is taken.
-  bool PreviewDockRequestDock(const QObject* bar) const;
-  // A panel docked in an area: it takes its docked size there.
-  void panelDocked(QDockWidget* panel, Qt::DockWidgetArea area);
-  // The docks' pop-up menu (DockPopup): the View menu's Editor, Inserters, Menus, Windows and
-  // Toolbars submenus.
+  WindowDocking& docking() { return *docking_; }
+  // The docks' pop-up menu, the docking's.
   QMenu* createPopupMenu() override;
-  // Menu pop-ups: check marks from the settings' bits, the document navigation items enabled.
-  void MainViewSubmenuPopup();
-  void ViewWindowsPopup();
-  void MainFileSubmenuPopup();
   // Switch commands.
-  void fileToolbarClosed();
-  void editorToolbarVisibilityChanged();
-  void messageDockVisibilityChanged();
-  void structureDockVisibilityChanged();
-  void openDocumentsDockVisibilityChanged();
   void toggleMessageSingleClick();
   void toggleResultsSelect();
   void toggleValidateDroppedFiles();
@@ -795,18 +744,14 @@ class MainWindow : public QMainWindow,
   void toggleDragDropWindow();
   void hideDragDropWindow();
   void showDragDropToolOptions(QObject* sender);
-  void EditorResultsSplitterMoved();
-  // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
-  static int clampedResultsHeight(int height, int areaHeight);
   // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
   void quitTimerTick();
 
  protected:
-  void buildViewMenuItems();
-  void setUpDocking();
-  QAction* viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable);
+  // The Drag and Drop menu's switches and the results pop-up's Other Options.
+  void buildSwitchItems();
 
 
   // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
@@ -951,7 +896,6 @@ class MainWindow : public QMainWindow,
   void buildImageLists();
   void buildTabSets();
   void configureSpellChecker();
-  void restoreInterfaceLayout();
   void applyDesignedSizes();
   void freeOwnedState() noexcept;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -974,8 +918,9 @@ class MainWindow : public QMainWindow,
   void buildCommandItems();
   void enableCommands(EditView* view, QWidget* focused, bool elsewhere, Document* document);
   QHash<QString, QAction*> commandItems_;
-  void showPaneBySetting(QDockWidget* pane, bool wanted);
 
+  std::unique_ptr<StatusText> statusText_;
+  std::unique_ptr<WindowDocking> docking_;
   std::unique_ptr<CursorStateGuard> constructionCursor_;
   int engineDialogCount_ = 0;
   std::unique_ptr<PrinterComponent> printer_;

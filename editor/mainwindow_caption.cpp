@@ -29,6 +29,7 @@
 #include "editor/mainenginecalls.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/tabs/tabcommands.h"
 
@@ -81,7 +82,7 @@ void MainWindow::handleDropFiles(const QStringList& files) {
     const QString display = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     const QString progress = QStringLiteral("[%1<>%2] %3").arg(unsigned(i + 1)).arg(unsigned(count)).arg(display);
     setWindowTitle(progress);
-    setStatusLabelCaption(progress.toStdU16String().c_str());
+    statusText_->setLabelText(progress.toStdU16String().c_str());
     NewFileTabRequest request;
     request.codePage = -1;
     request.hasFileName = true;

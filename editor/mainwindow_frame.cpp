@@ -36,6 +36,7 @@
 #include "editor/selection/selectioncommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spelling/spellingcommands.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tools/toolcommands.h"
@@ -252,7 +253,7 @@ ResultsPane MainWindow::resultsPane() {
   return pane;
 }
 
-uint64_t MainWindow::tickCount() { return currentTickCount(); }
+uint64_t MainWindow::tickCount() { return StatusText::tickCount(); }
 
 void MainWindow::jumpToMessageFromView(QObject* sender, int flags) { results_->jumpToSelectedRowMessage(sender, flags); }
 
@@ -506,7 +507,7 @@ void MainWindow::goToLineFromStatusBar() {
     goToLine->trigger();
 }
 
-void MainWindow::playBeep() { systemBeep(); }
+void MainWindow::playBeep() { StatusText::beep(); }
 
 void MainWindow::saveCurrentDocument(QObject* sender) { save_->save(sender); }
 

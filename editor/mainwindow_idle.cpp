@@ -48,6 +48,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/mnemonics.h"
@@ -183,7 +184,7 @@ class IdleEventFilter : public QObject {
     if (type == QEvent::Hide && qobject_cast<QMenu*>(watched)) {
       QPointer<MainWindow> form(window_);
       QTimer::singleShot(0, window_, [form] {
-        if (form && !QApplication::activePopupWidget()) form->endApplicationHint();
+        if (form && !QApplication::activePopupWidget()) form->statusText().endHint();
       });
     }
     if (watched != window_) return false;
@@ -192,7 +193,7 @@ class IdleEventFilter : public QObject {
       case QEvent::Show: window_->onShown(); break;
       case QEvent::Resize: window_->onResized(); break;
       case QEvent::StatusTip:
-        window_->onApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
+        window_->statusText().showHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
       case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
@@ -438,7 +439,7 @@ void MainWindow::idlePass() {
     }
   }
   // The periodic tasks (the release of pending documents runs with the counter).
-  if (count % 5 == 0 && caretStatusPending) updateCaretPositionStatus();
+  if (count % 5 == 0 && statusText_->caretPositionPending()) statusText_->updateCaretPosition();
   if (count % 50 == 0) {
     loadInserterConfigs(2);
   }
@@ -541,38 +542,6 @@ void MainWindow::onShown() {
 void MainWindow::onResized() {
   showResultsArea(-1, 0x1);
   clampMessagePanelWidth();
-}
-
-void MainWindow::onApplicationHint(const QString& hint) {
-  if (!guardsPass()) return;
-  const std::u16string text = hint.toStdU16String();
-  hintText.setString(text.c_str());
-  // The Batch Wizard shows the hint in its own status bar once it exists.
-  if (BatchWizardWindowInterface* wizard = batchWizardWindowObject()) wizard->getJobSummaryText(&hintText, 2);
-  if (WBStatusBar && WBStatusBar->isVisible()) WBStatusBar->showMessage(hint);
-  if (hint.isEmpty()) {
-    endApplicationHint();
-    return;
-  }
-  const QString before = StatusTextStatusBarLabel->text();
-  const unsigned colourBefore = statusTextColour;
-  setStatusBarText(text.c_str(), 0);
-  if (StatusTextStatusBarLabel->text() == before) return;  // held back, or the same text
-  if (!hintShowing_) {
-    textBeforeHint_ = before;
-    colourBeforeHint_ = colourBefore;
-  }
-  hintShowing_ = true;
-  hintShown_ = StatusTextStatusBarLabel->text();
-}
-
-void MainWindow::endApplicationHint() {
-  if (!hintShowing_) return;
-  hintShowing_ = false;
-  if (!StatusTextStatusBarLabel || StatusTextStatusBarLabel->text() != hintShown_) return;
-  StatusTextStatusBarLabel->setText(textBeforeHint_);
-  statusTextColour = colourBeforeHint_;
-  applyStatusTextColour();
 }
 
 void MainWindow::onApplicationActivate() {

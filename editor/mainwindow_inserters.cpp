@@ -7,6 +7,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/docking/windowdocking.h"
 #include "editor/options/optionscommands.h"
 
 // What the inserters ask of the window; installed while the window exists.
@@ -24,7 +25,7 @@ class MainWindow::InserterSide : public InserterHost {
       default: return nullptr;
     }
   }
-  void loadInterfaceSettings(int) override { window_->restoreInterfaceLayout(); }
+  void loadInterfaceSettings(int) override { window_->docking().restoreLayout(); }
   void saveInterfaceSettings(int flags) override { window_->saveInterfaceSettings(flags); }
   void updateViewToggleChecks() override { window_->updateViewToggleChecks(); }
   int openOrReloadInserter(int id, int flags) override { return window_->inserters_->openOrReloadInserter(id, flags); }

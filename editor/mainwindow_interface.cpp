@@ -31,6 +31,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/docking/windowdocking.h"
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
@@ -220,27 +221,15 @@ void MainWindow::showDragDropWindow() {
   }
 }
 
-void MainWindow::showPaneBySetting(QDockWidget* pane, bool wanted) {
-  if (!wanted) {
-    pane->hide();
-    return;
-  }
-  if (!pane->isHidden()) return;
-  pane->show();
-  const int least = scaleForDpi(100);
-  if (pane->width() < least) resizeDocks({pane}, {least}, Qt::Horizontal);
-  if (pane->height() < least) resizeDocks({pane}, {least}, Qt::Vertical);
-  refreshResultsForDocument(nullptr, 0, 0);
-}
-
 void MainWindow::updateStructurePanel() {
   EditorSettings* settings = appSettings();
-  if (settings) showPaneBySetting(structureDock, settings->Flags3 & EditorSettings::kStructureView);
+  if (settings) docking_->showPaneBySetting(structureDock, settings->Flags3 & EditorSettings::kStructureView);
 }
 
 void MainWindow::updateOpenDocumentsPanel() {
   EditorSettings* settings = appSettings();
-  if (settings) showPaneBySetting(openDocumentsDock, settings->Flags3 & EditorSettings::kOpenDocumentsPane);
+  if (settings)
+    docking_->showPaneBySetting(openDocumentsDock, settings->Flags3 & EditorSettings::kOpenDocumentsPane);
 }
 
 void MainWindow::showResultsArea(int request, unsigned flags) {
@@ -256,7 +245,8 @@ void MainWindow::showResultsArea(int request, unsigned flags) {
   }
   if (request == 1 && (!shown || (flags & 0x1))) {
     ResultsPanel->show();
-    const int height = clampedResultsHeight(settings->HorzSplit1Position, EditorAndResultsPanel->height());
+    const int height =
+        WindowDocking::clampedResultsHeight(settings->HorzSplit1Position, EditorAndResultsPanel->height());
     settings->HorzSplit1Position = height;
     const int total = std::max(EditorResultsSplitter->height(), height + 1);
     EditorResultsSplitter->setSizes({total - height, height});

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/validation/validationcommands.h"
 
 namespace {
@@ -111,7 +112,7 @@ void useDesktopIconTheme() {
 void MainWindow::applyDesktopLook() {
   useDesktopIconTheme();
   // Texts drawn in colours of their own are chosen again for the palette.
-  applyStatusTextColour();
+  statusText_->applyColour();
   for (const ThemeIcon& entry : kToolbarIcons) {
     const QString name = QString::fromLatin1(entry.item);
     const QString icon = QString::fromLatin1(entry.icon);

@@ -1,9 +1,11 @@
 // The main window's message boxes: the status-bar echo, the content prepared for the task dialog,
-// and the window's compact flag word turned into the task dialog's type word.
+// and the window's compact flag word turned into the task dialog's type word; and the status text,
+// which the window's status text shows.
 #include <string>
 
 #include "app/messagebox.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ unsigned messageType(int flags) {
 }
 
 }  // namespace
+
+int MainWindow::setStatusBarText(const char16_t* text, int flags) {
+  return statusText_->setText(text, flags);
+}
 
 int MainWindow::showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
                             MessageBoxRequest* request) {

@@ -26,6 +26,7 @@
 #include "document/editview.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "platform/utf8text.h"
 
 namespace {
@@ -78,7 +79,7 @@ int MainWindow::updateDocumentStatusPanels(int partsWord, bool unchanged, bool r
     const bool overwrite = activeEditView_ && activeEditView_->overwriteMode();
     EditorStatusBarInsOvrLabel->setText(overwrite ? QStringLiteral("OVR") : QStringLiteral("INS"));
   }
-  if (parts & 0x10) updateCaretPositionStatus();
+  if (parts & 0x10) statusText_->updateCaretPosition();
   if (parts & 0x40) {
     Document* document = currentDocument();
     if (document) {
@@ -104,16 +105,12 @@ constexpr int32_t kLeftOutNoticeId = 100003;
 
 }  // namespace
 
-void MainWindow::showLinkSummary(Document* document) {
-  if (document) document->showLinkSummary();
-}
-
 void MainWindow::showResultCounts() {
   if (!guardsPass()) return;
   Document* document = currentDocument();
   if (!document) return;
   if (ResultsPageControl->currentWidget() == LinksSheet) {
-    showLinkSummary(document);
+    document->showLinkSummary();
     return;
   }
   const int32_t handle = document->resultHandle;
@@ -206,35 +203,6 @@ int MainWindow::adviseManyOpenDocuments() {
     }
   }
   return 0;
-}
-
-void MainWindow::updateCaretPositionStatus() {
-  const uint64_t now = currentTickCount();
-  if (now - caretStatusTick < 500) {
-    // At most twice a second; the last place is shown once the half second is over, without
-    // waiting for an idle pass (typing keeps the window busy, and idle passes can be seconds apart).
-    if (!caretStatusPending) {
-      QTimer::singleShot(int(500 - (now - caretStatusTick)), this, [this] {
-        if (caretStatusPending) showCaretPositionStatus();
-      });
-    }
-    caretStatusPending = true;
-    return;
-  }
-  showCaretPositionStatus();
-}
-
-void MainWindow::showCaretPositionStatus() {
-  caretStatusTick = currentTickCount();
-  caretStatusPending = false;
-  QString text;
-  if (activeEditView_ && activeEditView_->editDocument()) {
-    const EditPosition position = editGetCursorPos(activeEditView_);
-    text = QStringLiteral("%1: %2").arg(position.line + 1).arg(position.column + 1);
-  }
-  DocLocationStatusBarLabel->setText(text);
-  if (ResultsPageControl->currentWidget() == LineSheet)
-    if (Document* document = currentDocument()) document->updateResultViews(0x80);
 }
 
 int MainWindow::clampedPanelWidth(int width, int clientWidth) {

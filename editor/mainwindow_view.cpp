@@ -1,8 +1,7 @@
-// The main window's view settings and layout: applyViewSettings brings the window's arrangement and
-// the two document views into line with the settings' flag words; the saved layout of toolbars and
-// panels; the docks' answers and docked sizes; the View menu's items of other commands among the
-// view commands' (the panels of the Windows submenu, Refresh Shell Windows) and its pop-ups; the
-// drag-and-drop commands; the results window's height; view titles and the quit timer.
+// The main window's view settings: applyViewSettings brings the window's arrangement and the two
+// document views into line with the settings' flag words; the docks' pop-up menu (the docking's);
+// the Drag and Drop menu's switches and the results pop-up's options; view titles and the quit
+// timer.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -30,6 +29,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
+#include "editor/docking/windowdocking.h"
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
 #include "editor/filebrowser/filebrowsercommands.h"
@@ -50,29 +50,11 @@ bool guardsPass() {
   return state && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
-// A panel's or toolbar's change is the user's only while the view settings are not being applied.
-bool userChange() {
-  RuntimeState* state = appEngineState();
-  return guardsPass() && state->viewSettingsGate && appSettings();
-}
-
-void setBit(uint32_t& word, uint32_t bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
-
 // Flips a settings bit; false when there are no settings.
 bool flip(uint32_t EditorSettings::*word, uint32_t bit) {
   EditorSettings* settings = appSettings();
   if (!settings) return false;
   settings->*word ^= bit;
-  return true;
-}
-
-// A panel's or toolbar's visibility copied into its bit; true when the bit changed. Qt also reports
-// a panel hidden with its window or behind another tab: it is still not hidden itself, and its bit
-// stays.
-bool copyVisibility(uint32_t& word, uint32_t bit, const QWidget* bar) {
-  const bool shown = !bar->isHidden();
-  if (bool(word & bit) == shown) return false;
-  setBit(word, bit, shown);
   return true;
 }
 
@@ -196,168 +178,38 @@ void MainWindow::applyViewSettings(int whatWord) {
   if (what & 0x2) updateInterface(0x1);
 }
 
-int MainWindow::loadInterfaceSettings(int flags) {
-  updateInterface(0x8400000);
-  restoreInterfaceLayout();
-  if (!(flags & 0x1)) updateInterface(0x400000);
-  return 0;
-}
-
 // ---- Docks ----
 
-DockBar MainWindow::dockBarOf(const QObject* bar) const {
-  if (bar == mainMenu) return DockBar::MenuBar;
-  if (bar == fileToolbar) return DockBar::FileToolbar;
-  if (bar == mainToolbar) return DockBar::MainToolbar;
-  if (bar == editorToolbar) return DockBar::EditorToolbar;
-  if (bar == fileBrowserDock1) return DockBar::FileBrowser1;
-  if (bar == fileBrowserDock2) return DockBar::FileBrowser2;
-  if (bar == structureDock) return DockBar::Structure;
-  if (bar == openDocumentsDock) return DockBar::OpenDocuments;
-  if (bar == browserDock) return DockBar::WebBrowser;
-  if (bar == messageDock) return DockBar::InstanceChannel;
-  return qobject_cast<const QDockWidget*>(bar) ? DockBar::OtherPanel : DockBar::OtherToolbar;
-}
+QMenu* MainWindow::createPopupMenu() { return docking_->createPopupMenu(); }
 
-DockGeometry MainWindow::dockGeometry() const {
-  DockGeometry geometry;
-  geometry.windowHeight = contentsRect().height();
-  geometry.editorsWidth = MainPageControl->contentsRect().width();
-  geometry.editorsHeight = MainPageControl->contentsRect().height();
-  geometry.resultsWidth = ResultsPanel->contentsRect().width();
-  geometry.pixelsPerInch = getScreenPixelsPerInch();
-  return geometry;
-}
+// ---- The Drag and Drop menu and the results pop-up's options ----
 
-DockAnswer MainWindow::dockRequest(DockSite site, const QObject* bar) const {
-  return answerDockRequest(site, dockBarOf(bar), dockGeometry());
-}
-
-bool MainWindow::PreviewDockRequestDock(const QObject* bar) const {
-  return dockRequest(DockSite::Preview, bar).accepted;
-}
-
-void MainWindow::panelDocked(QDockWidget* panel, Qt::DockWidgetArea area) {
-  if (!panel || area == Qt::NoDockWidgetArea || panel->isFloating()) return;
-  const bool results = panel->parentWidget() == ResultsWindow;
-  const DockAnswer answer = dockRequest(dockSiteOfArea(area, results), panel);
-  if (!answer.accepted || answer.dockedSize <= 0) return;
-  const Qt::Orientation across =
-      (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) ? Qt::Horizontal : Qt::Vertical;
-  QMainWindow* host = results ? ResultsWindow : this;
-  host->resizeDocks({panel}, {answer.dockedSize}, across);
-}
-
-void MainWindow::setUpDocking() {
-  for (QDockWidget* panel :
-       {fileBrowserDock1, fileBrowserDock2, structureDock, openDocumentsDock, browserDock}) {
-    panel->setAllowedAreas(allowedDockAreas(dockBarOf(panel)));
-    connect(panel, &QDockWidget::dockLocationChanged, this, [this, panel](Qt::DockWidgetArea area) {
-      if (mainWindowInstance() == this) panelDocked(panel, area);
-    });
-  }
-  messageDock->setAllowedAreas(allowedResultsDockAreas(DockBar::InstanceChannel));
-  connect(messageDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
-    if (mainWindowInstance() == this) panelDocked(messageDock, area);
-  });
-  for (QToolBar* bar : {fileToolbar, mainToolbar, editorToolbar})
-    bar->setAllowedAreas(allowedToolBarAreas(dockBarOf(bar)));
-  // What the user does to the panels and toolbars is kept in the settings. Qt still reports
-  // changes while the window is destroyed: those reach no handler.
-  auto on = [this](const auto* sender, auto signal, void (MainWindow::*handler)()) {
-    connect(sender, signal, this, [this, handler] {
-      if (mainWindowInstance() == this) (this->*handler)();
-    });
-  };
-  on(structureDock, &QDockWidget::visibilityChanged, &MainWindow::structureDockVisibilityChanged);
-  on(openDocumentsDock, &QDockWidget::visibilityChanged, &MainWindow::openDocumentsDockVisibilityChanged);
-  on(messageDock, &QDockWidget::visibilityChanged, &MainWindow::messageDockVisibilityChanged);
-  // Shown docked but still narrow (first shown, or shown before the results window had its
-  // size): the panel takes its docked size.
-  connect(messageDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (mainWindowInstance() != this || !visible || messageDock->isFloating()) return;
-    const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(messageDock);
-    const int wanted = dockRequest(dockSiteOfArea(area, true), messageDock).dockedSize;
-    if (messageDock->width() < wanted / 2) panelDocked(messageDock, area);
-  });
-  for (int pane : {1, 2})
-    connect(fileBrowserDock(pane), &QDockWidget::visibilityChanged, this, [this, pane] {
-      if (mainWindowInstance() == this) fileBrowser_->paneVisibilityChanged(pane);
-    });
-  on(editorToolbar, &QToolBar::visibilityChanged, &MainWindow::editorToolbarVisibilityChanged);
-  on(fileToolbar->toggleViewAction(), &QAction::triggered, &MainWindow::fileToolbarClosed);
-  on(EditorResultsSplitter, &QSplitter::splitterMoved, &MainWindow::EditorResultsSplitterMoved);
-  on(quitTimer, &QTimer::timeout, &MainWindow::quitTimerTick);
-  // The Open Documents list's pop-up menu.
-  openDocuments_->makeColumnsMenu();
-}
-
-QMenu* MainWindow::createPopupMenu() {
-  auto* popup = new QMenu(this);
-  popup->setObjectName(QStringLiteral("DockPopup"));
-  for (const char* name : {"ViewEditorSubmenu", "ViewInserters", "ViewMenus", "ViewWindows", "ViewToolbars"})
-    if (auto* submenu = findChild<QMenu*>(QString::fromLatin1(name))) popup->addMenu(submenu);
-  return popup;
-}
-
-// ---- The View menu ----
-
-QAction* MainWindow::viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable) {
-  // An item another command family already placed is reused, so one command never has two items
-  // (two items with one shortcut would make the shortcut ambiguous, and neither would fire).
-  if (auto* existing = findChild<QAction*>(QString::fromLatin1(name))) {
-    existing->setCheckable(checkable);
-    return existing;
-  }
-  QAction* item = menu->addAction(caption);
-  item->setObjectName(QString::fromLatin1(name));
-  item->setCheckable(checkable);
-  return item;
-}
-
-void MainWindow::buildViewMenuItems() {
-  auto submenu = [](QMenu* parent, const char* name, const QString& caption) {
-    // One submenu of a name: another part of the window may have made it already.
-    if (auto* made = parent->findChild<QMenu*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) return made;
-    QMenu* menu = parent->addMenu(caption);
-    menu->setObjectName(QString::fromLatin1(name));
-    return menu;
-  };
+void MainWindow::buildSwitchItems() {
   auto on = [this](QAction* item, void (MainWindow::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  tabs_->makeFirstLastItems();
-  // The Windows submenu's Message item comes before the view commands' panels.
-  QMenu* windows = submenu(ViewMenu, "ViewWindows", tr("&Windows"));
-  viewItem(windows, "ViewMessage", tr("&Message"), true);
-  viewItem(windows, "ViewResults", tr("&Results"), true);
-  view_->makeItems();
-  fileBrowser_->makeRefreshItem();
-  connect(ViewMenu, &QMenu::aboutToShow, this, &MainWindow::MainViewSubmenuPopup);
-
-  fileBrowser_->makeWindowItems(windows);
-  connect(windows, &QMenu::aboutToShow, this, &MainWindow::ViewWindowsPopup);
-
   // The drag-and-drop menu.
   if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
-    on(viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
+    on(docking_->viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
        &MainWindow::toggleValidateDroppedFiles);
-    on(viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
+    on(docking_->viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
        &MainWindow::toggleToolOnDroppedFiles);
-    on(viewItem(dragDrop, "DragDropViewDragDropWindow", tr("Vie&w Drag and Drop Window"), true),
+    on(docking_->viewItem(dragDrop, "DragDropViewDragDropWindow", tr("Vie&w Drag and Drop Window"), true),
        &MainWindow::toggleDragDropWindow);
-    QAction* options = viewItem(dragDrop, "DragDropOptions", tr("&Drag and Drop Options..."), false);
+    QAction* options =
+        docking_->viewItem(dragDrop, "DragDropOptions", tr("&Drag and Drop Options..."), false);
     connect(options, &QAction::triggered, this, [this, options] { showDragDropToolOptions(options); });
   }
-  // The File menu's Open File Location, enabled for a saved local document.
-  if (!findChild<QAction*>(QStringLiteral("FileOpenFileLocation")))
-    viewItem(FileMenu, "FileOpenFileLocation", tr("Open File Location"), false);
-  connect(FileMenu, &QMenu::aboutToShow, this, &MainWindow::MainFileSubmenuPopup);
   // The results pop-up menu's options and copy items.
-  QMenu* other = submenu(ResultsTabsPopup, "ResultsPopupOptions", tr("Other Options"));
-  on(viewItem(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"), true),
+  QMenu* other =
+      ResultsTabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"), Qt::FindDirectChildrenOnly);
+  if (!other) {
+    other = ResultsTabsPopup->addMenu(tr("Other Options"));
+    other->setObjectName(QStringLiteral("ResultsPopupOptions"));
+  }
+  on(docking_->viewItem(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"), true),
      &MainWindow::toggleMessageSingleClick);
-  on(viewItem(other, "ResultsPopupOptionsSelectText", tr("&Select Text"), true),
+  on(docking_->viewItem(other, "ResultsPopupOptionsSelectText", tr("&Select Text"), true),
      &MainWindow::toggleResultsSelect);
   connect(other, &QMenu::aboutToShow, this, [this] {
     if (EditorSettings* settings = appSettings()) {
@@ -369,72 +221,7 @@ void MainWindow::buildViewMenuItems() {
   });
 }
 
-void MainWindow::MainViewSubmenuPopup() {
-  if (!guardsPass()) return;
-  EditorSettings* settings = appSettings();
-  if (settings)
-    findChild<QAction*>(QStringLiteral("ViewFullScreen"))->setChecked(settings->Flags40 & EditorSettings::kFullScreen);
-  view_->updateViewMenuChecks();
-  QTabBar* tabs = reportedCurrentTabs(this);
-  if (!tabs) tabs = primaryTabs;
-  tabs_->updateViewMenuItems(tabs);
-}
-
-void MainWindow::ViewWindowsPopup() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  auto check = [this](const char* name, bool on) { findChild<QAction*>(QString::fromLatin1(name))->setChecked(on); };
-  check("ViewMessage", settings->Flags3 & EditorSettings::kMessageWindow);
-  check("ViewResults", settings->Flags40 & EditorSettings::kResultsWindow);
-  view_->updateWindowsMenuChecks();
-  fileBrowser_->updateWindowItems();
-}
-
-void MainWindow::MainFileSubmenuPopup() {
-  auto* location = findChild<QAction*>(QStringLiteral("FileOpenFileLocation"));
-  QTabBar* tabs = reportedCurrentTabs(this);
-  if (!tabs) {
-    if (location) location->setEnabled(false);
-    return;
-  }
-  if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  Document* document = tabDocument(tabs, -1);
-  if (location)
-    location->setEnabled(document && document->hasFilePath && document->filePath.length > 0 &&
-                         !document->isWebDocument());
-}
-
 // ---- Switches ----
-
-void MainWindow::fileToolbarClosed() {
-  if (!userChange()) return;
-  setBit(appSettings()->Flags3, EditorSettings::kFileToolbar, !fileToolbar->isHidden());
-  applyViewSettings(0);
-}
-
-void MainWindow::editorToolbarVisibilityChanged() {
-  if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags2V45, EditorSettings::kEditorToolbar, editorToolbar))
-    applyViewSettings(0);
-}
-
-void MainWindow::messageDockVisibilityChanged() {
-  if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kMessageWindow, messageDock))
-    applyViewSettings(0);
-}
-
-void MainWindow::structureDockVisibilityChanged() {
-  if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, structureDock))
-    applyViewSettings(0);
-}
-
-void MainWindow::openDocumentsDockVisibilityChanged() {
-  if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, openDocumentsDock))
-    applyViewSettings(0);
-}
 
 void MainWindow::toggleMessageSingleClick() { flip(&EditorSettings::Flags2V45, 0x200); }
 
@@ -474,24 +261,6 @@ void MainWindow::hideDragDropWindow() {
 
 void MainWindow::showDragDropToolOptions(QObject* sender) {
   if (started()) showDragDropToolDialog(sender, 0);
-}
-
-void MainWindow::EditorResultsSplitterMoved() {
-  EditorSettings* settings = appSettings();
-  if (!guardsPass() || !settings || !EditorResultsSplitter->isVisible()) return;
-  const int height = clampedResultsHeight(ResultsPanel->height(), EditorAndResultsPanel->height());
-  settings->HorzSplit1Position = height;
-  if (height != ResultsPanel->height()) {
-    const QList<int> sizes = EditorResultsSplitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    EditorResultsSplitter->setSizes({std::max(0, total - height), height});
-  }
-}
-
-int MainWindow::clampedResultsHeight(int height, int areaHeight) {
-  const double most = 0.85 * areaHeight;
-  if (height <= 149) return 150;
-  return height > most ? int(most) : height;
 }
 
 // ---- View titles and the quit timer ----

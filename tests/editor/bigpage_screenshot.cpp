@@ -19,6 +19,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -74,9 +75,10 @@ TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
   // The status bar shows the caret's place at most twice a second: the last one follows.
   QElapsedTimer clock;
   clock.start();
-  while (window->caretStatusPending && clock.elapsed() < kWindowEventWaitMs)
+  while (window->statusText().caretPositionPending() && clock.elapsed() < kWindowEventWaitMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  ASSERT_FALSE(window->caretStatusPending) << "gave up waiting for the status bar to show the caret's place";
+  ASSERT_FALSE(window->statusText().caretPositionPending())
+      << "gave up waiting for the status bar to show the caret's place";
   // The caret stands after the typed text on the last line (70,058 with Debian's Python pages).
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("%1: 41").arg(text->linesCount()));
   EXPECT_FALSE(saveScreenshot(window, "big-page-after-typing").empty());

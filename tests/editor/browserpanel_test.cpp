@@ -24,6 +24,7 @@
 #include "document/editview.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -102,10 +103,10 @@ class BrowserPanelTest : public ::testing::Test {
     window = started->window;
     window->resize(1000, 700);
     waitForStartUp(*window, StartShow::Shown);
-    MainWindow::setTickSourceForTesting([] { return tick; });
+    StatusText::setTickSourceForTesting([] { return tick; });
   }
   static void TearDownTestSuite() {
-    MainWindow::setTickSourceForTesting({});
+    StatusText::setTickSourceForTesting({});
     MainWindow::setWebBrowserFactory({});
     delete started;
     started = nullptr;

@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -152,7 +153,7 @@ TEST_F(CaptionStatusScreenshot, TextToolsLeaveTheStatusChanged) {
 TEST_F(CaptionStatusScreenshot, AMenuClosedWithoutAChoiceTakesItsHintAway) {
   open("page.html", "<p>Page</p>");
   // The open's own line holds the status bar a moment: the hold is ended so that the texts show.
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->setStatusBarText(u"Before the menu.", 0);
   ASSERT_EQ(statusShown(), QStringLiteral("Before the menu."));
   QMenuBar* bar = window->menuBar();

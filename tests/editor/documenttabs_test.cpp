@@ -23,6 +23,7 @@
 #include "editor/documenttabs.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/scriptedboxes.h"
@@ -55,7 +56,7 @@ class DocumentTabsTest : public StartedWindowSuite<TestWindow> {
     window->saved.clear();
     window->saveAnswer = 0;
     app->engineState->commandQueue.clear();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
   }
 
   // The test's boxes, answered from a script (every box of a test goes to it).
@@ -259,7 +260,7 @@ TEST_F(DocumentTabsTest, OpeningResults) {
     if (name == "missing, try again then give up") {
       EXPECT_EQ(boxes.boxes.size(), 2u);
     }
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
   }
   setWebDocumentDownloader({});
 }
@@ -389,11 +390,11 @@ TEST_F(DocumentTabsTest, ClosedStatusText) {
   for (const Case& c : {Case{0, true}, Case{0x4, false}, Case{0x1000, false}}) {
     window->setStatusBarText(u"before", 0);
     Document* document = openText(u"text", u"/site/index.html");
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     window->setStatusBarText(u"before", 0);
     EXPECT_EQ(window->saveCommands().closeDocument(strip1(), document, c.flags), 0);
     EXPECT_EQ(shown() == QStringLiteral("Closed \"index.html\"."), c.shown) << c.flags << " " << shown().toStdString();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
   }
 }
 

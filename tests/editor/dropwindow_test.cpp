@@ -31,6 +31,7 @@
 #include "editor/defaulttooldialog.h"
 #include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 #include "editor/validation/validationcommands.h"
@@ -109,7 +110,7 @@ class DragDropWindowTest : public StartedWindowSuite<CountingWindow> {
     window->diskChecks = 0;
     window->diskCheckFlags.clear();
     window->setWindowTitle(QStringLiteral("before - Orvane"));
-    window->setStatusLabelCaption(u"Ready.");
+    window->statusText().setLabelText(u"Ready.");
   }
   void TearDown() override {
     setDragDropWindows(nullptr);

@@ -40,6 +40,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/opendocuments/opendocumentscommands.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 
@@ -99,7 +100,7 @@ class EditCommandsTest : public ::testing::Test {
     window->inserted.clear();
     window->savedFlags.clear();
     boxes.reset();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     window->setStatusBarText(u"start", 0);
   }
   void TearDown() override { ToolCommands::setPrintDialogRunner({}); }
@@ -536,7 +537,7 @@ TEST_F(EditCommandsTest, AboutAndTheWebLinks) {
     EXPECT_NE(calls[0].find(std::string("35001, ") + '"' + link.address), std::string::npos) << calls[0];
   }
   // So does Check for Updates.
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->setStatusBarText(u"start", 0);
   ASSERT_TRUE(item("HelpCheckVersion")->isEnabled());
   item("HelpCheckVersion")->trigger();

@@ -35,6 +35,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/tools/toolcommands.h"
 #include "editor/view/viewcommands.h"
@@ -99,8 +100,8 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingWindow> {
       tipBits.push_back(bit);
       return true;
     });
-    MainWindow::setBeepForTesting([this] { ++beeps; });
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::setBeepForTesting([this] { ++beeps; });
+    StatusText::resetHoldForTesting();
     setClipboardRetryPauseForTesting([this] { ++pauses; });
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
@@ -115,7 +116,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingWindow> {
     setClipboardPort(nullptr);
     setClipboardRetryPauseForTesting({});
     MainWindow::setTipPresenterForTesting({});
-    MainWindow::setBeepForTesting({});
+    StatusText::setBeepForTesting({});
     app->engineState->startupFinished = 1;
     window->primaryView->setViewReadOnly(false);
   }
@@ -437,7 +438,7 @@ TEST_F(MainWindowEditingTest, CopyFilePath) {
   window->toolCommands().copyDocumentPath();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/page.html"));
   openText(u"c");
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->toolCommands().copyDocumentPath();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/page.html"));
   EXPECT_TRUE(window->hasStatus(u"Path NOT copied. Is a full path available?"));

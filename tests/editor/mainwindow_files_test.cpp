@@ -29,6 +29,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -114,7 +115,7 @@ class FilesTest : public ::testing::Test {
     appEditorOptions()->DocChangeAction = 1;
     started->app->engineState->commandQueue.clear();
     started->engine->clearCalls();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(); });
     tick += 10000;
   }

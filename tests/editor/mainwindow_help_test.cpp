@@ -26,6 +26,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -46,14 +47,14 @@ class HelpTest : public ::testing::Test {
     useFakeEngineModule();
     window = new MainWindow;
     destroySplashWindow();
-    MainWindow::setTickSourceForTesting([] { return now; });
+    StatusText::setTickSourceForTesting([] { return now; });
   }
   static void TearDownTestSuite() {
     app->engineState->onlineHelpItem = nullptr;
     app->engineState->engineModule = nullptr;
     delete window;
     MainWindow::setEngineLoaderForTesting({});
-    MainWindow::setTickSourceForTesting({});
+    StatusText::setTickSourceForTesting({});
     delete app;
     delete engine;
     delete presenter;
@@ -61,7 +62,7 @@ class HelpTest : public ::testing::Test {
   }
   void SetUp() override {
     now += 10000;  // no status hold of an earlier test
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     presenter->boxes.clear();
     engine->clearCalls();
     window->setStatusBarText(u"start", 0);

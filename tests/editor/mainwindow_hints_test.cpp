@@ -17,6 +17,7 @@
 
 #include "editor/firstpasshints.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tagsmenu.h"
 #include "tests/editor/startedwindow.h"
 
@@ -165,12 +166,12 @@ TEST_F(FirstPassHintsTest, AHintShowsOnHoverAsToolTipAndInTheStatusBar) {
   EXPECT_EQ(QToolTip::text(), expected);
   QToolTip::hideText();
   // The hover's status text, once the start-up's held texts have had their time.
-  MainWindow::setTickSourceForTesting([] { return uint64_t(1) << 40; });
+  StatusText::setTickSourceForTesting([] { return uint64_t(1) << 40; });
   QEnterEvent enter(QPointF(at), QPointF(button->mapTo(window, at)), QPointF(button->mapToGlobal(at)));
   QApplication::sendEvent(button, &enter);
   QApplication::processEvents();
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), expected);
-  MainWindow::setTickSourceForTesting({});
+  StatusText::setTickSourceForTesting({});
 }
 
 TEST_F(FirstPassHintsTest, NoItemOrShortcutTwice) {

@@ -42,6 +42,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/noticebar.h"
 #include "editor/panesetup.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -76,7 +77,7 @@ class IdleTest : public ::testing::Test {
       return true;
     });
     MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
-    MainWindow::setTickSourceForTesting([this] { return now; });
+    StatusText::setTickSourceForTesting([this] { return now; });
     installDocumentLayer();
     window = std::make_unique<MainWindow>();
     destroySplashWindow();
@@ -90,7 +91,7 @@ class IdleTest : public ::testing::Test {
     MainWindow::setEngineLoaderForTesting({});
     MainWindow::setTipPresenterForTesting({});
     MainWindow::setKeyboardModifiersForTesting({});
-    MainWindow::setTickSourceForTesting({});
+    StatusText::setTickSourceForTesting({});
     app.reset();
     setScreenFacts(nullptr);
   }
@@ -420,7 +421,7 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   EXPECT_TRUE(enabled("EditUndo"));
   window->scratchPadDocument1->setReadOnly(true);
   document->editDocument->setReadOnly(true);
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->setStatusBarText(u"before", 0);
   passAfterCommands();
   EXPECT_FALSE(enabled("EditUndo"));
@@ -700,13 +701,13 @@ class CaretStatusTest : public IdleTest {
     Document* document = openDocument(u"one\ntwo\nthree");
     window->primaryView->setEditDocument(document->editDocument);
     window->primaryView->setCursorOffset(5);
-    window->updateCaretPositionStatus();
+    window->statusText().updateCaretPosition();
     EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
     now += 100;
     window->primaryView->setCursorOffset(offset);
-    window->updateCaretPositionStatus();
+    window->statusText().updateCaretPosition();
     EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
-    EXPECT_TRUE(window->caretStatusPending);
+    EXPECT_TRUE(window->statusText().caretPositionPending());
   }
 };
 
@@ -717,7 +718,7 @@ TEST_F(CaretStatusTest, AtMostTwiceASecondAndTheLastShownLater) {
   while (window->idleTasks->idlePassCount % 5 != 4) window->idlePass();
   window->idlePass();
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 2"));
-  EXPECT_FALSE(window->caretStatusPending);
+  EXPECT_FALSE(window->statusText().caretPositionPending());
 }
 
 TEST_F(CaretStatusTest, AHeldBackPlaceIsShownByTheWindowsTimer) {
@@ -726,7 +727,7 @@ TEST_F(CaretStatusTest, AHeldBackPlaceIsShownByTheWindowsTimer) {
   // the window's own timer can show the held-back place.
   QElapsedTimer clock;
   clock.start();
-  while (window->caretStatusPending && clock.elapsed() < 300000)
+  while (window->statusText().caretPositionPending() && clock.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 3"));
 }

@@ -33,6 +33,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tagsmenu.h"
 #include "tests/editor/startedwindow.h"
@@ -177,7 +178,7 @@ class InsertionTest : public StartedWindowSuite<MainWindow> {
       document = request.newDocument;
     }
     window->selectTab(window->primaryTabs, document, 0);
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
   }
   void TearDown() override {
     MainWindow::setTipPresenterForTesting({});
@@ -360,7 +361,7 @@ TEST_F(InsertionTest, F4WithNothingOrADeletedItemSaysSo) {
   window->inserterCommands().rememberForRepeatLast(gone);
   EXPECT_EQ(window->inserterCommands().repeatLastKind, 1);
   delete gone;
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->setStatusBarText(u"", 0);
   item("TagsRepeatLast")->trigger();
   EXPECT_EQ(status(), QStringLiteral("The repeat last text insertion command is not currently available."));

@@ -44,6 +44,7 @@
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
@@ -312,7 +313,7 @@ TEST_F(MainWindowKeysTest, ResultCountsTellHowManyMessagesWereLeftOut) {
   page->messageStore->counts->ensureCount(1, 0);
   (*page->messageStore->counts)[0] = 2;
   window->statusTexts.clear();
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->showResultCounts();
   ASSERT_FALSE(window->statusTexts.empty());
   const std::u16string& status = window->statusTexts.back();

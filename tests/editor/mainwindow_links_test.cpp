@@ -38,6 +38,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/view/viewcommands.h"
 #include "editor/results/resultscommands.h"
 #include "engine/include/qelvalidator.h"
@@ -73,9 +74,9 @@ class LinksTest : public StartedWindowSuite<MainWindow> {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
     MainWindow::tabSelectionDepth = 0;
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     // Every status text outlives the hold of the one before it.
-    MainWindow::setTickSourceForTesting([] {
+    StatusText::setTickSourceForTesting([] {
       static uint64_t tick = 0;
       return tick += 100000;
     });
@@ -87,7 +88,7 @@ class LinksTest : public StartedWindowSuite<MainWindow> {
   }
   void TearDown() override {
     setWebDocumentDownloader({});
-    MainWindow::setTickSourceForTesting({});
+    StatusText::setTickSourceForTesting({});
   }
 
   FakeEngine& engine() { return *started->engine; }
@@ -202,7 +203,7 @@ TEST_F(LinksTest, RunLinkCheckTable) {
     setLinks(document, {u"https://example.com/a"}, c.bad, c.unchecked);
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
     window->StatusTextStatusBarLabel->clear();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     e.clearCalls();
 
     EXPECT_EQ(window->runLinkCheck(nullptr, c.flags), c.result);
@@ -292,7 +293,7 @@ TEST_F(LinksTest, ProgressReachesTheStatusBarAndCompletionTheCommands) {
   EXPECT_EQ(status(), QStringLiteral("Checking links... 10%"));
   // The checker's "101" comes after it went idle.
   engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   RuntimeState::postCommand(app->engineState, u"-LinkCheckMessage 101", 0);
   processDeferredCommands();
   EXPECT_EQ(status(), QStringLiteral("Checking links... completed."));

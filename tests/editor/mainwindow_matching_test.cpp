@@ -23,6 +23,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/inserters/insertercommands.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
@@ -67,7 +68,7 @@ class MainWindowMatchingTest : public StartedWindowSuite<MatchingWindow> {
     appSettings()->Flags3 &= ~kAutoType;
     started->engine->answerOnly("QELGetInteger4EZW", 21003, 1);
     window->statusTexts.clear();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     boxes.reset();
   }
   void TearDown() override { TagCommands::setLocalClockForTesting({}); }

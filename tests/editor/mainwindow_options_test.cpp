@@ -31,6 +31,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
 #include "editor/search/searchcommands.h"
 #include "tests/app/appfakes.h"
@@ -112,7 +113,7 @@ class OptionsTest : public ::testing::Test {
     started->engine = std::make_unique<FakeEngine>();
     engine = started->engine.get();
     state->startupFinished = 1;
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     window->setStatusBarText(u"start", 0);
   }
   QString status() const { return window->StatusTextStatusBarLabel->text(); }
@@ -386,7 +387,7 @@ TEST_F(OptionsTest, ShowAdvancedOptions) {
   EXPECT_TRUE(window->optionsCommands().OptionsConfigurationShowAdvanced->isChecked());
   EXPECT_TRUE(window->optionsCommands().OptionsHTMLConfigExportPrograms->isVisible());
   EXPECT_TRUE(window->optionsCommands().OptionsHTMLConfigImportPrograms->isVisible());
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->setStatusBarText(u"kept", 0);
   window->optionsCommands().toggleAdvancedConfiguration();
   EXPECT_EQ(status(), QStringLiteral("kept"));
@@ -466,7 +467,7 @@ TEST_F(OptionsTest, PathCommandsOnTheCurrentDocumentAndTheOpenDocumentsList) {
 
   Document* document = open("a.html");
   const QString path = QString::fromStdU16String(document->filePath.toU16String());
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   window->toolCommands().openFileLocation();  // no desktop opener in tests
   EXPECT_EQ(status(), QStringLiteral("Opened \"%1\".").arg(QString::fromStdString(dir.path().string())));
   item("FileCopyPathToClipboard")->trigger();

@@ -40,6 +40,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/spellcheckcomponent.h"
+#include "editor/statusbar/statustext.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/document/scriptedmessages.h"
 #include "tests/editor/scriptedboxes.h"
@@ -56,7 +57,7 @@ class WindowSeamsTest : public StartedWindowSuite<SeamsWindow> {
  protected:
   void SetUp() override {
     boxes.reset();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     window->show();
     window->showNormal();
     QApplication::processEvents();

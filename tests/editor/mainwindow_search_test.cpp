@@ -24,6 +24,7 @@
 #include "editor/gotolinedialog.h"
 #include "editor/markerstore.h"
 #include "editor/search/searchcommands.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 
@@ -91,8 +92,8 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
     MainWindow::tabSelectionDepth = 0;
-    MainWindow::resetStatusHoldForTesting();
-    MainWindow::setTickSourceForTesting([] {
+    StatusText::resetHoldForTesting();
+    StatusText::setTickSourceForTesting([] {
       static uint64_t tick = 0;
       return tick += 100000;
     });
@@ -113,7 +114,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     appSettings()->Flags4 |= EditorSettings::kSearchExcludesBrowserSource;
     boxes.reset();
   }
-  void TearDown() override { MainWindow::setTickSourceForTesting({}); }
+  void TearDown() override { StatusText::setTickSourceForTesting({}); }
 
   Document* openText(const std::u16string& text, const char16_t* name = nullptr) {
     NewFileTabRequest request;

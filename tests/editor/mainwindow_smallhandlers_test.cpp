@@ -25,6 +25,7 @@
 #include "editor/indentcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -87,16 +88,16 @@ class SmallHandlersTest : public StartedWindowSuite<HandlersWindow> {
     window->CloseALLFiles(0x2 | 0x8);
     window->statusTexts.clear();
     window->jumps.clear();
-    MainWindow::setBeepForTesting([this] { ++beeps; });
+    StatusText::setBeepForTesting([this] { ++beeps; });
     MainWindow::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) { return true; });
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     settings = appSettings();
     settings->TipFlags = 0;  // no did-you-know tip takes the focus
     savedFlags40 = settings->Flags40;
     savedFlags4 = settings->Flags4;
   }
   void TearDown() override {
-    MainWindow::setBeepForTesting({});
+    StatusText::setBeepForTesting({});
     MainWindow::setTipPresenterForTesting({});
     settings->Flags40 = savedFlags40;
     settings->Flags4 = savedFlags4;
@@ -174,7 +175,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
     active->setViewReadOnly(row.activeReadOnly);
     window->statusTexts.clear();
     beeps = 0;
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     window->MainPageControl->setFocus();
     QApplication::processEvents();
     QWidget* control = row.control;

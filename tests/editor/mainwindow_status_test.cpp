@@ -16,6 +16,7 @@
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -35,16 +36,16 @@ class StatusTest : public ::testing::Test {
     useFakeEngineModule();
     window = new MainWindow;
     destroySplashWindow();
-    MainWindow::setTickSourceForTesting([] { return now; });
-    MainWindow::setBeepForTesting([] { ++beeps; });
+    StatusText::setTickSourceForTesting([] { return now; });
+    StatusText::setBeepForTesting([] { ++beeps; });
     setLocalDateSource([] { return today; });
   }
   static void TearDownTestSuite() {
     app->engineState->engineModule = nullptr;
     delete window;
     MainWindow::setEngineLoaderForTesting({});
-    MainWindow::setTickSourceForTesting({});
-    MainWindow::setBeepForTesting({});
+    StatusText::setTickSourceForTesting({});
+    StatusText::setBeepForTesting({});
     setLocalDateSource({});
     delete app;
     delete engine;
@@ -53,7 +54,7 @@ class StatusTest : public ::testing::Test {
   }
   void SetUp() override {
     now += 10000;  // any hold of an earlier test has ended
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     beeps = 0;
     window->mainStatusBar->show();
     window->setStatusBarText(u"start", 0);
@@ -102,7 +103,7 @@ TEST_F(StatusTest, HoldTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     now += 10000;
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     say(u"start", 0);
     for (const Step& s : c.steps) {
       now += uint64_t(s.advanceMs);

@@ -16,6 +16,7 @@
 #include "document/editview.h"
 #include "document/messagelines.h"
 #include "document/messagelists.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
 #include "editor/results/resultscommands.h"
 
@@ -38,7 +39,7 @@ uint64_t now = 100000;
 class SteppingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MainWindow::setTickSourceForTesting([] { return now; });
+    StatusText::setTickSourceForTesting([] { return now; });
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = u"<p>one</p>\n<p>two</p>\n<p>three</p>\n";
@@ -57,7 +58,7 @@ class SteppingTest : public ::testing::Test {
       view->clear();
     document->currentMessage = nullptr;
     document->resultHandle = -1;
-    MainWindow::setTickSourceForTesting({});
+    StatusText::setTickSourceForTesting({});
   }
   SteppingWindow* window() { return started.window; }
   // Rows of the list for the records (by index).

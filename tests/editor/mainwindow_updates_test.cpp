@@ -27,6 +27,7 @@
 #include "core/shellopen.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/updates/updatecommands.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/recordingopener.h"
@@ -85,7 +86,7 @@ class UpdatesTest : public StartedWindowSuite<UpdateWindow> {
     window->freeUpdateCheckClients();
     window->updateCommands().updateCheckRunning = false;
     window->statusTexts.clear();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     boxes.reset();
     settings()->Flags5 &= ~(EditorSettings::kAutoUpdate | 0x12u);
     // The window's tenth idle pass sends the quick check on its own, whenever the event loop of a
@@ -561,7 +562,7 @@ class QuickCheckTest : public UpdatesTest {
   void SetUp() override {
     UpdatesTest::SetUp();
     setLocalDateSource([] { return today; });
-    MainWindow::setBeepForTesting([] { ++beeps; });
+    StatusText::setBeepForTesting([] { ++beeps; });
     beeps = 0;
     settings()->Flags4 |= 0x80000;
     settings()->QuickUpdateCheckDays = 7;
@@ -574,7 +575,7 @@ class QuickCheckTest : public UpdatesTest {
   }
   void TearDown() override {
     setLocalDateSource({});
-    MainWindow::setBeepForTesting({});
+    StatusText::setBeepForTesting({});
     UpdatesTest::TearDown();
   }
   static FakeEngine& engine() { return *started->engine; }
@@ -777,7 +778,7 @@ TEST_F(QuickCheckTest, TheNoticeBoxOnceThenEveryTwentyFirstDay) {
     today = LocalDate{first.year, first.month, first.day + d.day};
     boxes.reset();
     window->statusTexts.clear();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     window->updateCommands().parseUpdateReply(reply);
     EXPECT_EQ(boxes.boxes.size(), d.box ? 1u : 0u);
     EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Version 19 is out."));

@@ -30,6 +30,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/docking/windowdocking.h"
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
 #include "editor/browserpanel/browserpanelcommands.h"
@@ -293,14 +294,14 @@ TEST_F(MainWindowViewTest, DocksAndToolbarAreas) {
   EXPECT_EQ(window->messageDock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   EXPECT_EQ(window->editorToolbar->allowedAreas(), Qt::TopToolBarArea | Qt::LeftToolBarArea);
   EXPECT_EQ(window->mainToolbar->allowedAreas(), Qt::ToolBarAreas(Qt::TopToolBarArea));
-  EXPECT_TRUE(window->PreviewDockRequestDock(window->browserDock));
-  EXPECT_FALSE(window->PreviewDockRequestDock(window->structureDock));
+  EXPECT_TRUE(window->docking().previewPageAccepts(window->browserDock));
+  EXPECT_FALSE(window->docking().previewPageAccepts(window->structureDock));
   // A panel docked at the right takes a quarter of the editors' width.
   settings->Flags3 |= EditorSettings::kOpenDocumentsPane;
   window->applyViewSettings(0);
   QCoreApplication::processEvents();
-  const int wanted = window->dockRequest(DockSite::Right, window->openDocumentsDock).dockedSize;
-  window->panelDocked(window->openDocumentsDock, Qt::RightDockWidgetArea);
+  const int wanted = window->docking().dockRequest(DockSite::Right, window->openDocumentsDock).dockedSize;
+  window->docking().panelDocked(window->openDocumentsDock, Qt::RightDockWidgetArea);
   QCoreApplication::processEvents();
   EXPECT_NEAR(window->openDocumentsDock->width(), wanted, 12);
   settings->Flags3 &= ~EditorSettings::kOpenDocumentsPane;
@@ -320,7 +321,7 @@ TEST_F(MainWindowViewTest, PopUpChecksComeFromTheBits) {
   settings->Flags4 &= ~EditorSettings::kSecondShellPane;
   settings->Flags40 = (settings->Flags40 | 0x400000) & ~0x8000u;
   window->viewCommands().updateToolbarsMenu();
-  window->ViewWindowsPopup();
+  window->docking().updateWindowsMenu();
   window->viewCommands().updateEditorMenu();
   EXPECT_TRUE(action("ViewToolbarsEditor")->isChecked());
   EXPECT_FALSE(action("ViewToolbarsFile")->isChecked());
@@ -342,18 +343,18 @@ TEST_F(MainWindowViewTest, PopUpChecksComeFromTheBits) {
 
 TEST_F(MainWindowViewTest, DocumentNavigationItems) {
   openText(u"one");
-  window->MainViewSubmenuPopup();
+  window->docking().updateViewMenu();
   for (const char* name : {"ViewNextDocument", "ViewPreviousDocument", "ViewFirstDocument", "ViewLastDocument"})
     EXPECT_FALSE(action(name)->isEnabled()) << name;
   openText(u"two");
   openText(u"three");
   window->primaryTabs->setCurrentIndex(2);
-  window->MainViewSubmenuPopup();
+  window->docking().updateViewMenu();
   EXPECT_TRUE(action("ViewNextDocument")->isEnabled());
   EXPECT_TRUE(action("ViewFirstDocument")->isEnabled());
   EXPECT_FALSE(action("ViewLastDocument")->isEnabled());
   window->primaryTabs->setCurrentIndex(0);
-  window->MainViewSubmenuPopup();
+  window->docking().updateViewMenu();
   EXPECT_FALSE(action("ViewFirstDocument")->isEnabled());
   EXPECT_TRUE(action("ViewLastDocument")->isEnabled());
 }
@@ -518,11 +519,11 @@ TEST_F(MainWindowViewTest, ResultsHeightKeptInBounds) {
   window->MainPageControl->setMinimumHeight(1);
   const int total = window->EditorResultsSplitter->sizes().value(0) + window->EditorResultsSplitter->sizes().value(1);
   window->EditorResultsSplitter->setSizes({total - 100, 100});
-  window->EditorResultsSplitterMoved();
+  window->docking().resultsSplitterMoved();
   EXPECT_EQ(settings->HorzSplit1Position, 150);
   window->EditorResultsSplitter->setSizes({total / 20, total - total / 20});
   ASSERT_GT(window->ResultsPanel->height(), 0.85 * window->EditorAndResultsPanel->height());
-  window->EditorResultsSplitterMoved();
+  window->docking().resultsSplitterMoved();
   EXPECT_EQ(settings->HorzSplit1Position, int(0.85 * window->EditorAndResultsPanel->height()));
   window->ResultsPanel->setMinimumHeight(scaleForDpi(150));
   window->MainPageControl->setMinimumHeight(0);
@@ -530,15 +531,15 @@ TEST_F(MainWindowViewTest, ResultsHeightKeptInBounds) {
 
 TEST_F(MainWindowViewTest, OpenFileLocationOnlyForSavedLocalDocuments) {
   Document* untitled = openText(u"x");
-  window->MainFileSubmenuPopup();
+  window->docking().updateFileMenu();
   EXPECT_FALSE(action("FileOpenFileLocation")->isEnabled());
   Document* web = openText(u"y");
   web->webOptions = std::make_unique<WebRequest>();
   web->webOptions->url.setString(u"https://example.com/");
-  window->MainFileSubmenuPopup();
+  window->docking().updateFileMenu();
   EXPECT_FALSE(action("FileOpenFileLocation")->isEnabled());
   openText(u"z", u"/tmp/saved.html");
-  window->MainFileSubmenuPopup();
+  window->docking().updateFileMenu();
   EXPECT_TRUE(action("FileOpenFileLocation")->isEnabled());
   (void)untitled;
 }
@@ -575,7 +576,7 @@ TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
   window->applyViewSettings(0);
   ASSERT_EQ(window->dockWidgetArea(window->structureDock), Qt::RightDockWidgetArea);
   // No stored layout: nothing moves.
-  EXPECT_EQ(window->loadInterfaceSettings(0), 0);
+  EXPECT_EQ(window->docking().loadLayout(0), 0);
   EXPECT_EQ(window->dockWidgetArea(window->structureDock), Qt::RightDockWidgetArea);
   // A layout with the panel at the left, stored and loaded back.
   window->addDockWidget(Qt::LeftDockWidgetArea, window->structureDock);
@@ -586,7 +587,7 @@ TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
     ASSERT_TRUE(registry.openKey(MainWindow::kInterfaceKey, true));
     registry.writeBinaryData(MainWindow::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
   }
-  window->loadInterfaceSettings(0x1);
+  window->docking().loadLayout(0x1);
   EXPECT_EQ(window->dockWidgetArea(window->structureDock), Qt::LeftDockWidgetArea);
   window->addDockWidget(Qt::RightDockWidgetArea, window->structureDock);
   settings->Flags3 &= ~EditorSettings::kStructureView;

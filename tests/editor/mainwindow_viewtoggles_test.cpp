@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/startedwindow.h"
 
@@ -55,13 +56,13 @@ class MainWindowViewTogglesTest : public StartedWindowSuite<ToggleWindow> {
  protected:
   void SetUp() override {
     settings = appSettings();
-    MainWindow::setBeepForTesting([this] { ++beeps; });
+    StatusText::setBeepForTesting([this] { ++beeps; });
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
     window->calls.clear();
     app->engineState->startupFinished = 1;
   }
-  void TearDown() override { MainWindow::setBeepForTesting({}); }
+  void TearDown() override { StatusText::setBeepForTesting({}); }
   Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;

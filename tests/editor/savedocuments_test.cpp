@@ -31,6 +31,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
 
@@ -180,7 +181,7 @@ class SaveDocumentsTest : public StartedWindowSuite<TestWindow> {
     MainWindow::tabSelectionDepth = 0;
     window->statusTexts.clear();
     window->recent.clear();
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
     MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();

@@ -23,6 +23,7 @@
 #include "document/editdocument.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "platform/sslcontext.h"
 #include "tests/support/screenshot.h"
 #include "tests/web/webserversuite.h"
@@ -73,7 +74,7 @@ class WebDownloadEdges : public WebServerWindowSuite {
     started->engine->forgetAnswers("QELGetInteger5EZW", 25013);
     started->engine->answer("QELGetInteger5EZW", 25013, 0);
     // An error status is held for a while against later texts: each test reads its own.
-    MainWindow::resetStatusHoldForTesting();
+    StatusText::resetHoldForTesting();
   }
   void TearDown() override { closeProgressWindows(); }
 
@@ -207,7 +208,7 @@ TEST_F(WebDownloadEdges, AStatusLineWithoutReasonOrCharsetShowsTheStatusAlone) {
   auto r = request(server->url("/noreason"));
   EXPECT_EQ(run(r.get()), 0);
   EXPECT_EQ(statusBarText(), "Status: 200");
-  MainWindow::resetStatusHoldForTesting();
+  StatusText::resetHoldForTesting();
   auto full = request(server->url("/utf8page"));
   EXPECT_EQ(run(full.get()), 0);
   EXPECT_EQ(statusBarText(), "Status: 200, Reason: OK, Charset: utf-8");
