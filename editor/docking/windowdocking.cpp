@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/errorreporters.h"
 #include "app/runtimestate.h"

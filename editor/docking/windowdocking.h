@@ -11,7 +11,7 @@
 #include "editor/docktable.h"
 
 class CommandFamilies;
-class MainWindowControls;
+struct MainWindowControls;
 class QAction;
 class QDockWidget;
 class QMainWindow;

@@ -11,7 +11,7 @@
 #include "core/strstorew.h"
 
 class DeferredCommandHandler;
-class MainWindowControls;
+struct MainWindowControls;
 class WindowFrame;
 
 class StatusText {
