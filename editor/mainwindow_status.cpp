@@ -12,6 +12,8 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/readablecolour.h"
+#include "app/runtimestate.h"
+#include "app/waits.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -178,4 +180,38 @@ void MainWindow::setStatusTextSingleLine(const char16_t* text, unsigned flags) {
 void MainWindow::setStatusLabelCaption(const char16_t* text) {
   // The label shows plain text and has no buddy, so "&" shows as itself.
   StatusTextStatusBarLabel->setText(QString::fromUtf16(text ? text : u""));
+}
+
+void MainWindow::onApplicationHint(const QString& hint) {
+  // Not while the program shuts down or terminates.
+  RuntimeState* state = appEngineState();
+  if (!state || state->shuttingDown.load() || isApplicationTerminating()) return;
+  const std::u16string text = hint.toStdU16String();
+  hintText.setString(text.c_str());
+  // The Batch Wizard shows the hint in its own status bar once it exists.
+  if (BatchWizardWindowInterface* wizard = batchWizardWindowObject()) wizard->getJobSummaryText(&hintText, 2);
+  if (WBStatusBar && WBStatusBar->isVisible()) WBStatusBar->showMessage(hint);
+  if (hint.isEmpty()) {
+    endApplicationHint();
+    return;
+  }
+  const QString before = StatusTextStatusBarLabel->text();
+  const unsigned colourBefore = statusTextColour;
+  setStatusBarText(text.c_str(), 0);
+  if (StatusTextStatusBarLabel->text() == before) return;  // held back, or the same text
+  if (!hintShowing_) {
+    textBeforeHint_ = before;
+    colourBeforeHint_ = colourBefore;
+  }
+  hintShowing_ = true;
+  hintShown_ = StatusTextStatusBarLabel->text();
+}
+
+void MainWindow::endApplicationHint() {
+  if (!hintShowing_) return;
+  hintShowing_ = false;
+  if (!StatusTextStatusBarLabel || StatusTextStatusBarLabel->text() != hintShown_) return;
+  StatusTextStatusBarLabel->setText(textBeforeHint_);
+  statusTextColour = colourBeforeHint_;
+  applyStatusTextColour();
 }

@@ -339,7 +339,7 @@ void MainWindow::buildViewMenuItems() {
   connect(windows, &QMenu::aboutToShow, this, &MainWindow::ViewWindowsPopup);
 
   // The drag-and-drop menu.
-  if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
+  if (QMenu* dragDrop = idlePass_->DragAndDropMenu) {
     on(viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
        &MainWindow::toggleValidateDroppedFiles);
     on(viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
