@@ -373,7 +373,7 @@ void IdleTasks::goThirdTimeIdleStuff() {
     settings->Flags5 |= EditorSettings::kStartupTipsShown;
   if (!state->hasStateFlags(RuntimeState::kQuietRun)) {
     bool welcome = settings && (settings->Flags5 & EditorSettings::kStartupTipsShown);
-    bool shiftHeld = MainWindow::currentKeyboardModifiers() & Qt::ShiftModifier;
+    bool shiftHeld = IdlePass::currentKeyboardModifiers() & Qt::ShiftModifier;
     if (welcome || shiftHeld) host_->startWelcomeTimer();
   }
   host_->clampMessagePanelWidth();

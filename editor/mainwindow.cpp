@@ -25,6 +25,7 @@
 #include "editor/view/viewcommands.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -202,7 +203,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     quitTimer->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
     idleTasks = std::make_unique<IdleTasks>(this, this);
-    search_->makeItems(commandMenu("SearchMenu"), SearchPanelMain, DocLocationStatusBarLabel);
+    search_->makeItems(idlePass_->SearchMenu, SearchPanelMain, DocLocationStatusBarLabel);
     setDocumentWindowServices(this);
     setExitSequenceHost(this);
     // The update check's boxes are owned by the main window.
@@ -336,7 +337,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     throw;
   }
   // The idle passes begin; the window shows and the hourglass guard ends.
-  setUpIdleHandling();
+  idlePass_->start();
   show();
   constructionCursor_.reset();
 }
@@ -396,7 +397,7 @@ void MainWindow::buildMenusAndToolbars() {
   tools_->makeItems(OpenDocsPopup);
   validation_->makeItems(ResultsTabsPopup, OpenDocsPopup);
   // The window's command items follow the validation items in the menus they share.
-  if (commandItems_.isEmpty()) buildCommandItems();
+  idlePass_ = std::make_unique<IdlePass>(*this);
   docking_->buildViewMenuItems();
   buildSwitchItems();
 }
@@ -758,6 +759,16 @@ void MainWindow::setUpResultsImageLists() {
     own->assign(*smallImagesOf(ResultsListView));
     setSmallImages(tree, own);
   }
+}
+
+void MainWindow::tearDownIdleHandling() noexcept {
+  // No idle pass or window event reaches a window on its way out.
+  if (idlePass_) idlePass_->stop();
+  if (inClipboardChain) disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
+  inClipboardChain = false;
+  // Dynamic help's look goes with its timer, and with it the connections that ask for one (the
+  // application's focus changes among them, which closing the window still sends).
+  freeDynamicHelpTimer();
 }
 
 void MainWindow::freeOwnedState() noexcept {

@@ -13,7 +13,6 @@
 // the window's own parts (mainwindow_<part>.cpp).
 #pragma once
 
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -41,6 +40,7 @@
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
 #include "editor/gotolinedialog.h"
+#include "editor/idle/idlepass.h"
 #include "editor/idletasks.h"
 #include "editor/imagelist.h"
 #include "editor/mainwindowcontrols.h"
@@ -526,11 +526,8 @@ class MainWindow : public QMainWindow,
   static void setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source);
   QTimer* welcomeTimer = nullptr;
 
-  // ---- Idle pass and window events (mainwindow_idle.cpp) ----
-  // One idle pass: closing on request, the start-up stages, the deferred commands, command
-  // enabling, the long-line tip and the periodic tasks. Runs from the program's one idle timer.
-  void idlePass();
-  void ApplicationEvents1Idle() { idlePass(); }
+  // ---- The idle pass, the command items it enables and the window's events (idle/idlepass.h) ----
+  IdlePass& idlePass() { return *idlePass_; }
   // The read-only guard before a command changes text in *control (an edit view or a memo): 1 when
   // it may go on with the control *control then holds. A writable control is left as it is; a
   // read-only one other than the active edit view is replaced by the active edit view (focused
@@ -540,27 +537,15 @@ class MainWindow : public QMainWindow,
   int refuseIfReadOnly(QWidget** control, int flags);
   int refuseIfReadOnly(EditView** view, int flags) override;
   int updateWindowCaption(int flags);
-  void onActivated();
-  void onShown();
-  void onResized();
-  void onApplicationActivate();
-  // The extra mouse buttons (Qt::BackButton, Qt::ForwardButton); true when the press was handled.
-  bool onApplicationMessage(Qt::MouseButton button, bool ctrl);
   void TabControlChange(QTabBar* tabs) override;
   // The link-check commands follow the checker (the queue and the documents both ask for it).
   void updateLinkCheckCommands() override;
-  void spellingString(int id, std::u16string& text);
-  void completeSpellCheck();
-  // A named command item of the menus and toolbars (created with the window's command items).
-  QAction* commandItem(const char* name);
   // Gives the shown toolbars' buttons Alt letters that clash with no other reachable item's.
-  void resolveMnemonics() override;
+  void resolveMnemonics() override { idlePass_->resolveMnemonics(); }
   // Theme icons on the toolbars' buttons, one button per command per toolbar, in the variant the
   // palette asks for; again whenever the palette changes.
   void applyDesktopLook();
-  QMenu* commandMenu(const char* name);
-  // The Shift state the pass reads, and the tip the pass and the advice show (tests replace them).
-  static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
+  // The tip the pass and the advice show (tests replace it).
   using TipPresenter = std::function<bool(const char16_t* text, uint32_t* tipFlags, uint32_t bit)>;
   static void setTipPresenterForTesting(TipPresenter presenter);
   // The link commands' check of the current document (LinkCommands::runLinkCheck has the flags
@@ -572,9 +557,6 @@ class MainWindow : public QMainWindow,
   // Whether one of the program's windows is in front (tests replace it; empty: the application's state).
   static void setApplicationActiveForTesting(std::function<bool()> source);
   void refreshResultsForDocument(Document* document, int parts, int flags) override;
-  QTimer* idleTimer = nullptr;
-  // Passes run so far by the idle timer (also those that ended early).
-  uint64_t idleTimerPasses = 0;
 
   // ---- Interface refresh (mainwindow_interface.cpp) ----
   int updateInterface(int mask) override;
@@ -714,11 +696,8 @@ class MainWindow : public QMainWindow,
  public:
   QLabel* linkInfoLabel(LinkInfoLabel which) override;
 
-  // ---- The keyboard modifiers and the browser preview ----
+  // ---- The browser preview ----
  public:
-  // The keyboard modifiers as the commands read them (tests replace them with
-  // setKeyboardModifiersForTesting).
-  static Qt::KeyboardModifiers currentKeyboardModifiers();
   // The browser preview's members (virtual, so that tests can stand in for them): the document the
   // integrated browser shows (WBMainPanel's tag), the browser control, reloading its page, and its
   // page-complete handler.
@@ -911,13 +890,10 @@ class MainWindow : public QMainWindow,
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The idle timer, its event filter and the command items (mainwindow_idle.cpp).
-  void setUpIdleHandling();
+  // The idle pass (made with the menus, as it makes the command items); its stop on the way out
+  // with the clipboard's and dynamic help's connections.
+  std::unique_ptr<IdlePass> idlePass_;
   void tearDownIdleHandling() noexcept;
-  QObject* idleFilter_ = nullptr;
-  void buildCommandItems();
-  void enableCommands(EditView* view, QWidget* focused, bool elsewhere, Document* document);
-  QHash<QString, QAction*> commandItems_;
 
   std::unique_ptr<StatusText> statusText_;
   std::unique_ptr<WindowDocking> docking_;

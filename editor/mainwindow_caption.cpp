@@ -69,6 +69,14 @@ bool MainWindow::updateMainCaption(std::u16string* caption) {
   return true;
 }
 
+int MainWindow::updateWindowCaption(int flags) {
+  if (flags & 0x2) return 1;
+  std::u16string caption;
+  if (updateMainCaption(&caption)) setCaption(caption.c_str());
+  applyViewSettings(0);
+  return 1;
+}
+
 void MainWindow::handleDropFiles(const QStringList& files) {
   if (!programMayAct()) return;
   CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);
@@ -128,7 +136,7 @@ void MainWindow::buildFileAndBrowserItems() {
     return item;
   };
   // The editor pop-up menu's Reload runs the file commands' Reload.
-  connect(commandItem("EditorPopupReload"), &QAction::triggered, files_, [this] { files_->reload(); });
+  connect(idlePass_->EditorPopupReload, &QAction::triggered, files_, [this] { files_->reload(); });
   // View, Tools, the results pop-up and the Open Documents pane.
   QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
   wizard->setShortcut(QKeySequence(Qt::Key_F2));

@@ -126,14 +126,12 @@ void arrangeFileMenu(QMenu* menu) {
 }  // namespace
 
 void MainWindow::buildExitItem() {
-  commandItem("FileExit");  // the command items are built first, so the hash is not taken as empty
   FileMenu->addSeparator();
   FileExit = FileMenu->addAction(tr("E&xit"));
   FileExit->setObjectName(QStringLiteral("FileExit"));
   FileExit->setStatusTip(tr("Exit Orvane. (Alt+F4)"));
   FileExit->setToolTip(FileExit->statusTip());
   FileExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-  commandItems_.insert(FileExit->objectName(), FileExit);
   connect(FileExit, &QAction::triggered, this, [this] { exitProgram(); });
   arrangeFileMenu(FileMenu);
 }

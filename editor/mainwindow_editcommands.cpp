@@ -42,7 +42,7 @@ void MainWindow::buildEditingCommandItems() {
     if (save_->OpenedSave) OpenDocsPopup->insertAction(head, save_->OpenedSave);
     openDocuments_->makePopupItems(OpenDocsPopup, head, save_->OpenedSave, tools_->copyListedPathItem);
   }
-  if (QMenu* dragDrop = commandMenu("DragAndDropMenu"))
+  if (QMenu* dragDrop = idlePass_->DragAndDropMenu)
     connect(dragDrop, &QMenu::aboutToShow, this, &MainWindow::DragAndDropMenuPopup);
 }
 

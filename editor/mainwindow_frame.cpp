@@ -108,7 +108,7 @@ QMenu* MainWindow::containerMenu(Container which) {
   switch (which) {
     case Container::FileMenu: return FileMenu;
     case Container::EditMenu: return EditMenu;
-    case Container::SearchMenu: return commandMenu("SearchMenu");
+    case Container::SearchMenu: return idlePass_->SearchMenu;
     case Container::ViewMenu: return ViewMenu;
     case Container::OptionsMenu: return OptionsMenu;
     case Container::ToolsMenu: return ToolsMenu;
@@ -116,7 +116,7 @@ QMenu* MainWindow::containerMenu(Container which) {
     case Container::EditorPopup: return EditorPopupMenu;
     case Container::ResultsPopup: return ResultsPopupMenu;
     case Container::GenericPopup: return GenericEditPopup;
-    case Container::StatusPopup: return commandMenu("StatusBarPopupMenu");
+    case Container::StatusPopup: return idlePass_->StatusBarPopupMenu;
     case Container::MainToolbar:
     case Container::FileToolbar:
     case Container::EditorToolbar:
@@ -368,7 +368,7 @@ void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuic
 
 void MainWindow::rememberItemForRepeatLast(QObject* item) { inserters_->rememberForRepeatLast(item); }
 
-Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return currentKeyboardModifiers(); }
+Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return IdlePass::currentKeyboardModifiers(); }
 
 // ---- Asked by the file commands ----
 

@@ -17,10 +17,8 @@ class MainWindow::InserterSide : public InserterHost {
   QMainWindow* inserterWindow() override { return window_; }
   QAction* inserterIconSource(int image) override {
     switch (image) {
-      case 1: return window_->commandItem("FileExit");
-      case 2: return window_->commandItem("FileNewFromTemplate");
+      case 1: return window_->FileExit;
       case 3: return window_->files_->FileReload;
-      case 21: return window_->commandItem("ViewEditor");
       case 41: return window_->inserters_->TagsComment;
       default: return nullptr;
     }

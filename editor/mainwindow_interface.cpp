@@ -127,8 +127,8 @@ int MainWindow::updateInterface(int maskWord) {
     inserters_->useStrongEmphasisKeys(strong);
   }
   if (mask & 0x80000) {
-    commandMenu("DragAndDropMenu")->menuAction()->setVisible(settings->Flags4 & 0x1);
-    commandMenu("TagsMenu")->menuAction()->setVisible(settings->Flags4 & EditorSettings::kTagMenu);
+    idlePass_->DragAndDropMenu->menuAction()->setVisible(settings->Flags4 & 0x1);
+    idlePass_->TagsMenu->menuAction()->setVisible(settings->Flags4 & EditorSettings::kTagMenu);
   }
   if (mask & 0x100000) {
     setupDocumentTabs(primaryTabs, 2);

@@ -98,6 +98,22 @@ int MainWindow::updateDocumentStatusPanels(int partsWord, bool unchanged, bool r
 
 namespace {
 
+// The tests' stand-in for the "Did you know" box; empty: the box.
+MainWindow::TipPresenter tipPresenter;
+
+}  // namespace
+
+void MainWindow::setTipPresenterForTesting(TipPresenter presenter) { tipPresenter = std::move(presenter); }
+
+void MainWindow::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags) {
+  if (tipPresenter)
+    tipPresenter(text, tipFlags, bit);
+  else
+    showDidYouKnowTip(nullptr, text, tipFlags, bit, flags);
+}
+
+namespace {
+
 // The engine's checkers stop at this many messages each, and end with a notice of this id that
 // tells how many further messages they left out.
 constexpr int64_t kEngineMessageLimit = 10000;

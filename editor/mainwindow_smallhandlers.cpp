@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -11,6 +12,8 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/indentcommands.h"
 #include "editor/files/savecommands.h"
@@ -87,4 +90,33 @@ bool MainWindow::runIndentCommand(EditView* view, IndentCommand command, bool sh
     }
   }
   return false;
+}
+
+int MainWindow::refuseIfReadOnly(QWidget** control, int flags) {
+  if (!control || !*control) return 0;
+  // A view is read-only when it, or the document it shows, is; a view without a document too.
+  auto readOnly = [](QWidget* candidate) {
+    if (auto* view = qobject_cast<EditView*>(candidate))
+      return editIsReadOnly(view) || !view->editDocument() || view->editDocument()->readOnly();
+    return editIsReadOnly(candidate);
+  };
+  // At most twice: the second control is the active edit view.
+  while (readOnly(*control)) {
+    if (*control == activeEditView_) {
+      if (!(flags & kRefuseQuietly)) setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
+      return 0;
+    }
+    *control = activeEditView_;
+    if (!(flags & 0x1)) setFocusIfAllowed(activeEditView_);
+    if (!*control || !(qobject_cast<EditView*>(*control) || qobject_cast<QPlainTextEdit*>(*control))) return 0;
+  }
+  return 1;
+}
+
+int MainWindow::refuseIfReadOnly(EditView** view, int flags) {
+  if (!view) return 0;
+  QWidget* control = *view;
+  const int allowed = refuseIfReadOnly(&control, flags);
+  *view = qobject_cast<EditView*>(control);
+  return allowed && *view ? 1 : 0;
 }

@@ -77,6 +77,18 @@ int MainWindow::selectTabWithIndex(QWidget* tabControl, int index, int flags, ui
   return selectTab(tabs, tabDocument(tabs, index), unsigned(flags), state);
 }
 
+void MainWindow::TabControlChange(QTabBar* tabs) {
+  // Qt also reports changes the program makes while a tab is added or removed, before the tab
+  // holds its document: only a tab with a document is selected.
+  if (!tabs || tabs->currentIndex() < 0 || !tabDocument(tabs, tabs->currentIndex())) return;
+  tabSwitchInProgress = true;
+  selectTabWithIndex(tabs, tabs->currentIndex(), 0x492000);
+  if (auto* record = static_cast<ControlPairRecord*>(tabs->property("tag").value<void*>());
+      record && record->editView && focusEditorOnTabChange)
+    setFocusIfAllowed(record->editView);
+  tabSwitchInProgress = false;
+}
+
 int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state) {
   // Nothing to do before the program and the tabs are ready, or without a document.
   if (!programReady()) return 3;

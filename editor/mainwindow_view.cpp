@@ -189,7 +189,7 @@ void MainWindow::buildSwitchItems() {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
   // The drag-and-drop menu.
-  if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
+  if (QMenu* dragDrop = idlePass_->DragAndDropMenu) {
     on(docking_->viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
        &MainWindow::toggleValidateDroppedFiles);
     on(docking_->viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),

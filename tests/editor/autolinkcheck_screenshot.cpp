@@ -121,7 +121,7 @@ void exercise(MainWindow* window, const std::string& ok, const std::string& miss
     }
     // An idle pass (which starts the automatic check) between two turns of the intake.
     if (inIntake()) {
-      window->idlePass();
+      window->idlePass().run();
       ++idlePassesInIntake;
     }
     if (validationAwaited(page) && (checking() || window->linkCommands().LinksStopBtn->isEnabled())) checkedWhileAwaited = true;

@@ -119,8 +119,8 @@ TEST_F(EditorPopupTest, MenuInItsDesignedOrder) {
   // items' shortcuts keep working.
   ASSERT_NE(insert->menu(), nullptr);
   emit insert->menu()->aboutToShow();
-  EXPECT_EQ(insert->menu()->actions(), window()->commandMenu("TagsMenu")->actions());
-  EXPECT_NE(window()->commandMenu("TagsMenu")->menuAction(), insert);
+  EXPECT_EQ(insert->menu()->actions(), window()->idlePass().TagsMenu->actions());
+  EXPECT_NE(window()->idlePass().TagsMenu->menuAction(), insert);
   for (const char* name : {"File2", "TBXSubmenuItem3"}) {
     auto* link = window()->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(link, nullptr) << name;

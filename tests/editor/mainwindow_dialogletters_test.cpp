@@ -143,7 +143,7 @@ TEST_F(DialogLettersTest, NoDialogHasALetterTwice) {
   request.text = u"<p>one two</p>\n<p>three</p>\n";
   ASSERT_EQ(window()->AddNewFileTab(&request), 0);
   window()->activeEditView()->setFocus();
-  window()->idlePass();
+  window()->idlePass().run();
   const char* commands[] = {"SearchFind",         "SearchReplace",    "SearchFindAllOpen",
                             "SearchReplaceAllOpen", "EditGoToLine",      "FileOpenFromTheWeb",
                             "ToolsSpellCheck",    "TagsDateTimeSetFormat",
@@ -152,10 +152,9 @@ TEST_F(DialogLettersTest, NoDialogHasALetterTwice) {
   for (const char* name : commands) {
     SCOPED_TRACE(name);
     QAction* command = window()->findChild<QAction*>(QString::fromLatin1(name));
-    if (!command) command = window()->commandItem(name);
     ASSERT_NE(command, nullptr);
     const size_t before = watcher.shown.size();
-    if (!command->isEnabled()) window()->idlePass();
+    if (!command->isEnabled()) window()->idlePass().run();
     ASSERT_TRUE(command->isEnabled());
     command->trigger();
     EXPECT_GT(watcher.shown.size(), before) << "no dialog of ours showed";

@@ -274,7 +274,7 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
 
   ASSERT_FALSE(editCanUndo(window->primaryView));
   window->primaryView->setFocus();
-  window->idlePass();
+  window->idlePass().run();
   ASSERT_TRUE(item("EditUndo")->isEnabled());
   press(window->primaryView, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(boxes.boxes.size(), 2u);

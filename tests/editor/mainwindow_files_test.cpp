@@ -94,7 +94,7 @@ class FilesTest : public ::testing::Test {
   static void TearDownTestSuite() {
     setDocumentTickSource(nullptr);
     MainWindow::setWebBrowserFactory({});
-    MainWindow::setKeyboardModifiersForTesting({});
+    IdlePass::setKeyboardModifiersForTesting({});
     delete started;
     started = nullptr;
   }
@@ -116,7 +116,7 @@ class FilesTest : public ::testing::Test {
     started->app->engineState->commandQueue.clear();
     started->engine->clearCalls();
     StatusText::resetHoldForTesting();
-    MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(); });
+    IdlePass::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(); });
     tick += 10000;
   }
   static EditorSettings* settings() { return appSettings(); }
@@ -533,7 +533,7 @@ TEST_F(FilesTest, RecentFilesList) {
   };
   auto* encodings = new RecordingEncodings;
   window->encodingChooser.reset(encodings);
-  MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+  IdlePass::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
   const uint32_t before = started->app->engineState->openDocuments->inarray;
   upperItem = window->fileCommands().FileRecentFiles->actions()[0];  // the reopening moved it to the top
   window->fileCommands().openRecentFile(upperItem);

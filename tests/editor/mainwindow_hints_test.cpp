@@ -30,7 +30,7 @@ class FirstPassHintsTest : public StartedWindowSuite<MainWindow> {
   static void SetUpTestSuite() {
     StartedWindowSuite::SetUpTestSuite();
     app->engineState->startupFinished = 0;
-    window->idlePass();
+    window->idlePass().run();
   }
   static QList<QObject*> named(const char* name) {
     QList<QObject*> items;

@@ -76,7 +76,7 @@ class IdleTest : public ::testing::Test {
       tips.push_back({text, bit});
       return true;
     });
-    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
+    IdlePass::setKeyboardModifiersForTesting([this] { return modifiers; });
     StatusText::setTickSourceForTesting([this] { return now; });
     installDocumentLayer();
     window = std::make_unique<MainWindow>();
@@ -90,14 +90,14 @@ class IdleTest : public ::testing::Test {
     window.reset();
     MainWindow::setEngineLoaderForTesting({});
     MainWindow::setTipPresenterForTesting({});
-    MainWindow::setKeyboardModifiersForTesting({});
+    IdlePass::setKeyboardModifiersForTesting({});
     StatusText::setTickSourceForTesting({});
     app.reset();
     setScreenFacts(nullptr);
   }
 
   void startUp() {
-    window->idlePass();
+    window->idlePass().run();
     ASSERT_TRUE(state->startupFinished.load());
   }
   // An open document with the text, its tab added to both tab strips through the tab list; the
@@ -120,11 +120,11 @@ class IdleTest : public ::testing::Test {
   // Past the start-up stages, whose tasks post commands of their own.
   void pastStartUp() {
     for (int i = 0; i < 60 && (window->idleTasks->idlePassCount < 10 || state->commandQueue.inarray > 0); ++i)
-      window->idlePass();
+      window->idlePass().run();
   }
   void passAfterCommands() {
-    for (int i = 0; i < 50 && state->commandQueue.inarray > 0; ++i) window->idlePass();
-    window->idlePass();
+    for (int i = 0; i < 50 && state->commandQueue.inarray > 0; ++i) window->idlePass().run();
+    window->idlePass().run();
   }
   int queued(const std::u16string& text) const {
     int n = 0;
@@ -166,7 +166,7 @@ TEST_F(IdleTest, TheMenuBarsTwoHelpItemsGetTheirLeastWidths) {
 
 TEST_F(IdleTest, PassesCountAndFinishTheStartUp) {
   EXPECT_FALSE(state->startupFinished.load());
-  for (int i = 0; i < 12; ++i) window->idlePass();
+  for (int i = 0; i < 12; ++i) window->idlePass().run();
   EXPECT_TRUE(state->startupFinished.load());
   EXPECT_EQ(window->idleTasks->idlePassCount, 12u);
   EXPECT_TRUE(window->isVisible());
@@ -174,7 +174,7 @@ TEST_F(IdleTest, PassesCountAndFinishTheStartUp) {
 
 TEST_F(IdleTest, QuitBeforeStartUpRunsTheCommandsOnceAndClosesWithoutTheSetUp) {
   RuntimeState::requestQuit(state);
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(state->startupFinished.load());
   EXPECT_EQ(queued(u"-Quit"), 0);
@@ -194,21 +194,21 @@ TEST_F(IdleTest, MissingEngineClosesAtTheFirstPass) {
   state->engineLibraryFallbackName.setString(u"libqelvalidator-none2.so");
   window = std::make_unique<MainWindow>();
   state = app->engineState;
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(state->startupFinished.load());
 }
 
 TEST_F(IdleTest, CloseRequestClosesAtAnyPassAndADeclinedOneNoLonger) {
   startUp();
-  window->idlePass();
+  window->idlePass().run();
   state->setStateFlags(RuntimeState::kQuit);
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_FALSE(window->isVisible());
   // A declined quit clears the bit: later passes leave the window open.
   state->clearStateFlags(RuntimeState::kQuit);
   window->show();
-  for (int i = 0; i < 3; ++i) window->idlePass();
+  for (int i = 0; i < 3; ++i) window->idlePass().run();
   EXPECT_TRUE(window->isVisible());
 }
 
@@ -219,16 +219,16 @@ TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   ASSERT_EQ(window->focusWidget(), window->primaryView);
   window->toolCommands().printItem->setEnabled(false);
   RuntimeState::postCommand(state, u"-CheckForFileTimeChange", 0);
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 0);
   EXPECT_FALSE(enabled("FilePrint"));
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_TRUE(enabled("FilePrint"));
 }
 
 TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
   // Past the start-up stages, which post commands of their own.
-  for (int i = 0; i < 10; ++i) window->idlePass();
+  for (int i = 0; i < 10; ++i) window->idlePass().run();
   window->primaryView->setEditDocument(openDocument(u"some text")->editDocument);
   window->primaryView->setFocus();
   window->toolCommands().printItem->setEnabled(false);
@@ -244,7 +244,7 @@ TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
     app->commandQueueLock->unlock();
     std::this_thread::yield();
   }
-  window->idlePass();
+  window->idlePass().run();
   held.unlock();
   holder.join();
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 1);
@@ -265,23 +265,23 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   // busy machine; then the window falls quiet and stays so.
   auto quiet = [&] {
     for (int i = 0; i < 40; ++i) {
-      const uint64_t before = window->idleTimerPasses;
+      const uint64_t before = window->idlePass().timerPasses();
       settle(300);
-      if (window->idleTimerPasses == before) return true;
+      if (window->idlePass().timerPasses() == before) return true;
     }
     return false;
   };
   ASSERT_TRUE(quiet());
   // And stays so: a window that woke its own passes would run many in a second, where a loaded
   // machine's one late event (of the start-up's last stages) wakes one at most.
-  const uint64_t passes = window->idleTimerPasses;
+  const uint64_t passes = window->idlePass().timerPasses();
   settle(1000);
-  EXPECT_LE(window->idleTimerPasses, passes + 1);
+  EXPECT_LE(window->idlePass().timerPasses(), passes + 1);
   // A posted event wakes a pass, and the window falls quiet again.
-  const uint64_t beforeEvent = window->idleTimerPasses;
+  const uint64_t beforeEvent = window->idlePass().timerPasses();
   QCoreApplication::postEvent(window->primaryView, new QEvent(QEvent::User));
-  for (int i = 0; i < 1200 && window->idleTimerPasses < beforeEvent + 1; ++i) settle(50);
-  EXPECT_GE(window->idleTimerPasses, beforeEvent + 1);
+  for (int i = 0; i < 1200 && window->idlePass().timerPasses() < beforeEvent + 1; ++i) settle(50);
+  EXPECT_GE(window->idlePass().timerPasses(), beforeEvent + 1);
   EXPECT_TRUE(quiet());
 }
 
@@ -438,14 +438,14 @@ TEST_F(IdleTest, LongLineNoticeOnceAndNotAtTheLimit) {
   NoticeBar* bar = window->LongLineNoticeBar;
   Document* atLimit = openDocument(std::u16string(2000, u'a'));
   window->primaryView->setFocus();
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_TRUE(bar->isHidden());
   window->primaryTabs->removeTab(0);
   Document* longer = openDocument(u"short\n" + std::u16string(3000, u'b'));
   window->primaryTabs->setCurrentIndex(window->primaryTabs->count() - 1);
   ASSERT_EQ(window->currentDocument(), longer);
-  window->idlePass();
-  window->idlePass();
+  window->idlePass().run();
+  window->idlePass().run();
   EXPECT_TRUE(tips.empty());
   ASSERT_FALSE(bar->isHidden());
   EXPECT_TRUE(bar->text().contains(QStringLiteral("The current setting is 2000 characters and this document contains at "
@@ -456,8 +456,8 @@ TEST_F(IdleTest, LongLineNoticeOnceAndNotAtTheLimit) {
   for (Document* shown : {other, longer, other, longer}) {
     window->primaryTabs->setCurrentIndex(tabIndexOfDocument(window->primaryTabs, shown));
     ASSERT_EQ(window->currentDocument(), shown);
-    window->idlePass();
-    window->idlePass();
+    window->idlePass().run();
+    window->idlePass().run();
     EXPECT_TRUE(bar->isHidden());
   }
   (void)atLimit;
@@ -467,13 +467,13 @@ TEST_F(IdleTest, MouseButtonTable) {
   startUp();
   window->primaryView->setFocus();
   // In the editor both buttons are taken; without start-up nothing else runs.
-  EXPECT_TRUE(window->onApplicationMessage(Qt::BackButton, false));
-  EXPECT_TRUE(window->onApplicationMessage(Qt::ForwardButton, true));
+  EXPECT_TRUE(window->idlePass().onBackOrForwardButton(Qt::BackButton, false));
+  EXPECT_TRUE(window->idlePass().onBackOrForwardButton(Qt::ForwardButton, true));
   // Elsewhere without the browser they are left alone.
   window->openDocumentsDock->show();
   window->OpenedListView->setFocus();
-  EXPECT_FALSE(window->onApplicationMessage(Qt::BackButton, false));
-  EXPECT_FALSE(window->onApplicationMessage(Qt::ForwardButton, true));
+  EXPECT_FALSE(window->idlePass().onBackOrForwardButton(Qt::BackButton, false));
+  EXPECT_FALSE(window->idlePass().onBackOrForwardButton(Qt::ForwardButton, true));
 }
 
 // ---- Interface refresh ----
@@ -715,8 +715,8 @@ TEST_F(CaretStatusTest, AtMostTwiceASecondAndTheLastShownLater) {
   holdBackAMoveTo(9);
   now += 500;
   window->primaryView->setFocus();
-  while (window->idleTasks->idlePassCount % 5 != 4) window->idlePass();
-  window->idlePass();
+  while (window->idleTasks->idlePassCount % 5 != 4) window->idlePass().run();
+  window->idlePass().run();
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 2"));
   EXPECT_FALSE(window->statusText().caretPositionPending());
 }

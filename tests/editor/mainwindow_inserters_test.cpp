@@ -240,7 +240,7 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   // The shortcuts the inserter's letters took before: each reaches its command from the text.
   EditView* view = openForTyping(u"");
   ASSERT_NE(view, nullptr);
-  window()->idlePass();  // enables the commands for the document
+  window()->idlePass().run();  // enables the commands for the document
   QTest::keyClick(view, Qt::Key_B, Qt::AltModifier);
   QTest::keyClick(view, Qt::Key_R, Qt::AltModifier);
   const std::u16string typed = view->editDocument()->text();
@@ -284,7 +284,7 @@ TEST_F(InserterCommandsTest, AltAInTheReplaceDialogReplacesAll) {
   EditView* view = openForTyping(u"cat cat cat");
   ASSERT_NE(view, nullptr);
   view->setCursorOffset(0);
-  window()->idlePass();
+  window()->idlePass().run();
   QAction* replace = window()->searchCommands().SearchReplace;
   ASSERT_TRUE(replace->isEnabled());
   bool pressed = false;
@@ -389,7 +389,7 @@ TEST_F(InserterCommandsTest, AltLRunsTheLinkCheckNotTheListsButton) {
 
   EditView* view = openForTyping(u"<p><a href=\"x.html\">x</a></p>");
   ASSERT_NE(view, nullptr);
-  window()->idlePass();
+  window()->idlePass().run();
   window()->validationModes.clear();
   window()->linkChecks.clear();
   QTest::keyClick(view, Qt::Key_L, Qt::AltModifier);

@@ -385,8 +385,8 @@ TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
   ASSERT_EQ(window->currentDocument(), page);
   window->primaryView->setFocus();
   auto passAfterNow = [this] {
-    const uint64_t passes = window->idleTimerPasses;
-    QTRY_VERIFY_WITH_TIMEOUT(window->idleTimerPasses > passes, 30000);
+    const uint64_t passes = window->idlePass().timerPasses();
+    QTRY_VERIFY_WITH_TIMEOUT(window->idlePass().timerPasses() > passes, 30000);
   };
 
   QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 30000);

@@ -632,7 +632,7 @@ class RandomRun : public ::testing::Test {
           return "focus second view";
         }
         window->primaryView->setFocus();
-        window->idlePass();
+        window->idlePass().run();
         return "idle";
     }
   }

@@ -57,7 +57,7 @@ TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
   EditView* view = window->primaryView;
   view->setFocus();
   QApplication::processEvents();
-  window->idlePass();  // enables the find commands for a document with text
+  window->idlePass().run();  // enables the find commands for a document with text
   QAction* find = window->searchCommands().SearchFind;
   ASSERT_TRUE(find->isEnabled());
 
@@ -151,7 +151,7 @@ TEST(SearchScreenshot, FindAndReplaceAllSayWhereTheSearchStopped) {
   view->setFocus();
   view->setCursorOffset(0);
   QApplication::processEvents();
-  window->idlePass();
+  window->idlePass().run();
   const std::u16string where = u"line " + QString::number(hostileLine).toStdU16String() + u", column 4";
 
   // Find with a regular expression from the caret at the top.

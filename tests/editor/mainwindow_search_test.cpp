@@ -150,7 +150,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
   QString status() const { return window->StatusTextStatusBarLabel->text(); }
   // Runs idle passes until the queue is empty.
   void drainQueue() {
-    for (int i = 0; i < 20 && app->engineState->commandQueue.inarray > 0; ++i) window->idlePass();
+    for (int i = 0; i < 20 && app->engineState->commandQueue.inarray > 0; ++i) window->idlePass().run();
     QApplication::processEvents();
   }
   void select(Document* document) {
@@ -219,7 +219,7 @@ TEST_F(MainWindowSearchTest, EachKeyAndItemOnce) {
   for (const char* name : {"SearchFind", "SearchFindAllOpen", "SearchFindAgain", "SearchFindPrevious", "SearchReplace",
                            "SearchReplaceAllOpen", "SearchSearchContinues", "ClearFindReplaceHistory", "EditGoToLine"})
     EXPECT_EQ(window->findChildren<QAction*>(QString::fromLatin1(name)).size(), 1) << name;
-  QMenu* search = window->commandMenu("SearchMenu");
+  QMenu* search = window->idlePass().SearchMenu;
   ASSERT_NE(search, nullptr);
   EXPECT_EQ(search->actions().count(window->searchCommands().SearchFindAllOpen), 1);
   EXPECT_TRUE(window->SearchPanelMain->isHidden());

@@ -70,14 +70,14 @@ class SelectionToolsTest : public StartedWindowSuite<ToolsWindow> {
       tips.emplace_back(text);
       return true;
     });
-    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
+    IdlePass::setKeyboardModifiersForTesting([this] { return modifiers; });
     appSettings()->Flags40 &= ~0x20000000u;  // Use Tab Character off
     // The suite's new documents are saved with CR LF: the line-block tools write that line end.
     appEditorOptions()->SaveFileFormat = 1;
   }
   void TearDown() override {
     MainWindow::setTipPresenterForTesting({});
-    MainWindow::setKeyboardModifiersForTesting({});
+    IdlePass::setKeyboardModifiersForTesting({});
   }
   EditView* open(const char16_t* text) {
     NewFileTabRequest request;
@@ -584,7 +584,7 @@ TEST_F(SelectionToolsTest, TheIndentKeysRunTheLineBlockWithTabCharacters) {
   EditView* view = open(u"a\r\nb\r\n");
   view->setFocus();
   QApplication::processEvents();
-  window->idlePass();  // enables the unindent key while a document view has the focus
+  window->idlePass().run();  // enables the unindent key while a document view has the focus
   view->selectAll();
   QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   QApplication::processEvents();

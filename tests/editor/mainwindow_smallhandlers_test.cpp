@@ -148,7 +148,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
   ASSERT_NE(document, nullptr);
   window->MainPageControl->setFocus();
   for (int pass = 0; pass < 5 && document->layoutLineCount != document->editDocument->linesCount(); ++pass)
-    window->idlePass();
+    window->idlePass().run();
   struct Row {
     const char* name;
     QWidget* control;
@@ -239,7 +239,7 @@ TEST_F(SmallHandlersTest, ShiftTabWithoutUseTabUnindentsToThePreviousLevelWithSm
       settings->Flags4 &= ~EditorSettings::kSmartIndent;
     EditView* view = open(u"  a\n            b\n            c\n");
     view->setFocus();
-    window->idlePass();
+    window->idlePass().run();
     const long step = view->SendScintilla(QsciScintillaBase::SCI_GETINDENT) > 0
                           ? view->SendScintilla(QsciScintillaBase::SCI_GETINDENT)
                           : view->SendScintilla(QsciScintillaBase::SCI_GETTABWIDTH);

@@ -530,7 +530,7 @@ class SpellingKeysTest : public StartedWindowSuite<SpellWindow> {
   }
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     window->primaryView->setFocus();
-    window->idlePass();  // the items follow the document
+    window->idlePass().run();  // the items follow the document
     QTest::keyClick(window->primaryView, Qt::Key(key), modifiers);
     QApplication::processEvents();
   }
@@ -585,11 +585,11 @@ TEST_F(SpellingKeysTest, EveryItemAndShortcutOnce) {
   // The idle pass enables the items by the document.
   openText(u"text");
   window->primaryView->setFocus();
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_TRUE(window->spellingCommands().ToolsSpellCheck->isEnabled());
   EXPECT_TRUE(window->spellingCommands().SpellCheckSmallBtn->isEnabled());
   window->currentDocument()->editDocument->setText(u"  ");
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_FALSE(window->spellingCommands().ToolsSpellCheck->isEnabled());
   EXPECT_FALSE(window->spellingCommands().SpellCheckBtnItem->isEnabled());
 }

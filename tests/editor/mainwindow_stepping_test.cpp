@@ -106,9 +106,9 @@ TEST_F(SteppingTest, NextAndPreviousWrapInALists) {
   list->setFocus();
   QApplication::processEvents();
   if (window()->focusWidget() != list) return;
-  EXPECT_TRUE(window()->onApplicationMessage(Qt::BackButton, false));
+  EXPECT_TRUE(window()->idlePass().onBackOrForwardButton(Qt::BackButton, false));
   EXPECT_EQ(selectedIndex(list), 2);
-  EXPECT_TRUE(window()->onApplicationMessage(Qt::ForwardButton, false));
+  EXPECT_TRUE(window()->idlePass().onBackOrForwardButton(Qt::ForwardButton, false));
   EXPECT_EQ(selectedIndex(list), 1);
 }
 

@@ -791,7 +791,7 @@ TEST_F(QuickCheckTest, TheTenthPassStartsItAndTheHundredthReleasesIt) {
   server().setQuickReply("200", ":UPTODATE: ::Current.");
   const size_t before = server().requests().size();
   window->idleTasks->idlePassCount = 9;
-  window->idlePass();
+  window->idlePass().run();
   ASSERT_NE(window->updateCommands().quickUpdateCheckClient, nullptr);
   AsyncHttpClient* client = window->updateCommands().quickUpdateCheckClient;
   ASSERT_TRUE(waitUntil([client] { return !client->running(); }));
@@ -800,7 +800,7 @@ TEST_F(QuickCheckTest, TheTenthPassStartsItAndTheHundredthReleasesIt) {
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Current."));
   // The hundredth pass frees the idle client.
   window->idleTasks->idlePassCount = 99;
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_EQ(window->updateCommands().quickUpdateCheckClient, nullptr);
 }
 

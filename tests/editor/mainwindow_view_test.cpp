@@ -416,11 +416,11 @@ TEST_F(MainWindowViewTest, QuitTimerRunsOnlyWhileAQuitIsAsked) {
   EXPECT_FALSE(window->quitTimer->isActive());
   window->closeRequests = 0;
   RuntimeState::postCommand(state, u"-Quit", 0);
-  window->idlePass();
+  window->idlePass().run();
   ASSERT_TRUE(state->hasStateFlags(RuntimeState::kQuit));
   EXPECT_TRUE(window->quitTimer->isActive());
   // The declined close leaves the timer to try again.
-  window->idlePass();
+  window->idlePass().run();
   EXPECT_EQ(window->closeRequests, 1);
   EXPECT_TRUE(window->quitTimer->isActive());
   state->clearStateFlags(RuntimeState::kQuit | RuntimeState::kQuietRun);

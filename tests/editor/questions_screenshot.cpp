@@ -549,10 +549,10 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       encodings = owned.get();
       savedEncodings = std::exchange(window->encodingChooser, std::move(owned));
     }
-    MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+    IdlePass::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
   };
   auto nothingSavedAll = [&] {
-    MainWindow::setKeyboardModifiersForTesting({});
+    IdlePass::setKeyboardModifiersForTesting({});
     EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
     EXPECT_TRUE(first->editDocument->modified());
     if (encodings) {

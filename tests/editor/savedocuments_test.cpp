@@ -182,7 +182,7 @@ class SaveDocumentsTest : public StartedWindowSuite<TestWindow> {
     window->statusTexts.clear();
     window->recent.clear();
     StatusText::resetHoldForTesting();
-    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
+    IdlePass::setKeyboardModifiersForTesting([this] { return modifiers; });
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
     window->fileChooser = std::move(owned);
@@ -195,7 +195,7 @@ class SaveDocumentsTest : public StartedWindowSuite<TestWindow> {
   }
   void TearDown() override {
     setFileRetryWaitHook(nullptr);
-    MainWindow::setKeyboardModifiersForTesting({});
+    IdlePass::setKeyboardModifiersForTesting({});
   }
 
   Document* openText(const char16_t* text) {

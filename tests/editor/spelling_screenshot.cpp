@@ -56,7 +56,7 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
           dialog.button(SpellCheckDialog::Cancel)->click();
         };
         window->primaryView->setFocus();
-        window->idlePass();
+        window->idlePass().run();
         QTest::keyClick(window->primaryView, Qt::Key_F7);
         QApplication::processEvents();
         window->spellCheckComponent->dialogRunner = nullptr;

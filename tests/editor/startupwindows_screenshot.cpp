@@ -73,7 +73,7 @@ TEST_F(StartupWindowsTest, TheHelpItemsRightOfTheHelpMenuHaveTheirIcons) {
   appSettings()->Flags5 |= EditorSettings::kDynamicHelp;
   // The first idle pass of the start-up adds them.
   app->engineState->startupFinished = 0;
-  window->idlePass();
+  window->idlePass().run();
   ASSERT_TRUE(app->engineState->startupFinished.load());
   RuntimeState* state = appEngineState();
   auto* online = static_cast<QAction*>(state->onlineHelpItem);

@@ -66,7 +66,7 @@ TEST(TagsMenuScreenshot, TheTagsMenuOverTheMarkupItInserted) {
   EXPECT_EQ(all.find(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML Basic 1.0//EN\""), 0u);
   EXPECT_NE(all.find(u"<p>Some <b>important</b> text<b></b>.</p>"), std::u16string::npos);
 
-  QMenu* tags = window->commandMenu("TagsMenu");
+  QMenu* tags = window->idlePass().TagsMenu;
   ASSERT_NE(tags, nullptr);
   openBelow(window, tags);
   EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, tags), "tags-menu-over-markup").empty());

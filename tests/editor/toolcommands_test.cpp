@@ -641,7 +641,7 @@ TEST_F(ToolCommandsTest, ExternalViewerSavesAsAskedAndViews) {
   // have left it off); a pass that takes deferred commands ends before the enabling, so passes run, as
   // the idle timer runs them, until one gets that far.
   if (!focusOn(window->activeEditView())) GTEST_SKIP() << "no keyboard focus offscreen";
-  for (int pass = 0; pass < 5 && !view->isEnabled(); ++pass) window->idlePass();
+  for (int pass = 0; pass < 5 && !view->isEnabled(); ++pass) window->idlePass().run();
   ASSERT_TRUE(view->isEnabled());
   view->trigger();
   EXPECT_TRUE(boxes.boxes.empty());

@@ -196,7 +196,7 @@ TEST_F(ToolsMenuTest, SmallMenuHandlersThroughTheirItems) {
   EXPECT_EQ(dragAndDrop->text(), "&Drag and Drop");
   EXPECT_EQ(dragAndDrop->statusTip(),
             "Toggle whether the Drag and Drop Menu is visible. Most people do not use this menu.");
-  QAction* dragMenu = window->commandMenu("DragAndDropMenu")->menuAction();
+  QAction* dragMenu = window->idlePass().DragAndDropMenu->menuAction();
   const uint32_t before = settings->Flags4;
   for (bool shown : {!(before & 0x1), bool(before & 0x1)}) {
     dragAndDrop->trigger();

@@ -20,11 +20,11 @@ namespace {
 class WelcomeTimerTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
-    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
+    IdlePass::setKeyboardModifiersForTesting([this] { return modifiers; });
     MainWindow::setWelcomeFocusForTesting([this](MainWindow*) { return focusReady; });
   }
   void TearDown() override {
-    MainWindow::setKeyboardModifiersForTesting({});
+    IdlePass::setKeyboardModifiersForTesting({});
     MainWindow::setWelcomeFocusForTesting({});
     app->engineState->clearStateFlags(RuntimeState::kQuietRun);
   }
