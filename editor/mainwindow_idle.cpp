@@ -348,8 +348,8 @@ void MainWindow::buildCommandItems() {
       case kOptions: OptionsMenu->addAction(item); break;
       case kTags: tags->addAction(item); break;
       // The toolbars' buttons keep the window's order, whichever command family made its own first.
-      case kMainBar: place(Container::MainToolbar, item); break;
-      case kEditorBar: place(Container::EditorToolbar, item); break;
+      case kMainBar: frame_->place(Container::MainToolbar, item); break;
+      case kEditorBar: frame_->place(Container::EditorToolbar, item); break;
       case kEditorPopup: EditorPopupMenu->addAction(item); break;
       case kResultsPopup: ResultsPopupMenu->addAction(item); break;
       case kGenericPopup: GenericEditPopup->addAction(item); break;
@@ -495,7 +495,8 @@ int MainWindow::refuseIfReadOnly(QWidget** control, int flags) {
   // At most twice: the second control is the active edit view.
   while (readOnly(*control)) {
     if (*control == activeEditView_) {
-      if (!(flags & kRefuseQuietly)) setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
+      if (!(flags & WindowFrame::kRefuseQuietly))
+        setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
       return 0;
     }
     *control = activeEditView_;

@@ -47,8 +47,8 @@ void MainWindow::setUpSmallHandlers() {
   // Editor toolbar's small Close first.
   QAction* close = commandCopy(fileToolbar, "FileCloseBtn", save_->FileClose, tr("Close"));
   if (close->icon().isNull()) close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  place(Container::FileToolbar, close);
-  place(Container::FileToolbar, commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
+  frame_->place(Container::FileToolbar, close);
+  frame_->place(Container::FileToolbar, commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
   QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", save_->FileClose, tr("Close"));
   smallClose->setIcon(close->icon());
   editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);

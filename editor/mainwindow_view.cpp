@@ -281,7 +281,7 @@ void MainWindow::setUpDocking() {
     if (messageDock->width() < wanted / 2) panelDocked(messageDock, area);
   });
   for (int pane : {1, 2})
-    connect(fileBrowserDock(pane), &QDockWidget::visibilityChanged, this, [this, pane] {
+    connect(frame_->fileBrowserDock(pane), &QDockWidget::visibilityChanged, this, [this, pane] {
       if (mainWindowInstance() == this) fileBrowser_->paneVisibilityChanged(pane);
     });
   on(editorToolbar, &QToolBar::visibilityChanged, &MainWindow::editorToolbarVisibilityChanged);
