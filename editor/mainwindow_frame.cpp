@@ -260,7 +260,8 @@ QIcon MainWindowFrame::editorIcon(int index, int standardPixmap) {
   return imageOrStandard(window_.V11EditorIcons, index, standardPixmap);
 }
 
-// Validation and the link check run through the window's members, which tests stand in for.
+// The rest the validation commands ask is the window's own (tests stand in for validate,
+// runValidateDocument, refreshResultsForDocument and runLinkCheck).
 int MainWindowFrame::validate(QObject* sender, Document* document, int configuration, int flags,
                               ValidationDone then) {
   return window_.validate(sender, document, configuration, flags, std::move(then));
