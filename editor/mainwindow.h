@@ -1,16 +1,17 @@
 // MainWindow: the program's main window. It holds the menus and toolbars, the two document tab sets
 // over the two edit views, the results window, the dockable panels and the status bar (their
 // controls are MainWindowControls'), the command families that make and run the commands (each a
-// class in its own folder under editor/, reaching the window through WindowFrame), and it is the
-// one object that fills in the seams through which the lower layers reach the user: the status
-// text and message boxes (MainWindowServices, DocumentWindowServices), the deferred-command queue's
-// handler, the idle tasks' host and the exit sequence's host.
+// class in its own folder under editor/, reaching the window through its frame, MainWindowFrame,
+// which answers WindowFrame from the window's controls and members), and it is the one object that
+// fills in the seams through which the lower layers reach the user: the status text and message
+// boxes (MainWindowServices, DocumentWindowServices), the deferred-command queue's handler, the idle
+// tasks' host and the exit sequence's host.
 //
 // The window is split over several files by concern: construction, start-up wiring and destruction
-// (mainwindow.cpp), the families' frame (mainwindow_frame.cpp), message boxes
-// (mainwindow_messages.cpp), the seams' members
-// (mainwindow_host.cpp, mainwindow_seams.cpp, the Batch Wizard's in mainwindow_batchwizard.cpp) and
-// the window's own parts (mainwindow_<part>.cpp).
+// (mainwindow.cpp), the families' frame and the seams they answer (mainwindow_frame.cpp), message
+// boxes (mainwindow_messages.cpp), the seams'
+// members (mainwindow_host.cpp, mainwindow_seams.cpp, the Batch Wizard's in
+// mainwindow_batchwizard.cpp) and the window's own parts (mainwindow_<part>.cpp).
 #pragma once
 
 #include <QIcon>
@@ -44,8 +45,8 @@
 #include "editor/idletasks.h"
 #include "editor/imagelist.h"
 #include "editor/mainwindowcontrols.h"
+#include "editor/mainwindowframe.h"
 #include "editor/selectiontools.h"
-#include "editor/windowframe.h"
 #include "script/variablestore.h"
 
 class CursorStateGuard;
@@ -98,8 +99,7 @@ class MainWindow : public QMainWindow,
                    public DocumentWindowServices,
                    public IdleTaskHost,
                    public ExitSequenceHost,
-                   public DeferredCommandHandler,
-                   public WindowFrame {
+                   public DeferredCommandHandler {
   Q_OBJECT
 
  public:
@@ -129,152 +129,46 @@ class MainWindow : public QMainWindow,
   void setUpMainWindowAtStart();
   void setUpResultsImageLists();
   // The id of the instance channel that the engine's link checker reports to; 0 without one.
-  uint32_t instanceChannelId() const override;
+  uint32_t instanceChannelId() const;
   // The panes' and toolbars' set-up over the window's controls (their roles and looks); does the
   // least here: the document tab strips' look.
   void setUpPanes();
 
-  // ---- WindowFrame: what the command families ask of the window (mainwindow_frame.cpp) ----
-  QWidget* frameWidget() override { return this; }
-  QMenu* containerMenu(Container which) override;
-  void place(Container which, QAction* item) override;
-  EditView* focusedEditView() override;
-  EditView* otherEditView(EditView* view) override;
-  QTabBar* currentTabs() override;
-  void bringDocumentToFront(Document* document, unsigned flags) override;
-  void showFirstDocument(QObject* sender) override;
-  void showNextDocument(QObject* sender) override;
-  IdleTasks& idleTaskRunner() override { return *idleTasks; }
-  // updateInterface and applyViewSettings are the interface refresh's and the view settings' own.
-
-  // Asked by the edit commands: documentModifiedChanged (with DocumentWindowServices), and the
-  // link at the caret, which the tools commands answer.
-  void makeSelectionToolItems(QMenu* menu) override;
-  bool hasLinkAtCaret(QObject* control) override;
-  void copyLinkAtCaret(QObject* control, int flags) override;
-  void openLinkAtCaret(QObject* control, int flags) override;
-
-  // Asked by the tab commands.
-  int closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) override;
-
-  // Asked by the validation commands (mainwindow_frame.cpp; validate and runValidateDocument in
-  // mainwindow_resultswindow.cpp).
-  int validate(QObject* sender, Document* document, int configuration, int flags, ValidationDone then = {}) override;
-  int runValidateDocument(Document* document, int mode, int flags, ValidationDone done = {}) override;
-  void saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) override;
-  bool startOutsideProgram(const QString& program, const QStringList& arguments) override;
-
-  // Asked by the results commands.
-  ResultsPane resultsPane() override;
-  uint64_t tickCount() override;
-  void jumpToMessageFromView(QObject* sender, int flags) override;
-  void openLinkInBrowser(QObject* item) override;
-
-  // Asked by the link commands.
-  void showLinksPage() override;
-  QIcon editorIcon(int index, int standardPixmap) override;
-
-  // Asked by the browser panel commands.
-  bool browserPageInFront() override;
-  void showBrowserPage(bool preview) override;
-  void showLastEditorPage() override;
-  QWidget* browserPanel() override;
-  QComboBox* browserAddressBox() override { return WBOpenCombo; }
-  void showBrowserSourceTab() override;
-  void refreshBrowserPage() override { reloadBrowserPage(nullptr); }
-
-  // Asked by the spelling commands.
-  DialogSpellChecker* spellChecker() override;
-  void liveSpellingChanged() override;
-
-  // Asked by the Pretty Print/Fix commands.
-  void refreshMainCaption() override;
-
-  // Asked by the help commands.
-  std::u16string troubleshootingReport() override;
-  QTabBar* documentTabs(int which) override;
+  // ---- The command families' frame (MainWindowFrame, mainwindow_frame.cpp) ----
+  WindowFrame& frame() { return *frame_; }
+  using BrowserSite = WindowFrame::BrowserSite;
+  using Container = WindowFrame::Container;
+  // What the frame runs through the window, which tests stand in for (validate and
+  // runValidateDocument in mainwindow_resultswindow.cpp; the others forward to the families).
+  virtual int validate(QObject* sender, Document* document, int configuration, int flags,
+                       ValidationDone then = {});
+  virtual int runValidateDocument(Document* document, int mode, int flags, ValidationDone done = {});
+  virtual void jumpToMessageFromView(QObject* sender, int flags);
+  virtual int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags);
+  virtual int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item,
+                             int options);
   // The idle tasks' dynamic help and question items, forwarded to the help commands.
   void setupDynamicHelpTimer() override;
   int updateDynamicHelpPane() override;
   void showDynamicHelp() override;
   void askQuestion() override;
-
-  // Asked by the update commands.
-  QWidget* updateBoxOwner(QObject* sender) override;
-  void refreshCaptionAndView() override;
-  // The seams of the update checks, and the Help and About items' checks, forwarded to the update
-  // commands.
+  // The seams of the update checks, forwarded to the update commands.
   void checkForUpdatesNow(int flags) override;
-  void checkForUpdatesNow(QObject* sender, uint32_t flags) override;
   void freeUpdateCheckClients() override;
   void freeUpdateCheckTimeoutTimer() override;
   void goQuickUpdateCheck(int flags) override;
   void releaseIdleQuickUpdateCheckClient() override;
-
-  // Asked by the selection commands.
-  void rememberItemForRepeatLast(QObject* item) override;
-  Qt::KeyboardModifiers heldKeyboardModifiers() override;
-
-  // Asked by the file commands.
-  int addNewFileTab(const NewFileTabRequest& request) override;
-  int addNewFileTab(NewFileTabRequest* request) override;
-  bool selectDocumentTab(Document* document, unsigned flags, uint32_t* state = nullptr) override;
-  OpenDialogs openDialogs(bool withEncoding) override;
-  bool fileBrowserFolder(StrStoreW& folder) override;
-  void showEditorsPage() override;
-  QToolBar* containerToolbar(Container which) override;
-  QIcon editorImage(int index) override;
-  void saveCurrentDocumentToFolder(const char16_t* folder) override;
-  void updateCaption() override;
-
-  // Asked by the save commands.
-  int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) override;
-  bool chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) override;
-  EncodingChooser* encodingDialog() override;
-  QTimer* browserRefreshTimer() override { return webBrowserRefreshTimer; }
-  void showSavedDocumentInBrowser(Document* document) override;
-
-  // Asked by the options commands (scratchPadDocument with DocumentWindowServices).
-  void enableTidyMessages(bool on) override;
-  void updateDefaultValidationModeMenu(QMenu* menu) override;
   // The deferred commands "-2", "-4" and "-EditorOptionsOpenFileTypesPage" and the exit sequence's
   // closing of the Editor Options dialog, forwarded to the options commands.
   void openConfigurationEditor() override;
   void openEditorOptions() override;
   void showEditorOptions(int flags) override;
   void destroyEditorOptionsDialog() override;
-
-  // Asked by the view commands.
-  ViewParts viewParts() override;
-  void updateViewToggleChecks() override;
-  void applySplitViewSetting() override;
-  void updateStructurePanel() override;
-  void updateOpenDocumentsPanel() override;
-  void goToLineFromStatusBar() override;
-  void playBeep() override;
-  void saveCurrentDocument(QObject* sender) override;
-
-  // Asked by the inserter commands.
-  int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) override;
-
-  // Asked by the tools commands.
-  int printTitle(EditView* view, StrStoreW& out, int flags) override;
-  bool chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) override;
-  int insertAroundSelection(const char16_t* start, const char16_t* end, int options) override;
-  QTreeWidget* openDocumentsList() override { return OpenedListView; }
-
-  // Asked by the file browser commands; the seams of the panes' making, tree and double click,
-  // forwarded to them.
-  QDockWidget* fileBrowserDock(int pane) override;
-  void openFileInNewTab(const std::u16string& fileName) override;
+  // The seams of the file-browser panes' making, tree and double click, forwarded to the file
+  // browser commands.
   void createSecondFileBrowser() override;
   void ShellTreeChange(QTreeView* tree) override;
   void openFromFileList(QTreeView* list, const QModelIndex& index) override;
-
-  // Asked by the tag commands.
-
-  // Asked by the open documents commands.
-  void showListedDocument(Document* document) override;
 
   // ---- Status bar text (the status text's, editor/statusbar/statustext.h) ----
   int setStatusBarText(const char16_t* text, int flags) override;
@@ -427,7 +321,7 @@ class MainWindow : public QMainWindow,
   void setUpViewToggles();
   bool flipViewBit(uint32_t EditorSettings::*word, uint32_t bit);
   void mainToolbarClosed();
-  void updateBrowserViewChecks() override;
+  void updateBrowserViewChecks();
   void scratchPadView2Resized();
 
   // ---- BatchWizardState, ExitSequenceHost: what the Batch Wizard's state and the exit sequence
@@ -483,12 +377,12 @@ class MainWindow : public QMainWindow,
   int selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
   // The guarded selection: 6 while tabs are rebuilt, 5 inside another selection (unless 0x8000);
   // otherwise selectTabWork's result. state: its flag word, or null.
-  int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr) override;
+  int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
   // The same by index (null tabs: the current strip): 4 without tabs, -5 without a strip; an index
   // beyond the last means the last, a negative one the selected tab (the first when none is).
   int selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state);
-  void setFileSaved(Document* document) override;
-  void setFileChanged(Document* document) override;
+  void setFileSaved(Document* document);
+  void setFileChanged(Document* document);
   // A document's modified state changed: its tab and list marks, Save All, and for the current
   // document the status panel and the caption follow at once.
   void documentModifiedChanged(EditDocument* text) override;
@@ -499,7 +393,7 @@ class MainWindow : public QMainWindow,
   // ---- The open and save dialogs ----
   // Open, as the file commands run it.
   void openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
-                 unsigned flags) override;
+                 unsigned flags);
   std::unique_ptr<FileChooser> fileChooser = std::make_unique<FileChooser>();
   std::unique_ptr<EncodingChooser> encodingChooser;  // created on first use
   int openFilterIndex = 1;                           // the open dialog's filter for this session
@@ -535,13 +429,13 @@ class MainWindow : public QMainWindow,
   // "Cannot do this with a read-only document or view." and a beep, unless flags has
   // kRefuseQuietly. 0 also when *control is none, or its replacement is neither view nor memo.
   int refuseIfReadOnly(QWidget** control, int flags);
-  int refuseIfReadOnly(EditView** view, int flags) override;
+  int refuseIfReadOnly(EditView** view, int flags);
   int updateWindowCaption(int flags);
   void TabControlChange(QTabBar* tabs) override;
   // The link-check commands follow the checker (the queue and the documents both ask for it).
   void updateLinkCheckCommands() override;
   // Gives the shown toolbars' buttons Alt letters that clash with no other reachable item's.
-  void resolveMnemonics() override { idlePass_->resolveMnemonics(); }
+  void resolveMnemonics() { idlePass_->resolveMnemonics(); }
   // Theme icons on the toolbars' buttons, one button per command per toolbar, in the variant the
   // palette asks for; again whenever the palette changes.
   void applyDesktopLook();
@@ -550,20 +444,26 @@ class MainWindow : public QMainWindow,
   static void setTipPresenterForTesting(TipPresenter presenter);
   // The link commands' check of the current document (LinkCommands::runLinkCheck has the flags
   // and results); tests stand in for it.
-  int runLinkCheck(QObject* sender, int flags) override;
+  virtual int runLinkCheck(QObject* sender, int flags);
   // The clipboard monitor (mainwindow_clipboard.cpp): examines a changed clipboard while watching is
   // on and the program is not in front, and opens a checkable document it holds.
   virtual void onClipboardChange();
   // Whether one of the program's windows is in front (tests replace it; empty: the application's state).
   static void setApplicationActiveForTesting(std::function<bool()> source);
-  void refreshResultsForDocument(Document* document, int parts, int flags) override;
+  virtual void refreshResultsForDocument(Document* document, int parts, int flags);
 
   // ---- Interface refresh (mainwindow_interface.cpp) ----
   int updateInterface(int mask) override;
+  // The toggles' check marks, the split view and the Structure and Open Documents panels as the
+  // settings say.
+  void updateViewToggleChecks();
+  void applySplitViewSetting();
+  void updateStructurePanel();
+  void updateOpenDocumentsPanel();
   void syncClipboardViewerChain();
   void showDragDropWindow() override;
   void showResultsArea(int request, unsigned flags);
-  void updateWebBrowserPanel(unsigned flags) override;
+  void updateWebBrowserPanel(unsigned flags);
   // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
   // none: it stays absent).
   static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
@@ -573,7 +473,7 @@ class MainWindow : public QMainWindow,
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
   int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
   void showResultCounts() override;
-  Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) override;
+  Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl);
   int adviseManyOpenDocuments() override;
   void clampMessagePanelWidth() override;
   void selectAllText(QObject* sender);
@@ -582,12 +482,12 @@ class MainWindow : public QMainWindow,
   static int clampedPanelWidth(int width, int clientWidth);
   // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
   // flags: showDidYouKnowTip's (2: modal).
-  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0) override;
+  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0);
   bool openDocumentsShownForMany = false;
   bool manyDocumentsAdvised = false;
 
   // Applies the view settings to the window's panels, toolbars and views (mainwindow_view.cpp).
-  void applyViewSettings(int what) override;
+  virtual void applyViewSettings(int what);
 
   // ---- The long-line notice and the quit timer's arming (the controls are MainWindowControls') ----
   // The long-line notice above the text: it never takes the keyboard focus. It speaks of one
@@ -702,7 +602,7 @@ class MainWindow : public QMainWindow,
   // integrated browser shows (WBMainPanel's tag), the browser control, reloading its page, and its
   // page-complete handler.
   virtual Document* webBrowserDocument();
-  WebBrowserControl* webBrowserControl() override;
+  virtual WebBrowserControl* webBrowserControl();
   virtual void refreshWebBrowser();
   // Copies the loaded page's source into the WB Source document (flags 1: from the finished page,
   // 2: forced); 4 not running normally, 3 the browser hidden, 2 busy, 1 not complete, 0 done or
@@ -749,9 +649,9 @@ class MainWindow : public QMainWindow,
 
   // Changes on disk and the recent files, as the lower layers reach the file commands (flags and
   // results as theirs).
-  int checkFilesChangedOnDisk(int flags, uint32_t* state) override;
+  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
   void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
-  void rememberRecentFile(const char16_t* path, int codePage) override;
+  virtual void rememberRecentFile(const char16_t* path, int codePage);
 
   // The integrated browser and the preview (mainwindow_browser.cpp).
   // Makes the browser control (tests and the program install the factory; none: it cannot be made).
@@ -766,7 +666,7 @@ class MainWindow : public QMainWindow,
   void goBackInBrowser(QObject* sender = nullptr);
   void goForwardInBrowser(QObject* sender = nullptr);
   virtual int selectWBSourceTab(int flags);
-  void updateBrowserNavCaptions() override;
+  void updateBrowserNavCaptions();
   // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
   // is in use, negative when it cannot be written.
   virtual int writePreviewCopy(Document* document);
@@ -774,6 +674,8 @@ class MainWindow : public QMainWindow,
   // the handlers of the browser's signals (mainwindow_browserpanel.cpp).
   // The WB Source document (flags 1: made when missing, 2: only found); null without either bit.
   virtual Document* getWBSourceDocument(int* index, int flags);
+  // Brings the WB Source document (made when missing) to the front once start-up is over.
+  void showBrowserSourceTab();
   virtual void onWebBrowserRefreshTick();
   void onBrowserCommandStateChange();
   void onBrowserStatusTextChange(const QString& text);
@@ -783,23 +685,23 @@ class MainWindow : public QMainWindow,
   // Lays out the panel and its toolbar, has the browser panel commands make their items and follows
   // the panel's own changes (once, from the constructor).
   void setUpBrowserPanel();
-  BrowserSite browserPanelSite() const override;
+  BrowserSite browserPanelSite() const;
   bool browserTabDocked() const;
   // Docks the panel at a site (size across the dock, 0: as it is), keeping whether it is shown.
-  void dockBrowserPanel(BrowserSite site, int size) override;
-  void quickDock(BrowserSite site) override;
+  void dockBrowserPanel(BrowserSite site, int size);
+  void quickDock(BrowserSite site);
   void moveEditorsTo(QWidget* page);
   void browserDockVisibilityChanged();
   bool showBrowserIfHidden(int flags);
   void MainPageControlChange(int index);
   // Adds an address at the front of the browser's history (a duplicate in other letter case moves
   // up); false when the list refused it.
-  bool addBrowserHistoryEntry(const std::u16string& address) override;
+  virtual bool addBrowserHistoryEntry(const std::u16string& address);
   void onBrowserDocumentComplete();
   void onBrowserCloseRequested();
   // Whether the program is the active application (the automatic refresh waits otherwise).
   virtual bool programIsActiveApplication() const;
-  bool autoRefreshPreview(QObject* sender, int flags) override;
+  bool autoRefreshPreview(QObject* sender, int flags);
   // Writes the browser's page source into a new file of this instance's temporary folder (path out,
   // the caller removes it): 0, or 0x8000FFFF when there is none within 4999 ms.
   int WBSaveHtmlToStream(WebBrowserControl* browser, QString& path);
@@ -901,6 +803,9 @@ class MainWindow : public QMainWindow,
   int engineDialogCount_ = 0;
   std::unique_ptr<PrinterComponent> printer_;
   std::unique_ptr<EditViewPrintTask> printTask_;
+  // The command families' frame (made before the families, which are given it).
+  friend class MainWindowFrame;
+  std::unique_ptr<MainWindowFrame> frame_;
 };
 
 // Widens a list view's column to scaled 42 when it is 41 pixels wide or narrower.

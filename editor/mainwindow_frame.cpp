@@ -1,5 +1,6 @@
-// The window as the command families' frame: the containers their items go in, in the order the
-// window lays them out, and the document, views and tabs in front.
+// MainWindowFrame, the window as the command families' frame: the containers their items go in, in
+// the order the window lays them out, the document, views and tabs in front, and the forwards to the
+// window's own members; beside it the window's seams that the families answer.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -30,13 +31,15 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
+#include "editor/idle/idlepass.h"
+#include "editor/mainwindowframe.h"
 #include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spelling/spellingcommands.h"
-#include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tools/toolcommands.h"
@@ -104,19 +107,23 @@ constexpr const char* kOptionsMenuOrder[] = {
 
 }  // namespace
 
-QMenu* MainWindow::containerMenu(Container which) {
+MainWindowFrame::MainWindowFrame(MainWindow& window) : window_(window) {}
+
+QWidget* MainWindowFrame::frameWidget() { return &window_; }
+
+QMenu* MainWindowFrame::containerMenu(Container which) {
   switch (which) {
-    case Container::FileMenu: return FileMenu;
-    case Container::EditMenu: return EditMenu;
-    case Container::SearchMenu: return idlePass_->SearchMenu;
-    case Container::ViewMenu: return ViewMenu;
-    case Container::OptionsMenu: return OptionsMenu;
-    case Container::ToolsMenu: return ToolsMenu;
-    case Container::HelpMenu: return HelpMenu;
-    case Container::EditorPopup: return EditorPopupMenu;
-    case Container::ResultsPopup: return ResultsPopupMenu;
-    case Container::GenericPopup: return GenericEditPopup;
-    case Container::StatusPopup: return idlePass_->StatusBarPopupMenu;
+    case Container::FileMenu: return window_.FileMenu;
+    case Container::EditMenu: return window_.EditMenu;
+    case Container::SearchMenu: return window_.idlePass_->SearchMenu;
+    case Container::ViewMenu: return window_.ViewMenu;
+    case Container::OptionsMenu: return window_.OptionsMenu;
+    case Container::ToolsMenu: return window_.ToolsMenu;
+    case Container::HelpMenu: return window_.HelpMenu;
+    case Container::EditorPopup: return window_.EditorPopupMenu;
+    case Container::ResultsPopup: return window_.ResultsPopupMenu;
+    case Container::GenericPopup: return window_.GenericEditPopup;
+    case Container::StatusPopup: return window_.idlePass_->StatusBarPopupMenu;
     case Container::MainToolbar:
     case Container::FileToolbar:
     case Container::EditorToolbar:
@@ -125,64 +132,100 @@ QMenu* MainWindow::containerMenu(Container which) {
   return nullptr;
 }
 
-void MainWindow::place(Container which, QAction* item) {
+void MainWindowFrame::place(Container which, QAction* item) {
   switch (which) {
     case Container::FileMenu:
-      placeInOrder(FileMenu, item, kFileMenuOrder, std::size(kFileMenuOrder));
+      placeInOrder(window_.FileMenu, item, kFileMenuOrder, std::size(kFileMenuOrder));
       return;
     case Container::EditMenu:
-      placeInOrder(EditMenu, item, kEditMenuOrder, std::size(kEditMenuOrder));
+      placeInOrder(window_.EditMenu, item, kEditMenuOrder, std::size(kEditMenuOrder));
       return;
     case Container::SearchMenu:
       placeInOrder(containerMenu(which), item, kSearchMenuOrder, std::size(kSearchMenuOrder));
       return;
     case Container::ViewMenu:
-      placeInOrder(ViewMenu, item, kViewMenuOrder, std::size(kViewMenuOrder));
+      placeInOrder(window_.ViewMenu, item, kViewMenuOrder, std::size(kViewMenuOrder));
       return;
     case Container::GenericPopup:
-      placeInOrder(GenericEditPopup, item, kGenericPopupOrder, std::size(kGenericPopupOrder));
+      placeInOrder(window_.GenericEditPopup, item, kGenericPopupOrder, std::size(kGenericPopupOrder));
       return;
     case Container::OptionsMenu:
-      placeInOrder(OptionsMenu, item, kOptionsMenuOrder, std::size(kOptionsMenuOrder));
+      placeInOrder(window_.OptionsMenu, item, kOptionsMenuOrder, std::size(kOptionsMenuOrder));
       return;
     case Container::MainToolbar:
-      placeInOrder(mainToolbar, item, kMainToolbarOrder, std::size(kMainToolbarOrder));
+      placeInOrder(window_.mainToolbar, item, kMainToolbarOrder, std::size(kMainToolbarOrder));
       return;
     case Container::EditorToolbar:
-      placeInOrder(editorToolbar, item, kEditorToolbarOrder, std::size(kEditorToolbarOrder));
+      placeInOrder(window_.editorToolbar, item, kEditorToolbarOrder, std::size(kEditorToolbarOrder));
       return;
     case Container::FileToolbar:
-      placeInOrder(fileToolbar, item, kFileToolbarOrder, std::size(kFileToolbarOrder));
+      placeInOrder(window_.fileToolbar, item, kFileToolbarOrder, std::size(kFileToolbarOrder));
       return;
-    case Container::Window: addAction(item); return;
+    case Container::Window: window_.addAction(item); return;
     default: containerMenu(which)->addAction(item); return;
   }
 }
 
-EditView* MainWindow::focusedEditView() {
-  QWidget* focused = focusWidget();
-  if (focused == primaryView || focused == secondaryView) return static_cast<EditView*>(focused);
+Document* MainWindowFrame::currentDocument() { return window_.currentDocument(); }
+
+EditView* MainWindowFrame::activeEditView() { return window_.activeEditView(); }
+
+EditView* MainWindowFrame::focusedEditView() {
+  QWidget* focused = window_.focusWidget();
+  if (focused == window_.primaryView || focused == window_.secondaryView)
+    return static_cast<EditView*>(focused);
   return qobject_cast<EditView*>(focused);
 }
 
-EditView* MainWindow::otherEditView(EditView* view) {
-  if (view == primaryView) return secondaryView;
-  if (view == secondaryView) return primaryView;
+EditView* MainWindowFrame::otherEditView(EditView* view) {
+  if (view == window_.primaryView) return window_.secondaryView;
+  if (view == window_.secondaryView) return window_.primaryView;
   return nullptr;
 }
 
-QTabBar* MainWindow::currentTabs() { return qobject_cast<QTabBar*>(getCurrentTabControl()); }
+QTabBar* MainWindowFrame::currentTabs() { return qobject_cast<QTabBar*>(window_.getCurrentTabControl()); }
 
-void MainWindow::bringDocumentToFront(Document* document, unsigned flags) {
-  if (!tabsReady || tabSelectionDepth != 0) return;
-  ++tabSelectionDepth;
-  selectTabWork(nullptr, document, flags);
-  --tabSelectionDepth;
+int MainWindowFrame::selectTabWithIndex(QWidget* tabControl, int index, int flags) {
+  return window_.selectTabWithIndex(tabControl, index, flags);
 }
 
-void MainWindow::showFirstDocument(QObject*) { tabs_->showFirstDocument(); }
+void MainWindowFrame::bringDocumentToFront(Document* document, unsigned flags) {
+  if (!window_.tabsReady || MainWindow::tabSelectionDepth != 0) return;
+  ++MainWindow::tabSelectionDepth;
+  window_.selectTabWork(nullptr, document, flags);
+  --MainWindow::tabSelectionDepth;
+}
 
-void MainWindow::showNextDocument(QObject* sender) { tabs_->showNextDocument(sender); }
+void MainWindowFrame::showFirstDocument(QObject*) { window_.tabs_->showFirstDocument(); }
+
+void MainWindowFrame::showNextDocument(QObject* sender) { window_.tabs_->showNextDocument(sender); }
+
+// The status text, the boxes, the idle tasks, the interface refresh and the view settings are the
+// window's.
+int MainWindowFrame::setStatusBarText(const char16_t* text, int flags) {
+  return window_.setStatusBarText(text, flags);
+}
+
+int MainWindowFrame::showMessage(const char16_t* content, const char16_t* caption, int flags,
+                                 const char16_t* instruction, MessageBoxRequest* request) {
+  return window_.showMessage(content, caption, flags, instruction, request);
+}
+
+void MainWindowFrame::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags) {
+  window_.showTip(text, tipFlags, bit, flags);
+}
+
+int MainWindowFrame::refuseIfReadOnly(EditView** view, int flags) {
+  return window_.refuseIfReadOnly(view, flags);
+}
+
+IdleTasks& MainWindowFrame::idleTaskRunner() { return *window_.idleTasks; }
+
+int MainWindowFrame::updateInterface(int parts) { return window_.updateInterface(parts); }
+
+void MainWindowFrame::applyViewSettings(int what) { window_.applyViewSettings(what); }
+
+void MainWindowFrame::updateViewToggleChecks() { window_.updateViewToggleChecks(); }
 
 SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
 
@@ -190,75 +233,121 @@ void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
 
 // ---- Asked by the edit commands ----
 
-void MainWindow::makeSelectionToolItems(QMenu* menu) {
-  selection_->makeItems(menu);
-  spelling_->makeSelectionItem(menu);
+void MainWindowFrame::documentModifiedChanged(EditDocument* text) { window_.documentModifiedChanged(text); }
+
+void MainWindowFrame::makeSelectionToolItems(QMenu* menu) {
+  window_.selection_->makeItems(menu);
+  window_.spelling_->makeSelectionItem(menu);
 }
 
-bool MainWindow::hasLinkAtCaret(QObject* control) { return tools_->hasLinkAtCaret(control); }
+bool MainWindowFrame::hasLinkAtCaret(QObject* control) { return window_.tools_->hasLinkAtCaret(control); }
 
-void MainWindow::copyLinkAtCaret(QObject* control, int flags) { tools_->copyLinkAtCaret(control, flags); }
+void MainWindowFrame::copyLinkAtCaret(QObject* control, int flags) {
+  window_.tools_->copyLinkAtCaret(control, flags);
+}
 
-void MainWindow::openLinkAtCaret(QObject* control, int flags) { tools_->openLinkAtCaret(control, flags); }
+void MainWindowFrame::openLinkAtCaret(QObject* control, int flags) {
+  window_.tools_->openLinkAtCaret(control, flags);
+}
 
 // ---- Asked by the tab commands ----
 
-int MainWindow::closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) {
-  return save_->closeDocument(tabs, document, flags);
+int MainWindowFrame::closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) {
+  return window_.save_->closeDocument(tabs, document, flags);
 }
 
 // ---- Asked by the validation commands ----
 
-QIcon MainWindow::editorIcon(int index, int standardPixmap) {
-  return imageOrStandard(V11EditorIcons, index, standardPixmap);
+QIcon MainWindowFrame::editorIcon(int index, int standardPixmap) {
+  return imageOrStandard(window_.V11EditorIcons, index, standardPixmap);
 }
 
-void MainWindow::saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) {
-  askSaveBeforeExternal(this, sender, document, reason);
+// The rest the validation commands ask is the window's own (tests stand in for validate,
+// runValidateDocument, refreshResultsForDocument and runLinkCheck).
+int MainWindowFrame::validate(QObject* sender, Document* document, int configuration, int flags,
+                              ValidationDone then) {
+  return window_.validate(sender, document, configuration, flags, std::move(then));
 }
 
-bool MainWindow::startOutsideProgram(const QString& program, const QStringList& arguments) {
-  return startExternalProgram(program, arguments);
+int MainWindowFrame::runValidateDocument(Document* document, int mode, int flags, ValidationDone done) {
+  return window_.runValidateDocument(document, mode, flags, std::move(done));
+}
+
+void MainWindowFrame::refreshResultsForDocument(Document* document, int parts, int flags) {
+  window_.refreshResultsForDocument(document, parts, flags);
+}
+
+void MainWindowFrame::showResultCounts() { window_.showResultCounts(); }
+
+int MainWindowFrame::selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state) {
+  return window_.selectTab(tabs, document, flags, state);
+}
+
+Document* MainWindowFrame::findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) {
+  return window_.findOpenDocumentByPath(path, tabControl);
+}
+
+void MainWindowFrame::openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName,
+                                int codePage, unsigned flags) {
+  window_.openFiles(sender, initialFolder, fileName, codePage, flags);
+}
+
+void MainWindowFrame::resolveMnemonics() { window_.resolveMnemonics(); }
+
+int MainWindowFrame::runLinkCheck(QObject* sender, int flags) { return window_.runLinkCheck(sender, flags); }
+
+void MainWindowFrame::saveBeforeOutsideProgram(QObject* sender, Document* document, const char16_t* reason) {
+  askSaveBeforeExternal(&window_, sender, document, reason);
+}
+
+bool MainWindowFrame::startOutsideProgram(const QString& program, const QStringList& arguments) {
+  return MainWindow::startExternalProgram(program, arguments);
 }
 
 // ---- Asked by the results commands ----
 
-ResultsPane MainWindow::resultsPane() {
+ResultsPane MainWindowFrame::resultsPane() {
   ResultsPane pane;
-  pane.pages = ResultsPageControl;
-  pane.messagesSheet = MessagesSheet;
-  pane.errorsSheet = ErrorsSheet;
-  pane.warningsSheet = WarningsSheet;
-  pane.lineSheet = LineSheet;
-  pane.groupedSheet = GroupedSheet;
-  pane.accessibilitySheet = AccessibilitySheet;
-  pane.stylesSheet = StylesSheet;
-  pane.messagesList = ResultsListView;
-  pane.errorsList = ResultsErrorsListView;
-  pane.warningsList = ResultsWarningsListView;
-  pane.lineList = ResultsLineListView;
-  pane.groupedTree = ResultsTreeViewNew;
-  pane.accessibilityTree = AccessibilityTreeView;
-  pane.stylesTree = StyleMessagesTreeView;
-  pane.linksSheet = LinksSheet;
-  pane.structureSheet = StructureSheet;
-  pane.scratchSheet = ScratchSheet;
-  pane.linksList = LinksListView;
-  pane.tagCountList = TagCountListView;
-  pane.messageWindow = messageDock;
-  pane.scratchPadDocuments[0] = scratchPadDocument1;
-  pane.scratchPadDocuments[1] = scratchPadDocument2;
-  pane.scratchPadViews[0] = scratchPadView1;
-  pane.scratchPadViews[1] = scratchPadView2;
+  pane.pages = window_.ResultsPageControl;
+  pane.messagesSheet = window_.MessagesSheet;
+  pane.errorsSheet = window_.ErrorsSheet;
+  pane.warningsSheet = window_.WarningsSheet;
+  pane.lineSheet = window_.LineSheet;
+  pane.groupedSheet = window_.GroupedSheet;
+  pane.accessibilitySheet = window_.AccessibilitySheet;
+  pane.stylesSheet = window_.StylesSheet;
+  pane.messagesList = window_.ResultsListView;
+  pane.errorsList = window_.ResultsErrorsListView;
+  pane.warningsList = window_.ResultsWarningsListView;
+  pane.lineList = window_.ResultsLineListView;
+  pane.groupedTree = window_.ResultsTreeViewNew;
+  pane.accessibilityTree = window_.AccessibilityTreeView;
+  pane.stylesTree = window_.StyleMessagesTreeView;
+  pane.linksSheet = window_.LinksSheet;
+  pane.structureSheet = window_.StructureSheet;
+  pane.scratchSheet = window_.ScratchSheet;
+  pane.linksList = window_.LinksListView;
+  pane.tagCountList = window_.TagCountListView;
+  pane.messageWindow = window_.messageDock;
+  pane.scratchPadDocuments[0] = window_.scratchPadDocument1;
+  pane.scratchPadDocuments[1] = window_.scratchPadDocument2;
+  pane.scratchPadViews[0] = window_.scratchPadView1;
+  pane.scratchPadViews[1] = window_.scratchPadView2;
   return pane;
 }
 
-uint64_t MainWindow::tickCount() { return StatusText::tickCount(); }
+uint64_t MainWindowFrame::tickCount() { return StatusText::tickCount(); }
+
+void MainWindowFrame::jumpToMessageFromView(QObject* sender, int flags) {
+  window_.jumpToMessageFromView(sender, flags);
+}
 
 void MainWindow::jumpToMessageFromView(QObject* sender, int flags) { results_->jumpToSelectedRowMessage(sender, flags); }
 
 
-void MainWindow::openLinkInBrowser(QObject* item) { browserPanel_->openLinkInBrowser(item); }
+void MainWindowFrame::updateLinkCheckCommands() { window_.updateLinkCheckCommands(); }
+
+void MainWindowFrame::openLinkInBrowser(QObject* item) { window_.browserPanel_->openLinkInBrowser(item); }
 
 
 // The results commands as the document layer reaches them.
@@ -276,15 +365,17 @@ void MainWindow::stepMessage(QObject* sender, int options) { results_->stepMessa
 
 // ---- Asked by the link commands ----
 
-void MainWindow::showLinksPage() {
-  if (ResultsPageControl->currentWidget() == LinksSheet) return;
+void MainWindowFrame::showLinksPage() {
+  if (window_.ResultsPageControl->currentWidget() == window_.LinksSheet) return;
   EditorSettings* settings = appSettings();
   if (settings && !(settings->Flags3 & kLinksTabShown)) {
     settings->Flags3 |= kLinksTabShown;
-    updateInterface(0x10000);
+    window_.updateInterface(0x10000);
   }
-  ResultsPageControl->setCurrentWidget(LinksSheet);
+  window_.ResultsPageControl->setCurrentWidget(window_.LinksSheet);
 }
+
+uint32_t MainWindowFrame::instanceChannelId() const { return window_.instanceChannelId(); }
 
 // The seams the lower layers and the tests reach the link commands through.
 int MainWindow::runLinkCheck(QObject*, int flags) { return links_->runLinkCheck(flags); }
@@ -299,41 +390,86 @@ QLabel* MainWindow::linkInfoLabel(LinkInfoLabel which) {
 
 // ---- Asked by the browser panel commands ----
 
-bool MainWindow::browserPageInFront() {
-  QWidget* page = MainPageControl->currentWidget();
-  return page == PreviewSheet || page == BrowserSheet;
+// The browser panel's place, the browser and the preview are the window's.
+WindowFrame::BrowserSite MainWindowFrame::browserPanelSite() const { return window_.browserPanelSite(); }
+
+void MainWindowFrame::dockBrowserPanel(BrowserSite site, int size) { window_.dockBrowserPanel(site, size); }
+
+void MainWindowFrame::quickDock(BrowserSite site) { window_.quickDock(site); }
+
+bool MainWindowFrame::browserPageInFront() {
+  QWidget* page = window_.MainPageControl->currentWidget();
+  return page == window_.PreviewSheet || page == window_.BrowserSheet;
 }
 
-void MainWindow::showBrowserPage(bool preview) { MainPageControl->setCurrentWidget(preview ? PreviewSheet : BrowserSheet); }
-
-void MainWindow::showLastEditorPage() { MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage); }
-
-QWidget* MainWindow::browserPanel() {
-  return browserDock;
+void MainWindowFrame::showBrowserPage(bool preview) {
+  window_.MainPageControl->setCurrentWidget(preview ? window_.PreviewSheet : window_.BrowserSheet);
 }
+
+void MainWindowFrame::showLastEditorPage() {
+  window_.MainPageControl->setCurrentWidget(window_.lastEditorPage ? window_.lastEditorPage
+                                                                   : window_.editorsPage);
+}
+
+QWidget* MainWindowFrame::browserPanel() {
+  return window_.browserDock;
+}
+
+QComboBox* MainWindowFrame::browserAddressBox() { return window_.WBOpenCombo; }
+
+WebBrowserControl* MainWindowFrame::webBrowserControl() { return window_.webBrowserControl(); }
+
+void MainWindowFrame::updateWebBrowserPanel(unsigned flags) { window_.updateWebBrowserPanel(flags); }
+
+void MainWindowFrame::updateBrowserViewChecks() { window_.updateBrowserViewChecks(); }
+
+void MainWindowFrame::updateBrowserNavCaptions() { window_.updateBrowserNavCaptions(); }
+
+int MainWindowFrame::updatePreview(const char16_t* text, int flags) {
+  return window_.updatePreview(text, flags);
+}
+
+bool MainWindowFrame::autoRefreshPreview(QObject* sender, int flags) {
+  return window_.autoRefreshPreview(sender, flags);
+}
+
+bool MainWindowFrame::addBrowserHistoryEntry(const std::u16string& address) {
+  return window_.addBrowserHistoryEntry(address);
+}
+
+void MainWindowFrame::showBrowserSourceTab() { window_.showBrowserSourceTab(); }
+
+void MainWindowFrame::refreshBrowserPage() { window_.reloadBrowserPage(nullptr); }
 
 // ---- Asked by the spelling commands ----
 
-DialogSpellChecker* MainWindow::spellChecker() {
-  return spellCheckComponent;
+DialogSpellChecker* MainWindowFrame::spellChecker() {
+  return window_.spellCheckComponent;
 }
 
-void MainWindow::liveSpellingChanged() { updateInterface(0x1000000); }
+void MainWindowFrame::liveSpellingChanged() { window_.updateInterface(0x1000000); }
+
+int& MainWindowFrame::engineDialogCount() { return window_.engineDialogCount(); }
 
 // ---- Asked by the Pretty Print/Fix commands ----
 
-void MainWindow::refreshMainCaption() {
+void MainWindowFrame::refreshMainCaption() {
   std::u16string caption;
-  if (updateMainCaption(&caption)) setCaption(caption.c_str());
+  if (window_.updateMainCaption(&caption)) window_.setCaption(caption.c_str());
 }
 
 // ---- Asked by the help commands ----
 
-std::u16string MainWindow::troubleshootingReport() {
-  return buildTroubleshootingReport(gatherTroubleshootingSources(this, HelpCommands::getWebConnectionType()));
+std::u16string MainWindowFrame::troubleshootingReport() {
+  return buildTroubleshootingReport(
+      gatherTroubleshootingSources(&window_, HelpCommands::getWebConnectionType()));
 }
 
-QTabBar* MainWindow::documentTabs(int which) { return which == 1 ? primaryTabs : which == 2 ? secondaryTabs : nullptr; }
+EditView* MainWindowFrame::documentView(int which) { return window_.documentView(which); }
+
+QTabBar* MainWindowFrame::documentTabs(int which) {
+  return which == 1 ? window_.primaryTabs : which == 2 ? window_.secondaryTabs : nullptr;
+}
 
 void MainWindow::setupDynamicHelpTimer() { help_->setupDynamicHelpTimer(); }
 
@@ -345,16 +481,20 @@ void MainWindow::askQuestion() { help_->askQuestion(); }
 
 // ---- Asked by the update commands ----
 
-QWidget* MainWindow::updateBoxOwner(QObject* sender) {
-  if (sender && sender == batchWizardHelpAbout() && batchWizardExists() && windowWidget()) return windowWidget();
-  return this;
+QWidget* MainWindowFrame::updateBoxOwner(QObject* sender) {
+  if (sender && sender == window_.batchWizardHelpAbout() && window_.batchWizardExists() &&
+      window_.windowWidget())
+    return window_.windowWidget();
+  return &window_;
 }
 
-void MainWindow::refreshCaptionAndView() { updateWindowCaption(0); }
+void MainWindowFrame::refreshCaptionAndView() { window_.updateWindowCaption(0); }
 
 void MainWindow::checkForUpdatesNow(int flags) { updates_->checkForUpdatesNow(nullptr, uint32_t(flags)); }
 
-void MainWindow::checkForUpdatesNow(QObject* sender, uint32_t flags) { updates_->checkForUpdatesNow(sender, flags); }
+void MainWindowFrame::checkForUpdatesNow(QObject* sender, uint32_t flags) {
+  window_.updates_->checkForUpdatesNow(sender, flags);
+}
 
 void MainWindow::freeUpdateCheckClients() { updates_->freeUpdateCheckClients(); }
 
@@ -366,63 +506,81 @@ void MainWindow::releaseIdleQuickUpdateCheckClient() { updates_->releaseIdleQuic
 
 // ---- Asked by the selection commands ----
 
-void MainWindow::rememberItemForRepeatLast(QObject* item) { inserters_->rememberForRepeatLast(item); }
+void MainWindowFrame::rememberItemForRepeatLast(QObject* item) {
+  window_.inserters_->rememberForRepeatLast(item);
+}
 
-Qt::KeyboardModifiers MainWindow::heldKeyboardModifiers() { return IdlePass::currentKeyboardModifiers(); }
+Qt::KeyboardModifiers MainWindowFrame::heldKeyboardModifiers() {
+  return IdlePass::currentKeyboardModifiers();
+}
 
 // ---- Asked by the file commands ----
 
-int MainWindow::addNewFileTab(const NewFileTabRequest& request) { return AddNewFileTab(request); }
+int MainWindowFrame::addNewFileTab(const NewFileTabRequest& request) {
+  return window_.AddNewFileTab(request);
+}
 
-int MainWindow::addNewFileTab(NewFileTabRequest* request) { return AddNewFileTab(request); }
+int MainWindowFrame::addNewFileTab(NewFileTabRequest* request) { return window_.AddNewFileTab(request); }
 
-bool MainWindow::selectDocumentTab(Document* document, unsigned flags, uint32_t* state) {
-  if (!tabsReady || (tabSelectionDepth > 0 && !(flags & 0x8000))) return false;
-  ++tabSelectionDepth;
-  selectTabWork(nullptr, document, flags, state);
-  --tabSelectionDepth;
+bool MainWindowFrame::selectDocumentTab(Document* document, unsigned flags, uint32_t* state) {
+  if (!window_.tabsReady || (MainWindow::tabSelectionDepth > 0 && !(flags & 0x8000))) return false;
+  ++MainWindow::tabSelectionDepth;
+  window_.selectTabWork(nullptr, document, flags, state);
+  --MainWindow::tabSelectionDepth;
   return true;
 }
 
-WindowFrame::OpenDialogs MainWindow::openDialogs(bool withEncoding) {
-  if (withEncoding && !encodingChooser)
-    encodingChooser = createEncodingChooser(this, [this] { return fileChooser.get(); }, openDialog, SaveDialog);
+WindowFrame::OpenDialogs MainWindowFrame::openDialogs(bool withEncoding) {
+  if (withEncoding && !window_.encodingChooser)
+    window_.encodingChooser = createEncodingChooser(
+        &window_, [window = &window_] { return window->fileChooser.get(); }, window_.openDialog,
+        window_.SaveDialog);
   OpenDialogs dialogs;
-  dialogs.chooser = fileChooser.get();
-  dialogs.encodingChooser = encodingChooser.get();
-  dialogs.dialog = openDialog;
-  dialogs.filterIndex = &openFilterIndex;
+  dialogs.chooser = window_.fileChooser.get();
+  dialogs.encodingChooser = window_.encodingChooser.get();
+  dialogs.dialog = window_.openDialog;
+  dialogs.filterIndex = &window_.openFilterIndex;
   return dialogs;
 }
 
-bool MainWindow::fileBrowserFolder(StrStoreW& folder) { return selectedFolder(1, folder); }
+bool MainWindowFrame::fileBrowserFolder(StrStoreW& folder) { return window_.selectedFolder(1, folder); }
 
-void MainWindow::showEditorsPage() {
-  if (!MainPageControl) return;
-  QWidget* page = MainPageControl->currentWidget();
-  if (page == editorsPage || page == VertPreviewSheet || page == HorzPreviewSheet) return;
-  QWidget* target = lastEditorPage ? lastEditorPage : editorsPage;
-  if (target && MainPageControl->indexOf(target) >= 0) MainPageControl->setCurrentWidget(target);
+void MainWindowFrame::showEditorsPage() {
+  if (!window_.MainPageControl) return;
+  QWidget* page = window_.MainPageControl->currentWidget();
+  if (page == window_.editorsPage || page == window_.VertPreviewSheet || page == window_.HorzPreviewSheet)
+    return;
+  QWidget* target = window_.lastEditorPage ? window_.lastEditorPage : window_.editorsPage;
+  if (target && window_.MainPageControl->indexOf(target) >= 0)
+    window_.MainPageControl->setCurrentWidget(target);
 }
 
-QToolBar* MainWindow::containerToolbar(Container which) {
+QToolBar* MainWindowFrame::containerToolbar(Container which) {
   switch (which) {
-    case Container::MainToolbar: return mainToolbar;
-    case Container::FileToolbar: return fileToolbar;
-    case Container::EditorToolbar: return editorToolbar;
+    case Container::MainToolbar: return window_.mainToolbar;
+    case Container::FileToolbar: return window_.fileToolbar;
+    case Container::EditorToolbar: return window_.editorToolbar;
     default: return nullptr;
   }
 }
 
-QIcon MainWindow::editorImage(int index) { return V11EditorIcons ? V11EditorIcons->images.value(index) : QIcon(); }
-
-void MainWindow::saveCurrentDocumentToFolder(const char16_t* folder) {
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* document = tabs && tabs->currentIndex() >= 0 ? tabDocument(tabs, -1) : nullptr;
-  saveFileTab(tabs, document, folder, 1);
+QIcon MainWindowFrame::editorImage(int index) {
+  return window_.V11EditorIcons ? window_.V11EditorIcons->images.value(index) : QIcon();
 }
 
-void MainWindow::updateCaption() { updateMainCaption(nullptr, nullptr); }
+void MainWindowFrame::saveCurrentDocumentToFolder(const char16_t* folder) {
+  auto* tabs = qobject_cast<QTabBar*>(window_.getCurrentTabControl());
+  Document* document = tabs && tabs->currentIndex() >= 0 ? tabDocument(tabs, -1) : nullptr;
+  window_.saveFileTab(tabs, document, folder, 1);
+}
+
+void MainWindowFrame::updateCaption() { window_.updateMainCaption(nullptr, nullptr); }
+
+int MainWindowFrame::updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) {
+  return window_.updateDocumentStatusPanels(parts, unchanged, readOnly);
+}
+
+int MainWindowFrame::adviseManyOpenDocuments() { return window_.adviseManyOpenDocuments(); }
 
 // The seams the lower layers and the tests reach the file commands through.
 void MainWindow::openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
@@ -436,38 +594,75 @@ void MainWindow::rememberRecentFile(const char16_t* path, int codePage) { files_
 
 // ---- Asked by the save commands ----
 
+// Saving runs through the window's member, which tests stand in for.
+int MainWindowFrame::saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder,
+                                 int flags) {
+  return window_.saveFileTab(tabs, document, initialFolder, flags);
+}
+
 int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) {
   return save_->saveDocument(tabs, document, initialFolder, flags);
 }
 
-bool MainWindow::chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) {
-  return fileChooser && fileChooser->chooseSave(SaveDialog, setup, answer);
+bool MainWindowFrame::chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) {
+  return window_.fileChooser && window_.fileChooser->chooseSave(window_.SaveDialog, setup, answer);
 }
 
-EncodingChooser* MainWindow::encodingDialog() {
-  if (!encodingChooser)
-    encodingChooser = createEncodingChooser(this, [this] { return fileChooser.get(); }, openDialog, SaveDialog);
-  return encodingChooser.get();
+EncodingChooser* MainWindowFrame::encodingDialog() {
+  if (!window_.encodingChooser)
+    window_.encodingChooser = createEncodingChooser(
+        &window_, [window = &window_] { return window->fileChooser.get(); }, window_.openDialog,
+        window_.SaveDialog);
+  return window_.encodingChooser.get();
 }
 
-void MainWindow::showSavedDocumentInBrowser(Document* document) {
+QTimer* MainWindowFrame::browserRefreshTimer() { return window_.webBrowserRefreshTimer; }
+
+void MainWindowFrame::showSavedDocumentInBrowser(Document* document) {
   EditorSettings* settings = appSettings();
-  if (document != webBrowserDocument() || !settings || !(settings->Flags2V45 & 0x40000) ||
+  if (document != window_.webBrowserDocument() || !settings || !(settings->Flags2V45 & 0x40000) ||
       !(settings->Flags2V45 & 0x200000) || !(settings->Flags40 & 0x100000) ||
       (document->flags & Document::kBrowserSource))
     return;
-  if (updatePreview(nullptr, 0x10F) != 3 || !(settings->Flags40 & 0x100000)) return;
-  const bool docked = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
-  QWidget* page = MainPageControl->currentWidget();
-  if (docked && page != BrowserSheet && page != PreviewSheet) return;
+  if (window_.updatePreview(nullptr, 0x10F) != 3 || !(settings->Flags40 & 0x100000)) return;
+  const bool docked = window_.BrowserDock->isAncestorOf(window_.browserDock) ||
+                      window_.PreviewDock->isAncestorOf(window_.browserDock);
+  QWidget* page = window_.MainPageControl->currentWidget();
+  if (docked && page != window_.BrowserSheet && page != window_.PreviewSheet) return;
   // The page again, with the focus given back to where it was.
   QPointer<QWidget> focused = QApplication::focusWidget();
-  stopWebBrowserAndWait(webBrowserControl(), kBrowserStopAndWait);
-  WebBrowserControl* browser = webBrowserControl();
+  stopWebBrowserAndWait(window_.webBrowserControl(), kBrowserStopAndWait);
+  WebBrowserControl* browser = window_.webBrowserControl();
   if (!browser) return;
-  if (!browser->isBusy()) refreshWebBrowser();
-  QZWBDocumentComplete(this, 2);
+  if (!browser->isBusy()) window_.refreshWebBrowser();
+  window_.QZWBDocumentComplete(&window_, 2);
   if (focused) focused->setFocus();
+}
+
+void MainWindowFrame::setFileSaved(Document* document) { window_.setFileSaved(document); }
+
+void MainWindowFrame::setFileChanged(Document* document) { window_.setFileChanged(document); }
+
+int MainWindowFrame::updateTabCaption(Document* document, QTabBar* tabs, int flags) {
+  return window_.updateTabCaption(document, tabs, flags);
+}
+
+int MainWindowFrame::UpdateTabControls() { return window_.UpdateTabControls(); }
+
+QTreeWidget* MainWindowFrame::openedListView() { return window_.openedListView(); }
+
+void MainWindowFrame::rememberRecentFile(const char16_t* path, int codePage) {
+  window_.rememberRecentFile(path, codePage);
+}
+
+int MainWindowFrame::checkFilesChangedOnDisk(int flags, uint32_t* state) {
+  return window_.checkFilesChangedOnDisk(flags, state);
+}
+
+bool MainWindowFrame::dynamicHelpTimerEnabled() const { return window_.dynamicHelpTimerEnabled(); }
+
+void MainWindowFrame::setDynamicHelpTimerEnabled(bool enabled) {
+  window_.setDynamicHelpTimerEnabled(enabled);
 }
 
 // The closing of every document, as the exit sequence asks it.
@@ -477,9 +672,13 @@ int MainWindow::CloseALLFiles(int flags) { return save_->closeAllDocuments(flags
 
 
 
-void MainWindow::enableTidyMessages(bool on) { tidy_->enableTidyMessages(on); }
+EditDocument* MainWindowFrame::scratchPadDocument(int pad) { return window_.scratchPadDocument(pad); }
 
-void MainWindow::updateDefaultValidationModeMenu(QMenu* menu) { validation_->updateDefaultValidationModeMenu(menu); }
+void MainWindowFrame::enableTidyMessages(bool on) { window_.tidy_->enableTidyMessages(on); }
+
+void MainWindowFrame::updateDefaultValidationModeMenu(QMenu* menu) {
+  window_.validation_->updateDefaultValidationModeMenu(menu);
+}
 
 // The deferred commands and the exit sequence reach the options commands through these.
 void MainWindow::openConfigurationEditor() { options_->openConfigurationEditor(); }
@@ -492,26 +691,41 @@ void MainWindow::destroyEditorOptionsDialog() { options_->destroyEditorOptionsDi
 
 // ---- Asked by the view commands ----
 
-ViewParts MainWindow::viewParts() {
+ViewParts MainWindowFrame::viewParts() {
   ViewParts parts;
-  parts.caretPosition = DocLocationStatusBarLabel;
-  parts.insertMode = EditorStatusBarInsOvrLabel;
-  parts.viewsSplitter = viewsSplitter;
-  parts.structureSplitter = StructureSplitter;
-  parts.developerMenu = OstrelSubmenu;
+  parts.caretPosition = window_.DocLocationStatusBarLabel;
+  parts.insertMode = window_.EditorStatusBarInsOvrLabel;
+  parts.viewsSplitter = window_.viewsSplitter;
+  parts.structureSplitter = window_.StructureSplitter;
+  parts.developerMenu = window_.OstrelSubmenu;
   return parts;
 }
 
-void MainWindow::goToLineFromStatusBar() {
-  if (QAction* goToLine = findChild<QAction*>(QStringLiteral("TBXItem5")); goToLine && goToLine->isEnabled())
+void MainWindowFrame::applySplitViewSetting() { window_.applySplitViewSetting(); }
+
+void MainWindowFrame::updateStructurePanel() { window_.updateStructurePanel(); }
+
+void MainWindowFrame::updateOpenDocumentsPanel() { window_.updateOpenDocumentsPanel(); }
+
+void MainWindowFrame::setupDynamicHelpTimer() { window_.setupDynamicHelpTimer(); }
+
+void MainWindowFrame::goToLineFromStatusBar() {
+  if (QAction* goToLine = window_.findChild<QAction*>(QStringLiteral("TBXItem5"));
+      goToLine && goToLine->isEnabled())
     goToLine->trigger();
 }
 
-void MainWindow::playBeep() { StatusText::beep(); }
+void MainWindowFrame::playBeep() { StatusText::beep(); }
 
-void MainWindow::saveCurrentDocument(QObject* sender) { save_->save(sender); }
+void MainWindowFrame::saveCurrentDocument(QObject* sender) { window_.save_->save(sender); }
 
 // ---- Asked by the inserter commands ----
+
+// Inserting runs through the window's member, which tests stand in for.
+int MainWindowFrame::insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item,
+                                    int options) {
+  return window_.insertTextPair(start, end, item, options);
+}
 
 int MainWindow::insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) {
   return inserters_->insertText(start, end, item, options);
@@ -520,35 +734,38 @@ int MainWindow::insertTextPair(const char16_t* start, const char16_t* end, const
 
 // ---- Asked by the tools commands ----
 
-int MainWindow::printTitle(EditView* view, StrStoreW& out, int flags) {
-  return getViewTitle(view, out, flags);
+int MainWindowFrame::printTitle(EditView* view, StrStoreW& out, int flags) {
+  return window_.getViewTitle(view, out, flags);
 }
 
-bool MainWindow::chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) {
-  if (!fileChooser) return false;
-  setup.filterIndex = openFilterIndex;
-  answer.filterIndex = openFilterIndex;
-  if (!fileChooser->chooseOpen(openDialog, setup, answer) || answer.files.empty()) return false;
-  openFilterIndex = answer.filterIndex;
+bool MainWindowFrame::chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) {
+  if (!window_.fileChooser) return false;
+  setup.filterIndex = window_.openFilterIndex;
+  answer.filterIndex = window_.openFilterIndex;
+  if (!window_.fileChooser->chooseOpen(window_.openDialog, setup, answer) || answer.files.empty())
+    return false;
+  window_.openFilterIndex = answer.filterIndex;
   return true;
 }
 
-int MainWindow::insertAroundSelection(const char16_t* start, const char16_t* end, int options) {
-  return insertTextPair(start, end, nullptr, options);
+int MainWindowFrame::insertAroundSelection(const char16_t* start, const char16_t* end, int options) {
+  return window_.insertTextPair(start, end, nullptr, options);
 }
+
+QTreeWidget* MainWindowFrame::openDocumentsList() { return window_.OpenedListView; }
 
 // ---- Asked by the file browser commands ----
 
-QDockWidget* MainWindow::fileBrowserDock(int pane) {
-  return pane == 1 ? fileBrowserDock1 : pane == 2 ? fileBrowserDock2 : nullptr;
+QDockWidget* MainWindowFrame::fileBrowserDock(int pane) {
+  return pane == 1 ? window_.fileBrowserDock1 : pane == 2 ? window_.fileBrowserDock2 : nullptr;
 }
 
-void MainWindow::openFileInNewTab(const std::u16string& fileName) {
+void MainWindowFrame::openFileInNewTab(const std::u16string& fileName) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = fileName;
-  AddNewFileTab(static_cast<const NewFileTabRequest&>(request));
+  window_.AddNewFileTab(static_cast<const NewFileTabRequest&>(request));
 }
 
 // The seams the lower layers and the exit sequence reach the file-browser panes through.
@@ -565,13 +782,13 @@ bool MainWindow::selectedFolder(int pane, StrStoreW& out) const { return fileBro
 
 // ---- Asked by the open documents commands ----
 
-void MainWindow::showListedDocument(Document* document) {
-  tabSwitchInProgress = true;
-  if (tabsReady && tabSelectionDepth <= 0) {
-    ++tabSelectionDepth;
-    selectTabWork(nullptr, document, 2);
-    --tabSelectionDepth;
+void MainWindowFrame::showListedDocument(Document* document) {
+  window_.tabSwitchInProgress = true;
+  if (window_.tabsReady && MainWindow::tabSelectionDepth <= 0) {
+    ++MainWindow::tabSelectionDepth;
+    window_.selectTabWork(nullptr, document, 2);
+    --MainWindow::tabSelectionDepth;
   }
-  setFocusIfAllowed(activeEditView_);
-  tabSwitchInProgress = false;
+  setFocusIfAllowed(window_.activeEditView_);
+  window_.tabSwitchInProgress = false;
 }

@@ -455,7 +455,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       if (first->editDocument && first->editDocument->modified())
         first->flags &= ~Document::kPlaceholder;
       else
-        closeDocumentTab(tabs, first, 4 | (request->flags & 0x1000) | ((request->flags & 0x100) ? 0x20 : 0));
+        frame_->closeDocumentTab(tabs, first, 4 | (request->flags & 0x1000) | ((request->flags & 0x100) ? 0x20 : 0));
     }
   }
   // The Open Documents panel's count.

@@ -50,8 +50,8 @@ void MainWindow::setUpSmallHandlers() {
   // Editor toolbar's small Close first.
   QAction* close = commandCopy(fileToolbar, "FileCloseBtn", save_->FileClose, tr("Close"));
   if (close->icon().isNull()) close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  place(Container::FileToolbar, close);
-  place(Container::FileToolbar, commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
+  frame_->place(Container::FileToolbar, close);
+  frame_->place(Container::FileToolbar, commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
   QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", save_->FileClose, tr("Close"));
   smallClose->setIcon(close->icon());
   editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);
@@ -103,7 +103,8 @@ int MainWindow::refuseIfReadOnly(QWidget** control, int flags) {
   // At most twice: the second control is the active edit view.
   while (readOnly(*control)) {
     if (*control == activeEditView_) {
-      if (!(flags & kRefuseQuietly)) setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
+      if (!(flags & WindowFrame::kRefuseQuietly))
+        setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
       return 0;
     }
     *control = activeEditView_;

@@ -1,9 +1,9 @@
 // The main window as its command families see it. A family of commands (find and replace, the
 // tabs, validation...) is a class of its own that makes its items, connects each to its own member
-// and keeps its own state; it reaches the window only through WindowFrame, which MainWindow fills
-// in: the document and views in front, the tab sets, the status text and boxes, the containers the
-// items go in, and the few commands of one family that another runs. A family never calls another
-// family's members.
+// and keeps its own state; it reaches the window only through WindowFrame, which MainWindowFrame
+// fills in: the document and views in front, the tab sets, the status text and boxes, the
+// containers the items go in, and the few commands of one family that another runs. A family never
+// calls another family's members.
 #pragma once
 
 #include <QIcon>

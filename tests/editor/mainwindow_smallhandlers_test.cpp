@@ -166,7 +166,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
       {"read-only other view, focus kept", other, 0x1, false, 1, active, false, false},
       {"read-only active view", active, 0, true, 0, active, false, true},
       {"read-only other and active views", other, 0, true, 0, active, true, true},
-      {"read-only active view, quietly", active, MainWindow::kRefuseQuietly, true, 0, active, false, false},
+      {"read-only active view, quietly", active, WindowFrame::kRefuseQuietly, true, 0, active, false, false},
       {"none", nullptr, 0, false, 0, nullptr, false, false},
   };
   for (const Row& row : rows) {
@@ -201,7 +201,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
   // A document opened read-only makes its view read-only for the guard.
   active->editDocument()->setReadOnly(true);
   control = active;
-  EXPECT_EQ(window->refuseIfReadOnly(&control, MainWindow::kRefuseQuietly), 0);
+  EXPECT_EQ(window->refuseIfReadOnly(&control, WindowFrame::kRefuseQuietly), 0);
   active->editDocument()->setReadOnly(false);
   window->hide();
 }

@@ -180,7 +180,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   EXPECT_TRUE(window->saw(u"Update checks are off: no update service address is set."));
   EXPECT_FALSE(window->updateCommands().updateCheckRunning);
   window->statusTexts.clear();
-  window->checkForUpdatesNow(nullptr, 0x8000);
+  window->frame().checkForUpdatesNow(nullptr, 0x8000);
   EXPECT_TRUE(window->statusTexts.empty());
 
   // The Help item twice in quick succession: one request, the second click refused.
@@ -192,7 +192,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   help->trigger();
   EXPECT_TRUE(window->saw(u"Already checking for updates."));
   window->statusTexts.clear();
-  window->checkForUpdatesNow(nullptr, 0x8000);  // a quiet one while it runs: nothing at all
+  window->frame().checkForUpdatesNow(nullptr, 0x8000);  // a quiet one while it runs: nothing at all
   EXPECT_TRUE(window->statusTexts.empty());
   ASSERT_TRUE(waitUntil([] { return !window->updateCommands().updateCheckRunning; }));
   std::vector<std::string> seen = requestsTo("/php/updatecheck.php3", before);
@@ -268,7 +268,7 @@ TEST_F(UpdatesTest, AVerifiedEarlierDownloadIsOfferedFirst) {
   // A quiet check skips the question.
   SetUp();
   recordDownload();
-  window->checkForUpdatesNow(nullptr, 0x8000);
+  window->frame().checkForUpdatesNow(nullptr, 0x8000);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(window->updateCommands().updateCheckRunning);
   waitUntil([] { return !window->updateCommands().updateCheckRunning; });
