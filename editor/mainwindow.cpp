@@ -1,6 +1,8 @@
 // The main window's construction, start-up wiring and destruction.
 #include "editor/mainwindow.h"
 #include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/clipboardwatch.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/edit/editcommands.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/files/filecommands.h"
@@ -8,6 +10,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
+#include "editor/longlinenotice.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
@@ -21,6 +24,7 @@
 #include "editor/updates/updatecommands.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/view/viewcommands.h"
+#include "editor/welcome/welcomescreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -177,6 +181,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     fileBrowser_ = new FileBrowserCommands(*this);
     tags_ = new TagCommands(*this);
     openDocuments_ = new OpenDocumentsCommands(*this);
+    dragDrop_ = new DragDropCommands(*this);
+    welcomeScreen_ = std::make_unique<WelcomeScreen>(*this);
+    clipboardWatch_ = new ClipboardWatch(*this);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
@@ -419,10 +426,7 @@ void MainWindow::buildEditorArea() {
 
   LongLineNoticeBar = new NoticeBar(editorsPage);
   editorsPage->layout()->addWidget(LongLineNoticeBar);
-  connect(LongLineNoticeBar, &NoticeBar::dismissed, this, [](bool notAgain) {
-    if (EditorSettings* settings = appSettings(); settings && notAgain)
-      settings->TipFlags &= ~kLongLineTipBit;
-  });
+  longLineNotice_ = std::make_unique<LongLineNotice>(LongLineNoticeBar);
   viewsSplitter = named(new QSplitter(Qt::Horizontal, editorsPage), "LMDEditsSplitter");
   editorsPage->layout()->addWidget(viewsSplitter);
   SearchPanelMain = named(new QWidget(editorsPage), "SearchPanelMain");

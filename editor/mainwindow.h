@@ -49,6 +49,7 @@
 #include "editor/windowframe.h"
 #include "script/variablestore.h"
 
+class ClipboardWatch;
 class CursorStateGuard;
 class DocumentTabBar;
 class EditDocument;
@@ -59,6 +60,7 @@ class UpdateCheckState;
 struct AutoUpdateRecord;
 class EditorOptionsRecord;
 class InserterItem;
+class LongLineNotice;
 class NoticeBar;
 class QPalette;
 class QAction;
@@ -88,6 +90,7 @@ class CustomDictionary;
 }
 class RuntimeState;
 class WebBrowserControl;
+class WelcomeScreen;
 struct ControlPairRecord;
 struct MessageBoxRequest;
 
@@ -436,7 +439,6 @@ class MainWindow : public QMainWindow,
   // ---- The view commands' Edit menu items among the window's, the main toolbar's close and the
   //      second scratch pad (mainwindow_viewtoggles.cpp) ----
   void setUpViewToggles();
-  bool flipViewBit(uint32_t EditorSettings::*word, uint32_t bit);
   void mainToolbarClosed();
   void updateBrowserViewChecks() override;
   void scratchPadView2Resized();
@@ -481,7 +483,7 @@ class MainWindow : public QMainWindow,
   int resultsPanelHeight() const override;
   int structureSplitterPercent() const override;
   int scratchSplitterPercent() const override;
-  QWidget* dragDropWindow() override { return dropWindow; }
+  QWidget* dragDropWindow() override;
   bool isMaximized() const override { return QMainWindow::isMaximized(); }
   QRect windowBounds() const override;
 
@@ -525,17 +527,13 @@ class MainWindow : public QMainWindow,
   // command out, false when it is the view's own.
   bool runIndentCommand(EditView* view, IndentCommand command, bool shift);
 
-  // ---- The Welcome dialog (mainwindow_welcome.cpp) ----
-  // Creates the Welcome timer (100 ms) once; the third idle pass calls it.
+  // ---- The window's parts, each in its own files: the Welcome dialog, the clipboard watch and the
+  //      long-line notice (the drag-and-drop commands are a family) ----
+  // The third idle pass starts the Welcome dialog's timer.
   void startWelcomeTimer() override;
-  // The timer's event: waits (10 s between tests) until start-up has finished and the focus is in a
-  // document view, then stops the timer for good and shows the dialog.
-  void welcomeTimerTimer(QObject* sender);
-  void showWelcomeDialog(QObject* sender);
-  void showF6Reminder();
-  // The timer's focus test (tests replace it; empty: the focus in primaryView or secondaryView).
-  static void setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source);
-  QTimer* welcomeTimer = nullptr;
+  WelcomeScreen& welcomeScreen() { return *welcomeScreen_; }
+  ClipboardWatch& clipboardWatch() { return *clipboardWatch_; }
+  LongLineNotice& longLineNotice() { return *longLineNotice_; }
 
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
   // One idle pass: closing on request, the start-up stages, the deferred commands, command
@@ -582,11 +580,6 @@ class MainWindow : public QMainWindow,
   // The link commands' check of the current document (LinkCommands::runLinkCheck has the flags
   // and results); tests stand in for it.
   int runLinkCheck(QObject* sender, int flags) override;
-  // The clipboard monitor (mainwindow_clipboard.cpp): examines a changed clipboard while watching is
-  // on and the program is not in front, and opens a checkable document it holds.
-  virtual void onClipboardChange();
-  // Whether one of the program's windows is in front (tests replace it; empty: the application's state).
-  static void setApplicationActiveForTesting(std::function<bool()> source);
   void refreshResultsForDocument(Document* document, int parts, int flags) override;
   QTimer* idleTimer = nullptr;
   // Passes run so far by the idle timer (also those that ended early).
@@ -594,14 +587,9 @@ class MainWindow : public QMainWindow,
 
   // ---- Interface refresh (mainwindow_interface.cpp) ----
   int updateInterface(int mask) override;
-  void syncClipboardViewerChain();
   void showDragDropWindow() override;
   void showResultsArea(int request, unsigned flags);
   void updateWebBrowserPanel(unsigned flags) override;
-  // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
-  // none: it stays absent).
-  static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
-  QWidget* dropWindow = nullptr;
   bool browserTipPosted = false;
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
@@ -631,16 +619,7 @@ class MainWindow : public QMainWindow,
   // Applies the view settings to the window's panels, toolbars and views (mainwindow_view.cpp).
   void applyViewSettings(int what) override;
 
-  // ---- The long-line notice and the quit timer's arming (the controls are MainWindowControls') ----
-  // The long-line notice above the text: it never takes the keyboard focus. It speaks of one
-  // document, longLineNoticeDocument, and hides when another document comes in front.
-  static constexpr uint32_t kLongLineTipBit = 0x400000;  // of the settings' TipFlags
-  const Document* longLineNoticeDocument = nullptr;
-  // Shows the long-line notice for the document (the idle pass calls it once the document's long
-  // lines are known) while the tip's bit is set in the settings.
-  void showLongLineNotice(Document* document, unsigned longest, int longestLine);
-  // Hides the long-line notice unless it speaks of the document.
-  void hideLongLineNoticeUnlessFor(const Document* document);
+  // ---- The quit timer's arming (the timer is MainWindowControls') ----
   // Set once the start-up's second stage has armed the quit timer; it then runs only while the
   // quit flag is set, so an idle window is not woken every two seconds.
   bool quitTimerArmed = false;
@@ -670,7 +649,6 @@ class MainWindow : public QMainWindow,
   bool caretStatusPending = false;
   uint64_t caretStatusTick = 0;
   bool messageLineColouring = false;
-  bool inClipboardChain = false;
   uint64_t statusHoldStartTick = 0;
   // ---- The queue's "-SearchNext" and the find dialog's record ----
  public:
@@ -790,11 +768,6 @@ class MainWindow : public QMainWindow,
   void openDocumentsDockVisibilityChanged();
   void toggleMessageSingleClick();
   void toggleResultsSelect();
-  void toggleValidateDroppedFiles();
-  void toggleToolOnDroppedFiles();
-  void toggleDragDropWindow();
-  void hideDragDropWindow();
-  void showDragDropToolOptions(QObject* sender);
   void EditorResultsSplitterMoved();
   // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
   static int clampedResultsHeight(int height, int areaHeight);
@@ -904,14 +877,11 @@ class MainWindow : public QMainWindow,
   static void setExternalProgramStarter(ExternalProgramStarter starter);
   static bool startExternalProgram(const QString& program, const QStringList& arguments);
 
-  // ---- The Tools menu's popup, the View menu's Drag and Drop switch and the developer submenu's
-  //      Crash (mainwindow_toolsmenu.cpp) ----
+  // ---- The Tools menu's popup and the developer submenu's Crash (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();
   // Enables the Tools menu's document commands by the active document; the first time hides the
   // outside editor's command when there is none.
   void updateToolsMenu();
-  // View > Menus > "&Drag and Drop": shows or hides the Drag and Drop menu.
-  void toggleDragAndDropMenu();
   // "Crash" in the hidden developer submenu: does nothing.
   void ignoreCrashItem();
 
@@ -929,7 +899,6 @@ class MainWindow : public QMainWindow,
   // (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
  public:
   void GenericEditPopupPopup();
-  void DragAndDropMenuPopup();
 
   // ---- The results window's tabs, the repaint, the browser's address width and the external
   // viewer (mainwindow_toolcommands.cpp) ----
@@ -976,6 +945,10 @@ class MainWindow : public QMainWindow,
   QHash<QString, QAction*> commandItems_;
   void showPaneBySetting(QDockWidget* pane, bool wanted);
 
+  // The window's parts (the clipboard watch is a child of the window).
+  std::unique_ptr<WelcomeScreen> welcomeScreen_;
+  ClipboardWatch* clipboardWatch_ = nullptr;
+  std::unique_ptr<LongLineNotice> longLineNotice_;
   std::unique_ptr<CursorStateGuard> constructionCursor_;
   int engineDialogCount_ = 0;
   std::unique_ptr<PrinterComponent> printer_;

@@ -21,6 +21,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/welcome/welcomescreen.h"
 
 bool MainWindow::isMainWindowActive() const { return isActiveWindow(); }
 
@@ -101,6 +102,8 @@ void MainWindow::runQuitTimerWhileQuitting() {
     return;
   quitTimer->start();
 }
+
+void MainWindow::startWelcomeTimer() { welcomeScreen().start(); }
 
 bool MainWindow::dynamicHelpTimerExists() const { return help_->dynamicHelpTimer != nullptr; }
 

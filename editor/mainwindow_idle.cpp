@@ -41,6 +41,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/batchwizardwindowinterface.h"
+#include "editor/clipboardwatch.h"
 #include "editor/documenttabbar.h"
 #include "editor/edit/editcommands.h"
 #include "editor/filebrowser/filebrowsercommands.h"
@@ -51,7 +52,7 @@
 #include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/mnemonics.h"
-#include "editor/noticebar.h"
+#include "editor/longlinenotice.h"
 #include "editor/search/searchcommands.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/spellcheckcomponent.h"
@@ -235,33 +236,6 @@ void MainWindow::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit,
     showDidYouKnowTip(nullptr, text, tipFlags, bit, flags);
 }
 
-void MainWindow::showLongLineNotice(Document* document, unsigned longest, int longestLine) {
-  EditorSettings* settings = appSettings();
-  if (!LongLineNoticeBar || !document || !settings || !(settings->TipFlags & kLongLineTipBit)) return;
-  StrStoreW title(u"");
-  document->getQuotedTitle(title, 1);
-  const QString text =
-      QStringLiteral(
-          "IMPORTANT: the current document (%1) contains lines longer than the maximum line length to parse. "
-          "The current setting is %2 characters and this document contains at least one line (line #%3) that is "
-          "%4 characters.\nSyntax highlighting colours such lines in full, but live spelling checks each line only "
-          "up to that length: a misspelled word after it is not underlined. To change the maximum line length to "
-          "parse, please see the 'Editor->Other Editor' options page in the Editor Options. This limit keeps live "
-          "spelling fast on very long lines.")
-          .arg(QString::fromStdU16String(std::u16string(title.view())))
-          .arg(unsigned(settings->EditorMaxLineLengthToParse))
-          .arg(unsigned(longestLine))
-          .arg(longest);
-  longLineNoticeDocument = document;
-  LongLineNoticeBar->showNotice(text);
-}
-
-void MainWindow::hideLongLineNoticeUnlessFor(const Document* document) {
-  if (!LongLineNoticeBar || longLineNoticeDocument == document) return;
-  longLineNoticeDocument = nullptr;
-  LongLineNoticeBar->hide();
-}
-
 // Creates the idle timer and its event filter, the command items, and connects the tab strips,
 // the application's activation and the spell checker; the first pass follows at once.
 void MainWindow::setUpIdleHandling() {
@@ -299,8 +273,7 @@ void MainWindow::tearDownIdleHandling() noexcept {
   for (DocumentTabBar* tabs : {primaryTabs, secondaryTabs})
     if (tabs) disconnect(tabs, &QTabBar::currentChanged, this, nullptr);
   disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
-  if (inClipboardChain) disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
-  inClipboardChain = false;
+  if (clipboardWatch_) clipboardWatch_->stop();
   // Dynamic help's look goes with its timer, and with it the connections that ask for one (the
   // application's focus changes among them, which closing the window still sends).
   freeDynamicHelpTimer();
@@ -393,13 +366,13 @@ void MainWindow::idlePass() {
   // notice about another document goes.
   EditorSettings* settings = appSettings();
   Document* front = currentDocument();
-  hideLongLineNoticeUnlessFor(front);
-  if (settings && front && (settings->TipFlags & kLongLineTipBit) && started()) {
+  longLineNotice().hideUnlessFor(front);
+  if (settings && front && (settings->TipFlags & LongLineNotice::kTipBit) && started()) {
     bool computedNow = false;
     unsigned longest = 0;
     int longestLine = 0;
     if (front->hasOverlongLines(&computedNow, &longest, &longestLine) && computedNow)
-      showLongLineNotice(front, longest, longestLine);
+      longLineNotice().show(front, longest, longestLine);
   }
   // The Batch Wizard's refresh runs on every pass that gets this far: it notices the end of the
   // wizard's run, which gives the editor back, also while the editor has no view to judge by.

@@ -2,7 +2,7 @@
 // the two document views into line with the settings' flag words; the saved layout of toolbars and
 // panels; the docks' answers and docked sizes; the View menu's items of other commands among the
 // view commands' (the panels of the Windows submenu, Refresh Shell Windows) and its pop-ups; the
-// drag-and-drop commands; the results window's height; view titles and the quit timer.
+// results window's height; view titles and the quit timer.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -31,6 +31,7 @@
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "editor/documenttabbar.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/editorviewsettings.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
@@ -39,11 +40,6 @@
 #include "editor/view/viewcommands.h"
 
 namespace {
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return state && state->startupFinished.load();
-}
 
 bool guardsPass() {
   RuntimeState* state = appEngineState();
@@ -339,16 +335,7 @@ void MainWindow::buildViewMenuItems() {
   connect(windows, &QMenu::aboutToShow, this, &MainWindow::ViewWindowsPopup);
 
   // The drag-and-drop menu.
-  if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
-    on(viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
-       &MainWindow::toggleValidateDroppedFiles);
-    on(viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
-       &MainWindow::toggleToolOnDroppedFiles);
-    on(viewItem(dragDrop, "DragDropViewDragDropWindow", tr("Vie&w Drag and Drop Window"), true),
-       &MainWindow::toggleDragDropWindow);
-    QAction* options = viewItem(dragDrop, "DragDropOptions", tr("&Drag and Drop Options..."), false);
-    connect(options, &QAction::triggered, this, [this, options] { showDragDropToolOptions(options); });
-  }
+  dragDrop_->makeMenuItems(commandMenu("DragAndDropMenu"));
   // The File menu's Open File Location, enabled for a saved local document.
   if (!findChild<QAction*>(QStringLiteral("FileOpenFileLocation")))
     viewItem(FileMenu, "FileOpenFileLocation", tr("Open File Location"), false);
@@ -442,39 +429,7 @@ void MainWindow::toggleResultsSelect() {
   if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
 }
 
-// ---- Drag and drop, the results window's height, the browser's silent mode ----
-
-void MainWindow::toggleValidateDroppedFiles() {
-  if (EditorOptionsRecord* options = appEditorOptions()) {
-    options->Flags40 ^= EditorOptionsRecord::kValidateDroppedFiles;
-    updateViewToggleChecks();
-  }
-}
-
-void MainWindow::toggleToolOnDroppedFiles() {
-  if (EditorOptionsRecord* options = appEditorOptions()) {
-    options->Flags40 ^= EditorOptionsRecord::kToolOnDroppedFiles;
-    updateViewToggleChecks();
-  }
-}
-
-void MainWindow::toggleDragDropWindow() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags40 ^= EditorSettings::kDragDropWindow;
-    showDragDropWindow();
-  }
-}
-
-void MainWindow::hideDragDropWindow() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags40 &= ~EditorSettings::kDragDropWindow;
-    showDragDropWindow();
-  }
-}
-
-void MainWindow::showDragDropToolOptions(QObject* sender) {
-  if (started()) showDragDropToolDialog(sender, 0);
-}
+// ---- The results window's height, the browser's silent mode ----
 
 void MainWindow::EditorResultsSplitterMoved() {
   EditorSettings* settings = appSettings();

@@ -31,6 +31,7 @@
 #include "editor/defaulttooldialog.h"
 #include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 #include "editor/validation/validationcommands.h"
@@ -373,7 +374,7 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
 
   tools()->LastValidateToolFile.setString(u"");
   options()->Flags40 &= ~3u;
-  window->toggleToolOnDroppedFiles();
+  window->dragDropCommands().toggleToolOnDroppedFiles();
   form->DragPopupMenuPopup();
   EXPECT_TRUE(form->DragDropUseToolPopup->isChecked());
   EXPECT_FALSE(form->DragDropUseZarerizuzPopup->isChecked());
@@ -384,7 +385,7 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
   form->DragPopupMenuPopup();
   EXPECT_TRUE(form->DragDropUseZarerizuzPopup->isChecked());
   EXPECT_FALSE(form->DragDropUseToolPopup->isChecked());
-  window->DragAndDropMenuPopup();
+  window->dragDropCommands().updateMenuChecks();
   EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("DragDropUseZarerizuz"))->isChecked());
   EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("DragDropUseTool"))->isChecked());
   EXPECT_EQ(options()->Flags40 & 3u, 1u);
@@ -567,7 +568,7 @@ TEST_F(DragDropToolDialogTest, TheProgramsDialogAnswersOneForOKAndTwoForCancelOv
     EXPECT_EQ(dragDropToolDialog(), nullptr);
   }
   setDragDropWindows(nullptr);
-  MainWindow::setDragDropWindowFactory({});
+  DragDropCommands::setDragDropWindowFactory({});
 }
 
 TEST_F(DragDropToolDialogTest, HelpOpensItsTopic) {
