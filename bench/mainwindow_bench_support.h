@@ -33,6 +33,7 @@
 #include "bench/qtbench_support.h"
 #include "document/document.h"
 #include "editor/mainwindow.h"
+#include "editor/welcome/welcomescreen.h"
 
 namespace orvane::bench {
 
@@ -169,7 +170,7 @@ inline MainWindow* benchMainWindow() {
     installDocumentLayer();
     appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
     appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
-    MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return false; });
+    WelcomeScreen::setFocusForTesting([](MainWindow*) { return false; });
     MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget* owner) {
       void* module = openEngineLibrary(QEL_BENCH_LIBRARY);
       if (!module || bindEngineEntryPoints(module) < 0) std::abort();

@@ -5,6 +5,7 @@
 #pragma once
 
 class BrowserPanelCommands;
+class DragDropCommands;
 class EditCommands;
 class FileBrowserCommands;
 class FileCommands;
@@ -49,6 +50,7 @@ class CommandFamilies {
   FileBrowserCommands& fileBrowserCommands() { return *fileBrowser_; }
   TagCommands& tagCommands() { return *tags_; }
   OpenDocumentsCommands& openDocumentsCommands() { return *openDocuments_; }
+  DragDropCommands& dragDropCommands() { return *dragDrop_; }
 
  protected:
   // The families, children of the window (made first in the constructor).
@@ -73,4 +75,5 @@ class CommandFamilies {
   FileBrowserCommands* fileBrowser_ = nullptr;
   TagCommands* tags_ = nullptr;
   OpenDocumentsCommands* openDocuments_ = nullptr;
+  DragDropCommands* dragDrop_ = nullptr;
 };

@@ -33,6 +33,7 @@
 #include "document/texttools.h"
 #include "document/validationjob.h"
 #include "editor/defaulttooldialog.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
@@ -253,11 +254,13 @@ void DropWindow::DragPopupMenuPopup() {
 
 void DropWindow::RevalidateLastDocumentPopupClick() { revalidateLastDocument(); }
 
-void DropWindow::HideDragDropWindowPopupClick() { main_->hideDragDropWindow(); }
+void DropWindow::HideDragDropWindowPopupClick() { main_->dragDropCommands().hideDragDropWindow(); }
 
-void DropWindow::DragDropUseToolPopupClick() { main_->toggleToolOnDroppedFiles(); }
+void DropWindow::DragDropUseToolPopupClick() { main_->dragDropCommands().toggleToolOnDroppedFiles(); }
 
-void DropWindow::DragDropUseZarerizuzPopupClick() { main_->toggleValidateDroppedFiles(); }
+void DropWindow::DragDropUseZarerizuzPopupClick() {
+  main_->dragDropCommands().toggleValidateDroppedFiles();
+}
 
 void DropWindow::DragDropOptionsPopupClick() { showDragDropToolDialog(this, 0x2); }
 
@@ -456,5 +459,5 @@ class ProgramDragDropWindows : public DragDropWindows {
 void installDragDropWindows() {
   static ProgramDragDropWindows windows;
   setDragDropWindows(&windows);
-  MainWindow::setDragDropWindowFactory([](QWidget* owner) { return windows.makeWindow(owner); });
+  DragDropCommands::setDragDropWindowFactory([](QWidget* owner) { return windows.makeWindow(owner); });
 }

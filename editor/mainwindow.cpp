@@ -2,6 +2,8 @@
 #include "editor/mainwindow.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/docking/windowdocking.h"
+#include "editor/clipboardwatch.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/edit/editcommands.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/files/filecommands.h"
@@ -9,6 +11,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
+#include "editor/longlinenotice.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
@@ -23,6 +26,7 @@
 #include "editor/updates/updatecommands.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/view/viewcommands.h"
+#include "editor/welcome/welcomescreen.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -183,6 +187,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     openDocuments_ = new OpenDocumentsCommands(*frame_);
     statusText_ = std::make_unique<StatusText>(*this, *frame_, *this);
     docking_ = std::make_unique<WindowDocking>(*this, *this, *frame_, *this);
+    dragDrop_ = new DragDropCommands(*frame_);
+    welcomeScreen_ = std::make_unique<WelcomeScreen>(*this);
+    clipboardWatch_ = new ClipboardWatch(*frame_);
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
@@ -426,10 +433,7 @@ void MainWindow::buildEditorArea() {
 
   LongLineNoticeBar = new NoticeBar(editorsPage);
   editorsPage->layout()->addWidget(LongLineNoticeBar);
-  connect(LongLineNoticeBar, &NoticeBar::dismissed, this, [](bool notAgain) {
-    if (EditorSettings* settings = appSettings(); settings && notAgain)
-      settings->TipFlags &= ~kLongLineTipBit;
-  });
+  longLineNotice_ = std::make_unique<LongLineNotice>(LongLineNoticeBar);
   viewsSplitter = named(new QSplitter(Qt::Horizontal, editorsPage), "LMDEditsSplitter");
   editorsPage->layout()->addWidget(viewsSplitter);
   SearchPanelMain = named(new QWidget(editorsPage), "SearchPanelMain");
@@ -765,8 +769,7 @@ void MainWindow::setUpResultsImageLists() {
 void MainWindow::tearDownIdleHandling() noexcept {
   // No idle pass or window event reaches a window on its way out.
   if (idlePass_) idlePass_->stop();
-  if (inClipboardChain) disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
-  inClipboardChain = false;
+  if (clipboardWatch_) clipboardWatch_->stop();
   // Dynamic help's look goes with its timer, and with it the connections that ask for one (the
   // application's focus changes among them, which closing the window still sends).
   freeDynamicHelpTimer();

@@ -49,6 +49,7 @@
 #include "editor/selectiontools.h"
 #include "script/variablestore.h"
 
+class ClipboardWatch;
 class CursorStateGuard;
 class DocumentTabBar;
 class EditDocument;
@@ -59,6 +60,7 @@ class UpdateCheckState;
 struct AutoUpdateRecord;
 class EditorOptionsRecord;
 class InserterItem;
+class LongLineNotice;
 class NoticeBar;
 class QPalette;
 class QAction;
@@ -90,6 +92,7 @@ class CustomDictionary;
 }
 class RuntimeState;
 class WebBrowserControl;
+class WelcomeScreen;
 struct ControlPairRecord;
 struct MessageBoxRequest;
 
@@ -319,7 +322,6 @@ class MainWindow : public QMainWindow,
   // ---- The view commands' Edit menu items among the window's, the main toolbar's close and the
   //      second scratch pad (mainwindow_viewtoggles.cpp) ----
   void setUpViewToggles();
-  bool flipViewBit(uint32_t EditorSettings::*word, uint32_t bit);
   void mainToolbarClosed();
   void updateBrowserViewChecks();
   void scratchPadView2Resized();
@@ -364,7 +366,7 @@ class MainWindow : public QMainWindow,
   int resultsPanelHeight() const override;
   int structureSplitterPercent() const override;
   int scratchSplitterPercent() const override;
-  QWidget* dragDropWindow() override { return dropWindow; }
+  QWidget* dragDropWindow() override;
   bool isMaximized() const override { return QMainWindow::isMaximized(); }
   QRect windowBounds() const override;
 
@@ -408,17 +410,13 @@ class MainWindow : public QMainWindow,
   // command out, false when it is the view's own.
   bool runIndentCommand(EditView* view, IndentCommand command, bool shift);
 
-  // ---- The Welcome dialog (mainwindow_welcome.cpp) ----
-  // Creates the Welcome timer (100 ms) once; the third idle pass calls it.
+  // ---- The window's parts, each in its own files: the Welcome dialog, the clipboard watch and the
+  //      long-line notice (the drag-and-drop commands are a family) ----
+  // The third idle pass starts the Welcome dialog's timer.
   void startWelcomeTimer() override;
-  // The timer's event: waits (10 s between tests) until start-up has finished and the focus is in a
-  // document view, then stops the timer for good and shows the dialog.
-  void welcomeTimerTimer(QObject* sender);
-  void showWelcomeDialog(QObject* sender);
-  void showF6Reminder();
-  // The timer's focus test (tests replace it; empty: the focus in primaryView or secondaryView).
-  static void setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source);
-  QTimer* welcomeTimer = nullptr;
+  WelcomeScreen& welcomeScreen() { return *welcomeScreen_; }
+  ClipboardWatch& clipboardWatch() { return *clipboardWatch_; }
+  LongLineNotice& longLineNotice() { return *longLineNotice_; }
 
   // ---- The idle pass, the command items it enables and the window's events (idle/idlepass.h) ----
   IdlePass& idlePass() { return *idlePass_; }
@@ -445,11 +443,6 @@ class MainWindow : public QMainWindow,
   // The link commands' check of the current document (LinkCommands::runLinkCheck has the flags
   // and results); tests stand in for it.
   virtual int runLinkCheck(QObject* sender, int flags);
-  // The clipboard monitor (mainwindow_clipboard.cpp): examines a changed clipboard while watching is
-  // on and the program is not in front, and opens a checkable document it holds.
-  virtual void onClipboardChange();
-  // Whether one of the program's windows is in front (tests replace it; empty: the application's state).
-  static void setApplicationActiveForTesting(std::function<bool()> source);
   virtual void refreshResultsForDocument(Document* document, int parts, int flags);
 
   // ---- Interface refresh (mainwindow_interface.cpp) ----
@@ -460,14 +453,9 @@ class MainWindow : public QMainWindow,
   void applySplitViewSetting();
   void updateStructurePanel();
   void updateOpenDocumentsPanel();
-  void syncClipboardViewerChain();
   void showDragDropWindow() override;
   void showResultsArea(int request, unsigned flags);
   void updateWebBrowserPanel(unsigned flags);
-  // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
-  // none: it stays absent).
-  static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
-  QWidget* dropWindow = nullptr;
   bool browserTipPosted = false;
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
@@ -489,16 +477,7 @@ class MainWindow : public QMainWindow,
   // Applies the view settings to the window's panels, toolbars and views (mainwindow_view.cpp).
   virtual void applyViewSettings(int what);
 
-  // ---- The long-line notice and the quit timer's arming (the controls are MainWindowControls') ----
-  // The long-line notice above the text: it never takes the keyboard focus. It speaks of one
-  // document, longLineNoticeDocument, and hides when another document comes in front.
-  static constexpr uint32_t kLongLineTipBit = 0x400000;  // of the settings' TipFlags
-  const Document* longLineNoticeDocument = nullptr;
-  // Shows the long-line notice for the document (the idle pass calls it once the document's long
-  // lines are known) while the tip's bit is set in the settings.
-  void showLongLineNotice(Document* document, unsigned longest, int longestLine);
-  // Hides the long-line notice unless it speaks of the document.
-  void hideLongLineNoticeUnlessFor(const Document* document);
+  // ---- The quit timer's arming (the timer is MainWindowControls') ----
   // Set once the start-up's second stage has armed the quit timer; it then runs only while the
   // quit flag is set, so an idle window is not woken every two seconds.
   bool quitTimerArmed = false;
@@ -520,7 +499,6 @@ class MainWindow : public QMainWindow,
   StrStoreW mainCaptionText{0, size_t(0)};
   uint32_t mainWindowFlags = 0;
   bool messageLineColouring = false;
-  bool inClipboardChain = false;
   // ---- The queue's "-SearchNext" and the find dialog's record ----
  public:
   // DeferredCommandHandler: the queue's "-SearchNext".
@@ -618,11 +596,6 @@ class MainWindow : public QMainWindow,
   // Switch commands.
   void toggleMessageSingleClick();
   void toggleResultsSelect();
-  void toggleValidateDroppedFiles();
-  void toggleToolOnDroppedFiles();
-  void toggleDragDropWindow();
-  void hideDragDropWindow();
-  void showDragDropToolOptions(QObject* sender);
   // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
@@ -730,14 +703,11 @@ class MainWindow : public QMainWindow,
   static void setExternalProgramStarter(ExternalProgramStarter starter);
   static bool startExternalProgram(const QString& program, const QStringList& arguments);
 
-  // ---- The Tools menu's popup, the View menu's Drag and Drop switch and the developer submenu's
-  //      Crash (mainwindow_toolsmenu.cpp) ----
+  // ---- The Tools menu's popup and the developer submenu's Crash (mainwindow_toolsmenu.cpp) ----
   void setUpToolsMenuCommands();
   // Enables the Tools menu's document commands by the active document; the first time hides the
   // outside editor's command when there is none.
   void updateToolsMenu();
-  // View > Menus > "&Drag and Drop": shows or hides the Drag and Drop menu.
-  void toggleDragAndDropMenu();
   // "Crash" in the hidden developer submenu: does nothing.
   void ignoreCrashItem();
 
@@ -755,7 +725,6 @@ class MainWindow : public QMainWindow,
   // (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
  public:
   void GenericEditPopupPopup();
-  void DragAndDropMenuPopup();
 
   // ---- The results window's tabs, the repaint, the browser's address width and the external
   // viewer (mainwindow_toolcommands.cpp) ----
@@ -799,6 +768,10 @@ class MainWindow : public QMainWindow,
 
   std::unique_ptr<StatusText> statusText_;
   std::unique_ptr<WindowDocking> docking_;
+  // The window's parts (the clipboard watch is a child of the window).
+  std::unique_ptr<WelcomeScreen> welcomeScreen_;
+  ClipboardWatch* clipboardWatch_ = nullptr;
+  std::unique_ptr<LongLineNotice> longLineNotice_;
   std::unique_ptr<CursorStateGuard> constructionCursor_;
   int engineDialogCount_ = 0;
   std::unique_ptr<PrinterComponent> printer_;

@@ -24,6 +24,7 @@
 #include "document/editview.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ bool MainWindow::autoRefreshPreview(QObject* sender, int flags) {
   if (!(flags & 0x1) && browserTabDocked() && MainPageControl->currentWidget() != PreviewSheet) return false;
   if (!canPreviewDocument(document, 0x5)) return false;
   if (!programIsActiveApplication()) return false;
-  const uint64_t now = tickCount();
+  const uint64_t now = StatusText::tickCount();
   if (lastAutoRefreshValid && now - lastAutoRefreshTick < 1000) return false;
   if (webBrowser && webBrowser->isBusy()) return false;
   lastAutoRefreshTick = now;

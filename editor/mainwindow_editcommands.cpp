@@ -1,4 +1,4 @@
-// The main window's generic pop-up menu as it opens and the Drag and Drop commands.
+// The main window's generic pop-up menu as it opens, and the open-documents pop-up's Save and Close.
 #include <algorithm>
 
 #include <QAction>
@@ -42,8 +42,6 @@ void MainWindow::buildEditingCommandItems() {
     if (save_->OpenedSave) OpenDocsPopup->insertAction(head, save_->OpenedSave);
     openDocuments_->makePopupItems(OpenDocsPopup, head, save_->OpenedSave, tools_->copyListedPathItem);
   }
-  if (QMenu* dragDrop = idlePass_->DragAndDropMenu)
-    connect(dragDrop, &QMenu::aboutToShow, this, &MainWindow::DragAndDropMenuPopup);
 }
 
 namespace {
@@ -83,17 +81,4 @@ void MainWindow::GenericEditPopupPopup() {
   set("GenericMemoPopupCut", true, !readOnly && selection);
   set("GenericMemoPopupCopy", true, selection);
   set("GenericMemoPopupSelectAll", true, !blank);
-}
-
-// ==== Drag and Drop ====
-
-void MainWindow::DragAndDropMenuPopup() {
-  const EditorOptionsRecord* options = appEditorOptions();
-  const EditorSettings* settings = appSettings();
-  const auto check = [this](const char* name, bool on) {
-    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
-  };
-  check("DragDropUseZarerizuz", options && (options->Flags40 & 0x1));
-  check("DragDropUseTool", options && (options->Flags40 & 0x2));
-  check("DragDropViewDragDropWindow", settings && (settings->Flags40 & 0x1000));
 }

@@ -23,6 +23,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
+#include "editor/welcome/welcomescreen.h"
 
 bool MainWindow::isMainWindowActive() const { return isActiveWindow(); }
 
@@ -104,32 +105,7 @@ void MainWindow::runQuitTimerWhileQuitting() {
   quitTimer->start();
 }
 
-void MainWindow::showLongLineNotice(Document* document, unsigned longest, int longestLine) {
-  EditorSettings* settings = appSettings();
-  if (!LongLineNoticeBar || !document || !settings || !(settings->TipFlags & kLongLineTipBit)) return;
-  StrStoreW title(u"");
-  document->getQuotedTitle(title, 1);
-  const QString text =
-      QStringLiteral(
-          "IMPORTANT: the current document (%1) contains lines longer than the maximum line length to parse. "
-          "The current setting is %2 characters and this document contains at least one line (line #%3) that is "
-          "%4 characters.\nSyntax highlighting colours such lines in full, but live spelling checks each line only "
-          "up to that length: a misspelled word after it is not underlined. To change the maximum line length to "
-          "parse, please see the 'Editor->Other Editor' options page in the Editor Options. This limit keeps live "
-          "spelling fast on very long lines.")
-          .arg(QString::fromStdU16String(std::u16string(title.view())))
-          .arg(unsigned(settings->EditorMaxLineLengthToParse))
-          .arg(unsigned(longestLine))
-          .arg(longest);
-  longLineNoticeDocument = document;
-  LongLineNoticeBar->showNotice(text);
-}
-
-void MainWindow::hideLongLineNoticeUnlessFor(const Document* document) {
-  if (!LongLineNoticeBar || longLineNoticeDocument == document) return;
-  longLineNoticeDocument = nullptr;
-  LongLineNoticeBar->hide();
-}
+void MainWindow::startWelcomeTimer() { welcomeScreen().start(); }
 
 bool MainWindow::dynamicHelpTimerExists() const { return help_->dynamicHelpTimer != nullptr; }
 

@@ -1,8 +1,8 @@
 // The main window's interface refresh: whoever changes a setting that alters what the window shows
 // calls updateInterface with a mask of the window's parts to bring into line. Beside it, the
-// operations that show or hide single panes by their settings: the drag-and-drop window, the
-// Structure and Open Documents panes, the results area, the split view and the browser's panel,
-// and the checked state of the view toggle buttons.
+// operations that show or hide single panes by their settings: the Structure and Open Documents
+// panes, the results area, the split view and the browser's panel, and the checked state of the
+// view toggle buttons.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +25,9 @@
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "document/messagelines.h"
+#include "editor/clipboardwatch.h"
 #include "editor/documenttabbar.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/editorviewsettings.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/inserters/insertercommands.h"
@@ -39,8 +41,6 @@
 #include "editor/view/viewcommands.h"
 
 namespace {
-
-std::function<QWidget*(QWidget*)> dragDropFactory;
 
 bool programEnding() {
   RuntimeState* state = appEngineState();
@@ -66,9 +66,6 @@ constexpr uint32_t kFullMask = 0x13FF89CE;
 
 }  // namespace
 
-void MainWindow::setDragDropWindowFactory(std::function<QWidget*(QWidget*)> factory) {
-  dragDropFactory = std::move(factory);
-}
 
 int MainWindow::updateInterface(int maskWord) {
   if (programEnding()) return 2;
@@ -172,21 +169,8 @@ int MainWindow::updateInterface(int maskWord) {
       view->viewport()->update();
     }
   }
-  if (mask & 0x10000000) syncClipboardViewerChain();
+  if (mask & 0x10000000) clipboardWatch().followOption();
   return 0;
-}
-
-void MainWindow::syncClipboardViewerChain() {
-  EditorOptionsRecord* options = editorOptions();
-  const bool wanted = options && (options->Flags40 & EditorOptionsRecord::kWatchClipboard);
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (wanted && !inClipboardChain) {
-    connect(clipboard, &QClipboard::dataChanged, this, &MainWindow::onClipboardChange, Qt::UniqueConnection);
-    inClipboardChain = true;
-  } else if (!wanted && inClipboardChain) {
-    disconnect(clipboard, &QClipboard::dataChanged, this, &MainWindow::onClipboardChange);
-    inClipboardChain = false;
-  }
 }
 
 void MainWindow::updateViewToggleChecks() {
@@ -198,28 +182,9 @@ void MainWindow::updateViewToggleChecks() {
   validation_->ViewFullScreenBtn->setChecked(settings->Flags40 & EditorSettings::kFullScreen);
 }
 
-void MainWindow::showDragDropWindow() {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  const bool wanted = settings->Flags40 & EditorSettings::kDragDropWindow;
-  if (!dropWindow) {
-    if (!wanted || !dragDropFactory) return;
-    dropWindow = dragDropFactory(this);
-    if (!dropWindow) return;
-    dropWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowBoundsOnScreen(dropWindow, &settings->DragDropWindowLeft, &settings->DragDropWindowTop, nullptr, nullptr);
-  }
-  if (wanted) {
-    // Shown without taking the focus from the window that has it.
-    settings->DragDropWindowTop = std::max(settings->DragDropWindowTop, 0);
-    settings->DragDropWindowLeft = std::max(settings->DragDropWindowLeft, 0);
-    dropWindow->show();
-  } else {
-    settings->DragDropWindowTop = dropWindow->y();
-    settings->DragDropWindowLeft = dropWindow->x();
-    dropWindow->hide();
-  }
-}
+void MainWindow::showDragDropWindow() { dragDrop_->showDragDropWindow(); }
+
+QWidget* MainWindow::dragDropWindow() { return dragDrop_->dragDropWindow(); }
 
 void MainWindow::updateStructurePanel() {
   EditorSettings* settings = appSettings();

@@ -1,6 +1,6 @@
 // The start of outside programs (without a shell; tests replace it); the Tools menu's popup, which
-// enables its families' document commands by the active document; the View menu's Drag and Drop
-// switch and the hidden developer submenu's Crash.
+// enables its families' document commands by the active document; the hidden developer submenu's
+// Crash.
 #include <QAction>
 #include <QMenu>
 #include <QProcess>
@@ -15,6 +15,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tools/toolcommands.h"
@@ -38,25 +39,12 @@ void MainWindow::setUpToolsMenuCommands() {
   connect(ToolsMenu, &QMenu::aboutToShow, this, [this] { updateToolsMenu(); });
 
   // View > Menus: the Drag and Drop menu's switch, first in the submenu.
-  if (auto* menus = findChild<QMenu*>(QStringLiteral("ViewMenus"))) {
-    const QString dragHint = tr("Toggle whether the Drag and Drop Menu is visible. Most people do not use this menu.");
-    auto* dragAndDrop = new QAction(tr("&Drag and Drop"), menus);
-    dragAndDrop->setObjectName(QStringLiteral("ViewMenusDragAndDrop"));
-    dragAndDrop->setCheckable(true);
-    dragAndDrop->setToolTip(dragHint);
-    dragAndDrop->setStatusTip(dragHint);
-    menus->insertAction(menus->actions().value(0), dragAndDrop);
-    connect(dragAndDrop, &QAction::triggered, this, [this] { toggleDragAndDropMenu(); });
-  }
+  dragDrop_->makeMenuSwitch(findChild<QMenu*>(QStringLiteral("ViewMenus")));
   // The developer submenu (hidden for good) holds "Crash", which does nothing.
   auto* crash = new QAction(tr("Crash"), OstrelSubmenu);
   crash->setObjectName(QStringLiteral("CrashItem"));
   OstrelSubmenu->addAction(crash);
   connect(crash, &QAction::triggered, this, [this] { ignoreCrashItem(); });
-}
-
-void MainWindow::toggleDragAndDropMenu() {
-  if (flipViewBit(&EditorSettings::Flags4, 0x1)) updateInterface(0x80000);
 }
 
 void MainWindow::ignoreCrashItem() {}

@@ -1,7 +1,7 @@
 // The main window's view settings: applyViewSettings brings the window's arrangement and the two
 // document views into line with the settings' flag words; the docks' pop-up menu (the docking's);
-// the Drag and Drop menu's switches and the results pop-up's options; view titles and the quit
-// timer.
+// the Drag and Drop menu's items (the drag-and-drop commands make them) and the results pop-up's
+// options; view titles and the quit timer.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -31,6 +31,7 @@
 #include "document/editviewsetup.h"
 #include "editor/docking/windowdocking.h"
 #include "editor/documenttabbar.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/editorviewsettings.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
@@ -39,11 +40,6 @@
 #include "editor/view/viewcommands.h"
 
 namespace {
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return state && state->startupFinished.load();
-}
 
 bool guardsPass() {
   RuntimeState* state = appEngineState();
@@ -189,17 +185,7 @@ void MainWindow::buildSwitchItems() {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
   // The drag-and-drop menu.
-  if (QMenu* dragDrop = idlePass_->DragAndDropMenu) {
-    on(docking_->viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
-       &MainWindow::toggleValidateDroppedFiles);
-    on(docking_->viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
-       &MainWindow::toggleToolOnDroppedFiles);
-    on(docking_->viewItem(dragDrop, "DragDropViewDragDropWindow", tr("Vie&w Drag and Drop Window"), true),
-       &MainWindow::toggleDragDropWindow);
-    QAction* options =
-        docking_->viewItem(dragDrop, "DragDropOptions", tr("&Drag and Drop Options..."), false);
-    connect(options, &QAction::triggered, this, [this, options] { showDragDropToolOptions(options); });
-  }
+  dragDrop_->makeMenuItems(idlePass_->DragAndDropMenu);
   // The results pop-up menu's options and copy items.
   QMenu* other =
       ResultsTabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"), Qt::FindDirectChildrenOnly);
@@ -229,39 +215,7 @@ void MainWindow::toggleResultsSelect() {
   if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
 }
 
-// ---- Drag and drop, the results window's height, the browser's silent mode ----
-
-void MainWindow::toggleValidateDroppedFiles() {
-  if (EditorOptionsRecord* options = appEditorOptions()) {
-    options->Flags40 ^= EditorOptionsRecord::kValidateDroppedFiles;
-    updateViewToggleChecks();
-  }
-}
-
-void MainWindow::toggleToolOnDroppedFiles() {
-  if (EditorOptionsRecord* options = appEditorOptions()) {
-    options->Flags40 ^= EditorOptionsRecord::kToolOnDroppedFiles;
-    updateViewToggleChecks();
-  }
-}
-
-void MainWindow::toggleDragDropWindow() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags40 ^= EditorSettings::kDragDropWindow;
-    showDragDropWindow();
-  }
-}
-
-void MainWindow::hideDragDropWindow() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags40 &= ~EditorSettings::kDragDropWindow;
-    showDragDropWindow();
-  }
-}
-
-void MainWindow::showDragDropToolOptions(QObject* sender) {
-  if (started()) showDragDropToolDialog(sender, 0);
-}
+// ---- The results window's height, the browser's silent mode ----
 
 // ---- View titles and the quit timer ----
 

@@ -57,13 +57,6 @@ void MainWindow::setUpViewToggles() {
 // ---- The main toolbar and the browser items ----
 
 // The Tools commands' Drag and Drop switch flips its bit through this.
-bool MainWindow::flipViewBit(uint32_t EditorSettings::*word, uint32_t bit) {
-  EditorSettings* settings = appSettings();
-  if (!settings) return false;
-  settings->*word ^= bit;
-  return true;
-}
-
 void MainWindow::mainToolbarClosed() {
   EditorSettings* settings = appSettings();
   if (!settings) return;

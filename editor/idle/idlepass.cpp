@@ -39,6 +39,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/files/filecommands.h"
 #include "editor/files/savecommands.h"
+#include "editor/longlinenotice.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/results/resultscommands.h"
@@ -315,13 +316,13 @@ void IdlePass::run() {
   // notice about another document goes.
   EditorSettings* settings = appSettings();
   Document* front = window_.currentDocument();
-  window_.hideLongLineNoticeUnlessFor(front);
-  if (settings && front && (settings->TipFlags & MainWindow::kLongLineTipBit) && started()) {
+  window_.longLineNotice().hideUnlessFor(front);
+  if (settings && front && (settings->TipFlags & LongLineNotice::kTipBit) && started()) {
     bool computedNow = false;
     unsigned longest = 0;
     int longestLine = 0;
     if (front->hasOverlongLines(&computedNow, &longest, &longestLine) && computedNow)
-      window_.showLongLineNotice(front, longest, longestLine);
+      window_.longLineNotice().show(front, longest, longestLine);
   }
   // The Batch Wizard's refresh runs on every pass that gets this far: it notices the end of the
   // wizard's run, which gives the editor back, also while the editor has no view to judge by.

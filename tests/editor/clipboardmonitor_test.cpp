@@ -21,6 +21,7 @@
 #include "document/editdocument.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/clipboardwatch.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -143,7 +144,7 @@ class ClipboardMonitorTest : public StartedWindowSuite<ClipWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    MainWindow::setApplicationActiveForTesting([this] { return active; });
+    ClipboardWatch::setApplicationActiveForTesting([this] { return active; });
     appEditorOptions()->Flags40 |= kClipboardWatch;
     appEditorOptions()->Flags40 &= ~(kClipboardValidate | kClipboardForeground | kClipboardClipTagsOnly);
     window->updateInterface(0x10000000);
@@ -153,7 +154,7 @@ class ClipboardMonitorTest : public StartedWindowSuite<ClipWindow> {
   void TearDown() override {
     appEditorOptions()->Flags40 &= ~kClipboardWatch;
     window->updateInterface(0x10000000);
-    MainWindow::setApplicationActiveForTesting({});
+    ClipboardWatch::setApplicationActiveForTesting({});
   }
   void copy(const QString& text) {
     QGuiApplication::clipboard()->setText(text);

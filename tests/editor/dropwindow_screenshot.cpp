@@ -21,6 +21,7 @@
 #include "editor/defaulttooldialog.h"
 #include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -61,7 +62,7 @@ TEST(DragDropWindowScreenshot, ShownFromTheViewMenuValidatesADropAndOffersItsMen
     QAction* view = window->findChild<QAction*>(QStringLiteral("DragDropViewDragDropWindow"));
     ASSERT_NE(view, nullptr);
     view->trigger();
-    auto* form = qobject_cast<DropWindow*>(window->dropWindow);
+    auto* form = qobject_cast<DropWindow*>(window->dragDropWindow());
     ASSERT_NE(form, nullptr);
     settle();
     EXPECT_TRUE(form->isVisible());
@@ -140,7 +141,7 @@ TEST(DragDropWindowScreenshot, ShownFromTheViewMenuValidatesADropAndOffersItsMen
     EXPECT_FALSE(settings->Flags40 & EditorSettings::kDragDropWindow);
   }
   setDragDropWindows(nullptr);
-  MainWindow::setDragDropWindowFactory({});
+  DragDropCommands::setDragDropWindowFactory({});
 }
 
 }  // namespace

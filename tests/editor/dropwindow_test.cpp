@@ -32,6 +32,7 @@
 #include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
 #include "editor/validation/validationcommands.h"
@@ -374,7 +375,7 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
 
   tools()->LastValidateToolFile.setString(u"");
   options()->Flags40 &= ~3u;
-  window->toggleToolOnDroppedFiles();
+  window->dragDropCommands().toggleToolOnDroppedFiles();
   form->DragPopupMenuPopup();
   EXPECT_TRUE(form->DragDropUseToolPopup->isChecked());
   EXPECT_FALSE(form->DragDropUseZarerizuzPopup->isChecked());
@@ -385,7 +386,7 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
   form->DragPopupMenuPopup();
   EXPECT_TRUE(form->DragDropUseZarerizuzPopup->isChecked());
   EXPECT_FALSE(form->DragDropUseToolPopup->isChecked());
-  window->DragAndDropMenuPopup();
+  window->dragDropCommands().updateMenuChecks();
   EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("DragDropUseZarerizuz"))->isChecked());
   EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("DragDropUseTool"))->isChecked());
   EXPECT_EQ(options()->Flags40 & 3u, 1u);
@@ -568,7 +569,7 @@ TEST_F(DragDropToolDialogTest, TheProgramsDialogAnswersOneForOKAndTwoForCancelOv
     EXPECT_EQ(dragDropToolDialog(), nullptr);
   }
   setDragDropWindows(nullptr);
-  MainWindow::setDragDropWindowFactory({});
+  DragDropCommands::setDragDropWindowFactory({});
 }
 
 TEST_F(DragDropToolDialogTest, HelpOpensItsTopic) {

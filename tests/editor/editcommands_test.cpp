@@ -39,6 +39,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
@@ -575,7 +576,7 @@ TEST_F(EditCommandsTest, SaveCopyOpenDocumentsPopupAndDragAndDropChecks) {
 
   appEditorOptions()->Flags40 = (appEditorOptions()->Flags40 & ~0x3u) | 0x2;
   appSettings()->Flags40 |= 0x1000;
-  window->DragAndDropMenuPopup();
+  window->dragDropCommands().updateMenuChecks();
   EXPECT_FALSE(item("DragDropUseZarerizuz")->isChecked());
   EXPECT_TRUE(item("DragDropUseTool")->isChecked());
   EXPECT_TRUE(item("DragDropViewDragDropWindow")->isChecked());

@@ -3,6 +3,9 @@
 // idle timer's rest; the interface refresh; the status panels and result counts; the open
 // documents by path and the many-documents advice; the caret status's throttle.
 #include "editor/mainwindow.h"
+#include "editor/clipboardwatch.h"
+#include "editor/dragdrop/dragdropcommands.h"
+#include "editor/longlinenotice.h"
 #include "editor/view/viewcommands.h"
 
 #include <gtest/gtest.h>
@@ -434,7 +437,7 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
 TEST_F(IdleTest, LongLineNoticeOnceAndNotAtTheLimit) {
   startUp();
   settings->EditorMaxLineLengthToParse = 2000;
-  settings->TipFlags |= MainWindow::kLongLineTipBit;
+  settings->TipFlags |= LongLineNotice::kTipBit;
   NoticeBar* bar = window->LongLineNoticeBar;
   Document* atLimit = openDocument(std::u16string(2000, u'a'));
   window->primaryView->setFocus();
@@ -482,15 +485,15 @@ TEST_F(IdleTest, FullRefreshJoinsTheClipboardOnlyWithTheOption) {
   EditorOptionsRecord* options = appEditorOptions();
   options->Flags40 &= ~EditorOptionsRecord::kWatchClipboard;
   window->updateInterface(0x1);
-  EXPECT_FALSE(window->inClipboardChain);
+  EXPECT_FALSE(window->clipboardWatch().watching());
   options->Flags40 |= EditorOptionsRecord::kWatchClipboard;
   window->updateInterface(0x1);
-  EXPECT_TRUE(window->inClipboardChain);
+  EXPECT_TRUE(window->clipboardWatch().watching());
   options->Flags40 &= ~EditorOptionsRecord::kWatchClipboard;
   window->updateInterface(0x10000000);
-  EXPECT_FALSE(window->inClipboardChain);
+  EXPECT_FALSE(window->clipboardWatch().watching());
   window->updateInterface(0x10000000);
-  EXPECT_FALSE(window->inClipboardChain);
+  EXPECT_FALSE(window->clipboardWatch().watching());
 }
 
 TEST_F(IdleTest, OpenDocumentsCaptionFontsAndRowHeights) {
@@ -579,7 +582,7 @@ TEST_F(IdleTest, PanesAndSplitViewFollowTheirSettings) {
 
 TEST_F(IdleTest, DragDropWindowShowsWithoutActivatingAndKeepsItsPlace) {
   QWidget* made = nullptr;
-  MainWindow::setDragDropWindowFactory([&made](QWidget* owner) {
+  DragDropCommands::setDragDropWindowFactory([&made](QWidget* owner) {
     made = new QWidget(owner, Qt::Tool);
     return made;
   });
@@ -597,7 +600,7 @@ TEST_F(IdleTest, DragDropWindowShowsWithoutActivatingAndKeepsItsPlace) {
   EXPECT_FALSE(made->isVisible());
   EXPECT_EQ(settings->DragDropWindowLeft, made->x());
   EXPECT_EQ(settings->DragDropWindowTop, made->y());
-  MainWindow::setDragDropWindowFactory({});
+  DragDropCommands::setDragDropWindowFactory({});
 }
 
 // ---- Status panels and result counts ----

@@ -43,6 +43,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/longlinenotice.h"
 #include "editor/noticebar.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
@@ -376,7 +377,7 @@ TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
 // takes the notice away and it does not come back for the first one; "Do not show this again"
 // keeps it away from the next such document too.
 TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
-  appSettings()->TipFlags |= MainWindow::kLongLineTipBit;
+  appSettings()->TipFlags |= LongLineNotice::kTipBit;
   appSettings()->EditorMaxLineLengthToParse = 2000;
   NoticeBar* bar = window->LongLineNoticeBar;
   ASSERT_NE(bar, nullptr);
@@ -419,7 +420,7 @@ TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
   QTest::mouseClick(bar->NotAgainButton, Qt::LeftButton);
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), window->primaryView);
-  EXPECT_FALSE(appSettings()->TipFlags & MainWindow::kLongLineTipBit);
+  EXPECT_FALSE(appSettings()->TipFlags & LongLineNotice::kTipBit);
   openFile(dir.path() / "third.html", std::string(3000, 'c') + "\n");
   passAfterNow();
   passAfterNow();

@@ -35,6 +35,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/dragdrop/dragdropcommands.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/view/viewcommands.h"
 #include "platform/registry.h"
@@ -604,26 +605,26 @@ TEST_F(MainWindowViewTest, ResultTreesJumpToTheirMessages) {
 
 TEST_F(MainWindowViewTest, DragAndDropWindowHiddenAndShownAgain) {
   QWidget* made = nullptr;
-  MainWindow::setDragDropWindowFactory([&made](QWidget* owner) {
+  DragDropCommands::setDragDropWindowFactory([&made](QWidget* owner) {
     made = new QWidget(owner, Qt::Tool);
     return made;
   });
   settings->Flags40 &= ~EditorSettings::kDragDropWindow;
-  window->toggleDragDropWindow();
+  window->dragDropCommands().toggleDragDropWindow();
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->isVisible());
-  window->hideDragDropWindow();
+  window->dragDropCommands().hideDragDropWindow();
   EXPECT_FALSE(settings->Flags40 & EditorSettings::kDragDropWindow);
   EXPECT_FALSE(made->isVisible());
-  window->toggleDragDropWindow();
+  window->dragDropCommands().toggleDragDropWindow();
   EXPECT_TRUE(made->isVisible());
-  window->hideDragDropWindow();
-  MainWindow::setDragDropWindowFactory({});
+  window->dragDropCommands().hideDragDropWindow();
+  DragDropCommands::setDragDropWindowFactory({});
   // The options for dropped files flip their bits.
   EditorOptionsRecord* options = appEditorOptions();
   const uint32_t flags = options->Flags40;
-  window->toggleValidateDroppedFiles();
-  window->toggleToolOnDroppedFiles();
+  window->dragDropCommands().toggleValidateDroppedFiles();
+  window->dragDropCommands().toggleToolOnDroppedFiles();
   EXPECT_EQ(options->Flags40, flags ^ (EditorOptionsRecord::kValidateDroppedFiles |
                                        EditorOptionsRecord::kToolOnDroppedFiles));
   options->Flags40 = flags;

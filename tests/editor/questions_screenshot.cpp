@@ -1487,9 +1487,9 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
       {"Go on with the rest of a drop",
        [&] {
          // View > Drag and Drop > View Drag and Drop Window.
-         auto* form = qobject_cast<DropWindow*>(window->dropWindow);
+         auto* form = qobject_cast<DropWindow*>(window->dragDropWindow());
          if (!form || !form->isVisible()) command("DragDropViewDragDropWindow");
-         form = qobject_cast<DropWindow*>(window->dropWindow);
+         form = qobject_cast<DropWindow*>(window->dragDropWindow());
          ASSERT_TRUE(form && form->isVisible());
          appEditorOptions()->Flags40 =
              (appEditorOptions()->Flags40 & ~3u) | EditorOptionsRecord::kValidateDroppedFiles;
@@ -1505,7 +1505,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        },
        [&] {
          // Both files dropped on the window at once, as a file manager drops them.
-         auto* form = qobject_cast<DropWindow*>(window->dropWindow);
+         auto* form = qobject_cast<DropWindow*>(window->dragDropWindow());
          ASSERT_NE(form, nullptr);
          QMimeData data;
          data.setUrls({QUrl::fromLocalFile(QString::fromStdString(droppedFirst.string())),
@@ -1531,7 +1531,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
            started->engine->forgetAnswers(name, FakeEngine::kAny);
          started->engine->forgetAnswers("QELGetNewHandle", 2);
          appEditorOptions()->Flags40 &= ~3u;
-         if (auto* form = qobject_cast<DropWindow*>(window->dropWindow)) form->HideDragDropWindowPopup->trigger();
+         if (auto* form = qobject_cast<DropWindow*>(window->dragDropWindow())) form->HideDragDropWindowPopup->trigger();
        },
        "question-continue-processing-drop", u"Orvane: Error Using Zarerizuz On Dropped File"},
       {"Download a free update",

@@ -19,6 +19,7 @@
 #include "document/document.h"
 #include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/welcome/welcomescreen.h"
 #include "tests/app/appfakes.h"
 
 namespace orvane::test {
@@ -68,9 +69,9 @@ inline void runRealProgram(const std::vector<std::string>& words,
   timer.start();
   // A fresh home is a first start after installation, which turns the Welcome dialog on: its timer
   // keeps waiting here instead of opening the dialog in the middle of the check.
-  MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return false; });
+  WelcomeScreen::setFocusForTesting([](MainWindow*) { return false; });
   EXPECT_EQ(runOrvane(argc, argv.data(), services), 0);
-  MainWindow::setWelcomeFocusForTesting({});
+  WelcomeScreen::setFocusForTesting({});
   EXPECT_TRUE(checked);
   for (const PresentedBox& box : boxes.boxes) {
     if (expectedBox && expectedBox(box)) continue;

@@ -23,6 +23,7 @@
 #include "app/taskdialog.h"
 #include "app/tips.h"
 #include "editor/mainwindow.h"
+#include "editor/welcome/welcomescreen.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -95,7 +96,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   settings->TipFlags |= EditorSettings::kStartupTips;
   settings->Flags5 |= EditorSettings::kStartupTipsShown;  // the Welcome dialog at start-up
   setMessageBoxPresenter(nullptr);                       // the program's own task dialogs
-  MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return true; });
+  WelcomeScreen::setFocusForTesting([](MainWindow*) { return true; });
   ASSERT_TRUE(showStartupTip(0));
   TipWindow* tip = tipWindow();
   ASSERT_NE(tip, nullptr);
@@ -105,9 +106,9 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   // The Welcome timer comes due while the tip is open: it waits, without polling, and no modal
   // dialog appears.
   window->startWelcomeTimer();
-  QTimer* timer = window->welcomeTimer;
+  QTimer* timer = window->welcomeScreen().timer();
   ASSERT_NE(timer, nullptr);
-  window->welcomeTimerTimer(timer);
+  window->welcomeScreen().showWhenReady(timer);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(timer->isActive());
   EXPECT_TRUE(tip->isVisible());
@@ -129,7 +130,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
     EXPECT_EQ(tipWindow() && tipWindow()->isVisible(), false);
     dialog->close();
   });
-  window->welcomeTimerTimer(timer);
+  window->welcomeScreen().showWhenReady(timer);
   EXPECT_TRUE(welcomeSeen);
 
   // A start-up tip that comes due while a modal dialog is open waits for it.
@@ -140,7 +141,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   });
   showMessageBox(window, nullptr, u"Orvane: Modal", mb::kIconInformation, u"A modal box.", nullptr);
   EXPECT_FALSE(tipUnderModal);
-  MainWindow::setWelcomeFocusForTesting({});
+  WelcomeScreen::setFocusForTesting({});
   window->destroyTipWindow();
   settings->TipFlags &= ~EditorSettings::kStartupTips;
   settings->Flags5 &= ~EditorSettings::kStartupTipsShown;

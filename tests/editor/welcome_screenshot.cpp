@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "editor/mainwindow.h"
+#include "editor/welcome/welcomescreen.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -40,7 +41,7 @@ TEST(WelcomeScreenshot, TheWelcomeDialogAndTheUrlDialog) {
   bool welcome = false, url = false;
   grabThenClick("welcome_dialog", QStringLiteral("&URL"), &welcome);
   QTimer::singleShot(900, [&] { grabThenClick("welcome_url_dialog", QString(), &url); });
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_TRUE(welcome);
   EXPECT_TRUE(url);
 }

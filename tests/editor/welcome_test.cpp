@@ -17,6 +17,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/welcome/welcomescreen.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
 
@@ -51,7 +52,7 @@ class WelcomeTest : public StartedWindowSuite<WelcomeWindow> {
       ++webDialogs;
       return nullptr;
     });
-    MainWindow::setWelcomeFocusForTesting([this](MainWindow*) { return focusReady; });
+    WelcomeScreen::setFocusForTesting([this](MainWindow*) { return focusReady; });
     window->wizards.clear();
     boxes.reset();
     started->engine->clearCalls();
@@ -60,7 +61,7 @@ class WelcomeTest : public StartedWindowSuite<WelcomeWindow> {
   }
   void TearDown() override {
     FileCommands::setOpenFromWebDialog({});
-    MainWindow::setWelcomeFocusForTesting({});
+    WelcomeScreen::setFocusForTesting({});
     MainWindow::setWebBrowserFactory({});
     app->engineState->startupFinished = 1;
   }
@@ -85,25 +86,25 @@ TEST_F(WelcomeTest, TheTimerWaitsForTheEditorThenStopsBeforeTheDialog) {
   // Not a timer, or shutting down: nothing changes.
   QObject other;
   focusReady = false;
-  window->welcomeTimerTimer(&other);
+  window->welcomeScreen().showWhenReady(&other);
   EXPECT_EQ(timer->interval(), 100);
   app->engineState->shuttingDown = 1;
-  window->welcomeTimerTimer(timer);
+  window->welcomeScreen().showWhenReady(timer);
   EXPECT_EQ(timer->interval(), 100);
   app->engineState->shuttingDown = 0;
   // Start-up not finished, or the focus elsewhere: a test every ten seconds.
   app->engineState->startupFinished = 0;
   focusReady = true;
-  window->welcomeTimerTimer(timer);
+  window->welcomeScreen().showWhenReady(timer);
   EXPECT_EQ(timer->interval(), 10000);
   EXPECT_TRUE(timer->isActive());
   app->engineState->startupFinished = 1;
   focusReady = false;
-  window->welcomeTimerTimer(timer);
+  window->welcomeScreen().showWhenReady(timer);
   EXPECT_TRUE(boxes.boxes.empty());
   // Ready: the timer stops for good before the dialog shows.
   focusReady = true;
-  window->welcomeTimerTimer(timer);
+  window->welcomeScreen().showWhenReady(timer);
   EXPECT_FALSE(timer->isActive());
   ASSERT_EQ(boxes.boxes.size(), 1u);
   const auto& box = boxes.boxes[0];
@@ -121,13 +122,13 @@ TEST_F(WelcomeTest, TheCheckBoxDecidesTheNextStartUps) {
   // Ticked before, unticked and cancelled: off.
   settings->Flags5 |= kWelcomeAtStartup;
   boxes.reset({mb::kIdCancel});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_TRUE(boxes.boxes[0].ticked);
   EXPECT_FALSE(settings->Flags5 & kWelcomeAtStartup);
   // Ticked by the user with any button: on.
   boxes.reset({100});
   boxes.tickVerification = true;
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_FALSE(boxes.boxes[0].ticked);
   EXPECT_TRUE(settings->Flags5 & kWelcomeAtStartup);
 }
@@ -139,15 +140,15 @@ TEST_F(WelcomeTest, EachChoice) {
   const std::u16string switching = u"The program will now switch to the 'Browser' tab to use the integrated web browser.";
   // 100: nothing further.
   boxes.reset({100});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(instructions(), std::vector<std::u16string>{welcome});
   // 101: the Getting Started topic.
   boxes.reset({101});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(started->engine->callsOf("QELDisplayHelpW").size(), 1u);
   // 102 and Cancel: nothing further, no reminder.
   boxes.reset({102, mb::kIdCancel});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how}));
   EXPECT_EQ(boxes.boxes[1].caption, u"Orvane: Validate a URL");
   EXPECT_EQ(boxes.boxes[1].buttons,
@@ -156,13 +157,13 @@ TEST_F(WelcomeTest, EachChoice) {
   EXPECT_EQ(webDialogs, 0);
   // 102 and Open from the Web: the reminder, then the command.
   boxes.reset({102, 101, mb::kIdOk});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, reminder}));
   EXPECT_EQ(webDialogs, 1);
   // 102 and the browser with no browser to make: its error, and the editors stay in front.
   const std::u16string cannot = u"Can't create browser object.";
   boxes.reset({102, 100, mb::kIdOk, mb::kIdOk});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching, cannot}));
   EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
   // 102 and the browser: its message, then the Browser page (an idle browser stands in).
@@ -173,7 +174,7 @@ TEST_F(WelcomeTest, EachChoice) {
   };
   MainWindow::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   boxes.reset({102, 100, mb::kIdOk});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching}));
   EXPECT_EQ(window->MainPageControl->currentWidget(), window->BrowserSheet);
   EXPECT_TRUE(window->BrowserDock->isAncestorOf(window->browserDock));
@@ -189,16 +190,16 @@ TEST_F(WelcomeTest, EachChoice) {
   // 103: the reminder, then the open dialog.
   boxes.reset({103, mb::kIdOk});
   const int before = opens->opens;
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, reminder}));
   EXPECT_EQ(opens->opens, before + 1);
   // 104: the Batch Wizard once started, nothing before.
   boxes.reset({104});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(window->wizards, std::vector<int>{0});
   app->engineState->startupFinished = 0;
   boxes.reset({104});
-  window->showWelcomeDialog(nullptr);
+  window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(window->wizards.size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "app/runtimestate.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/welcome/welcomescreen.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -21,11 +22,11 @@ class WelcomeTimerTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     IdlePass::setKeyboardModifiersForTesting([this] { return modifiers; });
-    MainWindow::setWelcomeFocusForTesting([this](MainWindow*) { return focusReady; });
+    WelcomeScreen::setFocusForTesting([this](MainWindow*) { return focusReady; });
   }
   void TearDown() override {
     IdlePass::setKeyboardModifiersForTesting({});
-    MainWindow::setWelcomeFocusForTesting({});
+    WelcomeScreen::setFocusForTesting({});
     app->engineState->clearStateFlags(RuntimeState::kQuietRun);
   }
   // Lets the event loop run for a while (the timer's ticks come through it).
@@ -52,20 +53,20 @@ TEST_F(WelcomeTimerTest, TheThirdPassWithShiftStartsTheTimerWhichWaitsThenOpensT
   // The harness starts with the setting off: its passes made no timer.
   EXPECT_FALSE(settings->Flags5 & EditorSettings::kStartupTipsShown);
   EXPECT_TRUE(runUntil([&] { return window->idleTasks->idlePassCount >= 3; }));
-  EXPECT_EQ(window->welcomeTimer, nullptr);
+  EXPECT_EQ(window->welcomeScreen().timer(), nullptr);
   // A quiet start makes none, Shift or not; without Shift and with the setting off, none either.
   modifiers = Qt::ShiftModifier;
   app->engineState->setStateFlags(RuntimeState::kQuietRun);
   window->idleTasks->goThirdTimeIdleStuff();
-  EXPECT_EQ(window->welcomeTimer, nullptr);
+  EXPECT_EQ(window->welcomeScreen().timer(), nullptr);
   app->engineState->clearStateFlags(RuntimeState::kQuietRun);
   modifiers = Qt::NoModifier;
   window->idleTasks->goThirdTimeIdleStuff();
-  EXPECT_EQ(window->welcomeTimer, nullptr);
+  EXPECT_EQ(window->welcomeScreen().timer(), nullptr);
   // Shift held at the third pass: the timer, 100 ms, running.
   modifiers = Qt::ShiftModifier;
   window->idleTasks->goThirdTimeIdleStuff();
-  QTimer* timer = window->welcomeTimer;
+  QTimer* timer = window->welcomeScreen().timer();
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), 100);
   EXPECT_TRUE(timer->isActive());
@@ -83,7 +84,7 @@ TEST_F(WelcomeTimerTest, TheThirdPassWithShiftStartsTheTimerWhichWaitsThenOpensT
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Welcome!");
   // Shift pressed again later creates no second timer, and nothing opens the dialog again.
   window->idleTasks->goThirdTimeIdleStuff();
-  EXPECT_EQ(window->welcomeTimer, timer);
+  EXPECT_EQ(window->welcomeScreen().timer(), timer);
   runFor(200);
   EXPECT_EQ(boxes.boxes.size(), 1u);
   // The check box was left unticked: the setting stays off.

@@ -2,6 +2,8 @@
 // start-up is under way and the user works in one of the document views, then offers five
 // choices (go on, the Getting Started topic, validate a URL, a local document, or a website with
 // the Batch Wizard) and a check box that keeps it coming at start-up.
+#include "editor/welcome/welcomescreen.h"
+
 #include <QTabWidget>
 #include <QTimer>
 #include <QEvent>
@@ -61,21 +63,23 @@ void startWhenHidden(QWidget* widget, QTimer* timer) {
 
 }  // namespace
 
-void MainWindow::setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source) {
+WelcomeScreen::WelcomeScreen(MainWindow& window) : window_(window) {}
+
+void WelcomeScreen::setFocusForTesting(std::function<bool(MainWindow*)> source) {
   welcomeFocusSource = std::move(source);
 }
 
 // The third idle pass creates the Welcome timer once: its first test comes 100 ms later.
-void MainWindow::startWelcomeTimer() {
-  if (welcomeTimer) return;
-  welcomeTimer = new QTimer(this);
-  welcomeTimer->setObjectName(QStringLiteral("WelcomeTimer"));
-  welcomeTimer->setInterval(100);
-  connect(welcomeTimer, &QTimer::timeout, this, [this] { welcomeTimerTimer(welcomeTimer); });
-  welcomeTimer->start();
+void WelcomeScreen::start() {
+  if (timer_) return;
+  timer_ = new QTimer(&window_);
+  timer_->setObjectName(QStringLiteral("WelcomeTimer"));
+  timer_->setInterval(100);
+  QObject::connect(timer_, &QTimer::timeout, &window_, [this] { showWhenReady(timer_); });
+  timer_->start();
 }
 
-void MainWindow::welcomeTimerTimer(QObject* sender) {
+void WelcomeScreen::showWhenReady(QObject* sender) {
   RuntimeState* state = appEngineState();
   if (!state || state->shuttingDown.load() || isApplicationTerminating()) return;
   auto* timer = qobject_cast<QTimer*>(sender);
@@ -91,10 +95,10 @@ void MainWindow::welcomeTimerTimer(QObject* sender) {
   }
   if (ready) {
     if (welcomeFocusSource) {
-      ready = welcomeFocusSource(this);
+      ready = welcomeFocusSource(&window_);
     } else {
-      QWidget* focused = focusWidget();
-      ready = isFocusInside(this) && (focused == primaryView || focused == secondaryView);
+      QWidget* focused = window_.focusWidget();
+      ready = isFocusInside(&window_) && (focused == window_.primaryView || focused == window_.secondaryView);
     }
   }
   if (!ready) {
@@ -104,15 +108,15 @@ void MainWindow::welcomeTimerTimer(QObject* sender) {
   }
   // Off for good before the dialog opens: its loop cannot fire the timer again.
   timer->stop();
-  showWelcomeDialog(sender);
+  showDialog(sender);
 }
 
-void MainWindow::showF6Reminder() {
-  showMessageBox(this, nullptr, u"Orvane: Press F6 to Validate", mb::kIconInformation,
+void WelcomeScreen::showF6Reminder() {
+  showMessageBox(&window_, nullptr, u"Orvane: Press F6 to Validate", mb::kIconInformation,
                  u"Don't forget, after the document is opened, just press F6 to validate it.", nullptr);
 }
 
-void MainWindow::showWelcomeDialog(QObject* sender) {
+void WelcomeScreen::showDialog(QObject* sender) {
   EditorSettings* settings = appSettings();
   MessageBoxRequest request;
   request.flags = kWelcomeRequestFlags;
@@ -122,7 +126,7 @@ void MainWindow::showWelcomeDialog(QObject* sender) {
     request.addButton(button);
   request.verificationText = new StrStoreW(u"&Show this at startup");
   if (settings && (settings->Flags5 & kWelcomeAtStartup)) request.flags |= MessageBoxRequest::kVerifyTicked;
-  const int choice = showMessageBox(this, nullptr, u"Orvane: Welcome!", mb::kIconQuestion,
+  const int choice = showMessageBox(&window_, nullptr, u"Orvane: Welcome!", mb::kIconQuestion,
                                     u"What would you like to do?", &request);
   // However the dialog closed, the check box decides the next start-ups.
   if (settings) {
@@ -134,7 +138,7 @@ void MainWindow::showWelcomeDialog(QObject* sender) {
   destroyMessageBoxRequest(&request);
   switch (choice) {
     case 101:
-      engineDisplayHelp(this, main_engine::kHelpTopic, u"getting_started.htm");
+      engineDisplayHelp(&window_, main_engine::kHelpTopic, u"getting_started.htm");
       break;
     case 102: {
       MessageBoxRequest url;
@@ -145,29 +149,31 @@ void MainWindow::showWelcomeDialog(QObject* sender) {
           u"The integrated web browser allows you to browse a website manually while checking the source of each "
           u"visited page.",
           0);
-      const int how = showMessageBox(this, nullptr, u"Orvane: Validate a URL", mb::kIconQuestion,
+      const int how = showMessageBox(&window_, nullptr, u"Orvane: Validate a URL", mb::kIconQuestion,
                                      u"How would you like to validate the URL?", &url);
       destroyMessageBoxRequest(&url);
       if (how == 101) {
         showF6Reminder();
-        files_->openFromWeb();
+        window_.fileCommands().openFromWeb();
       } else if (how == 100) {
         showMessageBox(
-            this,
+            &window_,
             u"The integrated web browser, when in browse mode instead of preview mode, lets you browse a "
             u"website manually (page by page) while the source is checked.",
             u"Orvane: Switching to Browser Tab", mb::kIconInformation,
             u"The program will now switch to the 'Browser' tab to use the integrated web browser.", nullptr);
-        if (MainPageControl && BrowserSheet) MainPageControl->setCurrentWidget(BrowserSheet);
+        if (window_.MainPageControl && window_.BrowserSheet)
+          window_.MainPageControl->setCurrentWidget(window_.BrowserSheet);
       }
       break;
     }
     case 103:
       showF6Reminder();
-      openFiles(sender, nullptr, nullptr, -1, 0);
+      window_.openFiles(sender, nullptr, nullptr, -1, 0);
       break;
     case 104:
-      if (RuntimeState* state = appEngineState(); state && state->startupFinished.load()) showBatchWizard(0);
+      if (RuntimeState* state = appEngineState(); state && state->startupFinished.load())
+        window_.showBatchWizard(0);
       break;
     default:
       break;
