@@ -37,6 +37,7 @@
 #include "document/validationjob.h"
 #include "document/webrequest.h"
 #include "editor/batchwizardwindowinterface.h"
+#include "editor/browserpanel/browserpreview.h"
 #include "editor/commandfamilies.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
@@ -179,8 +180,8 @@ class MainWindow : public QMainWindow,
   void showLastEditorPage() override;
   QWidget* browserPanel() override;
   QComboBox* browserAddressBox() override { return WBOpenCombo; }
-  void showBrowserSourceTab() override;
-  void refreshBrowserPage() override { reloadBrowserPage(nullptr); }
+  void showBrowserSourceTab() override { browserPreview_->showSourceTab(); }
+  void refreshBrowserPage() override { browserPreview_->reloadBrowserPage(nullptr); }
 
   // Asked by the spelling commands.
   DialogSpellChecker* spellChecker() override;
@@ -230,7 +231,7 @@ class MainWindow : public QMainWindow,
   int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags) override;
   bool chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) override;
   EncodingChooser* encodingDialog() override;
-  QTimer* browserRefreshTimer() override { return webBrowserRefreshTimer; }
+  QTimer* browserRefreshTimer() override { return browserPreview_->webBrowserRefreshTimer; }
   void showSavedDocumentInBrowser(Document* document) override;
 
   // Asked by the options commands (scratchPadDocument with DocumentWindowServices).
@@ -349,7 +350,7 @@ class MainWindow : public QMainWindow,
   // the Batch Wizard's start from the queue, and the tips' flag word.
   void bringMainWindowToFront(int flags) override;
   void openZarerizuzEngineOptions(int page) override;
-  void maximizeWebBrowserPanel() override;
+  void maximizeWebBrowserPanel() override { browserPreview_->maximizeWebBrowserPanel(); }
   void fileExit() override;
   void updateCurrentStatusIcon(int flags) override;
   void updateCurrentLinksResults(int flags) override;
@@ -438,7 +439,7 @@ class MainWindow : public QMainWindow,
   void setUpViewToggles();
   bool flipViewBit(uint32_t EditorSettings::*word, uint32_t bit);
   void mainToolbarClosed();
-  void updateBrowserViewChecks() override;
+  void updateBrowserViewChecks() override { browserPreview_->updateBrowserViewChecks(); }
   void scratchPadView2Resized();
 
   // ---- BatchWizardState, ExitSequenceHost: what the Batch Wizard's state and the exit sequence
@@ -597,12 +598,11 @@ class MainWindow : public QMainWindow,
   void syncClipboardViewerChain();
   void showDragDropWindow() override;
   void showResultsArea(int request, unsigned flags);
-  void updateWebBrowserPanel(unsigned flags) override;
+  void updateWebBrowserPanel(unsigned flags) override { browserPreview_->updateWebBrowserPanel(flags); }
   // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
   // none: it stays absent).
   static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
   QWidget* dropWindow = nullptr;
-  bool browserTipPosted = false;
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
   int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
@@ -652,10 +652,6 @@ class MainWindow : public QMainWindow,
   bool focusEditorOnTabChange = true;
   bool tabsReady = true;
   QWidget* lastEditorPage = nullptr;
-  int lastPageIndex = -1;
-  QPointer<WebBrowserControl> webBrowser;  // reads null once the control is gone
-  QTimer* webBrowserRefreshTimer = nullptr;
-  bool browserNavigated = false;
   QFileDialog* openDialog = nullptr;
   QWidget* fileEncodingDialog = nullptr;
   EditDocument* structureDocument = nullptr;
@@ -752,16 +748,27 @@ class MainWindow : public QMainWindow,
   // The keyboard modifiers as the commands read them (tests replace them with
   // setKeyboardModifiersForTesting).
   static Qt::KeyboardModifiers currentKeyboardModifiers();
-  // The browser preview's members (virtual, so that tests can stand in for them): the document the
-  // integrated browser shows (WBMainPanel's tag), the browser control, reloading its page, and its
-  // page-complete handler.
-  virtual Document* webBrowserDocument();
-  WebBrowserControl* webBrowserControl() override;
-  virtual void refreshWebBrowser();
-  // Copies the loaded page's source into the WB Source document (flags 1: from the finished page,
-  // 2: forced); 4 not running normally, 3 the browser hidden, 2 busy, 1 not complete, 0 done or
-  // nothing to do, -2 no WB Source document, -3 no address, -4 no page source.
-  virtual int QZWBDocumentComplete(QObject* sender, int flags);
+  // The integrated browser and the preview (BrowserPreview: made in the constructor, a child of the
+  // window); the browser's seams forward to it, and so do the members tests stand in for (virtual).
+  BrowserPreview& browserPreview() { return *browserPreview_; }
+  BrowserPreview* browserPreview_ = nullptr;
+  virtual Document* webBrowserDocument() { return browserPreview_->webBrowserDocument(); }
+  virtual void refreshWebBrowser() { browserPreview_->refreshWebBrowser(); }
+  virtual int copyPageSource(QObject* sender, int flags) { return browserPreview_->copyPageSource(sender, flags); }
+  virtual int writePreviewCopy(Document* document) { return browserPreview_->writePreviewCopy(document); }
+  virtual bool programIsActiveApplication() const { return browserPreview_->programIsActiveApplication(); }
+  WebBrowserControl* webBrowserControl() override { return browserPreview_->webBrowser; }
+  int updatePreview(const char16_t* text, int flags) override { return browserPreview_->updatePreview(text, flags); }
+  void updateBrowserNavCaptions() override { browserPreview_->updateBrowserNavCaptions(); }
+  BrowserSite browserPanelSite() const override { return browserPreview_->browserPanelSite(); }
+  void dockBrowserPanel(BrowserSite site, int size) override { browserPreview_->dockBrowserPanel(site, size); }
+  void quickDock(BrowserSite site) override { browserPreview_->quickDock(site); }
+  bool addBrowserHistoryEntry(const std::u16string& address) override {
+    return browserPreview_->addBrowserHistoryEntry(address);
+  }
+  bool autoRefreshPreview(QObject* sender, int flags) override {
+    return browserPreview_->autoRefreshPreview(sender, flags);
+  }
 
   // ---- View settings, docking and panels ----
  public:
@@ -809,7 +816,7 @@ class MainWindow : public QMainWindow,
   QAction* viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable);
 
 
-  // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
+  // ---- Caption, dropped files, changes on disk, recent lists and Open From Web ----
  public:
   // The caption (mainwindow_caption.cpp): the current document's name and marks, the product, the
   // out-of-date mark; "[shutting down]" while the program ends. Null when document is given and is
@@ -818,8 +825,6 @@ class MainWindow : public QMainWindow,
   bool updateMainCaption(std::u16string* caption) override;
   // Dropped local files, in the order dropped (folders are skipped but counted).
   virtual void handleDropFiles(const QStringList& files);
-  // The back/forward message: 1 forward, 0 back, anything else nothing.
-  virtual void handleBackForward(int direction);
   void resetLinkCheckCache();
   void openBatchWizardWindow(QObject* sender = nullptr);
 
@@ -829,64 +834,6 @@ class MainWindow : public QMainWindow,
   void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
   void rememberRecentFile(const char16_t* path, int codePage) override;
 
-  // The integrated browser and the preview (mainwindow_browser.cpp).
-  // Makes the browser control (tests and the program install the factory; none: it cannot be made).
-  using WebBrowserFactory = std::function<WebBrowserControl*(QWidget* parent)>;
-  static void setWebBrowserFactory(WebBrowserFactory factory);
-  bool createWebBrowser();
-  int updatePreview(const char16_t* text, int flags) override;
-  // flags 0x1: a document (document), 0x2: an address (address), 0x4 (with 0x1): it must have text.
-  virtual bool canPreviewDocument(Document* document, int flags);
-  bool canPreviewAddress(const std::u16string& address);
-  void reloadBrowserPage(QObject* sender = nullptr);
-  void goBackInBrowser(QObject* sender = nullptr);
-  void goForwardInBrowser(QObject* sender = nullptr);
-  virtual int selectWBSourceTab(int flags);
-  void updateBrowserNavCaptions() override;
-  // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
-  // is in use, negative when it cannot be written.
-  virtual int writePreviewCopy(Document* document);
-  // The browser's page-source document (mainwindow_wbsource.cpp), the auto-refresh timer's tick and
-  // the handlers of the browser's signals (mainwindow_browserpanel.cpp).
-  // The WB Source document (flags 1: made when missing, 2: only found); null without either bit.
-  virtual Document* getWBSourceDocument(int* index, int flags);
-  virtual void onWebBrowserRefreshTick();
-  void onBrowserCommandStateChange();
-  void onBrowserStatusTextChange(const QString& text);
-  void onBrowserTitleChange(const QString& title);
-  // ---- The browser panel (mainwindow_browserpanel.cpp; its commands are the browser panel
-  //      commands'), the page source (mainwindow_wbsource.cpp) ----
-  // Lays out the panel and its toolbar, has the browser panel commands make their items and follows
-  // the panel's own changes (once, from the constructor).
-  void setUpBrowserPanel();
-  BrowserSite browserPanelSite() const override;
-  bool browserTabDocked() const;
-  // Docks the panel at a site (size across the dock, 0: as it is), keeping whether it is shown.
-  void dockBrowserPanel(BrowserSite site, int size) override;
-  void quickDock(BrowserSite site) override;
-  void moveEditorsTo(QWidget* page);
-  void browserDockVisibilityChanged();
-  bool showBrowserIfHidden(int flags);
-  void MainPageControlChange(int index);
-  // Adds an address at the front of the browser's history (a duplicate in other letter case moves
-  // up); false when the list refused it.
-  bool addBrowserHistoryEntry(const std::u16string& address) override;
-  void onBrowserDocumentComplete();
-  void onBrowserCloseRequested();
-  // Whether the program is the active application (the automatic refresh waits otherwise).
-  virtual bool programIsActiveApplication() const;
-  bool autoRefreshPreview(QObject* sender, int flags) override;
-  // Writes the browser's page source into a new file of this instance's temporary folder (path out,
-  // the caller removes it): 0, or 0x8000FFFF when there is none within 4999 ms.
-  int WBSaveHtmlToStream(WebBrowserControl* browser, QString& path);
-  bool redockingBrowser = false;
-  // Set while a page of the main page control comes forward: the panel it docks is shown only at the end.
-  bool pageComing = false;
-  int previousPageIndex = -1;
-  uint64_t lastAutoRefreshTick = 0;
-  bool lastAutoRefreshValid = false;
-  std::u16string lastSourceUrl;
-  Document* previewedDocument = nullptr;  // WBMainPanel's Tag
 
  protected:
   void buildFileAndBrowserItems();
@@ -931,12 +878,10 @@ class MainWindow : public QMainWindow,
   void GenericEditPopupPopup();
   void DragAndDropMenuPopup();
 
-  // ---- The results window's tabs, the repaint, the browser's address width and the external
-  // viewer (mainwindow_toolcommands.cpp) ----
+  // ---- The results window's tabs, the repaint and the external viewer (mainwindow_toolcommands.cpp) ----
   void showNextResultsPage();
   void showPreviousResultsPage();
   void repaintWindow();
-  void WBAddressBarPanelResize();
 
  protected:
   void buildEditingCommandItems();

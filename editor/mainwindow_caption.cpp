@@ -93,22 +93,6 @@ void MainWindow::handleDropFiles(const QStringList& files) {
   updateMainCaption(nullptr, nullptr);
 }
 
-void MainWindow::handleBackForward(int direction) {
-  EditorSettings* settings = appSettings();
-  const bool preview = settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-  if (direction == 1) {
-    if (preview)
-      tabs_->showNextDocument();
-    else if (webBrowser)
-      webBrowser->goForward();
-  } else if (direction == 0) {
-    if (preview)
-      tabs_->showPreviousDocument();
-    else if (webBrowser)
-      webBrowser->goBack();
-  }
-}
-
 void MainWindow::resetLinkCheckCache() { engineForgetLinkCheckCache(); }
 
 void MainWindow::openBatchWizardWindow(QObject* sender) {
@@ -136,23 +120,6 @@ void MainWindow::buildFileAndBrowserItems() {
                             tr("Causes all links to be rechecked at the next link check."));
   connect(resetCache, &QAction::triggered, this, [this] { resetLinkCheckCache(); });
   openDocuments_->makeListItems();
-  // The browser toolbar's Back, Forward and Refresh.
-  if (auto* bar = WBMainPanel->findChild<QToolBar*>()) {
-    QAction* first = bar->actions().value(0);
-    WBBackBtn = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"), bar);
-    WBBackBtn->setObjectName(QStringLiteral("WBBackBtn"));
-    WBForwardBtn = new QAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"), bar);
-    WBForwardBtn->setObjectName(QStringLiteral("WBForwardBtn"));
-    bar->insertActions(first, {WBBackBtn, WBForwardBtn});
-    WBRefreshBtn = bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
-    WBRefreshBtn->setObjectName(QStringLiteral("WBRefreshBtn"));
-    connect(WBBackBtn, &QAction::triggered, this, [this] { goBackInBrowser(WBBackBtn); });
-    connect(WBForwardBtn, &QAction::triggered, this, [this] { goForwardInBrowser(WBForwardBtn); });
-    connect(WBRefreshBtn, &QAction::triggered, this, [this] { reloadBrowserPage(WBRefreshBtn); });
-    connect(WBStopBtn, &QAction::triggered, this, [this] {
-      if (webBrowser) webBrowser->stop();
-    });
-  }
-  if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { browserPanel_->go(); });
-  updateBrowserNavCaptions();
+  // The browser toolbar's Back, Forward and Refresh, with Stop and the address box's Enter.
+  browserPreview_->makeNavigationItems();
 }

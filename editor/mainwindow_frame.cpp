@@ -465,7 +465,7 @@ void MainWindow::showSavedDocumentInBrowser(Document* document) {
   WebBrowserControl* browser = webBrowserControl();
   if (!browser) return;
   if (!browser->isBusy()) refreshWebBrowser();
-  QZWBDocumentComplete(this, 2);
+  copyPageSource(this, 2);
   if (focused) focused->setFocus();
 }
 

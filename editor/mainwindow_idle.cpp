@@ -607,9 +607,10 @@ bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
   if (back && fileBrowser_->firstTree && inside(fileBrowserDock1)) return true;
   if (back && fileBrowser_->secondTree && inside(fileBrowserDock2)) return true;
   EditorSettings* settings = appSettings();
-  if (webBrowser && settings && (settings->Flags40 & 0x100000)) {
+  if (browserPreview_->webBrowser && settings && (settings->Flags40 & 0x100000)) {
     const int direction = back ? 0 : 1;
-    QMetaObject::invokeMethod(this, [this, direction] { handleBackForward(direction); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, direction] { browserPreview_->handleBackForward(direction); }, Qt::QueuedConnection);
     return true;
   }
   return false;

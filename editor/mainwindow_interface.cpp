@@ -114,9 +114,9 @@ int MainWindow::updateInterface(int maskWord) {
     WBStatusBar->setVisible(browserDock->isVisible() && browserDock->isFloating() &&
                             (settings->Flags3 & EditorSettings::kBrowserStatusBar));
     const bool browserHere =
-        (settings->Flags40 & 0x100000) && webBrowser &&
+        (settings->Flags40 & 0x100000) && browserPreview_->webBrowser &&
         (BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock));
-    if (!pageComing && MainPageControl->currentWidget() == BrowserSheet && !browserHere)
+    if (!browserPreview_->pageComing && MainPageControl->currentWidget() == BrowserSheet && !browserHere)
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
   }
   if (mask & 0x800) saveWindowPlacement();
@@ -275,47 +275,4 @@ void MainWindow::applySplitViewSetting() {
     secondaryTabsContainer->hide();
     setFocusIfAllowed(primaryView);
   }
-}
-
-void MainWindow::updateWebBrowserPanel(unsigned flags) {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  RuntimeState* state = appEngineState();
-  const bool inBrowserDock = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
-  if (state && state->hasStateFlags(RuntimeState::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
-    settings->Flags40 &= ~0x100000u;
-  bool browserOn = settings->Flags40 & 0x100000;
-  if (browserOn && !createWebBrowser()) {
-    settings->Flags40 &= ~0x100000u;
-    updateViewToggleChecks();
-    browserOn = false;
-  }
-  if (browserOn) {
-    if (!browserTipPosted) {
-      browserTipPosted = true;
-      RuntimeState::postCommand(state, u"-PAUSE", 0);
-      RuntimeState::postCommand(state, u"-PAUSE", 0);
-      RuntimeState::postCommand(state, u"-IFACETIPFLAGINTEGRATEDBROWSER", RuntimeState::kPostUnique);
-    }
-    bool shownInPreviewMode = false;
-    if (browserDock->isHidden()) {
-      browserDock->show();
-      updateInterface(0x100);
-      shownInPreviewMode = settings->Flags2V45 & EditorSettings::kBrowserPreviewMode;
-    }
-    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) {
-      browserNavigated = true;
-      updatePreview(nullptr, 0x40);
-    }
-  } else {
-    if (!browserDock->isHidden()) {
-      stopWebBrowserAndWait(webBrowser, kBrowserStopAndWait);
-      browserDock->hide();
-      setFocusIfAllowed(activeEditView_);
-    }
-    QWidget* page = MainPageControl->currentWidget();
-    if (page == VertPreviewSheet || page == HorzPreviewSheet || page == BrowserSheet || page == PreviewSheet)
-      MainPageControl->setCurrentWidget(editorsPage);
-  }
-  if (settings->Flags4 & 0x20) selectWBSourceTab(0x43);
 }

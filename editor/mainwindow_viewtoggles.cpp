@@ -72,24 +72,6 @@ void MainWindow::mainToolbarClosed() {
   applyViewSettings(0);
 }
 
-void MainWindow::updateBrowserViewChecks() {
-  EditorSettings* settings = appSettings();
-  if (!settings || !browserDock) return;
-  bool shown = settings->Flags40 & 0x100000;
-  if (shown) {
-    const bool inBrowserSheet = BrowserDock && BrowserDock->isAncestorOf(browserDock);
-    const bool inPreviewSheet = PreviewDock && PreviewDock->isAncestorOf(browserDock);
-    QWidget* page = MainPageControl->currentWidget();
-    if (inBrowserSheet) shown = page == BrowserSheet;
-    else if (inPreviewSheet) shown = page == PreviewSheet;
-  }
-  for (QAction* item : {browserPanel_->ViewWebBrowser, browserPanel_->ViewBrowserBtn})
-    if (item) {
-      item->setCheckable(true);
-      item->setChecked(shown);
-    }
-}
-
 // ---- The scratch pad ----
 
 void MainWindow::scratchPadView2Resized() {
