@@ -1,14 +1,11 @@
-// The main window's caption, files dropped on the window, the back and forward message, and the
-// Reset Link Cache and Batch Wizard commands.
+// The main window's caption, files dropped on the window, and the Reset Link Cache and Batch Wizard
+// commands.
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMenu>
-#include <QStyle>
 #include <QTabBar>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -27,10 +24,8 @@
 #include "editor/documenttabs.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainenginecalls.h"
-#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/opendocuments/opendocumentscommands.h"
-#include "editor/tabs/tabcommands.h"
 
 const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document) {
   if (!programMayAct()) {

@@ -1,8 +1,8 @@
 // The main window's interface refresh: whoever changes a setting that alters what the window shows
 // calls updateInterface with a mask of the window's parts to bring into line. Beside it, the
 // operations that show or hide single panes by their settings: the drag-and-drop window, the
-// Structure and Open Documents panes, the results area, the split view and the browser's panel,
-// and the checked state of the view toggle buttons.
+// Structure and Open Documents panes, the results area and the split view, and the checked state
+// of the view toggle buttons (the browser's panel is BrowserPreview's).
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,7 +20,6 @@
 #include "app/editorsettings.h"
 #include "app/windowplacement.h"
 #include "app/runtimestate.h"
-#include "app/waits.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"

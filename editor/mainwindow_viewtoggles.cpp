@@ -15,7 +15,6 @@
 #include "app/editorsettings.h"
 #include "app/windowplacement.h"
 #include "document/editview.h"
-#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/view/viewcommands.h"
