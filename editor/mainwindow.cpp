@@ -201,6 +201,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     save_->makeItems();
     save_->makeExportItems(ResultsTabsPopup);
     connectCommandControls();
+    // The integrated browser and the preview; the browser toolbar's items made next reach it, and it
+    // sets up its panel with the others below.
+    browserPreview_ = new BrowserPreview(*this);
     buildFileAndBrowserItems();
     buildExitItem();
     buildEditingCommandItems();
@@ -280,7 +283,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     buildResultsPopupMenu();
     setUpSeams();
     tags_->makeItems(inserters_->TagsInsertAutoEndTag, inserters_->TagsInsertTimeDateSubmenu);
-    setUpBrowserPanel();
+    browserPreview_->setUp();
     // The end-tag elements; the file types and their parser schemes.
     splashStatus(u"Initializing syntax parsers...");
     if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);
@@ -589,7 +592,7 @@ void MainWindow::buildDockablePanels() {
   auto* layout = new QVBoxLayout(WBMainPanel);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QToolBar(WBMainPanel);
-  // The address field fills its panel, which takes the bar's free width (WBAddressBarPanelResize).
+  // The address field fills its panel, which takes the bar's free width (BrowserPreview::fitAddressBoxToPanel).
   WBAddressBarPanel = named(new QWidget(bar), "WBAddressBarPanel");
   WBAddressBarPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   WBOpenCombo = named(new QComboBox(WBAddressBarPanel), "WBOpenCombo");

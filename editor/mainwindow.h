@@ -37,6 +37,7 @@
 #include "document/validationjob.h"
 #include "document/webrequest.h"
 #include "editor/batchwizardwindowinterface.h"
+#include "editor/browserpanel/browserpreview.h"
 #include "editor/commandfamilies.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
@@ -235,7 +236,7 @@ class MainWindow : public QMainWindow,
   // the Batch Wizard's start from the queue, and the tips' flag word.
   void bringMainWindowToFront(int flags) override;
   void openZarerizuzEngineOptions(int page) override;
-  void maximizeWebBrowserPanel() override;
+  void maximizeWebBrowserPanel() override { browserPreview_->maximizeWebBrowserPanel(); }
   void fileExit() override;
   void updateCurrentStatusIcon(int flags) override;
   void updateCurrentLinksResults(int flags) override;
@@ -323,7 +324,7 @@ class MainWindow : public QMainWindow,
   //      second scratch pad (mainwindow_viewtoggles.cpp) ----
   void setUpViewToggles();
   void mainToolbarClosed();
-  void updateBrowserViewChecks();
+  void updateBrowserViewChecks() { browserPreview_->updateBrowserViewChecks(); }
   void scratchPadView2Resized();
 
   // ---- BatchWizardState, ExitSequenceHost: what the Batch Wizard's state and the exit sequence
@@ -455,8 +456,7 @@ class MainWindow : public QMainWindow,
   void updateOpenDocumentsPanel();
   void showDragDropWindow() override;
   void showResultsArea(int request, unsigned flags);
-  void updateWebBrowserPanel(unsigned flags);
-  bool browserTipPosted = false;
+  void updateWebBrowserPanel(unsigned flags) { browserPreview_->updateWebBrowserPanel(flags); }
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
   int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
@@ -489,10 +489,6 @@ class MainWindow : public QMainWindow,
   bool focusEditorOnTabChange = true;
   bool tabsReady = true;
   QWidget* lastEditorPage = nullptr;
-  int lastPageIndex = -1;
-  QPointer<WebBrowserControl> webBrowser;  // reads null once the control is gone
-  QTimer* webBrowserRefreshTimer = nullptr;
-  bool browserNavigated = false;
   QFileDialog* openDialog = nullptr;
   QWidget* fileEncodingDialog = nullptr;
   EditDocument* structureDocument = nullptr;
@@ -576,16 +572,27 @@ class MainWindow : public QMainWindow,
 
   // ---- The browser preview ----
  public:
-  // The browser preview's members (virtual, so that tests can stand in for them): the document the
-  // integrated browser shows (WBMainPanel's tag), the browser control, reloading its page, and its
-  // page-complete handler.
-  virtual Document* webBrowserDocument();
-  virtual WebBrowserControl* webBrowserControl();
-  virtual void refreshWebBrowser();
-  // Copies the loaded page's source into the WB Source document (flags 1: from the finished page,
-  // 2: forced); 4 not running normally, 3 the browser hidden, 2 busy, 1 not complete, 0 done or
-  // nothing to do, -2 no WB Source document, -3 no address, -4 no page source.
-  virtual int QZWBDocumentComplete(QObject* sender, int flags);
+  // The integrated browser and the preview (BrowserPreview: made in the constructor, a child of the
+  // window); the browser's seams forward to it, and so do the members tests stand in for (virtual).
+  BrowserPreview& browserPreview() { return *browserPreview_; }
+  BrowserPreview* browserPreview_ = nullptr;
+  virtual Document* webBrowserDocument() { return browserPreview_->webBrowserDocument(); }
+  virtual void refreshWebBrowser() { browserPreview_->refreshWebBrowser(); }
+  virtual int copyPageSource(QObject* sender, int flags) { return browserPreview_->copyPageSource(sender, flags); }
+  virtual int writePreviewCopy(Document* document) { return browserPreview_->writePreviewCopy(document); }
+  virtual bool programIsActiveApplication() const { return browserPreview_->programIsActiveApplication(); }
+  virtual WebBrowserControl* webBrowserControl() { return browserPreview_->webBrowser; }
+  int updatePreview(const char16_t* text, int flags) override { return browserPreview_->updatePreview(text, flags); }
+  void updateBrowserNavCaptions() { browserPreview_->updateBrowserNavCaptions(); }
+  BrowserSite browserPanelSite() const { return browserPreview_->browserPanelSite(); }
+  void dockBrowserPanel(BrowserSite site, int size) { browserPreview_->dockBrowserPanel(site, size); }
+  void quickDock(BrowserSite site) { browserPreview_->quickDock(site); }
+  virtual bool addBrowserHistoryEntry(const std::u16string& address) {
+    return browserPreview_->addBrowserHistoryEntry(address);
+  }
+  bool autoRefreshPreview(QObject* sender, int flags) {
+    return browserPreview_->autoRefreshPreview(sender, flags);
+  }
 
   // ---- View settings, docking and panels (the docks are the docking's,
   //      editor/docking/windowdocking.h) ----
@@ -606,7 +613,7 @@ class MainWindow : public QMainWindow,
   void buildSwitchItems();
 
 
-  // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
+  // ---- Caption, dropped files, changes on disk, recent lists and Open From Web ----
  public:
   // The caption (mainwindow_caption.cpp): the current document's name and marks, the product, the
   // out-of-date mark; "[shutting down]" while the program ends. Null when document is given and is
@@ -615,8 +622,6 @@ class MainWindow : public QMainWindow,
   bool updateMainCaption(std::u16string* caption) override;
   // Dropped local files, in the order dropped (folders are skipped but counted).
   virtual void handleDropFiles(const QStringList& files);
-  // The back/forward message: 1 forward, 0 back, anything else nothing.
-  virtual void handleBackForward(int direction);
   void resetLinkCheckCache();
   void openBatchWizardWindow(QObject* sender = nullptr);
 
@@ -626,66 +631,6 @@ class MainWindow : public QMainWindow,
   void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
   virtual void rememberRecentFile(const char16_t* path, int codePage);
 
-  // The integrated browser and the preview (mainwindow_browser.cpp).
-  // Makes the browser control (tests and the program install the factory; none: it cannot be made).
-  using WebBrowserFactory = std::function<WebBrowserControl*(QWidget* parent)>;
-  static void setWebBrowserFactory(WebBrowserFactory factory);
-  bool createWebBrowser();
-  int updatePreview(const char16_t* text, int flags) override;
-  // flags 0x1: a document (document), 0x2: an address (address), 0x4 (with 0x1): it must have text.
-  virtual bool canPreviewDocument(Document* document, int flags);
-  bool canPreviewAddress(const std::u16string& address);
-  void reloadBrowserPage(QObject* sender = nullptr);
-  void goBackInBrowser(QObject* sender = nullptr);
-  void goForwardInBrowser(QObject* sender = nullptr);
-  virtual int selectWBSourceTab(int flags);
-  void updateBrowserNavCaptions();
-  // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
-  // is in use, negative when it cannot be written.
-  virtual int writePreviewCopy(Document* document);
-  // The browser's page-source document (mainwindow_wbsource.cpp), the auto-refresh timer's tick and
-  // the handlers of the browser's signals (mainwindow_browserpanel.cpp).
-  // The WB Source document (flags 1: made when missing, 2: only found); null without either bit.
-  virtual Document* getWBSourceDocument(int* index, int flags);
-  // Brings the WB Source document (made when missing) to the front once start-up is over.
-  void showBrowserSourceTab();
-  virtual void onWebBrowserRefreshTick();
-  void onBrowserCommandStateChange();
-  void onBrowserStatusTextChange(const QString& text);
-  void onBrowserTitleChange(const QString& title);
-  // ---- The browser panel (mainwindow_browserpanel.cpp; its commands are the browser panel
-  //      commands'), the page source (mainwindow_wbsource.cpp) ----
-  // Lays out the panel and its toolbar, has the browser panel commands make their items and follows
-  // the panel's own changes (once, from the constructor).
-  void setUpBrowserPanel();
-  BrowserSite browserPanelSite() const;
-  bool browserTabDocked() const;
-  // Docks the panel at a site (size across the dock, 0: as it is), keeping whether it is shown.
-  void dockBrowserPanel(BrowserSite site, int size);
-  void quickDock(BrowserSite site);
-  void moveEditorsTo(QWidget* page);
-  void browserDockVisibilityChanged();
-  bool showBrowserIfHidden(int flags);
-  void MainPageControlChange(int index);
-  // Adds an address at the front of the browser's history (a duplicate in other letter case moves
-  // up); false when the list refused it.
-  virtual bool addBrowserHistoryEntry(const std::u16string& address);
-  void onBrowserDocumentComplete();
-  void onBrowserCloseRequested();
-  // Whether the program is the active application (the automatic refresh waits otherwise).
-  virtual bool programIsActiveApplication() const;
-  bool autoRefreshPreview(QObject* sender, int flags);
-  // Writes the browser's page source into a new file of this instance's temporary folder (path out,
-  // the caller removes it): 0, or 0x8000FFFF when there is none within 4999 ms.
-  int WBSaveHtmlToStream(WebBrowserControl* browser, QString& path);
-  bool redockingBrowser = false;
-  // Set while a page of the main page control comes forward: the panel it docks is shown only at the end.
-  bool pageComing = false;
-  int previousPageIndex = -1;
-  uint64_t lastAutoRefreshTick = 0;
-  bool lastAutoRefreshValid = false;
-  std::u16string lastSourceUrl;
-  Document* previewedDocument = nullptr;  // WBMainPanel's Tag
 
  protected:
   void buildFileAndBrowserItems();
@@ -726,12 +671,10 @@ class MainWindow : public QMainWindow,
  public:
   void GenericEditPopupPopup();
 
-  // ---- The results window's tabs, the repaint, the browser's address width and the external
-  // viewer (mainwindow_toolcommands.cpp) ----
+  // ---- The results window's tabs, the repaint and the external viewer (mainwindow_toolcommands.cpp) ----
   void showNextResultsPage();
   void showPreviousResultsPage();
   void repaintWindow();
-  void WBAddressBarPanelResize();
 
  protected:
   void buildEditingCommandItems();

@@ -1,14 +1,11 @@
-// The main window's caption, files dropped on the window, the back and forward message, and the
-// Reset Link Cache and Batch Wizard commands.
+// The main window's caption, files dropped on the window, and the Reset Link Cache and Batch Wizard
+// commands.
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMenu>
-#include <QStyle>
 #include <QTabBar>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -27,11 +24,9 @@
 #include "editor/documenttabs.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainenginecalls.h"
-#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/opendocuments/opendocumentscommands.h"
-#include "editor/tabs/tabcommands.h"
 
 const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document) {
   if (!programMayAct()) {
@@ -102,22 +97,6 @@ void MainWindow::handleDropFiles(const QStringList& files) {
   updateMainCaption(nullptr, nullptr);
 }
 
-void MainWindow::handleBackForward(int direction) {
-  EditorSettings* settings = appSettings();
-  const bool preview = settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
-  if (direction == 1) {
-    if (preview)
-      tabs_->showNextDocument();
-    else if (webBrowser)
-      webBrowser->goForward();
-  } else if (direction == 0) {
-    if (preview)
-      tabs_->showPreviousDocument();
-    else if (webBrowser)
-      webBrowser->goBack();
-  }
-}
-
 void MainWindow::resetLinkCheckCache() { engineForgetLinkCheckCache(); }
 
 void MainWindow::openBatchWizardWindow(QObject* sender) {
@@ -145,23 +124,6 @@ void MainWindow::buildFileAndBrowserItems() {
                             tr("Causes all links to be rechecked at the next link check."));
   connect(resetCache, &QAction::triggered, this, [this] { resetLinkCheckCache(); });
   openDocuments_->makeListItems();
-  // The browser toolbar's Back, Forward and Refresh.
-  if (auto* bar = WBMainPanel->findChild<QToolBar*>()) {
-    QAction* first = bar->actions().value(0);
-    WBBackBtn = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"), bar);
-    WBBackBtn->setObjectName(QStringLiteral("WBBackBtn"));
-    WBForwardBtn = new QAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"), bar);
-    WBForwardBtn->setObjectName(QStringLiteral("WBForwardBtn"));
-    bar->insertActions(first, {WBBackBtn, WBForwardBtn});
-    WBRefreshBtn = bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
-    WBRefreshBtn->setObjectName(QStringLiteral("WBRefreshBtn"));
-    connect(WBBackBtn, &QAction::triggered, this, [this] { goBackInBrowser(WBBackBtn); });
-    connect(WBForwardBtn, &QAction::triggered, this, [this] { goForwardInBrowser(WBForwardBtn); });
-    connect(WBRefreshBtn, &QAction::triggered, this, [this] { reloadBrowserPage(WBRefreshBtn); });
-    connect(WBStopBtn, &QAction::triggered, this, [this] {
-      if (webBrowser) webBrowser->stop();
-    });
-  }
-  if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { browserPanel_->go(); });
-  updateBrowserNavCaptions();
+  // The browser toolbar's Back, Forward and Refresh, with Stop and the address box's Enter.
+  browserPreview_->makeNavigationItems();
 }

@@ -39,7 +39,7 @@ void MainWindow::EditEnter(EditView* view) {
     tags_->typedCharacters.clear();
     activeEditView_ = view;
     EditorSettings* settings = appSettings();
-    if (settings && (settings->Flags4 & 0x20)) selectWBSourceTab(0x43);
+    if (settings && (settings->Flags4 & 0x20)) browserPreview_->selectWBSourceTab(0x43);
     showResultCounts();
     updateWindowCaption(0);
   }

@@ -30,6 +30,7 @@
 #include "editor/help/helpcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/links/linkcommands.h"
+#include "editor/browserpanel/browserpreview.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/idle/idlepass.h"
@@ -437,9 +438,9 @@ bool MainWindowFrame::addBrowserHistoryEntry(const std::u16string& address) {
   return window_.addBrowserHistoryEntry(address);
 }
 
-void MainWindowFrame::showBrowserSourceTab() { window_.showBrowserSourceTab(); }
+void MainWindowFrame::showBrowserSourceTab() { window_.browserPreview().showSourceTab(); }
 
-void MainWindowFrame::refreshBrowserPage() { window_.reloadBrowserPage(nullptr); }
+void MainWindowFrame::refreshBrowserPage() { window_.browserPreview().reloadBrowserPage(nullptr); }
 
 // ---- Asked by the spelling commands ----
 
@@ -616,7 +617,7 @@ EncodingChooser* MainWindowFrame::encodingDialog() {
   return window_.encodingChooser.get();
 }
 
-QTimer* MainWindowFrame::browserRefreshTimer() { return window_.webBrowserRefreshTimer; }
+QTimer* MainWindowFrame::browserRefreshTimer() { return window_.browserPreview().webBrowserRefreshTimer; }
 
 void MainWindowFrame::showSavedDocumentInBrowser(Document* document) {
   EditorSettings* settings = appSettings();
@@ -635,7 +636,7 @@ void MainWindowFrame::showSavedDocumentInBrowser(Document* document) {
   WebBrowserControl* browser = window_.webBrowserControl();
   if (!browser) return;
   if (!browser->isBusy()) window_.refreshWebBrowser();
-  window_.QZWBDocumentComplete(&window_, 2);
+  window_.copyPageSource(&window_, 2);
   if (focused) focused->setFocus();
 }
 

@@ -1,8 +1,8 @@
 // The main window's interface refresh: whoever changes a setting that alters what the window shows
 // calls updateInterface with a mask of the window's parts to bring into line. Beside it, the
 // operations that show or hide single panes by their settings: the Structure and Open Documents
-// panes, the results area, the split view and the browser's panel, and the checked state of the
-// view toggle buttons.
+// panes, the results area and the split view, and the checked state of the view toggle buttons
+// (the browser's panel is BrowserPreview's).
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,7 +20,6 @@
 #include "app/editorsettings.h"
 #include "app/windowplacement.h"
 #include "app/runtimestate.h"
-#include "app/waits.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
@@ -112,9 +111,9 @@ int MainWindow::updateInterface(int maskWord) {
     WBStatusBar->setVisible(browserDock->isVisible() && browserDock->isFloating() &&
                             (settings->Flags3 & EditorSettings::kBrowserStatusBar));
     const bool browserHere =
-        (settings->Flags40 & 0x100000) && webBrowser &&
+        (settings->Flags40 & 0x100000) && browserPreview_->webBrowser &&
         (BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock));
-    if (!pageComing && MainPageControl->currentWidget() == BrowserSheet && !browserHere)
+    if (!browserPreview_->pageComing && MainPageControl->currentWidget() == BrowserSheet && !browserHere)
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
   }
   if (mask & 0x800) saveWindowPlacement();
@@ -230,47 +229,4 @@ void MainWindow::applySplitViewSetting() {
     secondaryTabsContainer->hide();
     setFocusIfAllowed(primaryView);
   }
-}
-
-void MainWindow::updateWebBrowserPanel(unsigned flags) {
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  RuntimeState* state = appEngineState();
-  const bool inBrowserDock = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
-  if (state && state->hasStateFlags(RuntimeState::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
-    settings->Flags40 &= ~0x100000u;
-  bool browserOn = settings->Flags40 & 0x100000;
-  if (browserOn && !createWebBrowser()) {
-    settings->Flags40 &= ~0x100000u;
-    updateViewToggleChecks();
-    browserOn = false;
-  }
-  if (browserOn) {
-    if (!browserTipPosted) {
-      browserTipPosted = true;
-      RuntimeState::postCommand(state, u"-PAUSE", 0);
-      RuntimeState::postCommand(state, u"-PAUSE", 0);
-      RuntimeState::postCommand(state, u"-IFACETIPFLAGINTEGRATEDBROWSER", RuntimeState::kPostUnique);
-    }
-    bool shownInPreviewMode = false;
-    if (browserDock->isHidden()) {
-      browserDock->show();
-      updateInterface(0x100);
-      shownInPreviewMode = settings->Flags2V45 & EditorSettings::kBrowserPreviewMode;
-    }
-    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) {
-      browserNavigated = true;
-      updatePreview(nullptr, 0x40);
-    }
-  } else {
-    if (!browserDock->isHidden()) {
-      stopWebBrowserAndWait(webBrowser, kBrowserStopAndWait);
-      browserDock->hide();
-      setFocusIfAllowed(activeEditView_);
-    }
-    QWidget* page = MainPageControl->currentWidget();
-    if (page == VertPreviewSheet || page == HorzPreviewSheet || page == BrowserSheet || page == PreviewSheet)
-      MainPageControl->setCurrentWidget(editorsPage);
-  }
-  if (settings->Flags4 & 0x20) selectWBSourceTab(0x43);
 }

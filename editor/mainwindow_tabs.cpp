@@ -119,7 +119,7 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     return 2;
   }
   // The document the preview shows now.
-  Document* previewedBefore = previewedDocument;
+  Document* previewedBefore = browserPreview_->previewedDocument;
   // The view shows the document's text.
   auto* view = qobject_cast<EditView*>(set->editView);
   // Another document at the same place (a placeholder replaced, a closed tab's neighbour moved
@@ -187,13 +187,15 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
   if (state) *state = (*state & ~0xDu) | (checkState & 0xD) | (checkState & 0x10);
   // The page-source tab is hidden again when the settings hide it.
   EditorSettings* settings = appSettings();
-  if (changed && settings && (settings->Flags4 & 0x20)) selectWBSourceTab(0x43);
+  if (changed && settings && (settings->Flags4 & 0x20)) browserPreview_->selectWBSourceTab(0x43);
   // The preview follows the current document.
   if (tabs == current && !(flags & 0x4) && settings && (settings->Flags40 & 0x100000) &&
-      (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode) && webBrowser && document != previewedBefore) {
+      (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode) && browserPreview_->webBrowser &&
+      document != previewedBefore) {
     const bool docked = BrowserDock->isAncestorOf(browserDock) || PreviewDock->isAncestorOf(browserDock);
     QWidget* page = MainPageControl->currentWidget();
-    if ((!docked || page == BrowserSheet || page == PreviewSheet) && canPreviewDocument(document, 0x05))
+    if ((!docked || page == BrowserSheet || page == PreviewSheet) &&
+        browserPreview_->canPreviewDocument(document, 0x05))
       updatePreview(nullptr, 0x8f);
   }
   return checked == 1 ? 1 : 0;

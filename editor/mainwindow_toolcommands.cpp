@@ -1,9 +1,8 @@
 // The main window's small commands of the View menu: stepping through the results window's tabs,
-// the repaint and the browser's address width.
+// the repaint, and the browser's address width following its panel.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -103,7 +102,7 @@ void MainWindow::buildToolCommandItems() {
     button(next, "ViewNextResultsPageBtn", QStyle::SP_ArrowRight);
   }
   // ---- The browser's address field follows its panel's width ----
-  if (WBAddressBarPanel) new ResizeWatcher(WBAddressBarPanel, [this] { WBAddressBarPanelResize(); });
+  if (WBAddressBarPanel) new ResizeWatcher(WBAddressBarPanel, [this] { browserPreview_->fitAddressBoxToPanel(); });
 }
 
 // ==== The results window's tabs ====
@@ -145,16 +144,9 @@ void MainWindow::showPreviousResultsPage() {
   if (index >= 0) ResultsPageControl->setCurrentIndex(index);
 }
 
-// ==== The repaint and the address field ====
+// ==== The repaint ====
 
 void MainWindow::repaintWindow() {
   for (QWidget* child : findChildren<QWidget*>()) child->update();
   repaint();
-}
-
-void MainWindow::WBAddressBarPanelResize() {
-  if (!WBAddressBarPanel || !WBOpenCombo) return;
-  const int width = std::max(WBAddressBarPanel->width() - scaleForDpi(2), scaleForDpi(50));
-  const int height = WBOpenCombo->sizeHint().height();
-  WBOpenCombo->setGeometry(0, std::max(0, (WBAddressBarPanel->height() - height) / 2), width, height);
 }

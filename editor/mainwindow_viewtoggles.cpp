@@ -15,7 +15,6 @@
 #include "app/editorsettings.h"
 #include "app/windowplacement.h"
 #include "document/editview.h"
-#include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/view/viewcommands.h"
@@ -63,24 +62,6 @@ void MainWindow::mainToolbarClosed() {
   settings->Flags40 = mainToolbar->isHidden() ? (settings->Flags40 & ~EditorSettings::kMainToolbar)
                                               : (settings->Flags40 | EditorSettings::kMainToolbar);
   applyViewSettings(0);
-}
-
-void MainWindow::updateBrowserViewChecks() {
-  EditorSettings* settings = appSettings();
-  if (!settings || !browserDock) return;
-  bool shown = settings->Flags40 & 0x100000;
-  if (shown) {
-    const bool inBrowserSheet = BrowserDock && BrowserDock->isAncestorOf(browserDock);
-    const bool inPreviewSheet = PreviewDock && PreviewDock->isAncestorOf(browserDock);
-    QWidget* page = MainPageControl->currentWidget();
-    if (inBrowserSheet) shown = page == BrowserSheet;
-    else if (inPreviewSheet) shown = page == PreviewSheet;
-  }
-  for (QAction* item : {browserPanel_->ViewWebBrowser, browserPanel_->ViewBrowserBtn})
-    if (item) {
-      item->setCheckable(true);
-      item->setChecked(shown);
-    }
 }
 
 // ---- The scratch pad ----

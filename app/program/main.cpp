@@ -15,6 +15,7 @@
 #include "document/inserters.h"
 #include "document/webrequest.h"
 #include "editor/browser/qtwebbrowser.h"
+#include "editor/browserpanel/browserpreview.h"
 #include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
 #include "editor/webdownloads.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     services.startup = &startup;
     MainWindowFactoryImpl mainWindow;
     // The integrated browser is Qt WebEngine's.
-    MainWindow::setWebBrowserFactory(createQtWebBrowser);
+    BrowserPreview::setWebBrowserFactory(createQtWebBrowser);
     // Web addresses download into documents; File > Open from the Web asks for the request.
     installWebDownloads();
     // The Open From the Web dialog edits its POST data in the list editor.

@@ -75,6 +75,6 @@ QString webEngineStartProblem(unsigned euid, const QByteArray& disableSandbox, c
 // The same for this process as it runs.
 QString webEngineStartProblem();
 
-// The factory the program installs (MainWindow::setWebBrowserFactory). Raises WebBrowserUnavailable
+// The factory the program installs (BrowserPreview::setWebBrowserFactory). Raises WebBrowserUnavailable
 // (with webEngineStartProblem's reason) instead of making a browser that would end the program.
 WebBrowserControl* createQtWebBrowser(QWidget* parent);

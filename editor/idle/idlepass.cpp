@@ -460,11 +460,11 @@ bool IdlePass::onBackOrForwardButton(Qt::MouseButton button, bool ctrl) {
   if (back && window_.fileBrowserCommands().firstTree && inside(window_.fileBrowserDock1)) return true;
   if (back && window_.fileBrowserCommands().secondTree && inside(window_.fileBrowserDock2)) return true;
   EditorSettings* settings = appSettings();
-  if (window_.webBrowser && settings && (settings->Flags40 & 0x100000)) {
+  if (window_.browserPreview().webBrowser && settings && (settings->Flags40 & 0x100000)) {
     const int direction = back ? 0 : 1;
     MainWindow* window = &window_;
     QMetaObject::invokeMethod(
-        window, [window, direction] { window->handleBackForward(direction); }, Qt::QueuedConnection);
+        window, [window, direction] { window->browserPreview().handleBackForward(direction); }, Qt::QueuedConnection);
     return true;
   }
   return false;

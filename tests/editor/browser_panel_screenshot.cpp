@@ -64,7 +64,7 @@ class BrowserPanelReal : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(kBrowserEnvironment);
-    MainWindow::setWebBrowserFactory(createQtWebBrowser);
+    BrowserPreview::setWebBrowserFactory(createQtWebBrowser);
     started = new StartedWindow<MainWindow>;
     window = started->window;
     window->resize(1200, 800);
@@ -87,7 +87,7 @@ class BrowserPanelReal : public ::testing::Test {
     server->waitForFinished();
     delete server;
     delete folder;
-    MainWindow::setWebBrowserFactory({});
+    BrowserPreview::setWebBrowserFactory({});
     delete started;
     started = nullptr;
   }
@@ -105,17 +105,17 @@ class BrowserPanelReal : public ::testing::Test {
     settings()->Flags2V45 |= EditorSettings::kBrowserAutoValidate;
     settings()->Flags40 |= kShown;
     window->updateWebBrowserPanel(0x8);
-    ASSERT_NE(window->webBrowser, nullptr);
+    ASSERT_NE(window->browserPreview().webBrowser, nullptr);
   }
   // Goes to an address as the user does (address box and Go) and waits for the page.
   bool go(const QString& address, const QString& title) {
     window->WBOpenCombo->setEditText(address);
     window->browserPanelCommands().WBGoButton->trigger();
-    QPointer<WebBrowserControl> browser(window->webBrowser);
+    QPointer<WebBrowserControl> browser(window->browserPreview().webBrowser);
     return waitFor("the page \"" + title.toStdString() + "\" to load",
                    [&] { return !browser || (!browser->isBusy() && browser->title() == title); });
   }
-  Document* source() { return window->getWBSourceDocument(nullptr, 0x2); }
+  Document* source() { return window->browserPreview().getWBSourceDocument(nullptr, 0x2); }
 
   static inline StartedWindow<MainWindow>* started = nullptr;
   static inline MainWindow* window = nullptr;
@@ -162,7 +162,7 @@ TEST_F(BrowserPanelReal, FileAddressesStayInsideThePagesFolder) {
                  " document.getElementById('b').naturalWidth; };</script></body></html>");
   browseMode();
   ASSERT_TRUE(go(QString::fromStdString((files.path() / "site" / "page.html").string()), QStringLiteral("1-0")));
-  EXPECT_EQ(window->webBrowser->title(), QStringLiteral("1-0"));
+  EXPECT_EQ(window->browserPreview().webBrowser->title(), QStringLiteral("1-0"));
   // An http page gets nothing from file:.
   const QString image = QUrl::fromLocalFile(QString::fromStdString((files.path() / "site" / "beside.png").string())).toString();
   ASSERT_TRUE(go(http("/fileimage.html?") + QString::fromLatin1(QUrl::toPercentEncoding(image)), QStringLiteral("blocked")));
@@ -192,7 +192,7 @@ TEST_F(BrowserPanelReal, FileAddressesStayInsideThePagesFolder) {
 
 TEST_F(BrowserPanelReal, SelfSignedServerIsRefused) {
   browseMode();
-  QPointer<WebBrowserControl> browser(window->webBrowser);
+  QPointer<WebBrowserControl> browser(window->browserPreview().webBrowser);
   bool finished = false, ok = true;
   auto connection = QObject::connect(browser, &WebBrowserControl::documentComplete, [&](bool loaded) {
     finished = true;
@@ -210,7 +210,7 @@ TEST_F(BrowserPanelReal, SelfSignedServerIsRefused) {
 TEST_F(BrowserPanelReal, ScriptDialogsArePlainTextAndSilentModeHasNone) {
   browseMode();
   ScriptedPresenter boxes;
-  window->webBrowser->setSilent(false);
+  window->browserPreview().webBrowser->setSilent(false);
   ASSERT_TRUE(go(http("/alert.html"), QStringLiteral("Alert page")));
   auto alerts = [&] {
     std::vector<std::u16string> shown;
@@ -221,14 +221,14 @@ TEST_F(BrowserPanelReal, ScriptDialogsArePlainTextAndSilentModeHasNone) {
   ASSERT_TRUE(waitFor("the page's alert box", [&] { return !alerts().empty(); }));
   EXPECT_EQ(alerts(), std::vector<std::u16string>{u"<b>x</b>"});
   boxes.reset();
-  window->webBrowser->setSilent(true);
-  window->reloadBrowserPage(nullptr);
-  waitFor("the silent page to load again", [&] { return !window->webBrowser->isBusy(); });
+  window->browserPreview().webBrowser->setSilent(true);
+  window->browserPreview().reloadBrowserPage(nullptr);
+  waitFor("the silent page to load again", [&] { return !window->browserPreview().webBrowser->isBusy(); });
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(alerts().empty());
-  window->webBrowser->setSilent(false);
+  window->browserPreview().webBrowser->setSilent(false);
 }
 
 TEST_F(BrowserPanelReal, ThePageTakesEveryKeyButTheFunctionKeys) {
@@ -238,7 +238,7 @@ TEST_F(BrowserPanelReal, ThePageTakesEveryKeyButTheFunctionKeys) {
   // Delivered as the desktop does: the page's widget claims Ctrl+C before the window's shortcuts.
   browseMode();
   ASSERT_TRUE(go(http("/rewritten.html"), QStringLiteral("Rewritten Page")));
-  QWidget* pageWidget = window->webBrowser->view()->focusProxy();
+  QWidget* pageWidget = window->browserPreview().webBrowser->view()->focusProxy();
   ASSERT_NE(pageWidget, nullptr);
   QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
   QCoreApplication::sendEvent(pageWidget, &copy);
@@ -261,7 +261,7 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   window->updateWebBrowserPanel(0);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
   EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->browserDock));
-  QPointer<WebBrowserControl> browser(window->webBrowser);
+  QPointer<WebBrowserControl> browser(window->browserPreview().webBrowser);
   ASSERT_TRUE(waitFor("the preview of the document", [&] {
     return browser && !browser->isBusy() && browser->title() == QLatin1String("Previewed Document");
   }));
@@ -286,7 +286,7 @@ TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {
   // The window refuses it with the box; the browser stays.
   browseMode();
   ScriptedPresenter boxes;
-  QPointer<WebBrowserControl> browser(window->webBrowser);
+  QPointer<WebBrowserControl> browser(window->browserPreview().webBrowser);
   emit browser->closeRequested();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Trying To Close Browser");

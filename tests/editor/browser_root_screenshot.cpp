@@ -92,7 +92,7 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   MainWindow* window = started.window;
   window->resize(1100, 700);
   window->show();
-  MainWindow::setWebBrowserFactory(createQtWebBrowser);
+  BrowserPreview::setWebBrowserFactory(createQtWebBrowser);
   TempDir dir;
   const auto path = dir.path() / "notes.html";
   writeFileBytes(path, "<p>saved text</p>\n");
@@ -121,7 +121,7 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   ASSERT_EQ(boxes.captions.size(), 1u);
   EXPECT_EQ(boxes.captions[0], u"Orvane: Can't Create Web Browser Object");
   EXPECT_EQ(boxes.footers[0].rfind(u"Orvane is running as the root user", 0), 0u);
-  EXPECT_EQ(window->webBrowser, nullptr);
+  EXPECT_EQ(window->browserPreview().webBrowser, nullptr);
   EXPECT_FALSE(item->isChecked());
   EXPECT_FALSE(appSettings()->Flags40 & 0x100000u);
   EXPECT_EQ(window->currentDocument(), document);
@@ -129,7 +129,7 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   EXPECT_NE(QString::fromStdU16String(document->editDocument->text()).indexOf(QStringLiteral("typed, not saved yet")),
             -1);
   saveScreenshot(window, "browser_refused_as_root_window_after");
-  MainWindow::setWebBrowserFactory({});
+  BrowserPreview::setWebBrowserFactory({});
   document->editDocument->setModified(false);
 }
 

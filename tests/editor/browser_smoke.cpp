@@ -59,7 +59,7 @@ class BrowserSmoke : public ::testing::Test {
     started->window->resize(1100, 760);
   }
   static void TearDownTestSuite() {
-    MainWindow::setWebBrowserFactory({});
+    BrowserPreview::setWebBrowserFactory({});
     delete started;
     started = nullptr;
   }
@@ -71,7 +71,7 @@ class BrowserSmoke : public ::testing::Test {
 };
 
 TEST_F(BrowserSmoke, PreviewsAFixturePage) {
-  MainWindow::setWebBrowserFactory(createQtWebBrowser);
+  BrowserPreview::setWebBrowserFactory(createQtWebBrowser);
   EditorSettings* settings = appSettings();
   settings->Flags5 &= ~0xC00u;  // no path mapping: the page is shown from its file
   const auto page = dir.path() / "smoke page.html";
@@ -80,8 +80,8 @@ TEST_F(BrowserSmoke, PreviewsAFixturePage) {
   window()->show();
   const std::u16string address = page.u16string();
   EXPECT_EQ(window()->updatePreview(address.c_str(), 0x2), 0);
-  ASSERT_NE(window()->webBrowser, nullptr);
-  QPointer<WebBrowserControl> browser(window()->webBrowser);
+  ASSERT_NE(window()->browserPreview().webBrowser, nullptr);
+  QPointer<WebBrowserControl> browser(window()->browserPreview().webBrowser);
   QElapsedTimer clock;
   clock.start();
   while (browser && (browser->isBusy() || browser->title() != QLatin1String("Orvane Smoke Page")) &&
@@ -91,7 +91,7 @@ TEST_F(BrowserSmoke, PreviewsAFixturePage) {
   EXPECT_EQ(browser->title(), QLatin1String("Orvane Smoke Page"));
   EXPECT_EQ(browser->location().toLocalFile().toStdU16String(), address);
   EXPECT_TRUE(browser->isPageComplete());
-  EXPECT_TRUE(window()->browserNavigated);
+  EXPECT_TRUE(window()->browserPreview().browserNavigated);
   EXPECT_FALSE(saveScreenshot(window(), "browser-preview").empty());
 }
 
@@ -103,9 +103,9 @@ TEST_F(BrowserSmoke, PreviewsAnUnsavedDocument) {
   request.codePage = -1;
   request.text = u"<!DOCTYPE html><html><head><title>Unsaved Preview</title></head><body><p>Not saved yet.</p></body></html>";
   ASSERT_EQ(window()->AddNewFileTab(&request), 0);
-  ASSERT_NE(window()->webBrowser, nullptr);
+  ASSERT_NE(window()->browserPreview().webBrowser, nullptr);
   window()->updatePreview(nullptr, 0x0f);
-  QPointer<WebBrowserControl> browser(window()->webBrowser);
+  QPointer<WebBrowserControl> browser(window()->browserPreview().webBrowser);
   QElapsedTimer clock;
   clock.start();
   while (browser && (browser->isBusy() || browser->title() != QLatin1String("Unsaved Preview")) &&

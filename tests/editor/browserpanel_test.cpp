@@ -107,7 +107,7 @@ class BrowserPanelTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     StatusText::setTickSourceForTesting({});
-    MainWindow::setWebBrowserFactory({});
+    BrowserPreview::setWebBrowserFactory({});
     delete started;
     started = nullptr;
   }
@@ -124,7 +124,7 @@ class BrowserPanelTest : public ::testing::Test {
     settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode | EditorSettings::kBrowserAutoValidate;
     settings()->Flags2V45 &= ~EditorSettings::kBrowserAutoRefresh;
     started->app->engineState->commandQueue.clear();
-    MainWindow::setWebBrowserFactory([this](QWidget*) {
+    BrowserPreview::setWebBrowserFactory([this](QWidget*) {
       browser = new FakeBrowser;
       return browser;
     });
@@ -135,11 +135,11 @@ class BrowserPanelTest : public ::testing::Test {
     settings()->Flags40 &= ~kShown;
     window->updateWebBrowserPanel(0);
     window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
-    delete window->webBrowser;
-    window->webBrowser = nullptr;
-    window->browserNavigated = false;
-    window->lastSourceUrl.clear();
-    window->lastAutoRefreshValid = false;
+    delete window->browserPreview().webBrowser;
+    window->browserPreview().webBrowser = nullptr;
+    window->browserPreview().browserNavigated = false;
+    window->browserPreview().lastSourceUrl.clear();
+    window->browserPreview().lastAutoRefreshValid = false;
   }
   static EditorSettings* settings() { return appSettings(); }
   // The browser shown (and made) in the mode asked for.
@@ -254,7 +254,7 @@ TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
   Document* document = openText(u"<p>text</p>");
   showBrowser(true);
   settings()->Flags2V45 |= EditorSettings::kBrowserAutoRefresh;
-  ASSERT_TRUE(window->browserNavigated);
+  ASSERT_TRUE(window->browserPreview().browserNavigated);
   // A refresh reloads the copy shown.
   auto refreshed = [&](int flags) {
     const int before = browser->refreshes;
@@ -268,7 +268,7 @@ TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
   };
   RuntimeState* state = started->app->engineState;
   const Refusal refusals[] = {
-      {"not navigated", [&] { window->browserNavigated = false; }, [&] { window->browserNavigated = true; }},
+      {"not navigated", [&] { window->browserPreview().browserNavigated = false; }, [&] { window->browserPreview().browserNavigated = true; }},
       {"engine dialog", [&] { ++window->engineDialogCount(); }, [&] { --window->engineDialogCount(); }},
       {"browse mode", [&] { settings()->Flags2V45 &= ~EditorSettings::kBrowserPreviewMode; },
        [&] { settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode; }},
@@ -304,8 +304,8 @@ TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
   EXPECT_FALSE(refreshed(1));
   // The timer's tick refreshes through the same rules.
   tick += 1000;
-  window->onWebBrowserRefreshTick();
-  EXPECT_EQ(window->lastAutoRefreshTick, tick);
+  window->browserPreview().onWebBrowserRefreshTick();
+  EXPECT_EQ(window->browserPreview().lastAutoRefreshTick, tick);
 }
 
 // ---- The pages and the docks ----
@@ -434,7 +434,7 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   browser->source = "<html><title>A</title><p>served a";
   // Browse mode with automatic validation: the WB Source tab comes forward and is validated.
   emit browser->documentComplete(true);
-  Document* source = window->getWBSourceDocument(nullptr, 0x2);
+  Document* source = window->browserPreview().getWBSourceDocument(nullptr, 0x2);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->editDocument->text(), u"<html><title>A</title><p>served a");
   EXPECT_EQ(source->fileName.toU16String(), u"http://127.0.0.1:1/a.html");
@@ -449,14 +449,14 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   EXPECT_EQ(source->editDocument->text(), u"<html><title>A</title><p>served a");
   EXPECT_EQ(window->validations.size(), 1u);
   // Forced (the Refresh button): copied again.
-  EXPECT_EQ(window->QZWBDocumentComplete(nullptr, 2), 0);
+  EXPECT_EQ(window->copyPageSource(nullptr, 2), 0);
   EXPECT_EQ(source->editDocument->text(), u"<p>changed behind");
   // A busy or unfinished browser gives up the finished-page call.
   browser->busy = true;
-  EXPECT_EQ(window->QZWBDocumentComplete(nullptr, 1), 2);
+  EXPECT_EQ(window->copyPageSource(nullptr, 1), 2);
   browser->busy = false;
   browser->complete = false;
-  EXPECT_EQ(window->QZWBDocumentComplete(nullptr, 1), 1);
+  EXPECT_EQ(window->copyPageSource(nullptr, 1), 1);
   browser->complete = true;
   // Edited by the user, it stays as an ordinary untitled document; a new tab takes the next page.
   source->editDocument->setText(u"<p>my edits");
@@ -469,14 +469,14 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   EXPECT_TRUE(source->flags & Document::kFormerBrowserSource);
   EXPECT_TRUE(source->fileName.isEmpty());
   ASSERT_NE(source->webOptions, nullptr);
-  Document* next = window->getWBSourceDocument(nullptr, 0x2);
+  Document* next = window->browserPreview().getWBSourceDocument(nullptr, 0x2);
   ASSERT_NE(next, nullptr);
   EXPECT_NE(next, source);
   EXPECT_EQ(next->editDocument->text(), u"<p>served b");
   // A save that does not finish: the status text, the document as it was.
   browser->saveFinishes = false;
   browser->shown = QUrl(QStringLiteral("http://127.0.0.1:1/c.html"));
-  EXPECT_EQ(window->QZWBDocumentComplete(nullptr, 1), -4);
+  EXPECT_EQ(window->copyPageSource(nullptr, 1), -4);
   EXPECT_EQ(statusText(), u"Error loading browser source. More: WBSaveHtmlToStream() failed.");
   EXPECT_EQ(next->editDocument->text(), u"<p>served b");
   EXPECT_EQ(next->fileName.toU16String(), u"http://127.0.0.1:1/b.html");

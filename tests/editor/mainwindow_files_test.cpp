@@ -93,7 +93,7 @@ class FilesTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     setDocumentTickSource(nullptr);
-    MainWindow::setWebBrowserFactory({});
+    BrowserPreview::setWebBrowserFactory({});
     IdlePass::setKeyboardModifiersForTesting({});
     delete started;
     started = nullptr;
@@ -282,24 +282,24 @@ TEST_F(FilesTest, BackForwardLastDocumentAndLinkCache) {
   openText(u"2");
   Document* third = openText(u"3");
   auto* browser = new FakeBrowser;
-  window->webBrowser = browser;
+  window->browserPreview().webBrowser = browser;
 
   // Browse mode: the browser's history; 2 does nothing.
-  window->handleBackForward(0);
-  window->handleBackForward(1);
-  window->handleBackForward(2);
+  window->browserPreview().handleBackForward(0);
+  window->browserPreview().handleBackForward(1);
+  window->browserPreview().handleBackForward(2);
   EXPECT_EQ(browser->backs, 1);
   EXPECT_EQ(browser->forwards, 1);
   EXPECT_EQ(current(), third);
 
   // Preview mode: the document tabs, wrapping; the browser is not asked.
   settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode;
-  window->handleBackForward(1);
+  window->browserPreview().handleBackForward(1);
   EXPECT_EQ(current(), first);
-  window->goBackInBrowser(nullptr);  // Back on the first tab: the last document
+  window->browserPreview().goBackInBrowser(nullptr);  // Back on the first tab: the last document
   EXPECT_EQ(current(), third);
   EXPECT_EQ(browser->backs, 1);
-  window->webBrowser = nullptr;
+  window->browserPreview().webBrowser = nullptr;
   delete browser;
 
   // Last Document skips hidden tabs at the end; with only hidden tabs after the first, the first.
@@ -621,7 +621,7 @@ class BrowserTest : public FilesTest {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
-    MainWindow::setWebBrowserFactory([this](QWidget*) {
+    BrowserPreview::setWebBrowserFactory([this](QWidget*) {
       browser = new FakeBrowser;
       return browser;
     });
@@ -629,9 +629,9 @@ class BrowserTest : public FilesTest {
   void TearDown() override {
     settings()->Flags40 &= ~0x100000u;
     window->updateWebBrowserPanel(0);
-    delete window->webBrowser;
-    window->webBrowser = nullptr;
-    MainWindow::setWebBrowserFactory({});
+    delete window->browserPreview().webBrowser;
+    window->browserPreview().webBrowser = nullptr;
+    BrowserPreview::setWebBrowserFactory({});
   }
   FakeBrowser* browser = nullptr;
 };
@@ -642,10 +642,10 @@ TEST_F(BrowserTest, WhatCanBePreviewed) {
   Document* page = openFile(html);
   Document* sheet = openFile(css);
   Document* unsaved = openText(u"<p>new</p>");
-  EXPECT_TRUE(window->canPreviewDocument(page, 0x05));
-  EXPECT_FALSE(window->canPreviewDocument(sheet, 0x01));
-  EXPECT_TRUE(window->canPreviewDocument(unsaved, 0x05));  // no file: no extension test
-  EXPECT_FALSE(window->canPreviewDocument(page, 0x02));
+  EXPECT_TRUE(window->browserPreview().canPreviewDocument(page, 0x05));
+  EXPECT_FALSE(window->browserPreview().canPreviewDocument(sheet, 0x01));
+  EXPECT_TRUE(window->browserPreview().canPreviewDocument(unsaved, 0x05));  // no file: no extension test
+  EXPECT_FALSE(window->browserPreview().canPreviewDocument(page, 0x02));
   struct Case {
     const char16_t* address;
     bool previewable;
@@ -654,7 +654,7 @@ TEST_F(BrowserTest, WhatCanBePreviewed) {
                         Case{u"/srv/page.php", true}, Case{u"/srv/style.css", false}, Case{u"/srv/README", false},
                         Case{u"page.css", true}, Case{u"https://example.org/a.htm?x=1.css", true}}) {
     SCOPED_TRACE(QString::fromUtf16(c.address).toStdString());
-    EXPECT_EQ(window->canPreviewAddress(c.address), c.previewable);
+    EXPECT_EQ(window->browserPreview().canPreviewAddress(c.address), c.previewable);
   }
 }
 
@@ -670,12 +670,12 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
   EXPECT_FALSE(window->browserDock->isHidden());
   ASSERT_EQ(browser->navigations.size(), 1u);
   EXPECT_EQ(browser->navigations[0].toStdU16String(), unsaved->previewCopyPath.toU16String());
-  EXPECT_EQ(window->previewedDocument, unsaved);
+  EXPECT_EQ(window->browserPreview().previewedDocument, unsaved);
   EXPECT_EQ(window->WBBackBtn->text(), "Preview Previous Document");
 
   // Refresh while the copy is shown: a new copy under the same name, 3, and the page refreshed.
   EXPECT_EQ(window->updatePreview(nullptr, 0x10f), 3);
-  window->reloadBrowserPage(nullptr);
+  window->browserPreview().reloadBrowserPage(nullptr);
   EXPECT_EQ(browser->navigations.size(), 1u);
   EXPECT_EQ(browser->refreshes, 1);
   // The copy still in use: 3, nothing navigated.
@@ -686,7 +686,7 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
   // No copy could be written: nothing to show.
   window->copyAnswer = -1;
   EXPECT_EQ(window->updatePreview(nullptr, 0x0f), -1);
-  EXPECT_EQ(window->previewedDocument, nullptr);
+  EXPECT_EQ(window->browserPreview().previewedDocument, nullptr);
 
   // A document made current is previewed in its turn; a style sheet is not.
   window->copyAnswer = 0;
@@ -703,17 +703,17 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
   settings()->Flags2V45 |= EditorSettings::kBrowserAutoRefresh;
   const int refreshes = browser->refreshes;  // the copy is shown: a refresh reloads it
   ++mainWindowServices()->engineDialogCount();
-  window->onWebBrowserRefreshTick();
+  window->browserPreview().onWebBrowserRefreshTick();
   EXPECT_EQ(browser->refreshes, refreshes);
   --mainWindowServices()->engineDialogCount();
-  window->onWebBrowserRefreshTick();
+  window->browserPreview().onWebBrowserRefreshTick();
   EXPECT_EQ(browser->refreshes, refreshes + 1);
   settings()->Flags2V45 &= ~EditorSettings::kBrowserAutoRefresh;
 }
 
 TEST_F(BrowserTest, TypedAddressesAndTheAddressList) {
   settings()->OpenInWebBrowser.clear();
-  ASSERT_TRUE(window->createWebBrowser());
+  ASSERT_TRUE(window->browserPreview().createWebBrowser());
   // An empty address list gets one entry, which is also the address box's text.
   EXPECT_EQ(settings()->OpenInWebBrowser.inarray, 1u);
   EXPECT_EQ(window->WBOpenCombo->currentText().toStdU16String(), settings()->OpenInWebBrowser.items[0]->text.toU16String());
@@ -733,14 +733,14 @@ TEST_F(BrowserTest, TypedAddressesAndTheAddressList) {
 }
 
 TEST_F(BrowserTest, NoBrowserCanBeMade) {
-  MainWindow::setWebBrowserFactory({});
+  BrowserPreview::setWebBrowserFactory({});
   settings()->Flags40 |= 0x100000;
   window->updateWebBrowserPanel(0x8);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Could not create browser object. This feature requires Qt WebEngine.");
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Can't Create Web Browser Object");
   EXPECT_FALSE(settings()->Flags40 & 0x100000);
-  EXPECT_EQ(window->webBrowser, nullptr);
+  EXPECT_EQ(window->browserPreview().webBrowser, nullptr);
   EXPECT_TRUE(window->browserDock->isHidden());
 }
 

@@ -525,11 +525,11 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   EditorSettings* settings = appSettings();
   const uint32_t flags40 = settings->Flags40, flags2 = settings->Flags2V45;
   auto navigations = std::make_shared<std::vector<QString>>();
-  MainWindow::setWebBrowserFactory([navigations](QWidget* parent) { return new RecordingBrowser(parent, navigations); });
+  BrowserPreview::setWebBrowserFactory([navigations](QWidget* parent) { return new RecordingBrowser(parent, navigations); });
   navigations->clear();
   openInBrowser->trigger();
-  MainWindow::setWebBrowserFactory({});
-  ASSERT_NE(window->webBrowser, nullptr);
+  BrowserPreview::setWebBrowserFactory({});
+  ASSERT_NE(window->browserPreview().webBrowser, nullptr);
   ASSERT_FALSE(navigations->empty());
   EXPECT_EQ(navigations->back(), QStringLiteral("https://example.com/a"));
   EXPECT_EQ(window->WBOpenCombo->currentText(), QStringLiteral("https://example.com/a"));

@@ -128,7 +128,7 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
     void stop() override {}
     bool isPageComplete() const override { return true; }
   };
-  MainWindow::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
+  BrowserPreview::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   openText(tenLines());
   window->MainPageControl->setCurrentWidget(window->editorsPage);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
@@ -147,9 +147,9 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   appSettings()->Flags40 &= ~0x100000u;
   window->updateWebBrowserPanel(0);
   window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
-  delete window->webBrowser;
-  window->webBrowser = nullptr;
-  MainWindow::setWebBrowserFactory({});
+  delete window->browserPreview().webBrowser;
+  window->browserPreview().webBrowser = nullptr;
+  BrowserPreview::setWebBrowserFactory({});
 }
 
 TEST_F(WindowSeamsTest, ResultsPagesAsTheDocumentsSeeThem) {

@@ -546,7 +546,7 @@ TEST_F(MainWindowViewTest, OpenFileLocationOnlyForSavedLocalDocuments) {
 }
 
 TEST_F(MainWindowViewTest, SilentModeWithoutBrowserChangesOnlyTheBit) {
-  ASSERT_EQ(window->webBrowser, nullptr);
+  ASSERT_EQ(window->browserPreview().webBrowser, nullptr);
   const uint32_t before = settings->Flags5;
   window->browserPanelCommands().toggleSilentMode();
   EXPECT_EQ(settings->Flags5, before ^ 0x1u);

@@ -305,7 +305,7 @@ class QuestionsScreenshot : public ::testing::Test {
     installEditorOptionsDialog();
     installDragDropWindows();
     // The program's browser factory, making the browser with its finds counted.
-    MainWindow::setWebBrowserFactory([](QWidget* parent) -> WebBrowserControl* {
+    BrowserPreview::setWebBrowserFactory([](QWidget* parent) -> WebBrowserControl* {
       const QString problem = webEngineStartProblem();
       if (!problem.isEmpty()) throw WebBrowserUnavailable(problem.toStdString());
       return new FindCountingBrowser(parent);
@@ -327,7 +327,7 @@ class QuestionsScreenshot : public ::testing::Test {
   static void TearDownTestSuite() {
     destroySharedEditorOptionsDialog();
     setEditorOptionsDialogFactory({});
-    MainWindow::setWebBrowserFactory({});
+    BrowserPreview::setWebBrowserFactory({});
     // The tip window the browser showed goes before the settings it writes to, as at the
     // program's exit.
     destroyTipWindow();
@@ -712,7 +712,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   // has a name of its own, and puts into its title what its script was answered.
   int pageRound = 0;
   fs::path pageFile;
-  auto browser = [&] { return dynamic_cast<FindCountingBrowser*>(window->webBrowser.data()); };
+  auto browser = [&] { return dynamic_cast<FindCountingBrowser*>(window->browserPreview().webBrowser.data()); };
   auto showBrowser = [&] {
     settings->Flags2V45 &= ~EditorSettings::kBrowserAutoValidate;
     if (!(settings->Flags40 & kBrowserShown)) {
@@ -748,7 +748,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     address->selectAll();
     QTest::keyClicks(address, QString::fromStdString(pageFile.string()));
     QTest::keyClick(address, Qt::Key_Return);
-    QPointer<WebBrowserControl> shown(window->webBrowser);
+    QPointer<WebBrowserControl> shown(window->browserPreview().webBrowser);
     QElapsedTimer clock;
     clock.start();
     while (shown && (shown->isBusy() || !done(shown->title())) && clock.elapsed() < kWindowEventWaitMs)
@@ -1767,7 +1767,7 @@ TEST(WelcomeQuestion, BackingOutOfHowToValidateAUrlOpensNothing) {
       EXPECT_EQ(answerer.captions[1], u"Orvane: Validate a URL");
     }
     EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
-    EXPECT_TRUE(window->webBrowser.isNull());
+    EXPECT_TRUE(window->browserPreview().webBrowser.isNull());
     EXPECT_EQ(started.app->engineState->openDocuments->inarray, documentsBefore);
     EXPECT_EQ(chooser->asked, 0);
     EXPECT_TRUE(started.engine->callsOf("QELDisplayHelpW(").empty());

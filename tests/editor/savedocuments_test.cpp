@@ -142,7 +142,7 @@ class TestWindow : public MainWindow {
     return previewAnswer;
   }
   void refreshWebBrowser() override { browserSteps.push_back("refresh"); }
-  int QZWBDocumentComplete(QObject* sender, int flags) override {
+  int copyPageSource(QObject* sender, int flags) override {
     browserSteps.push_back(std::string("complete ") + (sender == this ? "window " : "other ") + std::to_string(flags));
     return 0;
   }

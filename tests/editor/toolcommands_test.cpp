@@ -579,7 +579,7 @@ TEST_F(ToolCommandsTest, AddressFieldFillsItsPanelDownToAMinimum) {
     FixedDensity density(row.ppi);
     setScreenFacts(&density);
     window->WBAddressBarPanel->resize(row.panel, 30);
-    window->WBAddressBarPanelResize();
+    window->browserPreview().fitAddressBoxToPanel();
     EXPECT_EQ(window->WBOpenCombo->width(), row.field);
     setScreenFacts(nullptr);
   }

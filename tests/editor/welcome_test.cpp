@@ -62,7 +62,7 @@ class WelcomeTest : public StartedWindowSuite<WelcomeWindow> {
   void TearDown() override {
     FileCommands::setOpenFromWebDialog({});
     WelcomeScreen::setFocusForTesting({});
-    MainWindow::setWebBrowserFactory({});
+    BrowserPreview::setWebBrowserFactory({});
     app->engineState->startupFinished = 1;
   }
   std::vector<std::u16string> instructions() const {
@@ -172,7 +172,7 @@ TEST_F(WelcomeTest, EachChoice) {
     void stop() override {}
     bool isPageComplete() const override { return true; }
   };
-  MainWindow::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
+  BrowserPreview::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   boxes.reset({102, 100, mb::kIdOk});
   window->welcomeScreen().showDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching}));
@@ -184,9 +184,9 @@ TEST_F(WelcomeTest, EachChoice) {
   appSettings()->Flags40 &= ~0x100000u;
   window->updateWebBrowserPanel(0);
   window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
-  delete window->webBrowser;
-  window->webBrowser = nullptr;
-  MainWindow::setWebBrowserFactory({});
+  delete window->browserPreview().webBrowser;
+  window->browserPreview().webBrowser = nullptr;
+  BrowserPreview::setWebBrowserFactory({});
   // 103: the reminder, then the open dialog.
   boxes.reset({103, mb::kIdOk});
   const int before = opens->opens;

@@ -3,6 +3,8 @@
 // here), which is then validated when automatic validation is on; a WB Source document the user
 // has edited stays as an ordinary untitled one. Also the browser toolbar's command that makes the
 // WB Source document current.
+#include "editor/browserpanel/browserpreview.h"
+
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
+#include "app/waits.h"
 #include "core/exceptions.h"
 #include "document/editdocument.h"
 #include "editor/mainwindow.h"
@@ -25,7 +28,7 @@ bool browseModeAutoValidate() {
 
 }  // namespace
 
-Document* MainWindow::getWBSourceDocument(int* index, int flags) {
+Document* BrowserPreview::getWBSourceDocument(int* index, int flags) {
   if (!(flags & 0x3)) return nullptr;
   RuntimeState* state = appEngineState();
   AppOwnedList* documents = state ? state->openDocuments : nullptr;
@@ -44,7 +47,7 @@ Document* MainWindow::getWBSourceDocument(int* index, int flags) {
   request.flags = 0x80;
   if (const EditorSettings* settings = appSettings(); settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode))
     request.flags |= 0x200;
-  if (AddNewFileTab(&request) != 0 || !request.newDocument) return nullptr;
+  if (window_.AddNewFileTab(&request) != 0 || !request.newDocument) return nullptr;
   Document* document = request.newDocument;
   if (document->editDocument) document->editDocument->setReadOnly(false);
   document->setWBSourceMark(true);
@@ -56,7 +59,7 @@ Document* MainWindow::getWBSourceDocument(int* index, int flags) {
   return document;
 }
 
-int MainWindow::WBSaveHtmlToStream(WebBrowserControl* browser, QString& path) {
+int BrowserPreview::savePageSourceToFile(WebBrowserControl* browser, QString& path) {
   constexpr int kUnexpected = int(0x8000FFFFu);
   path.clear();
   RuntimeState* state = appEngineState();
@@ -81,12 +84,12 @@ int MainWindow::WBSaveHtmlToStream(WebBrowserControl* browser, QString& path) {
   }
 }
 
-int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
+int BrowserPreview::copyPageSource(QObject* sender, int flags) {
   RuntimeState* state = appEngineState();
   if (!state || !programMayAct()) return 4;
   if (!webBrowser) throw Exception(u"TQELQEForm::QZWBDocumentComplete(): WB is NULL");
   const EditorSettings* settings = appSettings();
-  if (!settings || !(settings->Flags40 & 0x100000) || browserDock->isHidden()) return 3;
+  if (!settings || !(settings->Flags40 & 0x100000) || window_.browserDock->isHidden()) return 3;
   if (flags & 0x1) {
     if (webBrowser->isBusy()) return 2;
     if (!webBrowser->isPageComplete()) return 1;
@@ -102,15 +105,16 @@ int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
   const QUrl location = webBrowser->location();
   const std::u16string address = location.toString().toStdU16String();
   if (address.empty()) return -3;
-  WBOpenCombo->setEditText(QString::fromStdU16String(address));
+  window_.WBOpenCombo->setEditText(QString::fromStdU16String(address));
   Document* source = getWBSourceDocument(nullptr, 0x1);
   if (!source) {
-    showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL", nullptr);
+    window_.showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL",
+                        nullptr);
     return -2;
   }
   QString saved;
-  if (WBSaveHtmlToStream(webBrowser, saved) != 0) {
-    setStatusBarText(u"Error loading browser source. More: WBSaveHtmlToStream() failed.", 2);
+  if (savePageSourceToFile(webBrowser, saved) != 0) {
+    window_.setStatusBarText(u"Error loading browser source. More: WBSaveHtmlToStream() failed.", 2);
     pumpMessages();
     return -4;
   }
@@ -129,7 +133,8 @@ int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
     source->setWBSourceMark(false);
     source = getWBSourceDocument(nullptr, 0x1);
     if (!source) {
-      showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL", nullptr);
+      window_.showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL",
+                          nullptr);
       pumpMessages();
       return -2;
     }
@@ -141,31 +146,31 @@ int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
   if (source->loadFromFile(load) < 0) {
     std::u16string text = u"Error loading browser source.";
     if (!source->fileErrorText.isEmpty()) text += u" More: " + source->fileErrorText.toU16String() + u".";
-    setStatusBarText(text.c_str(), 2);
+    window_.setStatusBarText(text.c_str(), 2);
   }
   source->fileTimeValid = false;
   source->setFileName(address.c_str(), false);
   source->hasFilePath = false;
-  setFileSaved(source);
+  window_.setFileSaved(source);
   source->updateDocumentType();
   source->updateDocumentListEntry(0xc);
-  updateWindowCaption(0);
+  window_.updateWindowCaption(0);
   pumpMessages();
   if (browseModeAutoValidate()) {
     selectWBSourceTab(0x41);
     pumpMessages();
-    validate(sender, nullptr, -1, 0x41);
+    window_.validate(sender, nullptr, -1, 0x41);
   }
   return 0;
 }
 
-void MainWindow::showBrowserSourceTab() {
+void BrowserPreview::showSourceTab() {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   static int running = 0;
   Document* source = getWBSourceDocument(nullptr, 0x1);
-  if (!source || !tabsReady || running != 0) return;
+  if (!source || !window_.tabsReady || running != 0) return;
   ++running;
-  selectTabWork(nullptr, source, 0);
+  window_.selectTabWork(nullptr, source, 0);
   --running;
 }

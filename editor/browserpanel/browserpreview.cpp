@@ -1,16 +1,25 @@
 // The integrated browser and the preview: the browser control made the first time its panel is
-// shown (through the installed factory: Qt WebEngine in the program), previewing the current
-// document through its temporary copy or an address, what can be previewed, the browser toolbar's
-// Refresh, Back and Forward, the automatic refresh, and making the page-source document current.
+// shown (through the installed factory: Qt WebEngine in the program), the panel shown or hidden as
+// the settings say, previewing the current document through its temporary copy or an address, what
+// can be previewed, the browser toolbar's Refresh, Back, Forward and Stop with the address box's
+// width, and making the page-source document current.
 //
 // The browser's location is compared with the preview copy as a local path (QUrl::toLocalFile),
 // case-sensitively; an absolute local path starts with "/".
+#include "editor/browserpanel/browserpreview.h"
+
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QPointer>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -23,9 +32,11 @@
 #include "app/productfacts.h"
 #include "app/runtimestate.h"
 #include "app/waits.h"
+#include "app/windowplacement.h"
 #include "core/stringarraystorew.h"
 #include "document/document.h"
 #include "document/editadapter.h"
+#include "document/editview.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
@@ -33,8 +44,8 @@
 
 namespace {
 
-MainWindow::WebBrowserFactory& browserFactory() {
-  static MainWindow::WebBrowserFactory factory;
+BrowserPreview::WebBrowserFactory& browserFactory() {
+  static BrowserPreview::WebBrowserFactory factory;
   return factory;
 }
 
@@ -76,19 +87,21 @@ QString addressExtension(const QString& address) {
 
 }  // namespace
 
-void MainWindow::setWebBrowserFactory(WebBrowserFactory factory) { browserFactory() = std::move(factory); }
+BrowserPreview::BrowserPreview(MainWindow& window) : QObject(&window), window_(window) {}
 
-bool MainWindow::createWebBrowser() {
+void BrowserPreview::setWebBrowserFactory(WebBrowserFactory factory) { browserFactory() = std::move(factory); }
+
+bool BrowserPreview::createWebBrowser() {
   if (webBrowser) return true;
   bool created = false;
   try {
-    WebBrowserControl* control = browserFactory() ? browserFactory()(WBMainPanel) : nullptr;
+    WebBrowserControl* control = browserFactory() ? browserFactory()(window_.WBMainPanel) : nullptr;
     if (!control) throw std::runtime_error("no browser control");
     webBrowser = control;
     browserNavigated = false;
     if (QWidget* view = control->view()) {
       // The view takes the place between the browser toolbar and the status bar.
-      auto* layout = qobject_cast<QVBoxLayout*>(WBMainPanel->layout());
+      auto* layout = qobject_cast<QVBoxLayout*>(window_.WBMainPanel->layout());
       for (int i = 0; layout && i < layout->count(); ++i) {
         if (layout->itemAt(i)->spacerItem()) {
           delete layout->takeAt(i);
@@ -98,12 +111,12 @@ bool MainWindow::createWebBrowser() {
       }
       view->show();
     }
-    connect(control, &WebBrowserControl::statusTextChanged, this, &MainWindow::onBrowserStatusTextChange);
-    connect(control, &WebBrowserControl::commandStateChanged, this, &MainWindow::onBrowserCommandStateChange);
-    connect(control, &WebBrowserControl::titleChanged, this, &MainWindow::onBrowserTitleChange);
-    connect(control, &WebBrowserControl::documentComplete, this, &MainWindow::onBrowserDocumentComplete);
-    connect(control, &WebBrowserControl::closeRequested, this, &MainWindow::onBrowserCloseRequested);
-    for (QAction* button : {WBBackBtn, WBForwardBtn, WBStopBtn})
+    connect(control, &WebBrowserControl::statusTextChanged, this, &BrowserPreview::onBrowserStatusTextChange);
+    connect(control, &WebBrowserControl::commandStateChanged, this, &BrowserPreview::onBrowserCommandStateChange);
+    connect(control, &WebBrowserControl::titleChanged, this, &BrowserPreview::onBrowserTitleChange);
+    connect(control, &WebBrowserControl::documentComplete, this, &BrowserPreview::onBrowserDocumentComplete);
+    connect(control, &WebBrowserControl::closeRequested, this, &BrowserPreview::onBrowserCloseRequested);
+    for (QAction* button : {window_.WBBackBtn, window_.WBForwardBtn, window_.WBStopBtn})
       if (button) button->setEnabled(false);
     EditorSettings* settings = appSettings();
     if (settings) {
@@ -111,18 +124,19 @@ bool MainWindow::createWebBrowser() {
       if (editorApplication && editorApplication->registry)
         list.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER, kAddressListKey, -1, 0);
       if (list.inarray == 0) list.addStringEx2(product::kHomePage, StringArrayStoreW::kPtrText, nullptr, 7);
-      WBOpenCombo->clear();
+      QComboBox* box = window_.WBOpenCombo;
+      box->clear();
       for (uint32_t i = 0; i < list.inarray; ++i)
-        if (list.items[i]) WBOpenCombo->addItem(QString::fromStdU16String(list.items[i]->text.toU16String()));
-      WBOpenCombo->setEditText(WBOpenCombo->itemText(0));
+        if (list.items[i]) box->addItem(QString::fromStdU16String(list.items[i]->text.toU16String()));
+      box->setEditText(box->itemText(0));
       const bool silent = settings->Flags5 & kSilentMode;
       control->setSilent(silent);
-      if (QAction* item = browserPanel_->WBOptionsSilentMode) item->setChecked(silent);
+      if (QAction* item = window_.browserPanelCommands().WBOptionsSilentMode) item->setChecked(silent);
     }
     delete webBrowserRefreshTimer;
     webBrowserRefreshTimer = new QTimer(this);
     webBrowserRefreshTimer->setInterval(kRefreshInterval);
-    connect(webBrowserRefreshTimer, &QTimer::timeout, this, &MainWindow::onWebBrowserRefreshTick);
+    connect(webBrowserRefreshTimer, &QTimer::timeout, this, &BrowserPreview::onWebBrowserRefreshTick);
     webBrowserRefreshTimer->start();
     created = true;
   } catch (const std::exception& e) {
@@ -134,16 +148,95 @@ bool MainWindow::createWebBrowser() {
     const bool known = dynamic_cast<const WebBrowserUnavailable*>(&e) != nullptr;
     const std::u16string reason = QString::fromUtf8(e.what()).toStdU16String();
     if (known) why.setFooterInfo(reason.c_str(), 0);
-    showMessage(u"Could not create browser object. This feature requires Qt WebEngine.",
+    window_.showMessage(u"Could not create browser object. This feature requires Qt WebEngine.",
                 u"Orvane: Can't Create Web Browser Object", 1, u"Can't create browser object.", known ? &why : nullptr);
   }
   updateBrowserNavCaptions();
   return created;
 }
 
-int MainWindow::updatePreview(const char16_t* text, int flags) {
+void BrowserPreview::makeNavigationItems() {
+  QAction*& back = window_.WBBackBtn;
+  QAction*& forward = window_.WBForwardBtn;
+  QAction*& refresh = window_.WBRefreshBtn;
+  if (auto* bar = window_.WBMainPanel->findChild<QToolBar*>()) {
+    QAction* first = bar->actions().value(0);
+    QStyle* style = window_.style();
+    back = new QAction(style->standardIcon(QStyle::SP_ArrowBack), MainWindow::tr("Back"), bar);
+    back->setObjectName(QStringLiteral("WBBackBtn"));
+    forward = new QAction(style->standardIcon(QStyle::SP_ArrowForward), MainWindow::tr("Forward"), bar);
+    forward->setObjectName(QStringLiteral("WBForwardBtn"));
+    bar->insertActions(first, {back, forward});
+    refresh = bar->addAction(style->standardIcon(QStyle::SP_BrowserReload), MainWindow::tr("Refresh"));
+    refresh->setObjectName(QStringLiteral("WBRefreshBtn"));
+    connect(back, &QAction::triggered, this, [this] { goBackInBrowser(window_.WBBackBtn); });
+    connect(forward, &QAction::triggered, this, [this] { goForwardInBrowser(window_.WBForwardBtn); });
+    connect(refresh, &QAction::triggered, this, [this] { reloadBrowserPage(window_.WBRefreshBtn); });
+    connect(window_.WBStopBtn, &QAction::triggered, this, [this] {
+      if (webBrowser) webBrowser->stop();
+    });
+  }
+  if (QLineEdit* edit = window_.WBOpenCombo->lineEdit())
+    connect(edit, &QLineEdit::returnPressed, this, [this] { window_.browserPanelCommands().go(); });
+  updateBrowserNavCaptions();
+}
+
+void BrowserPreview::fitAddressBoxToPanel() {
+  QWidget* panel = window_.WBAddressBarPanel;
+  QComboBox* box = window_.WBOpenCombo;
+  if (!panel || !box) return;
+  const int width = std::max(panel->width() - scaleForDpi(2), scaleForDpi(50));
+  const int height = box->sizeHint().height();
+  box->setGeometry(0, std::max(0, (panel->height() - height) / 2), width, height);
+}
+
+void BrowserPreview::updateWebBrowserPanel(unsigned flags) {
+  MainWindow& w = window_;
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  RuntimeState* state = appEngineState();
+  const bool inBrowserDock = w.BrowserDock->isAncestorOf(w.browserDock) || w.PreviewDock->isAncestorOf(w.browserDock);
+  if (state && state->hasStateFlags(RuntimeState::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
+    settings->Flags40 &= ~0x100000u;
+  bool browserOn = settings->Flags40 & 0x100000;
+  if (browserOn && !createWebBrowser()) {
+    settings->Flags40 &= ~0x100000u;
+    w.updateViewToggleChecks();
+    browserOn = false;
+  }
+  if (browserOn) {
+    if (!browserTipPosted) {
+      browserTipPosted = true;
+      RuntimeState::postCommand(state, u"-PAUSE", 0);
+      RuntimeState::postCommand(state, u"-PAUSE", 0);
+      RuntimeState::postCommand(state, u"-IFACETIPFLAGINTEGRATEDBROWSER", RuntimeState::kPostUnique);
+    }
+    bool shownInPreviewMode = false;
+    if (w.browserDock->isHidden()) {
+      w.browserDock->show();
+      w.updateInterface(0x100);
+      shownInPreviewMode = settings->Flags2V45 & EditorSettings::kBrowserPreviewMode;
+    }
+    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) {
+      browserNavigated = true;
+      w.updatePreview(nullptr, 0x40);
+    }
+  } else {
+    if (!w.browserDock->isHidden()) {
+      stopWebBrowserAndWait(webBrowser, kBrowserStopAndWait);
+      w.browserDock->hide();
+      setFocusIfAllowed(w.activeEditView_);
+    }
+    QWidget* page = w.MainPageControl->currentWidget();
+    if (page == w.VertPreviewSheet || page == w.HorzPreviewSheet || page == w.BrowserSheet || page == w.PreviewSheet)
+      w.MainPageControl->setCurrentWidget(w.editorsPage);
+  }
+  if (settings->Flags4 & 0x20) selectWBSourceTab(0x43);
+}
+
+int BrowserPreview::updatePreview(const char16_t* text, int flags) {
   std::u16string address = text ? text : u"";
-  if (flags & 0x40) return updatePreview(nullptr, previewMode() ? 0x0f : 0x11);
+  if (flags & 0x40) return window_.updatePreview(nullptr, previewMode() ? 0x0f : 0x11);
   EditorSettings* settings = appSettings();
   RuntimeState* state = appEngineState();
   if (!(flags & 0x01) && settings && !(settings->Flags40 & kBrowserShown) && state &&
@@ -154,12 +247,12 @@ int MainWindow::updatePreview(const char16_t* text, int flags) {
   int result = 0;
   bool suppressed = false;
   if (flags & 0x08) {
-    Document* document = currentDocument();
+    Document* document = window_.currentDocument();
     if (!document) {
       previewedDocument = nullptr;
     } else {
       if (!document->hasText()) return 1;
-      const int written = writePreviewCopy(document);
+      const int written = window_.writePreviewCopy(document);
       if (written < 0) {
         address.clear();
         previewedDocument = nullptr;
@@ -184,7 +277,7 @@ int MainWindow::updatePreview(const char16_t* text, int flags) {
       }
     }
   }
-  if (flags & 0x10) address = WBOpenCombo->currentText().toStdU16String();
+  if (flags & 0x10) address = window_.WBOpenCombo->currentText().toStdU16String();
   if (address.empty()) return -1;
   const bool previewable = canPreviewAddress(address);
   if (webBrowser && previewable) {
@@ -194,7 +287,7 @@ int MainWindow::updatePreview(const char16_t* text, int flags) {
       if (!browser) return result;
     }
     if (!browser->isBusy()) {
-      bool ready = browser->isPageComplete() && WBMainPanel->isVisible();
+      bool ready = browser->isPageComplete() && window_.WBMainPanel->isVisible();
       if (!ready) {
         waitForInputThenProcessEvents(200);
         waitForWebBrowserReady(browser, ready);
@@ -205,7 +298,7 @@ int MainWindow::updatePreview(const char16_t* text, int flags) {
     browserNavigated = true;
   }
   if (previewable) {
-    if (flags & 0x02) WBOpenCombo->setEditText(QString::fromStdU16String(address));
+    if (flags & 0x02) window_.WBOpenCombo->setEditText(QString::fromStdU16String(address));
     if ((flags & 0x04) && webBrowserRefreshTimer) {
       webBrowserRefreshTimer->stop();
       webBrowserRefreshTimer->start();
@@ -214,7 +307,7 @@ int MainWindow::updatePreview(const char16_t* text, int flags) {
   return result;
 }
 
-bool MainWindow::canPreviewDocument(Document* document, int flags) {
+bool BrowserPreview::canPreviewDocument(Document* document, int flags) {
   if (!(flags & 0x01) || !document) return false;
   StrStoreW extension(0, size_t(0));
   document->getDocumentTitle(extension, 0x80);
@@ -223,28 +316,28 @@ bool MainWindow::canPreviewDocument(Document* document, int flags) {
   return false;
 }
 
-bool MainWindow::canPreviewAddress(const std::u16string& address) {
+bool BrowserPreview::canPreviewAddress(const std::u16string& address) {
   const QString text = QString::fromStdU16String(address);
   if (extensionListed(addressExtension(text))) return true;
   // A local file of another type is not shown; a web address or a relative name is.
   return !text.startsWith(QLatin1Char('/'));
 }
 
-void MainWindow::reloadBrowserPage(QObject* sender) {
+void BrowserPreview::reloadBrowserPage(QObject* sender) {
   if (!browserNavigated) return;
   QPointer<QWidget> focused = QApplication::focusWidget();
   CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
-  Document* document = currentDocument();
+  Document* document = window_.currentDocument();
   if (previewMode() && document && !(document->flags & Document::kBrowserSource) &&
       canPreviewDocument(document, 0x05)) {
-    if (updatePreview(nullptr, 0x10f) != 3) return;
+    if (window_.updatePreview(nullptr, 0x10f) != 3) return;
   }
   if (webBrowser) {
     QPointer<WebBrowserControl> browser(webBrowser);
     stopWebBrowserAndWait(browser, kBrowserStopAndWait);
     if (browser && !browser->isBusy()) browser->refresh();
   }
-  QZWBDocumentComplete(sender, 2);
+  window_.copyPageSource(sender, 2);
   if (focused) focused->setFocus();
   EditorSettings* settings = appSettings();
   if (previewMode() && settings && (settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh) && webBrowserRefreshTimer) {
@@ -253,63 +346,77 @@ void MainWindow::reloadBrowserPage(QObject* sender) {
   }
 }
 
-void MainWindow::goBackInBrowser(QObject* sender) {
+void BrowserPreview::goBackInBrowser(QObject* sender) {
   if (previewMode())
-    tabs_->showPreviousDocument(sender);
+    window_.tabCommands().showPreviousDocument(sender);
   else if (webBrowser)
     webBrowser->goBack();
 }
 
-void MainWindow::goForwardInBrowser(QObject* sender) {
+void BrowserPreview::goForwardInBrowser(QObject* sender) {
   if (previewMode())
-    tabs_->showNextDocument(sender);
+    window_.tabCommands().showNextDocument(sender);
   else if (webBrowser)
     webBrowser->goForward();
 }
 
-int MainWindow::selectWBSourceTab(int flags) {
-  Document* current = currentDocument();
+void BrowserPreview::handleBackForward(int direction) {
+  EditorSettings* settings = appSettings();
+  const bool preview = settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
+  if (direction == 1) {
+    if (preview)
+      window_.tabCommands().showNextDocument();
+    else if (webBrowser)
+      webBrowser->goForward();
+  } else if (direction == 0) {
+    if (preview)
+      window_.tabCommands().showPreviousDocument();
+    else if (webBrowser)
+      webBrowser->goBack();
+  }
+}
+
+int BrowserPreview::selectWBSourceTab(int flags) {
+  Document* current = window_.currentDocument();
   if ((flags & 0x01) && current && (current->flags & Document::kBrowserSource)) return 1;
   Document* source = getWBSourceDocument(nullptr, (flags & 0x02) ? 0x03 : 0x01);
   if (!source) return (flags & 0x02) ? 2 : -1;
   unsigned selection = unsigned(flags & 0x40);
   EditorSettings* settings = appSettings();
   if ((flags & 0x02) && settings && (settings->Flags4 & kHideSourceTab)) selection |= 0xc000;
-  if (!tabsReady) return 6;
-  if (tabSelectionDepth > 0 && !(selection & 0x8000)) return 5;
-  ++tabSelectionDepth;
-  const int rc = selectTabWork(nullptr, source, selection);
-  --tabSelectionDepth;
+  if (!window_.tabsReady) return 6;
+  if (MainWindow::tabSelectionDepth > 0 && !(selection & 0x8000)) return 5;
+  ++MainWindow::tabSelectionDepth;
+  const int rc = window_.selectTabWork(nullptr, source, selection);
+  --MainWindow::tabSelectionDepth;
   return rc;
 }
 
-void MainWindow::updateBrowserNavCaptions() {
+void BrowserPreview::updateBrowserNavCaptions() {
   const bool preview = previewMode();
-  if (WBBackBtn) {
-    WBBackBtn->setText(preview ? tr("Preview Previous Document") : tr("Back"));
-    WBBackBtn->setToolTip(WBBackBtn->text());
+  QAction* back = window_.WBBackBtn;
+  QAction* forward = window_.WBForwardBtn;
+  if (back) {
+    back->setText(preview ? MainWindow::tr("Preview Previous Document") : MainWindow::tr("Back"));
+    back->setToolTip(back->text());
   }
-  if (WBForwardBtn) {
-    WBForwardBtn->setText(preview ? tr("Preview Next Document") : tr("Forward"));
-    WBForwardBtn->setToolTip(WBForwardBtn->text());
+  if (forward) {
+    forward->setText(preview ? MainWindow::tr("Preview Next Document") : MainWindow::tr("Forward"));
+    forward->setToolTip(forward->text());
   }
   // Preview mode steps through the documents: both ways are open.
   if (preview) {
-    if (WBBackBtn) WBBackBtn->setEnabled(true);
-    if (WBForwardBtn) WBForwardBtn->setEnabled(true);
+    if (back) back->setEnabled(true);
+    if (forward) forward->setEnabled(true);
   } else if (webBrowser) {
     onBrowserCommandStateChange();
   }
 }
 
-int MainWindow::writePreviewCopy(Document* document) {
+int BrowserPreview::writePreviewCopy(Document* document) {
   return document->writeToFile(nullptr, document->codePage, document->usePreamble, 4);
 }
 
-Document* MainWindow::webBrowserDocument() { return previewedDocument; }
-
-WebBrowserControl* MainWindow::webBrowserControl() { return webBrowser; }
-
-void MainWindow::refreshWebBrowser() {
+void BrowserPreview::refreshWebBrowser() {
   if (webBrowser) webBrowser->refresh();
 }
