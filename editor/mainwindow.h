@@ -15,7 +15,6 @@
 #pragma once
 
 #include <QIcon>
-#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -27,8 +26,6 @@
 
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
-#include "app/waits.h"
-#include "core/pointerarray.h"
 #include "core/stringarraystorew.h"
 #include "core/strstoreexw.h"
 #include "core/strstorew.h"
@@ -40,61 +37,36 @@
 #include "editor/browserpanel/browserpreview.h"
 #include "editor/commandfamilies.h"
 #include "editor/filechooser.h"
-#include "editor/findreplacedialog.h"
-#include "editor/gotolinedialog.h"
 #include "editor/idle/idlepass.h"
 #include "editor/idletasks.h"
 #include "editor/imagelist.h"
 #include "editor/mainwindowcontrols.h"
 #include "editor/mainwindowframe.h"
-#include "editor/selectiontools.h"
-#include "script/variablestore.h"
 
 class ClipboardWatch;
 class CursorStateGuard;
-class DocumentTabBar;
 class EditDocument;
 class EditView;
-class EditorSettings;
-class AsyncHttpClient;
-class UpdateCheckState;
-struct AutoUpdateRecord;
-class EditorOptionsRecord;
 class InserterItem;
 class LongLineNotice;
-class NoticeBar;
 class QPalette;
 class QAction;
-class QComboBox;
-class QDockWidget;
 class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QSplitter;
 class QTabBar;
-class QStatusBar;
-class QTabWidget;
-class QTimer;
-class QToolBar;
 class QKeyEvent;
-class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
-class SpellCheckComponent;
 class StatusText;
 class WindowDocking;
 enum class IndentCommand : uint8_t;
-class DialogSpellChecker;
-namespace orvane::platform {
-class CustomDictionary;
-}
 class RuntimeState;
 class WebBrowserControl;
 class WelcomeScreen;
-struct ControlPairRecord;
 struct MessageBoxRequest;
 
 class MainWindow : public QMainWindow,
