@@ -296,7 +296,6 @@ class MainWindow : public QMainWindow,
   //      second scratch pad (mainwindow_viewtoggles.cpp) ----
   void setUpViewToggles();
   void mainToolbarClosed();
-  void updateBrowserViewChecks() { browserPreview_->updateBrowserViewChecks(); }
   void scratchPadView2Resized();
 
   // ---- BatchWizardState, ExitSequenceHost: what the Batch Wizard's state and the exit sequence
@@ -428,7 +427,6 @@ class MainWindow : public QMainWindow,
   void updateOpenDocumentsPanel();
   void showDragDropWindow() override;
   void showResultsArea(int request, unsigned flags);
-  void updateWebBrowserPanel(unsigned flags) { browserPreview_->updateWebBrowserPanel(flags); }
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
   int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
@@ -555,15 +553,8 @@ class MainWindow : public QMainWindow,
   virtual bool programIsActiveApplication() const { return browserPreview_->programIsActiveApplication(); }
   virtual WebBrowserControl* webBrowserControl() { return browserPreview_->webBrowser; }
   int updatePreview(const char16_t* text, int flags) override { return browserPreview_->updatePreview(text, flags); }
-  void updateBrowserNavCaptions() { browserPreview_->updateBrowserNavCaptions(); }
-  BrowserSite browserPanelSite() const { return browserPreview_->browserPanelSite(); }
-  void dockBrowserPanel(BrowserSite site, int size) { browserPreview_->dockBrowserPanel(site, size); }
-  void quickDock(BrowserSite site) { browserPreview_->quickDock(site); }
   virtual bool addBrowserHistoryEntry(const std::u16string& address) {
     return browserPreview_->addBrowserHistoryEntry(address);
-  }
-  bool autoRefreshPreview(QObject* sender, int flags) {
-    return browserPreview_->autoRefreshPreview(sender, flags);
   }
 
   // ---- View settings, docking and panels (the docks are the docking's,

@@ -392,11 +392,11 @@ QLabel* MainWindow::linkInfoLabel(LinkInfoLabel which) {
 // ---- Asked by the browser panel commands ----
 
 // The browser panel's place, the browser and the preview are the window's.
-WindowFrame::BrowserSite MainWindowFrame::browserPanelSite() const { return window_.browserPanelSite(); }
+WindowFrame::BrowserSite MainWindowFrame::browserPanelSite() const { return window_.browserPreview().browserPanelSite(); }
 
-void MainWindowFrame::dockBrowserPanel(BrowserSite site, int size) { window_.dockBrowserPanel(site, size); }
+void MainWindowFrame::dockBrowserPanel(BrowserSite site, int size) { window_.browserPreview().dockBrowserPanel(site, size); }
 
-void MainWindowFrame::quickDock(BrowserSite site) { window_.quickDock(site); }
+void MainWindowFrame::quickDock(BrowserSite site) { window_.browserPreview().quickDock(site); }
 
 bool MainWindowFrame::browserPageInFront() {
   QWidget* page = window_.MainPageControl->currentWidget();
@@ -420,18 +420,18 @@ QComboBox* MainWindowFrame::browserAddressBox() { return window_.WBOpenCombo; }
 
 WebBrowserControl* MainWindowFrame::webBrowserControl() { return window_.webBrowserControl(); }
 
-void MainWindowFrame::updateWebBrowserPanel(unsigned flags) { window_.updateWebBrowserPanel(flags); }
+void MainWindowFrame::updateWebBrowserPanel(unsigned flags) { window_.browserPreview().updateWebBrowserPanel(flags); }
 
-void MainWindowFrame::updateBrowserViewChecks() { window_.updateBrowserViewChecks(); }
+void MainWindowFrame::updateBrowserViewChecks() { window_.browserPreview().updateBrowserViewChecks(); }
 
-void MainWindowFrame::updateBrowserNavCaptions() { window_.updateBrowserNavCaptions(); }
+void MainWindowFrame::updateBrowserNavCaptions() { window_.browserPreview().updateBrowserNavCaptions(); }
 
 int MainWindowFrame::updatePreview(const char16_t* text, int flags) {
   return window_.updatePreview(text, flags);
 }
 
 bool MainWindowFrame::autoRefreshPreview(QObject* sender, int flags) {
-  return window_.autoRefreshPreview(sender, flags);
+  return window_.browserPreview().autoRefreshPreview(sender, flags);
 }
 
 bool MainWindowFrame::addBrowserHistoryEntry(const std::u16string& address) {

@@ -167,7 +167,7 @@ void MainWindow::applyViewSettings(int whatWord) {
   // The View menu's checks, the split view and the browser panel.
   updateViewToggleChecks();
   applySplitViewSetting();
-  updateWebBrowserPanel(what);
+  browserPreview_->updateWebBrowserPanel(what);
   // The main page control's tabs.
   MainPageControl->tabBar()->setVisible(settings->Flags4 & EditorSettings::kEditorMainTabs);
   // A full interface refresh when asked; drawing and the gate come back when the change ends.

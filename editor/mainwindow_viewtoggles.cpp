@@ -50,7 +50,8 @@ void MainWindow::setUpViewToggles() {
   // The main toolbar, the second scratch pad and the browser's check marks.
   connect(mainToolbar->toggleViewAction(), &QAction::triggered, this, &MainWindow::mainToolbarClosed);
   scratchPadView2->installEventFilter(new ScratchPadWidth(this));
-  connect(MainPageControl, &QTabWidget::currentChanged, this, &MainWindow::updateBrowserViewChecks);
+  connect(MainPageControl, &QTabWidget::currentChanged, this,
+          [this] { browserPreview_->updateBrowserViewChecks(); });
 }
 
 // ---- The main toolbar and the browser items ----

@@ -104,7 +104,7 @@ class BrowserPanelReal : public ::testing::Test {
     settings()->Flags2V45 &= ~EditorSettings::kBrowserPreviewMode;
     settings()->Flags2V45 |= EditorSettings::kBrowserAutoValidate;
     settings()->Flags40 |= kShown;
-    window->updateWebBrowserPanel(0x8);
+    window->browserPreview().updateWebBrowserPanel(0x8);
     ASSERT_NE(window->browserPreview().webBrowser, nullptr);
   }
   // Goes to an address as the user does (address box and Go) and waits for the page.
@@ -258,7 +258,7 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
       u"<p>The document being edited, shown by the integrated browser on the Preview page.</p></body></html>\n";
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
   settings()->Flags40 &= ~kShown;
-  window->updateWebBrowserPanel(0);
+  window->browserPreview().updateWebBrowserPanel(0);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
   EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->browserDock));
   QPointer<WebBrowserControl> browser(window->browserPreview().webBrowser);
@@ -268,7 +268,7 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   EXPECT_TRUE(window->browserDock->isVisible());
   EXPECT_FALSE(saveScreenshot(window, "browser-preview-page").empty());
   window->MainPageControl->setCurrentWidget(window->editorsPage);
-  window->dockBrowserPanel(MainWindow::BrowserSite::Right, 500);
+  window->browserPreview().dockBrowserPanel(MainWindow::BrowserSite::Right, 500);
 }
 
 TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {

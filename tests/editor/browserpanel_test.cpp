@@ -133,8 +133,8 @@ class BrowserPanelTest : public ::testing::Test {
   void TearDown() override {
     window->MainPageControl->setCurrentWidget(window->editorsPage);
     settings()->Flags40 &= ~kShown;
-    window->updateWebBrowserPanel(0);
-    window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
+    window->browserPreview().updateWebBrowserPanel(0);
+    window->browserPreview().dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
     delete window->browserPreview().webBrowser;
     window->browserPreview().webBrowser = nullptr;
     window->browserPreview().browserNavigated = false;
@@ -147,7 +147,7 @@ class BrowserPanelTest : public ::testing::Test {
     settings()->Flags2V45 = preview ? (settings()->Flags2V45 | EditorSettings::kBrowserPreviewMode)
                                     : (settings()->Flags2V45 & ~EditorSettings::kBrowserPreviewMode);
     settings()->Flags40 |= kShown;
-    window->updateWebBrowserPanel(0);
+    window->browserPreview().updateWebBrowserPanel(0);
     ASSERT_NE(browser, nullptr);
   }
   Document* openText(const char16_t* text) {
@@ -258,7 +258,7 @@ TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
   // A refresh reloads the copy shown.
   auto refreshed = [&](int flags) {
     const int before = browser->refreshes;
-    const bool answer = window->autoRefreshPreview(nullptr, flags);
+    const bool answer = window->browserPreview().autoRefreshPreview(nullptr, flags);
     EXPECT_EQ(answer, browser->refreshes > before);
     return answer;
   };
@@ -413,7 +413,7 @@ TEST_F(BrowserPanelTest, SplitPagesShowTheBrowserBesideTheEditors) {
   pages->setCurrentWidget(window->HorzPreviewSheet);
   EXPECT_EQ(window->dockWidgetArea(window->browserDock), Qt::BottomDockWidgetArea);
   EXPECT_TRUE(settings()->Flags40 & kShown);
-  window->dockBrowserPanel(MainWindow::BrowserSite::Left, 200);
+  window->browserPreview().dockBrowserPanel(MainWindow::BrowserSite::Left, 200);
   pages->setCurrentWidget(window->editorsPage);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_FALSE(window->browserDock->isHidden());

@@ -628,7 +628,7 @@ class BrowserTest : public FilesTest {
   }
   void TearDown() override {
     settings()->Flags40 &= ~0x100000u;
-    window->updateWebBrowserPanel(0);
+    window->browserPreview().updateWebBrowserPanel(0);
     delete window->browserPreview().webBrowser;
     window->browserPreview().webBrowser = nullptr;
     BrowserPreview::setWebBrowserFactory({});
@@ -664,7 +664,7 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
   Document* unsaved = openText(u"<p>unsaved</p>");
   // Preview mode: the browser is made, its panel shown, and the document's copy shown.
   settings()->Flags40 |= 0x100000;
-  window->updateWebBrowserPanel(0);
+  window->browserPreview().updateWebBrowserPanel(0);
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(settings()->Flags40 & 0x100000);
   EXPECT_FALSE(window->browserDock->isHidden());
@@ -735,7 +735,7 @@ TEST_F(BrowserTest, TypedAddressesAndTheAddressList) {
 TEST_F(BrowserTest, NoBrowserCanBeMade) {
   BrowserPreview::setWebBrowserFactory({});
   settings()->Flags40 |= 0x100000;
-  window->updateWebBrowserPanel(0x8);
+  window->browserPreview().updateWebBrowserPanel(0x8);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Could not create browser object. This feature requires Qt WebEngine.");
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Can't Create Web Browser Object");

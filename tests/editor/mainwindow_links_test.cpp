@@ -536,7 +536,7 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   // The browser panel hidden again for the tests after this one.
   settings->Flags40 = flags40;
   settings->Flags2V45 = flags2;
-  window->updateWebBrowserPanel(0);
+  window->browserPreview().updateWebBrowserPanel(0);
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   const QStringList messages = openPopup();
   EXPECT_FALSE(messages.contains(QStringLiteral("Open Link in &Editor")));

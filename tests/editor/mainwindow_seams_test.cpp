@@ -145,8 +145,8 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   document->resultHandle = -1;
   // The browser goes back to its dock at the right, hidden.
   appSettings()->Flags40 &= ~0x100000u;
-  window->updateWebBrowserPanel(0);
-  window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
+  window->browserPreview().updateWebBrowserPanel(0);
+  window->browserPreview().dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
   delete window->browserPreview().webBrowser;
   window->browserPreview().webBrowser = nullptr;
   BrowserPreview::setWebBrowserFactory({});

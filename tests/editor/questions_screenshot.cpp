@@ -1684,7 +1684,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   EXPECT_TRUE(screenshotTaken);
   // The browser hidden again (F8's setting), for what runs after.
   settings->Flags40 &= ~kBrowserShown;
-  window->updateWebBrowserPanel(0);
+  window->browserPreview().updateWebBrowserPanel(0);
   fs::remove(log);
   fs::remove(theirs);
   fs::remove(theirList);

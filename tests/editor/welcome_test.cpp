@@ -182,8 +182,8 @@ TEST_F(WelcomeTest, EachChoice) {
   // The browser goes back to its dock at the right, hidden, for the tests after.
   window->MainPageControl->setCurrentIndex(0);
   appSettings()->Flags40 &= ~0x100000u;
-  window->updateWebBrowserPanel(0);
-  window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
+  window->browserPreview().updateWebBrowserPanel(0);
+  window->browserPreview().dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
   delete window->browserPreview().webBrowser;
   window->browserPreview().webBrowser = nullptr;
   BrowserPreview::setWebBrowserFactory({});
