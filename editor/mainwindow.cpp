@@ -73,6 +73,9 @@
 
 namespace {
 
+// The engine's exception text when the loader reported success without a library.
+constexpr const char16_t* kCannotLoadEngine = u"Cannot continue - cannot load required DLL - please try reinstalling";
+
 MainWindow* gMainWindowInstance = nullptr;
 MainWindow::EngineLoader gEngineLoader;
 QPointer<InstanceChannel> editorInstanceChannel;

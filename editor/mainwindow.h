@@ -79,17 +79,11 @@ class MainWindow : public QMainWindow,
   Q_OBJECT
 
  public:
-  // The engine's exception text when the loader reported success without a library.
-  static constexpr const char16_t* kCannotLoadEngine = u"Cannot continue - cannot load required DLL - please try reinstalling";
   // The interface layout's registry key and value (our own; a value of another form is ignored).
   static constexpr const char16_t* kInterfaceKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Interface";
   static constexpr const char16_t* kLayoutValue = u"QtWindowState";
   // Default caption of showMessage.
   static constexpr const char16_t* kDefaultCaption = u"Orvane Ruv";
-
-  // Bits of mainWindowFlags.
-  static constexpr uint32_t kFirstIdleSetUpDone = 0x01;
-  static constexpr uint32_t kTextEditorLookedFor = 0x04;
 
   explicit MainWindow(QWidget* owner = nullptr);
   ~MainWindow() override;
@@ -463,7 +457,6 @@ class MainWindow : public QMainWindow,
   QWidget* fileEncodingDialog = nullptr;
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
-  uint32_t mainWindowFlags = 0;
   bool messageLineColouring = false;
   // ---- The queue's "-SearchNext" and the find dialog's record ----
  public:
