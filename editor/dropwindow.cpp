@@ -37,6 +37,7 @@
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
+#include "editor/tools/toolcommands.h"
 
 namespace {
 
@@ -270,7 +271,9 @@ void DropWindow::DragDropZarerizuzEngineOptionsClick() {
 
 void DropWindow::DragDropHTMLConfigurationEditorClick() { openConfigurationEditor(this, 4, 0x2); }
 
-void DropWindow::DragDropBatchWizardClick() { main_->openBatchWizardWindow(DragDropBatchWizard); }
+void DropWindow::DragDropBatchWizardClick() {
+  main_->toolCommands().openBatchWizard(DragDropBatchWizard);
+}
 
 // ---- Mouse and drops ----
 

@@ -209,8 +209,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     browserPreview_ = new BrowserPreview(*this);
     buildFileAndBrowserItems();
     buildExitItem();
-    buildEditingCommandItems();
     buildToolCommandItems();
+    view_->makeRefreshItem();
     tools_->makeLateItems();
     edit_->makeItems();
     quitTimer = named(new QTimer(this), "Timer1");
@@ -334,9 +334,15 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     options_->makeOptionsButton(mainToolbar);
     files_->makeNewItemAndButtons();
     tidy_->makeItems();
-    setUpToolsMenuCommands();
+    tools_->makeToolsMenuItems();
+    // View > Menus: the Drag and Drop menu's switch, first in the submenu.
+    dragDrop_->makeMenuSwitch(findChild<QMenu*>(QStringLiteral("ViewMenus")));
     spelling_->makeItems();
-    setUpSmallHandlers();
+    // The Options menu's word-wrap items and the developer submenu's; the toolbar copies of Close
+    // and Print.
+    view_->makeOptionsItems();
+    save_->makeCloseButtons();
+    tools_->makePrintButtonCopy();
     applyDesktopLook();
   } catch (...) {
     // The engine state outlives this window: its records must not point at the strips that go now.

@@ -286,11 +286,9 @@ class MainWindow : public QMainWindow,
   // The modified state of the document in the active view: status panel, tab mark, caption.
   void editDocumentChanged(EditDocument* document);
 
-  // ---- The view commands' Edit menu items among the window's, the main toolbar's close and the
-  //      second scratch pad (mainwindow_viewtoggles.cpp) ----
+  // ---- The view commands' Edit menu items among the window's and the second scratch pad
+  //      (mainwindow_viewtoggles.cpp) ----
   void setUpViewToggles();
-  void mainToolbarClosed();
-  void scratchPadView2Resized();
 
   // ---- BatchWizardState, ExitSequenceHost: what the Batch Wizard's state and the exit sequence
   // ask of the window ----
@@ -369,8 +367,6 @@ class MainWindow : public QMainWindow,
   static inline int tabSelectionDepth = 0;
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
-  // The toolbar copies of main-menu commands, and the view commands' Options menu items.
-  void setUpSmallHandlers();
   // Tab, Shift+Tab and the indent commands of a document view, routed by the selection, Use Tab
   // Character, Smart Indent and the Shift key (indentcommands.h). True when the window carried the
   // command out, false when it is the view's own.
@@ -578,8 +574,6 @@ class MainWindow : public QMainWindow,
   bool updateMainCaption(std::u16string* caption) override;
   // Dropped local files, in the order dropped (folders are skipped but counted).
   virtual void handleDropFiles(const QStringList& files);
-  void resetLinkCheckCache();
-  void openBatchWizardWindow(QObject* sender = nullptr);
 
   // Changes on disk and the recent files, as the lower layers reach the file commands (flags and
   // results as theirs).
@@ -597,22 +591,6 @@ class MainWindow : public QMainWindow,
   // current document once the program has started.
   void validateFromInformationPanel(QObject* sender);
 
-  // ---- The outside programs' start (mainwindow_toolsmenu.cpp) ----
-  // Starts an outside program with an argument list, no shell; true when it started (tests
-  // replace it).
-  using ExternalProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
-  static void setExternalProgramStarter(ExternalProgramStarter starter);
-  static bool startExternalProgram(const QString& program, const QStringList& arguments);
-
-  // ---- The Tools menu's popup and the developer submenu's Crash (mainwindow_toolsmenu.cpp) ----
-  void setUpToolsMenuCommands();
-  // Enables the Tools menu's document commands by the active document; the first time hides the
-  // outside editor's command when there is none.
-  void updateToolsMenu();
-  // "Crash" in the hidden developer submenu: does nothing.
-  void ignoreCrashItem();
-
-
  protected:
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
   // pop-up.
@@ -622,18 +600,12 @@ class MainWindow : public QMainWindow,
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 
-  // ---- The generic pop-up menu's popup, small File and browser commands
-  // (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
+  // ---- The results window's tabs (mainwindow_toolcommands.cpp) ----
  public:
-  void GenericEditPopupPopup();
-
-  // ---- The results window's tabs, the repaint and the external viewer (mainwindow_toolcommands.cpp) ----
   void showNextResultsPage();
   void showPreviousResultsPage();
-  void repaintWindow();
 
  protected:
-  void buildEditingCommandItems();
   void buildToolCommandItems();
 
  private:

@@ -1,5 +1,5 @@
-// The main window's caption, files dropped on the window, and the Reset Link Cache and Batch Wizard
-// commands.
+// The main window's caption, files dropped on the window, and the wiring of the File, Tools and
+// browser items that several families and parts share.
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,10 +23,13 @@
 #include "document/editview.h"
 #include "editor/documenttabs.h"
 #include "editor/files/filecommands.h"
+#include "editor/files/savecommands.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/opendocuments/opendocumentscommands.h"
+#include "editor/tools/toolcommands.h"
 
 const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document) {
   if (!programMayAct()) {
@@ -97,33 +100,18 @@ void MainWindow::handleDropFiles(const QStringList& files) {
   updateMainCaption(nullptr, nullptr);
 }
 
-void MainWindow::resetLinkCheckCache() { engineForgetLinkCheckCache(); }
-
-void MainWindow::openBatchWizardWindow(QObject* sender) {
-  RuntimeState* state = appEngineState();
-  if (!state || !state->startupFinished.load()) return;
-  ShowBatchWizard(sender, 0);
-}
-
 void MainWindow::buildFileAndBrowserItems() {
-  const auto add = [](QWidget* menu, const char* name, const QString& caption, const QString& hint) {
-    auto* item = new QAction(caption, menu);
-    item->setObjectName(QString::fromLatin1(name));
-    item->setStatusTip(hint);
-    item->setToolTip(hint);
-    menu->addAction(item);
-    return item;
-  };
   // The editor pop-up menu's Reload runs the file commands' Reload.
   connect(idlePass_->EditorPopupReload, &QAction::triggered, files_, [this] { files_->reload(); });
-  // View, Tools, the results pop-up and the Open Documents pane.
-  QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
-  wizard->setShortcut(QKeySequence(Qt::Key_F2));
-  connect(wizard, &QAction::triggered, this, [this, wizard] { openBatchWizardWindow(wizard); });
-  QAction* resetCache = add(ResultsTabsPopup, "ResultsPopupResetLinkCache", tr("&Reset Link Cache"),
-                            tr("Causes all links to be rechecked at the next link check."));
-  connect(resetCache, &QAction::triggered, this, [this] { resetLinkCheckCache(); });
+  // Tools, the results pop-up and the Open Documents pane with its pop-up's Save and Close.
+  tools_->makeBatchWizardItem();
+  links_->makeResetCacheItem(ResultsTabsPopup);
   openDocuments_->makeListItems();
+  if (OpenDocsPopup) {
+    QAction* head = OpenDocsPopup->actions().value(0);
+    if (save_->OpenedSave) OpenDocsPopup->insertAction(head, save_->OpenedSave);
+    openDocuments_->makePopupItems(OpenDocsPopup, head, save_->OpenedSave, tools_->copyListedPathItem);
+  }
   // The browser toolbar's Back, Forward and Refresh, with Stop and the address box's Enter.
   browserPreview_->makeNavigationItems();
 }

@@ -43,6 +43,7 @@
 #include "editor/spelling/spellingcommands.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tidy/tidycommands.h"
+#include "editor/tools/externalprogram.h"
 #include "editor/tools/toolcommands.h"
 #include "editor/troubleshooting.h"
 #include "editor/updates/updatecommands.h"
@@ -251,6 +252,10 @@ void MainWindowFrame::openLinkAtCaret(QObject* control, int flags) {
   window_.tools_->openLinkAtCaret(control, flags);
 }
 
+void MainWindowFrame::updateGenericPopupToolItems(QObject* control) {
+  window_.tools_->updatePopupItems(control);
+}
+
 // ---- Asked by the tab commands ----
 
 int MainWindowFrame::closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) {
@@ -302,7 +307,7 @@ void MainWindowFrame::saveBeforeOutsideProgram(QObject* sender, Document* docume
 }
 
 bool MainWindowFrame::startOutsideProgram(const QString& program, const QStringList& arguments) {
-  return MainWindow::startExternalProgram(program, arguments);
+  return startExternalProgram(program, arguments);
 }
 
 // ---- Asked by the results commands ----
@@ -754,6 +759,18 @@ int MainWindowFrame::insertAroundSelection(const char16_t* start, const char16_t
 }
 
 QTreeWidget* MainWindowFrame::openDocumentsList() { return window_.OpenedListView; }
+
+void MainWindowFrame::updateOtherToolsMenuItems(bool blank, bool readOnly) {
+  SpellingCommands& spelling = *window_.spelling_;
+  if (QAction* check = spelling.ToolsSpellCheck)
+    check->setEnabled(spelling.queryEditViewState(nullptr, 2, nullptr));
+  for (QAction* item :
+       {window_.validation_->validateStyleSheetItem, window_.validation_->validateWithBatchWizardItem})
+    if (item) item->setEnabled(!blank);
+  for (const char* name : {"ToolsTidy", "ToolsTidyNoDialog"})
+    if (auto* item = window_.findChild<QAction*>(QString::fromLatin1(name)))
+      item->setEnabled(!blank && !readOnly);
+}
 
 // ---- Asked by the file browser commands ----
 

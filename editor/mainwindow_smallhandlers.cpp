@@ -1,13 +1,8 @@
 // Small handlers of the main window: the document views' Tab and indent commands while text is
-// selected, and the toolbar buttons that offer a main-menu command (they run that command and
-// follow its enabled state).
+// selected, and the read-only guard of the commands that change text.
 #include <QAction>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QStyle>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -16,46 +11,16 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/indentcommands.h"
-#include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/selection/selectioncommands.h"
-#include "editor/tools/toolcommands.h"
 #include "editor/selectiontools.h"
-#include "editor/view/viewcommands.h"
 
 namespace {
 
 constexpr uint32_t kUseTabCharacter = EditorSettings::kUseTabCharacter;  // Flags40
 constexpr uint32_t kSmartIndent = EditorSettings::kSmartIndent;    // Flags4
 
-// A toolbar button for a main-menu command: it runs the command and is enabled with it.
-QAction* commandCopy(QObject* owner, const char* name, QAction* source, const QString& caption) {
-  auto* copy = new QAction(source ? source->icon() : QIcon(), caption, owner);
-  copy->setObjectName(QString::fromLatin1(name));
-  if (source) {
-    copy->setEnabled(source->isEnabled());
-    QObject::connect(source, &QAction::enabledChanged, copy, &QAction::setEnabled);
-    QObject::connect(copy, &QAction::triggered, source, &QAction::trigger);
-  }
-  return copy;
-}
-
 }  // namespace
-
-void MainWindow::setUpSmallHandlers() {
-  // The view commands' word-wrap items in the Options menu and the developer submenu's item.
-  view_->makeOptionsItems();
-
-  // The File toolbar's Close and Print, at their places among the file commands' buttons; the
-  // Editor toolbar's small Close first.
-  QAction* close = commandCopy(fileToolbar, "FileCloseBtn", save_->FileClose, tr("Close"));
-  if (close->icon().isNull()) close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  frame_->place(Container::FileToolbar, close);
-  frame_->place(Container::FileToolbar, commandCopy(fileToolbar, "FilePrintSubmenuBtn", tools_->printItem, tr("Print")));
-  QAction* smallClose = commandCopy(editorToolbar, "FileCloseSmallBtn", save_->FileClose, tr("Close"));
-  smallClose->setIcon(close->icon());
-  editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);
-}
 
 bool MainWindow::viewBeforeCommand(EditView* view, QKeyEvent* event) {
   if (!view || !event || view->isListActive()) return false;

@@ -1,5 +1,4 @@
-// The main window's small commands of the View menu: stepping through the results window's tabs,
-// the repaint, and the browser's address width following its panel.
+// The main window's small commands of the View menu: stepping through the results window's tabs.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -40,23 +39,6 @@ bool started() {
   return programMayAct() && state && state->startupFinished.load();
 }
 
-// Calls the handler whenever the watched widget changes its size.
-class ResizeWatcher : public QObject {
- public:
-  ResizeWatcher(QWidget* watched, std::function<void()> handler) : QObject(watched), handler_(std::move(handler)) {
-    watched->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) handler_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> handler_;
-};
-
 }  // namespace
 
 void MainWindow::buildToolCommandItems() {
@@ -72,7 +54,7 @@ void MainWindow::buildToolCommandItems() {
     return item;
   };
 
-  // ---- View: the results tabs, the repaint ----
+  // ---- View: the results tabs ----
   const auto viewCommand = [&](const char* name, const QString& caption, const QString& text, QKeySequence key,
                                void (MainWindow::*handler)()) {
     QAction* item = placeItem(ViewMenu, nullptr, name, caption);
@@ -88,9 +70,6 @@ void MainWindow::buildToolCommandItems() {
   QAction* previous = viewCommand("ViewPreviousResultsPage", tr("Previous Results Window Tab"),
                                   tr("Show the previous tab of the results window. (Alt+Left)"),
                                   QKeySequence(Qt::ALT | Qt::Key_Left), &MainWindow::showPreviousResultsPage);
-  viewCommand("ViewRefreshMainWindow", tr("Refresh Main Window"),
-              tr("Repaint the main editor window in case of display corruption."), QKeySequence(),
-              &MainWindow::repaintWindow);
   if (editorToolbar) {
     const auto button = [&](QAction* item, const char* name, QStyle::StandardPixmap picture) {
       QAction* tool = editorToolbar->addAction(QApplication::style()->standardIcon(picture), item->text());
@@ -101,8 +80,6 @@ void MainWindow::buildToolCommandItems() {
     button(previous, "ViewPreviousResultsPageBtn", QStyle::SP_ArrowLeft);
     button(next, "ViewNextResultsPageBtn", QStyle::SP_ArrowRight);
   }
-  // ---- The browser's address field follows its panel's width ----
-  if (WBAddressBarPanel) new ResizeWatcher(WBAddressBarPanel, [this] { browserPreview_->fitAddressBoxToPanel(); });
 }
 
 // ==== The results window's tabs ====
@@ -142,11 +119,4 @@ void MainWindow::showPreviousResultsPage() {
   }
   const int index = steppedVisibleTab(ResultsPageControl, -1);
   if (index >= 0) ResultsPageControl->setCurrentIndex(index);
-}
-
-// ==== The repaint ====
-
-void MainWindow::repaintWindow() {
-  for (QWidget* child : findChildren<QWidget*>()) child->update();
-  repaint();
 }

@@ -50,6 +50,7 @@ class MainWindowFrame final : public WindowFrame {
   bool hasLinkAtCaret(QObject* control) override;
   void copyLinkAtCaret(QObject* control, int flags) override;
   void openLinkAtCaret(QObject* control, int flags) override;
+  void updateGenericPopupToolItems(QObject* control) override;
 
   // Asked by the tab commands.
   int closeDocumentTab(QTabBar* tabs, Document* document, unsigned flags) override;
@@ -175,6 +176,7 @@ class MainWindowFrame final : public WindowFrame {
   bool chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) override;
   int insertAroundSelection(const char16_t* start, const char16_t* end, int options) override;
   QTreeWidget* openDocumentsList() override;
+  void updateOtherToolsMenuItems(bool blank, bool readOnly) override;
 
   // Asked by the file browser commands.
   QDockWidget* fileBrowserDock(int pane) override;

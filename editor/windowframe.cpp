@@ -48,6 +48,17 @@ QAction* CommandFamily::makeMenuItem(QMenu* menu, const char* name, const QStrin
   return item;
 }
 
+QAction* CommandFamily::makeCopyItem(QObject* owner, const char* name, QAction* source, const QString& text) {
+  auto* copy = new QAction(source ? source->icon() : QIcon(), text, owner);
+  copy->setObjectName(QString::fromLatin1(name));
+  if (source) {
+    copy->setEnabled(source->isEnabled());
+    QObject::connect(source, &QAction::enabledChanged, copy, &QAction::setEnabled);
+    QObject::connect(copy, &QAction::triggered, source, &QAction::trigger);
+  }
+  return copy;
+}
+
 namespace {
 
 // An item's name in the order: its own, its submenu's, or that of the widget it shows.

@@ -171,6 +171,9 @@ class WindowFrame {
   virtual bool hasLinkAtCaret(QObject* control) = 0;
   virtual void copyLinkAtCaret(QObject* control, int flags) = 0;
   virtual void openLinkAtCaret(QObject* control, int flags) = 0;
+  // The generic pop-up menu opens on a control: the tools commands' link and Print items in it
+  // follow the control.
+  virtual void updateGenericPopupToolItems(QObject* control) = 0;
 
   // ---- Asked by the tab commands ----
   // Closes a document's tab (flags as the window's closing of a file's tab).
@@ -401,6 +404,9 @@ class WindowFrame {
   virtual int insertAroundSelection(const char16_t* start, const char16_t* end, int options) = 0;
   // The Open Documents list.
   virtual QTreeWidget* openDocumentsList() = 0;
+  // The Tools menu opens: the other families' document commands in it follow the active document
+  // (blank: it holds no text; readOnly: it may not be written).
+  virtual void updateOtherToolsMenuItems(bool blank, bool readOnly) = 0;
 
   // ---- Asked by the file browser commands ----
   // A file-browser pane's dockable panel (pane 1 or 2); its widget is the pane's splitter.
@@ -436,6 +442,9 @@ class CommandFamily : public QObject {
   // An item added at the end of a menu of the family's own.
   QAction* makeMenuItem(QMenu* menu, const char* name, const QString& text, const QString& hint = QString(),
                         const QKeySequence& keys = QKeySequence());
+  // A second item for source (a toolbar's button for a menu's command), owned by owner: it runs
+  // source and is enabled with it, and takes its icon.
+  QAction* makeCopyItem(QObject* owner, const char* name, QAction* source, const QString& text);
 
   WindowFrame& frame_;
 };

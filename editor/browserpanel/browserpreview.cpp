@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -43,6 +44,24 @@
 #include "editor/tabs/tabcommands.h"
 
 namespace {
+
+// Calls the handler whenever the watched widget changes its size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QWidget* watched, std::function<void()> handler)
+      : QObject(watched), handler_(std::move(handler)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) handler_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> handler_;
+};
 
 BrowserPreview::WebBrowserFactory& browserFactory() {
   static BrowserPreview::WebBrowserFactory factory;
@@ -179,6 +198,9 @@ void BrowserPreview::makeNavigationItems() {
   if (QLineEdit* edit = window_.WBOpenCombo->lineEdit())
     connect(edit, &QLineEdit::returnPressed, this, [this] { window_.browserPanelCommands().go(); });
   updateBrowserNavCaptions();
+  // The address box follows its panel's width.
+  if (window_.WBAddressBarPanel)
+    new ResizeWatcher(window_.WBAddressBarPanel, [this] { fitAddressBoxToPanel(); });
 }
 
 void BrowserPreview::fitAddressBoxToPanel() {

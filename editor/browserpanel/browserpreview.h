@@ -37,7 +37,8 @@ class BrowserPreview : public QObject {
   static void setWebBrowserFactory(WebBrowserFactory factory);
   bool createWebBrowser();
   // Makes the browser toolbar's Back, Forward and Refresh and connects them with Stop and the
-  // address box's Enter (once, from the window's construction).
+  // address box's Enter, and has the address box follow its panel's width (once, from the
+  // window's construction).
   void makeNavigationItems();
   // The address box fills the width of its panel on the browser toolbar.
   void fitAddressBoxToPanel();

@@ -1,7 +1,8 @@
 // Undo and redo (with the whole-document copies that engine tools leave behind), Cut, Copy and
 // Paste with their busy-clipboard retry, the ten numbered bookmarks, the Edit menu's state as it
 // opens and the help of the selected text's commands: their items and what they do. And the
-// editor's pop-up menu, the menu of both document views and both tab strips.
+// editor's pop-up menu, the menu of both document views and both tab strips, and the generic
+// pop-up menu of the other text controls as it opens.
 #include "editor/edit/editcommands.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -161,6 +163,7 @@ void EditCommands::makeItems() {
   connect(genericPaste, &QAction::triggered, this, [this, genericPaste] { paste(genericPaste); });
   QMenu* generic = frame_.containerMenu(Container::GenericPopup);
   generic->insertSeparator(generic->actions().value(generic->actions().indexOf(genericPaste) + 1));
+  connect(generic, &QMenu::aboutToShow, this, &EditCommands::updateGenericPopupMenu);
 
   // The bookmark submenus: their items are made by the first idle pass. The Go to items show
   // which bookmarks are set while their menu is open; their keys stay with the command, which
@@ -575,6 +578,46 @@ void EditCommands::makePopupMenu() {
       selectionItem->setEnabled(view && view->selectionAvailable());
     });
   }
+}
+
+namespace {
+
+// The control the generic pop-up menu was opened on, when it is an edit view or a memo.
+QObject* genericPopupControl(QMenu* menu) {
+  QObject* control = menu ? menu->property("popupControl").value<QObject*>() : nullptr;
+  if (qobject_cast<EditView*>(control) || qobject_cast<QPlainTextEdit*>(control)) return control;
+  return nullptr;
+}
+
+}  // namespace
+
+void EditCommands::updateGenericPopupMenu() {
+  QMenu* popup = frame_.containerMenu(Container::GenericPopup);
+  QObject* control = genericPopupControl(popup);
+  if (!control) return;
+  // The menu works on the control it was opened on.
+  if (auto* widget = qobject_cast<QWidget*>(control)) trySetActiveControl(frame_.frameWidget(), widget);
+  const QList<QAction*> items = popup->actions();
+  const auto item = [&items](const char* name) -> QAction* {
+    for (QAction* action : items)
+      if (action->objectName() == QLatin1String(name)) return action;
+    return nullptr;
+  };
+  const auto set = [&](const char* name, bool visible, bool enabled) {
+    if (QAction* action = item(name)) {
+      action->setVisible(visible);
+      action->setEnabled(enabled);
+    }
+  };
+  frame_.updateGenericPopupToolItems(control);
+  const bool readOnly = editIsReadOnly(control);
+  const bool selection = editIsSelectionAvailable(control);
+  const bool blank = editIsBlank(control);
+  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+  set("GenericMemoPopupPaste", true, !readOnly && clipboard && clipboard->hasText());
+  set("GenericMemoPopupCut", true, !readOnly && selection);
+  set("GenericMemoPopupCopy", true, selection);
+  set("GenericMemoPopupSelectAll", true, !blank);
 }
 
 void EditCommands::updatePopupMenu() {

@@ -1,5 +1,5 @@
 // Undo and Redo, Cut, Copy and Paste, the bookmarks and the editor's own help, and the editor's
-// pop-up menu.
+// and the generic pop-up menus.
 #pragma once
 
 #include <functional>
@@ -18,7 +18,7 @@ class EditCommands : public CommandFamily {
 
   // Makes Undo and Redo with the major-change items, Cut, Copy and Paste (the Edit menu, the main
   // toolbar, both pop-up menus and the hidden keys), the bookmark submenus and the Help item of
-  // the editor pop-up's Selection submenu.
+  // the editor pop-up's Selection submenu; the generic pop-up menu follows its control as it opens.
   void makeItems();
   // Gives the document views the window's editing keys and the bookmarks' markers.
   void connectViews(EditView* primary, EditView* secondary);
@@ -60,6 +60,9 @@ class EditCommands : public CommandFamily {
   // The pop-up menu as it opens, on the active edit view: the link items show only on a web link;
   // the other items follow the view, the clipboard and the current document.
   void updatePopupMenu();
+  // The generic pop-up menu as it opens on an edit view or a memo (none other: it is left as it
+  // is): that control becomes the active one, and the items follow it and the clipboard.
+  void updateGenericPopupMenu();
   // Open File: the file named on the first line of the active view's selection (relative to a
   // saved document's folder) opens in a new tab.
   void openSelectedFileName();

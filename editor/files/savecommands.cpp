@@ -17,9 +17,11 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <optional>
@@ -553,6 +555,18 @@ void SaveCommands::makeItems() {
                           tr("Close all open documents. (Shift+Ctrl+W)"),
                           QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_W));
   connect(FileCloseAll, &QAction::triggered, this, &SaveCommands::closeAll);
+}
+
+void SaveCommands::makeCloseButtons() {
+  QToolBar* fileToolbar = frame_.containerToolbar(Container::FileToolbar);
+  QAction* close = makeCopyItem(fileToolbar, "FileCloseBtn", FileClose, tr("Close"));
+  if (close->icon().isNull())
+    close->setIcon(frame_.frameWidget()->style()->standardIcon(QStyle::SP_DialogCloseButton));
+  frame_.place(Container::FileToolbar, close);
+  QToolBar* editorToolbar = frame_.containerToolbar(Container::EditorToolbar);
+  QAction* smallClose = makeCopyItem(editorToolbar, "FileCloseSmallBtn", FileClose, tr("Close"));
+  smallClose->setIcon(close->icon());
+  editorToolbar->insertAction(editorToolbar->actions().value(0), smallClose);
 }
 
 void SaveCommands::updateItems(bool saveAllOn, const Document* document) {

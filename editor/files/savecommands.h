@@ -20,6 +20,9 @@ class SaveCommands : public CommandFamily {
   // Makes the File menu's save and close items, the main toolbar's Save and Save All buttons, the
   // editor pop-up menu's Save and the open-documents list's Save.
   void makeItems();
+  // Makes the File toolbar's Close button and the editor toolbar's small Close (first on it), which
+  // run Close and are enabled with it.
+  void makeCloseButtons();
   // Makes the export submenus and items of the results pop-up menu (the results menu places them;
   // the results tabs' pop-up menu gets the copy and save submenus) and takes Ctrl+C from the
   // results window's message lists and trees.

@@ -2,7 +2,8 @@
 // (and the checker's start for a Batch Wizard job), the Check and Stop commands following the
 // checker's state, the page's toolbar and link information panel, the list's selection, its
 // double-click search for the link in the document and its column sort, the link-checking
-// options, help and support forum, the link information panel's switch, and the column chooser.
+// options, help and support forum, the link information panel's switch, the column chooser, and
+// the results pop-up's Reset Link Cache.
 //
 // The checker runs on the engine's threads. The program queues the document's links, starts the
 // checker with a link-check job whose two lines name the instance channel and the window
@@ -276,6 +277,16 @@ void LinkCommands::stopCheckingLinks() {
   frame_.setStatusBarText(u"Stopping link check... please wait...", 4);
   // No automatic check starts again on the results shown.
   if (Document* shown = resultViewTag(page_.list)) shown->setNeedsResultsRefresh(true, 1);
+}
+
+void LinkCommands::makeResetCacheItem(QMenu* popup) {
+  ResultsPopupResetLinkCache = makeMenuItem(popup, "ResultsPopupResetLinkCache", tr("&Reset Link Cache"),
+                                            tr("Causes all links to be rechecked at the next link check."));
+  connect(ResultsPopupResetLinkCache, &QAction::triggered, this, &LinkCommands::resetLinkCheckCache);
+}
+
+void LinkCommands::resetLinkCheckCache() {
+  engineForgetLinkCheckCache();
 }
 
 void LinkCommands::updateItems() {

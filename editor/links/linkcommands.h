@@ -15,7 +15,8 @@ class QTreeWidgetItem;
 // The Links page's commands: the link check of the current document (and the checker's start for
 // a Batch Wizard job), Check and Stop following the checker's state, the page's toolbar and link
 // information panel, the list's selection, double-click search and column sort, the link-checking
-// options, help and support forum, the link information panel's switch and the column chooser.
+// options, help and support forum, the link information panel's switch, the column chooser and
+// Reset Link Cache.
 class LinkCommands : public CommandFamily {
  public:
   explicit LinkCommands(WindowFrame& frame);
@@ -48,6 +49,12 @@ class LinkCommands : public CommandFamily {
   // validation result (or the rest of its intake).
   int runLinkCheck(int flags);
   void stopCheckingLinks();
+  // Makes Reset Link Cache at the end of a results pop-up menu (the results commands give it its
+  // place among the Links items later).
+  void makeResetCacheItem(QMenu* popup);
+  // Reset Link Cache: the engine forgets the links it checked, so that the next check checks
+  // every link again.
+  void resetLinkCheckCache();
   // Check Links and Stop follow the checker's state and the current document's links.
   void updateItems();
   // The Batch Wizard's start of the checker (flags 0x10: the fourth argument 0; 0x20: job flag
@@ -75,6 +82,7 @@ class LinkCommands : public CommandFamily {
   QAction* ResultsPopupCheckLinks = nullptr;
   QAction* ResultsPopupStopCheckingLinks = nullptr;
   QAction* ResultsPopupNetworkOptions = nullptr;
+  QAction* ResultsPopupResetLinkCache = nullptr;
   QMenu* LinksColumns = nullptr;
 
  private:

@@ -1,13 +1,15 @@
 // The Tools menu and small single commands: the outside editor, printing, the engine's text tools, Insert
 // Color and Close Complete.
 //
-// Printing: Print (the File menu, the main toolbar's button with the print options and the preview
-// in its drop-down, and the generic pop-up menu), printer and page set-up, the print options and
-// the print preview with its window's placement. The engine's text tools of the Tools menu and
-// Convert Text File Format. The hand-off of the current document to an outside text editor (found
-// in the user's settings or the store's machine-wide keys, started without a shell). The Tags
-// menu's Insert Color and XHTML Basic 1.0 declaration. Close Complete. The document path commands
-// (copy the path, open the folder) and the link under the caret (copy it, open it).
+// The Tools menu as it opens follows the active document; Tools > Batch Wizard shows the Batch
+// Wizard. Printing: Print (the File menu, the main toolbar's button with the print options and the
+// preview in its drop-down, the File toolbar's button and the generic pop-up menu), printer and
+// page set-up, the print options and the print preview with its window's placement. The engine's
+// text tools of the Tools menu and Convert Text File Format. The hand-off of the current document
+// to an outside text editor (found in the user's settings or the store's machine-wide keys,
+// started without a shell). The Tags menu's Insert Color and XHTML Basic 1.0 declaration. Close
+// Complete. The document path commands (copy the path, open the folder) and the link under the
+// caret (copy it, open it).
 #include "editor/tools/toolcommands.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -34,12 +37,14 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "app/enginedialogs.h"
 #include "app/errorreporters.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
 #include "app/printeroptions.h"
 #include "app/productfacts.h"
 #include "app/runtimestate.h"
+#include "app/waits.h"
 #include "app/windowplacement.h"
 #include "core/charclass.h"
 #include "core/exceptions.h"
@@ -339,7 +344,7 @@ void ToolCommands::makeLateItems() {
     connect(basic, &QAction::triggered, this, [this, basic] { insertXhtmlBasicDeclaration(basic); });
 }
 
-void ToolCommands::makeTextEditorItems() {
+void ToolCommands::makeToolsMenuItems() {
   QMenu* tools = frame_.containerMenu(Container::ToolsMenu);
   tools->addSeparator()->setObjectName(QStringLiteral("N30"));
   const QString hint = tr("Edit with UEStudio or UltraEdit (requires UEStudio or UltraEdit).");
@@ -353,6 +358,20 @@ void ToolCommands::makeTextEditorItems() {
           [this] { editWithTextEditor(editWithTextEditorItem); });
   textEditorSeparator = tools->addSeparator();
   textEditorSeparator->setObjectName(QStringLiteral("ToolsUltraEditSep"));
+  connect(tools, &QMenu::aboutToShow, this, [this] { updateToolsMenu(); });
+}
+
+void ToolCommands::makeBatchWizardItem() {
+  QAction* wizard =
+      makeMenuItem(frame_.containerMenu(Container::ToolsMenu), "ToolsBatchWizard", tr("&Batch Wizard"),
+                   tr("View or open the Batch Wizard... (F2)"), QKeySequence(Qt::Key_F2));
+  connect(wizard, &QAction::triggered, this, [this, wizard] { openBatchWizard(wizard); });
+}
+
+void ToolCommands::makePrintButtonCopy() {
+  QToolBar* fileToolbar = frame_.containerToolbar(Container::FileToolbar);
+  frame_.place(Container::FileToolbar,
+               makeCopyItem(fileToolbar, "FilePrintSubmenuBtn", printItem, tr("Print")));
 }
 
 void ToolCommands::updateItems(bool hasText) {
@@ -360,7 +379,15 @@ void ToolCommands::updateItems(bool hasText) {
   printItem->setEnabled(hasText);
 }
 
-void ToolCommands::updateToolsMenuItems(bool blank, bool readOnly) {
+void ToolCommands::updateToolsMenu() {
+  RuntimeState* state = appEngineState();
+  EditView* view = frame_.activeEditView();
+  if (!editorApplication || !state || state->shuttingDown.load() || isApplicationTerminating() || !view)
+    return;
+  EditDocument* text = view->editDocument();
+  const std::vector<std::u16string> lines = text ? text->lines() : std::vector<std::u16string>();
+  const bool blank = editAreAllLinesBlank(&lines);
+  const bool readOnly = text && text->readOnly();
   if (!toolsMenuPrepared) {
     toolsMenuPrepared = true;
     findTextEditor();
@@ -372,6 +399,7 @@ void ToolCommands::updateToolsMenuItems(bool blank, bool readOnly) {
   editWithTextEditorItem->setEnabled(!blank);
   for (QAction* item : {lowercaseItem, uppercaseItem, removeTagsItem, templateItem, quoteItem})
     item->setEnabled(!blank && !readOnly);
+  frame_.updateOtherToolsMenuItems(blank, readOnly);
 }
 
 void ToolCommands::updatePopupItems(QObject* control) {
@@ -694,6 +722,14 @@ void ToolCommands::insertColor(QObject* sender) {
 void ToolCommands::insertXhtmlBasicDeclaration(QObject* sender) {
   frame_.insertAroundSelection(kXhtmlBasic10Declaration, u"", 3);
   frame_.rememberItemForRepeatLast(sender);
+}
+
+// ==== The Batch Wizard ====
+
+void ToolCommands::openBatchWizard(QObject* sender) {
+  RuntimeState* state = appEngineState();
+  if (!state || !state->startupFinished.load()) return;
+  ShowBatchWizard(sender, 0);
 }
 
 // ==== Close Complete ====

@@ -1,5 +1,5 @@
-// The Tools menu and small single commands: the outside editor, printing, the engine's text tools, Insert
-// Color and Close Complete.
+// The Tools menu and small single commands: the outside editor, the Batch Wizard's item, printing, the
+// engine's text tools, Insert Color and Close Complete.
 #pragma once
 
 #include <functional>
@@ -30,13 +30,19 @@ class ToolCommands : public CommandFamily {
   // Makes what needs the arranged File menu and the Tags menu: Print Preview after Print, the Print
   // button's drop-down, and the commands of the Tags menu's Insert Color and XHTML Basic 1.0 items.
   void makeLateItems();
-  // Makes the outside text editor's item at the end of the Tools menu, between separators.
-  void makeTextEditorItems();
+  // Makes the outside text editor's item at the end of the Tools menu, between separators, and has
+  // the Tools menu's document commands follow the active document each time it opens.
+  void makeToolsMenuItems();
+  // Makes the Tools menu's Batch Wizard item (at the end of the menu as it stands).
+  void makeBatchWizardItem();
+  // Makes the File toolbar's Print button, which runs Print and is enabled with it.
+  void makePrintButtonCopy();
   // Print and the Print button follow whether the active view holds any text.
   void updateItems(bool hasText);
-  // The Tools menu is about to show: the first time the outside editor's item goes when there is
-  // none; the outside editor needs a document with text, the text tools a writable one.
-  void updateToolsMenuItems(bool blank, bool readOnly);
+  // The Tools menu is about to show (the active edit view judges it): the first time the outside
+  // editor's item goes when there is none; the outside editor needs a document with text, the text
+  // tools a writable one; the other families' document commands in the menu follow too.
+  void updateToolsMenu();
   // The generic pop-up menu on a control: the link items show when the caret stands on a link,
   // Print only for an edit view (enabled when it holds text).
   void updatePopupItems(QObject* control);
@@ -82,6 +88,10 @@ class ToolCommands : public CommandFamily {
   // Shows the colour dialog; true and the colour when the user chose one (tests script it).
   using ColorDialogRunner = std::function<bool(QColorDialog* dialog, QColor& chosen)>;
   static void setColorDialogRunner(ColorDialogRunner runner);
+
+  // ---- The Batch Wizard ----
+  // Tools > Batch Wizard: shows the Batch Wizard (made on first use) once the program has started.
+  void openBatchWizard(QObject* sender = nullptr);
 
   // ---- Close Complete ----
   // Closes every validated document without errors or warnings.

@@ -1,8 +1,8 @@
 // The View menu's commands: the display toggles, word wrap, the gutter bars, the toolbars, panels
-// and status bar, the external viewer, the Edit menu's Fold submenu and Clear Highlights, the clicks on the
-// status bar's position and INS fields and the splitters' remembered positions. A toggle flips one bit of a
-// settings word and has the window apply the settings again; the bit is what the settings keep
-// between runs and what the menus show as a check mark.
+// and status bar, the external viewer, the window's repaint, the Edit menu's Fold submenu and Clear
+// Highlights, the clicks on the status bar's position and INS fields and the splitters' remembered
+// positions. A toggle flips one bit of a settings word and has the window apply the settings again;
+// the bit is what the settings keep between runs and what the menus show as a check mark.
 #include "editor/view/viewcommands.h"
 
 #include <QAction>
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QToolBar>
 
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
@@ -283,6 +284,10 @@ void ViewCommands::makeEditMenuItems() {
   for (QLabel* field : {parts.caretPosition, parts.insertMode}) field->installEventFilter(clicks);
   connect(parts.viewsSplitter, &QSplitter::splitterMoved, this, &ViewCommands::rememberViewsSplit);
   connect(parts.structureSplitter, &QSplitter::splitterMoved, this, &ViewCommands::rememberStructureSplit);
+
+  // The main toolbar's own close (its toggle in the docks' pop-up menu).
+  QToolBar* mainToolbar = frame_.containerToolbar(Container::MainToolbar);
+  connect(mainToolbar->toggleViewAction(), &QAction::triggered, this, &ViewCommands::mainToolbarToggled);
 }
 
 void ViewCommands::makeOptionsItems() {
@@ -296,10 +301,19 @@ void ViewCommands::makeOptionsItems() {
                     tr("Wrap lines at the right margin line instead of the window's edge."));
   connect(OptionsWrapAtMargin, &QAction::triggered, this, &ViewCommands::toggleWrapAtMargin);
 
-  // The developer-only submenu (hidden).
-  OstrelProcessSomething = makeMenuItem(frame_.viewParts().developerMenu, "OstrelProcessSomething",
-                                        QStringLiteral("Process Something"));
+  // The developer-only submenu (hidden for good): Crash and Process Something, which do nothing.
+  QMenu* developer = frame_.viewParts().developerMenu;
+  CrashItem = makeMenuItem(developer, "CrashItem", tr("Crash"));
+  connect(CrashItem, &QAction::triggered, this, &ViewCommands::ignoreCrashItem);
+  OstrelProcessSomething =
+      makeMenuItem(developer, "OstrelProcessSomething", QStringLiteral("Process Something"));
   connect(OstrelProcessSomething, &QAction::triggered, this, &ViewCommands::processSomething);
+}
+
+void ViewCommands::makeRefreshItem() {
+  ViewRefreshMainWindow = makeItem(Container::ViewMenu, "ViewRefreshMainWindow", tr("Refresh Main Window"),
+                                   tr("Repaint the main editor window in case of display corruption."));
+  connect(ViewRefreshMainWindow, &QAction::triggered, this, &ViewCommands::repaintWindow);
 }
 
 // ---- Check marks ----
@@ -512,6 +526,14 @@ void ViewCommands::showAllGutterBars() {
 // The developer-only submenu is hidden and disabled: its item has no work.
 void ViewCommands::processSomething() {}
 
+void ViewCommands::ignoreCrashItem() {}
+
+void ViewCommands::repaintWindow() {
+  QWidget* window = frame_.frameWidget();
+  for (QWidget* child : window->findChildren<QWidget*>()) child->update();
+  window->repaint();
+}
+
 // ---- The external viewer ----
 
 void ViewCommands::viewInExternalViewer(QObject* sender) {
@@ -562,6 +584,15 @@ void ViewCommands::toggleFileToolbar() {
 
 void ViewCommands::toggleMainToolbar() {
   if (flip(&EditorSettings::Flags40, EditorSettings::kMainToolbar)) frame_.applyViewSettings(0);
+}
+
+void ViewCommands::mainToolbarToggled() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  const bool hidden = frame_.containerToolbar(Container::MainToolbar)->isHidden();
+  settings->Flags40 = hidden ? (settings->Flags40 & ~EditorSettings::kMainToolbar)
+                             : (settings->Flags40 | EditorSettings::kMainToolbar);
+  frame_.applyViewSettings(0);
 }
 
 void ViewCommands::showAllToolbars() {

@@ -1,5 +1,5 @@
 // The View menu's commands: the display toggles, word wrap, the gutter bars, folding, the toolbars,
-// panels and status bar, the external viewer and the status bar's fields.
+// panels and status bar, the external viewer, the window's repaint and the status bar's fields.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,13 @@ class ViewCommands : public CommandFamily {
   // toolbar's view buttons and the status bar's pop-up item. The Windows submenu exists.
   void makeItems();
   // Makes the Edit menu's Fold submenu and Clear Highlights, the hidden Gutter item at the end of
-  // the View menu, and takes the status bar fields' clicks and the splitters' moves.
+  // the View menu, and takes the status bar fields' clicks, the splitters' moves and the main
+  // toolbar's own close.
   void makeEditMenuItems();
-  // Makes the Options menu's word-wrap items and the developer submenu's item.
+  // Makes the Options menu's word-wrap items and the developer submenu's items.
   void makeOptionsItems();
+  // Makes the View menu's Refresh Main Window (after the results window's tab items).
+  void makeRefreshItem();
 
   // The external viewer's items follow whether the active view's document has text.
   void updateItems(bool hasText);
@@ -64,8 +67,11 @@ class ViewCommands : public CommandFamily {
   void toggleWrapAtMargin();
   // All gutter bars (code folding, bookmarks, line numbers) at any time.
   void showAllGutterBars();
-  // The developer-only submenu's item: nothing.
+  // The developer-only submenu's items: nothing.
   void processSomething();
+  void ignoreCrashItem();
+  // Refresh Main Window: repaints the window and every control in it (against display corruption).
+  void repaintWindow();
 
   // Opens the current document with the desktop's program for its type, saving it first when it
   // must be (asked, or at once when the options say so; sender: the item used, as the save takes it).
@@ -75,6 +81,8 @@ class ViewCommands : public CommandFamily {
   void toggleEditorToolbar();
   void toggleFileToolbar();
   void toggleMainToolbar();
+  // The main toolbar was closed or shown by its own toggle: the setting follows it.
+  void mainToolbarToggled();
   void showAllToolbars();
   void hideAllToolbars();
   void toggleLargeIcons();
@@ -163,8 +171,11 @@ class ViewCommands : public CommandFamily {
   QAction* EditFoldUnfoldAllHere = nullptr;
   QAction* EditFoldUnfoldTopsHere = nullptr;
   QAction* EditClearHighlights = nullptr;
-  // The developer-only submenu's item.
+  // The developer-only submenu's items.
   QAction* OstrelProcessSomething = nullptr;
+  QAction* CrashItem = nullptr;
+  // The View menu's repaint.
+  QAction* ViewRefreshMainWindow = nullptr;
 
  private:
   // Flips a bit of a settings word; false when there are no settings.

@@ -496,13 +496,13 @@ TEST_F(EditCommandsTest, GenericPopupWorksOnTheControlItWasOpenedOn) {
   other->setCursorPosition(0, 10);
   window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(other));
   EXPECT_TRUE(window->toolCommands().hasLinkAtCaret(other));
-  window->GenericEditPopupPopup();
+  window->editCommands().updateGenericPopupMenu();
   EXPECT_TRUE(item("GenericEditPopupCopyLink")->isVisible());
   EXPECT_EQ(window->GenericEditPopup->actions().value(0)->objectName(), QStringLiteral("GenericEditPopupCopyLink"));
   item("GenericEditPopupCopyLink")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://b.example/?q=1&amp;r=2"));  // never decoded
   other->setCursorPosition(0, 1);
-  window->GenericEditPopupPopup();
+  window->editCommands().updateGenericPopupMenu();
   EXPECT_FALSE(item("GenericEditPopupCopyLink")->isVisible());
   EXPECT_FALSE(item("GenericEditPopupOpenLinkSep")->isVisible());
   other->setEditDocument(window->scratchPadDocument(1));

@@ -28,6 +28,7 @@
 #include "document/webrequest.h"
 #include "editor/documenttabbar.h"
 #include "editor/files/filecommands.h"
+#include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
@@ -313,7 +314,7 @@ TEST_F(FilesTest, BackForwardLastDocumentAndLinkCache) {
   EXPECT_EQ(strip()->currentIndex(), 0);
   for (int i = 1; i < strip()->count(); ++i) strip()->setTabVisible(i, true);
 
-  window->resetLinkCheckCache();
+  window->linkCommands().resetLinkCheckCache();
   EXPECT_EQ(started->engine->callsOf("QELSetInteger3"), std::vector<std::string>{"QELSetInteger3(16001, 0)"});
 }
 

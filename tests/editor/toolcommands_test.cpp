@@ -38,6 +38,7 @@
 #include "document/editview.h"
 #include "editor/externalsave.h"
 #include "editor/filechooser.h"
+#include "editor/edit/editcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tools/toolcommands.h"
@@ -545,7 +546,7 @@ TEST_F(ToolCommandsTest, GenericPopupItemStatesFollowTheControl) {
       memo.setTextCursor(caret);
     }
     window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(row.control));
-    window->GenericEditPopupPopup();
+    window->editCommands().updateGenericPopupMenu();
     EXPECT_EQ(state("GenericEditPopupCopyLink"), row.copyLink);
     EXPECT_EQ(state("GenericMemoPopupCut"), row.cut);
     EXPECT_EQ(state("GenericMemoPopupCopy"), row.copy);

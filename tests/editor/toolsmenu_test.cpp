@@ -16,6 +16,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tools/externalprogram.h"
 #include "editor/tools/toolcommands.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -42,12 +43,12 @@ class ToolsMenuTest : public StartedWindowSuite<MainWindow> {
     window->toolCommands().textEditorPath.reset();
     started.clear();
     boxes.reset();
-    MainWindow::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
+    setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
       started.emplace_back(program, arguments);
       return startResult;
     });
   }
-  void TearDown() override { MainWindow::setExternalProgramStarter({}); }
+  void TearDown() override { setExternalProgramStarter({}); }
   static void clearStore() {
     Registry machine;
     machine.setRootKey(HKEY_LOCAL_MACHINE);

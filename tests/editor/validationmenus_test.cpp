@@ -24,6 +24,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/options/optionscommands.h"
+#include "editor/tools/externalprogram.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -537,7 +538,7 @@ class TopStyleTest : public ValidationMenusTest {
     store.setRootKey(HKEY_LOCAL_MACHINE);
     for (const char16_t* key : {kKey1, kKey2, kKey3}) store.deleteKey(key);
     window->validationCommands().topStylePath.reset();
-    MainWindow::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
+    setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
       started.emplace_back(program, arguments);
       return startResult;
     });
@@ -547,7 +548,7 @@ class TopStyleTest : public ValidationMenusTest {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
-  void TearDown() override { MainWindow::setExternalProgramStarter({}); }
+  void TearDown() override { setExternalProgramStarter({}); }
   static void put(const char16_t* key, const char16_t* name, const QString& value) {
     Registry store;
     store.setRootKey(HKEY_LOCAL_MACHINE);
