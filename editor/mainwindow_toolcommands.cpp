@@ -1,5 +1,5 @@
-// The main window's small commands of the View menu: stepping through the results window's tabs,
-// the repaint, and the browser's address width following its panel.
+// The main window's small commands of the View menu: the repaint (the results commands make the
+// results window's tab steps among them), and the browser's address width following its panel.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -31,14 +31,10 @@
 #include "editor/mainenginecalls.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultscommands.h"
 #include "editor/validation/validationcommands.h"
 
 namespace {
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return programMayAct() && state && state->startupFinished.load();
-}
 
 // Calls the handler whenever the watched widget changes its size.
 class ResizeWatcher : public QObject {
@@ -81,67 +77,13 @@ void MainWindow::buildToolCommandItems() {
     connect(item, &QAction::triggered, this, handler);
     return item;
   };
-  ViewMenu->addSeparator();
-  QAction* next = viewCommand("ViewNextResultsPage", tr("Next Results Window Tab"),
-                              tr("Show the next tab of the results window. (Alt+Right)"),
-                              QKeySequence(Qt::ALT | Qt::Key_Right), &MainWindow::showNextResultsPage);
-  QAction* previous = viewCommand("ViewPreviousResultsPage", tr("Previous Results Window Tab"),
-                                  tr("Show the previous tab of the results window. (Alt+Left)"),
-                                  QKeySequence(Qt::ALT | Qt::Key_Left), &MainWindow::showPreviousResultsPage);
+  // The results commands' Next and Previous Results Window Tab with their buttons, after a separator.
+  results_->makeTabStepItems();
   viewCommand("ViewRefreshMainWindow", tr("Refresh Main Window"),
               tr("Repaint the main editor window in case of display corruption."), QKeySequence(),
               &MainWindow::repaintWindow);
-  if (editorToolbar) {
-    const auto button = [&](QAction* item, const char* name, QStyle::StandardPixmap picture) {
-      QAction* tool = editorToolbar->addAction(QApplication::style()->standardIcon(picture), item->text());
-      tool->setObjectName(QString::fromLatin1(name));
-      hint(tool, item->statusTip());
-      connect(tool, &QAction::triggered, item, &QAction::trigger);
-    };
-    button(previous, "ViewPreviousResultsPageBtn", QStyle::SP_ArrowLeft);
-    button(next, "ViewNextResultsPageBtn", QStyle::SP_ArrowRight);
-  }
   // ---- The browser's address field follows its panel's width ----
   if (WBAddressBarPanel) new ResizeWatcher(WBAddressBarPanel, [this] { browserPreview_->fitAddressBoxToPanel(); });
-}
-
-// ==== The results window's tabs ====
-
-namespace {
-
-// The next visible tab from the current one in the direction step (wrapping), or -1.
-int steppedVisibleTab(const QTabWidget* tabs, int step) {
-  const int count = tabs->count();
-  int index = tabs->currentIndex();
-  for (int tried = 0; tried < count; ++tried) {
-    index = ((index + step) % count + count) % count;
-    if (tabs->isTabVisible(index)) return index;
-  }
-  return -1;
-}
-
-}  // namespace
-
-void MainWindow::showNextResultsPage() {
-  if (!started() || !ResultsPageControl) return;
-  const EditorSettings* settings = appSettings();
-  if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
-    validation_->toggleResultsWindow();
-    return;
-  }
-  const int index = steppedVisibleTab(ResultsPageControl, 1);
-  if (index >= 0) ResultsPageControl->setCurrentIndex(index);
-}
-
-void MainWindow::showPreviousResultsPage() {
-  if (!started() || !ResultsPageControl) return;
-  const EditorSettings* settings = appSettings();
-  if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
-    validation_->toggleResultsWindow();
-    return;
-  }
-  const int index = steppedVisibleTab(ResultsPageControl, -1);
-  if (index >= 0) ResultsPageControl->setCurrentIndex(index);
 }
 
 // ==== The repaint ====
