@@ -441,7 +441,7 @@ void BM_BigPageValidationPaths(benchmark::State& state) {
       window->CloseALLFiles(0x2 | 0x8);
       untilIdle();
     };
-    onOpenedPage("a click on the Messages panel's caption", [&](Document*) { window->validateFromInformationPanel(nullptr); });
+    onOpenedPage("a click on the Messages panel's caption", [&](Document*) { window->validationCommands().validateFromInformationPanel(nullptr); });
     onOpenedPage("Next Message with no result yet", [&](Document*) { window->resultsCommands().ViewNextMessage->trigger(); });
     QAction modeItem;
     modeItem.setData(settings->getEngineConfigInteger());

@@ -15,6 +15,7 @@
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/search/searchcommands.h"
 #include "editor/selection/selectioncommands.h"
 #include "editor/spelling/spellingcommands.h"
@@ -190,6 +191,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     openDocuments_ = new OpenDocumentsCommands(*frame_);
     statusText_ = std::make_unique<StatusText>(*this, *frame_, *this);
     docking_ = std::make_unique<WindowDocking>(*this, *this, *frame_, *this);
+    resultsWindowSide_ = new ResultsWindowSide(this, *this, *frame_, *this, *this);
     dragDrop_ = new DragDropCommands(*frame_);
     welcomeScreen_ = std::make_unique<WelcomeScreen>(*this);
     clipboardWatch_ = new ClipboardWatch(*frame_);
@@ -209,7 +211,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     browserPreview_ = new BrowserPreview(*this);
     buildFileAndBrowserItems();
     buildExitItem();
-    buildToolCommandItems();
+    results_->makeTabStepItems();
     view_->makeRefreshItem();
     tools_->makeLateItems();
     edit_->makeItems();
@@ -273,8 +275,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // The document tab sets, then the panes, the results pages and the browser panel.
     buildTabSets();
     setUpPanes();
-    setUpMessageTrees();
-    setUpResultsPages();
+    resultsWindowSide_->setUpMessageTrees();
+    resultsWindowSide_->setUpPages();
+    tools_->makeEngineToolOptionsItem();
     links_->makeItems({.list = LinksListView,
                        .infoPanel = LinksPanel,
                        .link = LinkLabel,
@@ -283,7 +286,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                        .panelSwitch = view_->ViewLinkInfoPanel,
                        .columnsItem = results_->ViewResultsPagesLinksColumns,
                        .helpLinks = help_->Links});
-    buildResultsPopupMenu();
+    resultsWindowSide_->setUpPopupMenus();
     setUpSeams();
     tags_->makeItems(inserters_->TagsInsertAutoEndTag, inserters_->TagsInsertTimeDateSubmenu);
     browserPreview_->setUp();
@@ -419,7 +422,9 @@ void MainWindow::buildMenusAndToolbars() {
   // The window's command items follow the validation items in the menus they share.
   idlePass_ = std::make_unique<IdlePass>(*this);
   docking_->buildViewMenuItems();
-  buildSwitchItems();
+  // The Drag and Drop menu's switches and the results pop-up's Other Options.
+  dragDrop_->makeMenuItems(idlePass_->DragAndDropMenu);
+  results_->makeOtherOptionsItems(ResultsTabsPopup);
 }
 
 void MainWindow::buildEditorArea() {

@@ -64,6 +64,7 @@ class QModelIndex;
 class StatusText;
 class WindowDocking;
 enum class IndentCommand : uint8_t;
+class ResultsWindowSide;
 class RuntimeState;
 class WebBrowserControl;
 class WelcomeScreen;
@@ -416,7 +417,6 @@ class MainWindow : public QMainWindow,
   void updateStructurePanel();
   void updateOpenDocumentsPanel();
   void showDragDropWindow() override;
-  void showResultsArea(int request, unsigned flags);
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
   int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
@@ -453,7 +453,6 @@ class MainWindow : public QMainWindow,
   QWidget* fileEncodingDialog = nullptr;
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
-  bool messageLineColouring = false;
   // ---- The queue's "-SearchNext" and the find dialog's record ----
  public:
   // DeferredCommandHandler: the queue's "-SearchNext".
@@ -467,8 +466,8 @@ class MainWindow : public QMainWindow,
   class InserterSide;
   std::unique_ptr<InserterSide, void (*)(InserterSide*)> inserterSide_{nullptr, nullptr};
 
-  // ---- The results window's pages, captions and images as the documents reach them
-  //      (mainwindow_resultswindow.cpp) ----
+  // ---- The results window's pages, captions and images as the documents reach them, forwarded
+  //      to the results window's side (mainwindow_resultswindow.cpp) ----
  public:
   ResultsSheet activeResultsSheet() override;
   void setActiveResultsSheet(ResultsSheet sheet) override;
@@ -477,25 +476,14 @@ class MainWindow : public QMainWindow,
   bool structurePanelVisible() override;
   void setMessagesPanelCaption(const char16_t* caption) override;
   QLabel* messagesPanel() override { return MessagesPanel; }
-  // The page widget of a results page (null for None).
-  QWidget* resultsSheet(ResultsSheet sheet) const;
-  // A result view's image of an index: the view's own small images, else the message images.
   QIcon listImage(QTreeWidget* view, int index) override;
-
- protected:
-  // The message trees draw their nodes' markup with their images (set up once the views exist).
-  void setUpMessageTrees();
-
-  // ---- Sorting, message marks, stepping and the results pages ----
- public:
-  // Line colours of the edit views (mainwindow_lines.cpp): 1 the document views' handler, 2 the
-  // structure views'. A document view's line takes a position marker's colours, else (while
-  // message lines are coloured) its message kind's: 1 maroon/white, 2 yellow/black, 3 navy/white.
-  // A structure view's line takes only a position marker's.
+  // The edit views' line colours (the results window's side gives them).
   void attachLineAttributes(EditView* view, int which) override;
-  void documentLineAttributes(EditView* sender, int line, LineAttributes& attributes);
-  void resultsLineAttributes(EditView* sender, int line, LineAttributes& attributes);
   void invalidateEditViews(EditDocument* document) override;
+  // The results window's side (made in the constructor, a child of the window): its pages as the
+  // window wires them, the results area, and the edit views' line colours.
+  ResultsWindowSide* resultsWindowSide_ = nullptr;
+  ResultsWindowSide& resultsWindowSide() { return *resultsWindowSide_; }
 
   // Choosing and stepping messages: the document layer's seams, answered by the results commands
   // (mainwindow_frame.cpp).
@@ -505,25 +493,11 @@ class MainWindow : public QMainWindow,
   void groupedTreeDoubleClicked(QTreeWidget* tree) override;
   void stepMessage(QObject* sender, int options) override;
 
-  // The results window's pages as the window wires them, and small window services
-  // (mainwindow_resultpages.cpp).
+  // Small window services (mainwindow_seams.cpp).
  public:
-  // Wires the results window's pages, views and items (once, from the constructor).
-  void setUpResultsPages();
-  // Hands the results commands the other families' items their pop-up menus show (once, after the
-  // Links page's items are made).
-  void buildResultsPopupMenu();
-  // A click in a structure view moves the editor to the source of the structure line.
-  void structureViewMouseUp(QObject* sender, Qt::KeyboardModifiers modifiers);
   void saveWindowPlacement() override;
   void saveInterfaceSettings(int flags) override;
   void viewStatusChanged(EditView* sender) override;
-  // The status change with its parts: bit 0 the caret moved, bit 1 the view settings changed.
-  void editStatusChanged(EditView* sender, bool cursor, bool viewSettings);
-  void openEngineToolOptions();
-  void toggleJavaScriptLint();
-  QAction* ToolsToolsOptions = nullptr;
-  QAction* OptionsEnableJSLint = nullptr;
 
   // ---- The Links page's controls (the link commands make its items) ----
  public:
@@ -552,17 +526,10 @@ class MainWindow : public QMainWindow,
   WindowDocking& docking() { return *docking_; }
   // The docks' pop-up menu, the docking's.
   QMenu* createPopupMenu() override;
-  // Switch commands.
-  void toggleMessageSingleClick();
-  void toggleResultsSelect();
   // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
   void quitTimerTick();
-
- protected:
-  // The Drag and Drop menu's switches and the results pop-up's Other Options.
-  void buildSwitchItems();
 
 
   // ---- Caption, dropped files, changes on disk, recent lists and Open From Web ----
@@ -585,12 +552,7 @@ class MainWindow : public QMainWindow,
  protected:
   void buildFileAndBrowserItems();
 
-  // ---- The results window's information panels (mainwindow_menucommands.cpp) ----
  public:
-  // A click on the results window's information panels (MessagesPanel, LinksPanel) validates the
-  // current document once the program has started.
-  void validateFromInformationPanel(QObject* sender);
-
  protected:
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
   // pop-up.
@@ -602,11 +564,9 @@ class MainWindow : public QMainWindow,
 
   // ---- The results window's tabs (mainwindow_toolcommands.cpp) ----
  public:
-  void showNextResultsPage();
-  void showPreviousResultsPage();
+  // ---- The repaint and the external viewer (mainwindow_toolcommands.cpp) ----
 
  protected:
-  void buildToolCommandItems();
 
  private:
   void buildMenusAndToolbars();

@@ -344,6 +344,8 @@ ResultsPane MainWindowFrame::resultsPane() {
 
 uint64_t MainWindowFrame::tickCount() { return StatusText::tickCount(); }
 
+void MainWindowFrame::toggleResultsWindow() { window_.validationCommands().toggleResultsWindow(); }
+
 void MainWindowFrame::jumpToMessageFromView(QObject* sender, int flags) {
   window_.jumpToMessageFromView(sender, flags);
 }

@@ -34,6 +34,7 @@
 #include "editor/mainwindow.h"
 #include "editor/docking/windowdocking.h"
 #include "editor/results/resultscommands.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
@@ -97,8 +98,8 @@ int MainWindow::updateInterface(int maskWord) {
   if (mask & 0x80) {
     const bool colouring = options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting) &&
                            (!(settings->Flags5 & 0x10000) || (settings->Flags40 & EditorSettings::kResultsWindow));
-    if (colouring != messageLineColouring) {
-      messageLineColouring = colouring;
+    if (colouring != resultsWindowSide_->messageLineColouring) {
+      resultsWindowSide_->messageLineColouring = colouring;
       // The documents' line markers are rebuilt (or cleared) for the new state; the views are
       // redrawn.
       RuntimeState* state = appEngineState();
@@ -194,29 +195,6 @@ void MainWindow::updateOpenDocumentsPanel() {
   EditorSettings* settings = appSettings();
   if (settings)
     docking_->showPaneBySetting(openDocumentsDock, settings->Flags3 & EditorSettings::kOpenDocumentsPane);
-}
-
-void MainWindow::showResultsArea(int request, unsigned flags) {
-  if (programEnding()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  const bool shown = !ResultsPanel->isHidden();
-  if (request == -1) request = shown ? 1 : 0;
-  if (request == 0 && (shown || (flags & 0x1))) {
-    if (shown) settings->HorzSplit1Position = ResultsPanel->height();
-    ResultsPanel->hide();
-    return;
-  }
-  if (request == 1 && (!shown || (flags & 0x1))) {
-    ResultsPanel->show();
-    const int height =
-        WindowDocking::clampedResultsHeight(settings->HorzSplit1Position, EditorAndResultsPanel->height());
-    settings->HorzSplit1Position = height;
-    const int total = std::max(EditorResultsSplitter->height(), height + 1);
-    EditorResultsSplitter->setSizes({total - height, height});
-    if (!shown && appEngineState()->startupFinished.load())
-      RuntimeState::postCommand(appEngineState(), u"-IFACETIPFLAGRESULTSMESSAGETAB", RuntimeState::kPostUnique);
-  }
 }
 
 void MainWindow::applySplitViewSetting() {

@@ -17,13 +17,9 @@
 #include "document/editview.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/validation/validationcommands.h"
 
 namespace {
-
-bool commandsStarted() {
-  RuntimeState* state = appEngineState();
-  return state && state->startupFinished.load() && programMayAct();
-}
 
 // A left click on one of the results window's information panels.
 class PanelClickFilter : public QObject {
@@ -32,7 +28,7 @@ class PanelClickFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      window_->validateFromInformationPanel(watched);
+      window_->validationCommands().validateFromInformationPanel(watched);
       return true;
     }
     return false;
@@ -58,9 +54,4 @@ void MainWindow::connectCommandControls() {
     connect(OpenedListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OpenDocsPopup->popup(OpenedListView->viewport()->mapToGlobal(at)); });
   }
-}
-
-void MainWindow::validateFromInformationPanel(QObject* sender) {
-  if (!commandsStarted()) return;
-  validate(sender, nullptr, -1, 1);
 }

@@ -1,7 +1,8 @@
 // The results window as the window and the documents reach it: validation as the window's commands
 // and seams ask for it (the frame's validate, with the results window shown and filled once the
-// current document's result is in), refreshing the results of a document, and the results
-// window's pages, captions and images.
+// current document's result is in), refreshing the results of a document, and the seams of the
+// results window's pages, captions and images and of the edit views' line colours, which the
+// results window's side answers.
 #include <QDockWidget>
 #include <QLabel>
 #include <QPointer>
@@ -17,14 +18,14 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "document/linepainting.h"
 #include "document/messagelists.h"
 #include "document/validationjob.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/panesetup.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/validation/validationcommands.h"
-
-static_assert(kRichTextItemRole == kResultTreeRichText, "the trees' delegate draws the markup the fillers write");
 
 namespace {
 
@@ -154,69 +155,30 @@ void MainWindow::refreshResultsForDocument(Document* document, int what, int fla
     document->updateResultsPageIfShown(nullptr, flags);
 }
 
-// ---- The results window as the documents reach it ----
+// ---- The results window as the documents reach it (the results window's side does the work) ----
 
-QWidget* MainWindow::resultsSheet(ResultsSheet sheet) const {
-  switch (sheet) {
-    case ResultsSheet::Messages: return MessagesSheet;
-    case ResultsSheet::Errors: return ErrorsSheet;
-    case ResultsSheet::Warnings: return WarningsSheet;
-    case ResultsSheet::Line: return LineSheet;
-    case ResultsSheet::Grouped: return GroupedSheet;
-    case ResultsSheet::Accessibility: return AccessibilitySheet;
-    case ResultsSheet::Styles: return StylesSheet;
-    case ResultsSheet::Links: return LinksSheet;
-    case ResultsSheet::Structure: return StructureSheet;
-    case ResultsSheet::Scratch: return ScratchSheet;
-    case ResultsSheet::None: break;
-  }
-  return nullptr;
-}
+DocumentWindowServices::ResultsSheet MainWindow::activeResultsSheet() { return resultsWindowSide_->activeSheet(); }
 
-DocumentWindowServices::ResultsSheet MainWindow::activeResultsSheet() {
-  QWidget* page = ResultsPageControl ? ResultsPageControl->currentWidget() : nullptr;
-  for (int i = 0; page && i <= int(ResultsSheet::Scratch); ++i)
-    if (resultsSheet(ResultsSheet(i)) == page) return ResultsSheet(i);
-  return ResultsSheet::None;
-}
-
-void MainWindow::setActiveResultsSheet(ResultsSheet sheet) {
-  QWidget* page = resultsSheet(sheet);
-  if (page && ResultsPageControl && ResultsPageControl->indexOf(page) >= 0) ResultsPageControl->setCurrentWidget(page);
-}
+void MainWindow::setActiveResultsSheet(ResultsSheet sheet) { resultsWindowSide_->setActiveSheet(sheet); }
 
 void MainWindow::setResultsTabCaption(ResultsSheet sheet, const char16_t* caption) {
-  const int index = ResultsPageControl ? ResultsPageControl->indexOf(resultsSheet(sheet)) : -1;
-  if (index >= 0) ResultsPageControl->setTabText(index, QString::fromUtf16(caption ? caption : u""));
+  resultsWindowSide_->setTabCaption(sheet, caption);
 }
 
-void MainWindow::setResultsTabImage(ResultsSheet sheet, int image) {
-  const int index = ResultsPageControl ? ResultsPageControl->indexOf(resultsSheet(sheet)) : -1;
-  if (index < 0) return;
-  ResultsPageControl->tabBar()->setTabData(index, image);
-  const ImageList* images = smallImagesOf(ResultsPageControl);
-  ResultsPageControl->setTabIcon(index, images && image >= 0 ? images->images.value(image) : QIcon());
-}
+void MainWindow::setResultsTabImage(ResultsSheet sheet, int image) { resultsWindowSide_->setTabImage(sheet, image); }
 
-bool MainWindow::structurePanelVisible() {
-  return structureDock && structureDock->isVisible();
-}
+bool MainWindow::structurePanelVisible() { return resultsWindowSide_->structurePanelVisible(); }
 
 void MainWindow::setMessagesPanelCaption(const char16_t* caption) {
-  if (!MessagesPanel) return;
-  MessagesPanel->setText(QString::fromUtf16(caption ? caption : u""));
-  MessagesPanel->repaint();
+  resultsWindowSide_->setMessagesPanelCaption(caption);
 }
 
-QIcon MainWindow::listImage(QTreeWidget* view, int index) {
-  const ImageList* images = smallImagesOf(view);
-  if (!images) images = ResultsWindowMessageImages;
-  return images && index >= 0 ? images->images.value(index) : QIcon();
-}
+QIcon MainWindow::listImage(QTreeWidget* view, int index) { return resultsWindowSide_->listImage(view, index); }
 
-void MainWindow::setUpMessageTrees() {
-  const EditorSettings* settings = appSettings();
-  const int itemHeight = settings ? settings->getInterfaceStyleFlags(screenPixelsPerInch()) : 0;
-  setupTreeViews(nullptr, 0x10, itemHeight);
-}
+// ---- The edit views' line colours (the results window's side gives them) ----
 
+void MainWindow::attachLineAttributes(EditView* view, int which) { resultsWindowSide_->attachLineAttributes(view, which); }
+
+void MainWindow::invalidateEditViews(EditDocument* document) { resultsWindowSide_->invalidateEditViews(document); }
+
+void MainWindow::clearLineAttributeHooks() { clearAllLineAttributesHandlers(); }

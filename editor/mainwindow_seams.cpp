@@ -17,6 +17,7 @@
 #include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "editor/results/resultscommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/tabs/tabcommands.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -313,4 +315,45 @@ EditDocument* MainWindow::resultsMessageDocument() {
 
 void MainWindow::tabBarMousePressed(QTabBar* tabs, QMouseEvent* event) {
   if (event) tabs_->closeTabOnMiddleClick(tabs, event->button(), event->position().toPoint());
+}
+
+// ---- Window services: the normal window placement, the saved toolbar and panel layout, the edit
+//      views' status change ----
+// The layout is QMainWindow::saveState under the interface key; locked toolbars are toolbars that
+// cannot be moved.
+
+void MainWindow::saveWindowPlacement() {
+  RuntimeState* state = appEngineState();
+  if (!state || QCoreApplication::closingDown() || !state->startupFinished.load() || !isVisible()) return;
+  const EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags40 & EditorSettings::kFullScreen)) return;
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QRect bounds = geometry();
+  state->normalLeft = bounds.left();
+  state->normalTop = bounds.top();
+  state->normalWidth = bounds.width();
+  state->normalHeight = bounds.height();
+  state->normalPlacementValid = 1;
+}
+
+void MainWindow::saveInterfaceSettings(int flags) {
+  const QList<QToolBar*> bars = findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QToolBar* bar : bars) bar->setMovable(true);
+  Registry registry;
+  if (registry.openKey(kInterfaceKey, true)) {
+    const QByteArray layout = saveState();
+    registry.writeBinaryData(kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
+  }
+  if (flags & 1) return;
+  const EditorSettings* settings = appSettings();
+  const bool locked = settings && (settings->Flags4 & EditorSettings::kToolbarsLocked);
+  for (QToolBar* bar : bars) bar->setMovable(!locked);
+}
+
+// The caret moved in the active edit view: the status bar's caret panels follow (not while the
+// window is built).
+void MainWindow::viewStatusChanged(EditView* sender) {
+  RuntimeState* state = appEngineState();
+  if (!state || !programMayAct() || state->hasStateFlags(RuntimeState::kStartingUp) || sender != activeEditView_) return;
+  updateDocumentStatusPanels(0x10, false, false);
 }

@@ -1,7 +1,6 @@
 // The main window's view settings: applyViewSettings brings the window's arrangement and the two
 // document views into line with the settings' flag words; the docks' pop-up menu (the docking's);
-// the Drag and Drop menu's items (the drag-and-drop commands make them) and the results pop-up's
-// options; view titles and the quit timer.
+// view titles and the quit timer.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -36,6 +35,7 @@
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/opendocuments/opendocumentscommands.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/view/viewcommands.h"
 
@@ -44,14 +44,6 @@ namespace {
 bool guardsPass() {
   RuntimeState* state = appEngineState();
   return state && !state->shuttingDown.load() && !isApplicationTerminating();
-}
-
-// Flips a settings bit; false when there are no settings.
-bool flip(uint32_t EditorSettings::*word, uint32_t bit) {
-  EditorSettings* settings = appSettings();
-  if (!settings) return false;
-  settings->*word ^= bit;
-  return true;
 }
 
 // The current tab strip (the active view's, else the first), reported when missing.
@@ -150,7 +142,7 @@ void MainWindow::applyViewSettings(int whatWord) {
       setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     }
     const bool results = (settings->Flags40 & 0x1) && (settings->Flags40 & EditorSettings::kResultsWindow);
-    showResultsArea(results ? 1 : 0, 0);
+    resultsWindowSide_->showResultsArea(results ? 1 : 0, 0);
   } else {
     // The window state from before full screen comes back; the bars and panels follow their settings.
     if (state->fullScreenState == 1) {
@@ -161,7 +153,7 @@ void MainWindow::applyViewSettings(int whatWord) {
     }
     LinksPanel->setVisible(settings->Flags2V45 & EditorSettings::kLinkInfoPanel);
     mainStatusBar->setVisible(settings->Flags40 & EditorSettings::kStatusBar);
-    showResultsArea((settings->Flags40 & EditorSettings::kResultsWindow) ? 1 : 0, 0);
+    resultsWindowSide_->showResultsArea((settings->Flags40 & EditorSettings::kResultsWindow) ? 1 : 0, 0);
     state->fullScreenState = 0;
   }
   // The View menu's checks, the split view and the browser panel.
@@ -177,43 +169,6 @@ void MainWindow::applyViewSettings(int whatWord) {
 // ---- Docks ----
 
 QMenu* MainWindow::createPopupMenu() { return docking_->createPopupMenu(); }
-
-// ---- The Drag and Drop menu and the results pop-up's options ----
-
-void MainWindow::buildSwitchItems() {
-  auto on = [this](QAction* item, void (MainWindow::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-  };
-  // The drag-and-drop menu.
-  dragDrop_->makeMenuItems(idlePass_->DragAndDropMenu);
-  // The results pop-up menu's options and copy items.
-  QMenu* other =
-      ResultsTabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"), Qt::FindDirectChildrenOnly);
-  if (!other) {
-    other = ResultsTabsPopup->addMenu(tr("Other Options"));
-    other->setObjectName(QStringLiteral("ResultsPopupOptions"));
-  }
-  on(docking_->viewItem(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"), true),
-     &MainWindow::toggleMessageSingleClick);
-  on(docking_->viewItem(other, "ResultsPopupOptionsSelectText", tr("&Select Text"), true),
-     &MainWindow::toggleResultsSelect);
-  connect(other, &QMenu::aboutToShow, this, [this] {
-    if (EditorSettings* settings = appSettings()) {
-      findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSingleClickFocus"))
-          ->setChecked(settings->Flags2V45 & 0x200);
-      findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSelectText"))
-          ->setChecked(settings->Flags2V45 & EditorSettings::kResultsSelect);
-    }
-  });
-}
-
-// ---- Switches ----
-
-void MainWindow::toggleMessageSingleClick() { flip(&EditorSettings::Flags2V45, 0x200); }
-
-void MainWindow::toggleResultsSelect() {
-  if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
-}
 
 // ---- The results window's height, the browser's silent mode ----
 

@@ -74,6 +74,7 @@ class MainWindowFrame final : public WindowFrame {
   ResultsPane resultsPane() override;
   uint64_t tickCount() override;
   void jumpToMessageFromView(QObject* sender, int flags) override;
+  void toggleResultsWindow() override;
   void updateLinkCheckCommands() override;
   void openLinkInBrowser(QObject* item) override;
 

@@ -222,6 +222,8 @@ class WindowFrame {
   virtual void updateLinkCheckCommands() = 0;
   // Opens a link in the integrated browser (the item carries the link).
   virtual void openLinkInBrowser(QObject* item) = 0;
+  // Shows or hides the results window (the Validate menu's Results Window switch).
+  virtual void toggleResultsWindow() = 0;
 
   // ---- Asked by the link commands ----
   // Brings the results window's Links page to the front (showing its tab first when it is hidden).

@@ -43,6 +43,7 @@
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/results/resultscommands.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/mnemonics.h"
 #include "editor/search/searchcommands.h"
@@ -422,7 +423,7 @@ void IdlePass::onShown() {
 }
 
 void IdlePass::onResized() {
-  window_.showResultsArea(-1, 0x1);
+  window_.resultsWindowSide().showResultsArea(-1, 0x1);
   window_.clampMessagePanelWidth();
 }
 

@@ -25,6 +25,7 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/enginecalls.h"
+#include "app/enginebinding.h"
 #include "app/enginedialogs.h"
 #include "app/enginelogcheck.h"
 #include "app/messagebox.h"
@@ -197,7 +198,9 @@ void OptionsCommands::makeItems(QMenu* resultsTabsPopup) {
       // The switch of the Pretty Print/Fix commands' messages.
       connect(item, &QAction::triggered, this, [this](bool on) { frame_.enableTidyMessages(on); });
     } else if (name == "OptionsEnableJSLint") {
-      // Its own handler (toggleJavaScriptLint) is connected with the results pages' commands.
+      // It writes the engine's job flags, not the configuration flags the other switches write.
+      OptionsEnableJSLint = item;
+      connect(item, &QAction::triggered, this, &OptionsCommands::toggleJavaScriptLint);
     } else {
       // The switches write the state the click has just given them.
       if (name == "OptionsEnableJavaScript") item->setVisible(false);
@@ -373,6 +376,12 @@ void OptionsCommands::openEngineOptions() {
 void OptionsCommands::writeEngineSwitch(size_t row) {
   if (row >= engineSwitches_.size()) return;
   engineSetOptionFlag(kEngineSwitches[row].set, kEngineSwitches[row].mask, engineSwitches_[row]->isChecked());
+}
+
+void OptionsCommands::toggleJavaScriptLint() {
+  RuntimeState* state = appEngineState();
+  const int32_t handle = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
+  if (QEL.QELSetFlag) QEL.QELSetFlag(handle, 1037, 1, OptionsEnableJSLint->isChecked() ? 1 : 0);
 }
 
 void OptionsCommands::updateEngineOptionsMenu() {

@@ -50,6 +50,8 @@ class OptionsCommands : public CommandFamily {
   void openEngineOptions();
   // Writes the check of a switch of the engine options' submenu (its row there) to the engine.
   void writeEngineSwitch(size_t row);
+  // The JSLint switch writes its check to the engine's job flags.
+  void toggleJavaScriptLint();
   // The engine's configuration files opened in tabs, and the message IDs read again.
   void editLinkCheckerConfiguration();
   void editTidyProfiles();
@@ -80,6 +82,7 @@ class OptionsCommands : public CommandFamily {
   QAction* OptionsOfflineMode = nullptr;
   QAction* OptionsSyntaxHighlighting = nullptr;
   QAction* OptionsBtn = nullptr;
+  QAction* OptionsEnableJSLint = nullptr;
 
  private:
   // The switches of the engine options' submenu, in the order of their rows.

@@ -17,6 +17,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -1361,4 +1363,136 @@ void ResultsCommands::stepBackInTree(QTreeWidget* tree) {
   }
   selectRow(tree, nodes[size_t(target)]);
   setFocusIfAllowed(frame_.activeEditView());
+}
+
+// ---- The results window's tabs and the results pop-up's Other Options ----
+
+namespace {
+
+// The tab commands act once the program has started and while it may act.
+bool tabStepsMayAct() {
+  RuntimeState* state = appEngineState();
+  return programMayAct() && state && state->startupFinished.load();
+}
+
+// The next visible tab from the current one in the direction step (wrapping), or -1.
+int steppedVisibleTab(const QTabWidget* tabs, int step) {
+  const int count = tabs->count();
+  int index = tabs->currentIndex();
+  for (int tried = 0; tried < count; ++tried) {
+    index = ((index + step) % count + count) % count;
+    if (tabs->isTabVisible(index)) return index;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void ResultsCommands::makeTabStepItems() {
+  QWidget* window = frame_.frameWidget();
+  QMenu* viewMenu = frame_.containerMenu(Container::ViewMenu);
+  const auto hint = [](QAction* item, const QString& text) {
+    item->setToolTip(text);
+    item->setStatusTip(text);
+  };
+  // An item another part already made keeps its place.
+  const auto viewCommand = [&](const char* name, const QString& caption, const QString& text, QKeySequence key,
+                               void (ResultsCommands::*handler)()) {
+    QAction* item = window->findChild<QAction*>(QString::fromLatin1(name));
+    if (!item) {
+      item = new QAction(caption, viewMenu);
+      item->setObjectName(QString::fromLatin1(name));
+      viewMenu->insertAction(nullptr, item);
+    }
+    hint(item, text);
+    item->setShortcut(key);
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+  };
+  viewMenu->addSeparator();
+  QAction* next = viewCommand("ViewNextResultsPage", tr("Next Results Window Tab"),
+                              tr("Show the next tab of the results window. (Alt+Right)"),
+                              QKeySequence(Qt::ALT | Qt::Key_Right), &ResultsCommands::showNextResultsPage);
+  QAction* previous = viewCommand("ViewPreviousResultsPage", tr("Previous Results Window Tab"),
+                                  tr("Show the previous tab of the results window. (Alt+Left)"),
+                                  QKeySequence(Qt::ALT | Qt::Key_Left), &ResultsCommands::showPreviousResultsPage);
+  if (QToolBar* toolbar = frame_.containerToolbar(Container::EditorToolbar)) {
+    const auto button = [&](QAction* item, const char* name, QStyle::StandardPixmap picture) {
+      QAction* tool = toolbar->addAction(QApplication::style()->standardIcon(picture), item->text());
+      tool->setObjectName(QString::fromLatin1(name));
+      hint(tool, item->statusTip());
+      connect(tool, &QAction::triggered, item, &QAction::trigger);
+    };
+    button(previous, "ViewPreviousResultsPageBtn", QStyle::SP_ArrowLeft);
+    button(next, "ViewNextResultsPageBtn", QStyle::SP_ArrowRight);
+  }
+}
+
+void ResultsCommands::makeOtherOptionsItems(QMenu* tabsPopup) {
+  QWidget* window = frame_.frameWidget();
+  QMenu* other = tabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"), Qt::FindDirectChildrenOnly);
+  if (!other) {
+    other = tabsPopup->addMenu(tr("Other Options"));
+    other->setObjectName(QStringLiteral("ResultsPopupOptions"));
+  }
+  // An item another part already made is reused, so one command never has two items.
+  const auto item = [window](QMenu* menu, const char* name, const QString& caption) {
+    if (auto* existing = window->findChild<QAction*>(QString::fromLatin1(name))) {
+      existing->setCheckable(true);
+      return existing;
+    }
+    QAction* made = menu->addAction(caption);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setCheckable(true);
+    return made;
+  };
+  connect(item(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus")), &QAction::triggered, this,
+          [this] { toggleMessageSingleClick(); });
+  connect(item(other, "ResultsPopupOptionsSelectText", tr("&Select Text")), &QAction::triggered, this,
+          [this] { toggleResultsSelect(); });
+  connect(other, &QMenu::aboutToShow, this, [window] {
+    if (EditorSettings* settings = appSettings()) {
+      window->findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSingleClickFocus"))
+          ->setChecked(settings->Flags2V45 & 0x200);
+      window->findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSelectText"))
+          ->setChecked(settings->Flags2V45 & EditorSettings::kResultsSelect);
+    }
+  });
+}
+
+void ResultsCommands::showNextResultsPage() {
+  if (!tabStepsMayAct()) return;
+  QTabWidget* pages = frame_.resultsPane().pages;
+  if (!pages) return;
+  const EditorSettings* settings = appSettings();
+  if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
+    frame_.toggleResultsWindow();
+    return;
+  }
+  const int index = steppedVisibleTab(pages, 1);
+  if (index >= 0) pages->setCurrentIndex(index);
+}
+
+void ResultsCommands::showPreviousResultsPage() {
+  if (!tabStepsMayAct()) return;
+  QTabWidget* pages = frame_.resultsPane().pages;
+  if (!pages) return;
+  const EditorSettings* settings = appSettings();
+  if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
+    frame_.toggleResultsWindow();
+    return;
+  }
+  const int index = steppedVisibleTab(pages, -1);
+  if (index >= 0) pages->setCurrentIndex(index);
+}
+
+void ResultsCommands::toggleMessageSingleClick() {
+  if (EditorSettings* settings = appSettings()) settings->Flags2V45 ^= 0x200;
+}
+
+void ResultsCommands::toggleResultsSelect() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags2V45 ^= EditorSettings::kResultsSelect;
+  frame_.updateInterface(0x1000);
 }

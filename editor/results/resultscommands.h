@@ -61,6 +61,21 @@ class ResultsCommands : public CommandFamily {
   // page's items are made).
   void makePopupMenus(const ResultsPopupParts& parts);
 
+  // Makes the View menu's Next and Previous Results Window Tab (after a separator) and their
+  // editor toolbar buttons, Previous first (once, with the View menu's tool items).
+  void makeTabStepItems();
+  // Makes the results pop-up's Other Options submenu (when no one made it yet) with Single Click
+  // Focus and Select Text, checked from the settings as it opens (once, with the menus).
+  void makeOtherOptionsItems(QMenu* tabsPopup);
+
+  // Next and Previous Results Window Tab: the next visible tab either way round (wrapping); the
+  // results window is shown instead while it is hidden.
+  void showNextResultsPage();
+  void showPreviousResultsPage();
+  // Single Click Focus and Select Text flip their settings bits (Select Text refreshes the lists).
+  void toggleMessageSingleClick();
+  void toggleResultsSelect();
+
   // The optional pages' toggles: each flips its page's bit; Warnings is shown or hidden at once,
   // the others by the interface refresh.
   void toggleWarningsPage();

@@ -864,3 +864,22 @@ void ToolCommands::copyPopupLink() {
 void ToolCommands::openPopupLink() {
   openLinkAtCaret(genericPopupControl(frame_.containerMenu(Container::GenericPopup)), 1);
 }
+
+// ---- The engine's tool options ----
+
+void ToolCommands::makeEngineToolOptionsItem() {
+  QWidget* window = frame_.frameWidget();
+  ToolsToolsOptions = window->findChild<QAction*>(QStringLiteral("ToolsToolsOptions"));
+  if (!ToolsToolsOptions) {
+    ToolsToolsOptions = new QAction(tr("Tools &Options..."), window);
+    ToolsToolsOptions->setObjectName(QStringLiteral("ToolsToolsOptions"));
+    if (QMenu* menu = frame_.containerMenu(Container::ToolsMenu)) menu->addAction(ToolsToolsOptions);
+  }
+  connect(ToolsToolsOptions, &QAction::triggered, this, &ToolCommands::openEngineToolOptions);
+}
+
+void ToolCommands::openEngineToolOptions() {
+  RuntimeState* state = appEngineState();
+  if (!state || !state->startupFinished.load()) return;
+  ::openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(frame_.frameWidget()), 8);
+}

@@ -117,6 +117,14 @@ class ToolCommands : public CommandFamily {
   void copyPopupLink();
   void openPopupLink();
 
+  // ---- The engine's tool options ----
+  // Makes Tools Options at the end of the Tools menu (once, when the results window's pages are
+  // set up); an item already made of its name keeps its place.
+  void makeEngineToolOptionsItem();
+  // Opens the engine's options window at its tools' page once the program has started.
+  void openEngineToolOptions();
+  QAction* ToolsToolsOptions = nullptr;
+
   QAction* printItem = nullptr;
   QAction* printButton = nullptr;
   QAction* printPreviewItem = nullptr;

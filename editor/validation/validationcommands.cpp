@@ -323,6 +323,11 @@ void ValidationCommands::finishValidateAll(const ValidateAllWalk& walk) {
   destroyMessageBoxRequest(&request);
 }
 
+void ValidationCommands::validateFromInformationPanel(QObject* sender) {
+  if (!startupFinished() || !programMayAct()) return;
+  frame_.validate(sender, nullptr, -1, 1);
+}
+
 void ValidationCommands::revalidateLastDocument(QObject* sender) {
   if (!startupFinished()) return;
   // While the last validated file is open, it is validated as that document, so that the results

@@ -39,6 +39,9 @@ class ValidationCommands : public CommandFamily {
   int validateAllDocuments(QObject* sender = nullptr);
   // Whether a Validate All walk waits for a result.
   bool validateAllRunning() const { return validateAllWalk_ != nullptr; }
+  // A click on the results window's information panels (the Messages and Links panels) validates
+  // the current document once the program has started.
+  void validateFromInformationPanel(QObject* sender);
   // Revalidate Last Document (F12).
   void revalidateLastDocument(QObject* sender = nullptr);
   // Display 'Validate All' Results Message.

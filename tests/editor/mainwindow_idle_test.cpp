@@ -45,6 +45,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/noticebar.h"
 #include "editor/panesetup.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
 #include "tests/app/appfakes.h"
@@ -535,20 +536,20 @@ TEST_F(IdleTest, ResultsAreaHeightBoundsAndTheTip) {
   startUp();
   window->resize(800, 800);
   window->EditorAndResultsPanel->resize(800, 600);
-  window->showResultsArea(0, 0);
+  window->resultsWindowSide().showResultsArea(0, 0);
   ASSERT_TRUE(window->ResultsPanel->isHidden());
   settings->HorzSplit1Position = 100;
   state->commandQueue.clear();
-  window->showResultsArea(1, 0);
+  window->resultsWindowSide().showResultsArea(1, 0);
   EXPECT_FALSE(window->ResultsPanel->isHidden());
   EXPECT_EQ(settings->HorzSplit1Position, 150);
   EXPECT_EQ(queued(u"-IFACETIPFLAGRESULTSMESSAGETAB"), 1);
   // Already shown: nothing without 0x1, no tip with it.
   settings->HorzSplit1Position = 900;
-  window->showResultsArea(1, 0);
+  window->resultsWindowSide().showResultsArea(1, 0);
   EXPECT_EQ(settings->HorzSplit1Position, 900);
   state->commandQueue.clear();
-  window->showResultsArea(1, 0x1);
+  window->resultsWindowSide().showResultsArea(1, 0x1);
   EXPECT_EQ(settings->HorzSplit1Position, 510);
   EXPECT_EQ(queued(u"-IFACETIPFLAGRESULTSMESSAGETAB"), 0);
 }

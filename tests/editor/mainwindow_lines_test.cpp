@@ -12,6 +12,7 @@
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/linepainting.h"
+#include "editor/results/resultswindowside.h"
 #include "tests/editor/startedwindow.h"
 
 namespace {
@@ -45,7 +46,7 @@ class MainWindowLinesTest : public ::testing::Test {
     document->setLineMarker(1, 1);
     document->setLineMarker(2, 2);
     document->setLineMarker(3, 3);
-    window()->messageLineColouring = true;
+    window()->resultsWindowSide().messageLineColouring = true;
   }
   void TearDown() override {
     window()->primaryView->setEditDocument(nullptr);
@@ -55,7 +56,7 @@ class MainWindowLinesTest : public ::testing::Test {
   MainWindow* window() { return started.window; }
   LineAttributes documentLine(int line, EditView* view = nullptr) {
     LineAttributes a;
-    window()->documentLineAttributes(view ? view : window()->primaryView, line, a);
+    window()->resultsWindowSide().documentLineAttributes(view ? view : window()->primaryView, line, a);
     return a;
   }
   void addMarker(EditView* view, int offset) {
@@ -92,7 +93,7 @@ TEST_F(MainWindowLinesTest, MessageLinesByKindWhileColouring) {
   // A kind this window does not colour, and colouring off.
   document->setLineMarker(0, 7);
   EXPECT_FALSE(documentLine(0).handled);
-  window()->messageLineColouring = false;
+  window()->resultsWindowSide().messageLineColouring = false;
   EXPECT_FALSE(documentLine(1).handled);
   // A view without a document colours nothing.
   EXPECT_FALSE(documentLine(1, window()->secondaryView).handled);
@@ -113,10 +114,10 @@ TEST_F(MainWindowLinesTest, StructureViewsColourOnlyPositionMarkers) {
   EditView* structure = window()->structurePageView;
   structure->setEditDocument(document->editDocument);
   LineAttributes a;
-  window()->resultsLineAttributes(structure, 1, a);
+  window()->resultsWindowSide().resultsLineAttributes(structure, 1, a);
   EXPECT_FALSE(a.handled);  // an error line, but structure views do not colour messages
   addMarker(structure, 14);
-  window()->resultsLineAttributes(structure, 1, a);
+  window()->resultsWindowSide().resultsLineAttributes(structure, 1, a);
   EXPECT_TRUE(a.handled);
   EXPECT_EQ(a.background, QColor(0, 128, 0));
 }
@@ -132,7 +133,7 @@ TEST_F(MainWindowLinesTest, AttachedHandlersPaintTheLinesOnRepaint) {
   const long bits = document->editDocument->send(QsciScintillaBase::SCI_MARKERGET, 1UL);
   EXPECT_TRUE(bits & (1L << kFirstLineColourMarker));
   // Highlighting switched off in the options: no repaint is asked for.
-  window()->messageLineColouring = false;
+  window()->resultsWindowSide().messageLineColouring = false;
   appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kLineHighlighting;
   window()->invalidateEditViews(document->editDocument);
   EXPECT_TRUE(document->editDocument->send(QsciScintillaBase::SCI_MARKERGET, 1UL) & (1L << kFirstLineColourMarker));

@@ -22,6 +22,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultswindowside.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
@@ -43,7 +44,7 @@ TEST(MainWindowMarks, ValidatedFixtureShowsColouredLinesTheLinePageAndTheMessage
     window->attachLineAttributes(window->primaryView, 1);
     window->ResultsMessageEdit->setEditDocument(new EditDocument(window));
     window->updateInterface(0x80);
-    EXPECT_TRUE(window->messageLineColouring);
+    EXPECT_TRUE(window->resultsWindowSide().messageLineColouring);
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
     EXPECT_EQ(window->validate(nullptr, nullptr, -1, 1), 0);
     // The engine's default configuration reports this fixture's faults as errors.

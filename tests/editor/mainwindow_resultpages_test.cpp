@@ -18,6 +18,7 @@
 #include "app/messagebox.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/options/optionscommands.h"
 #include "editor/selection/selectioncommands.h"
 #include "platform/registry.h"
 #include "tests/editor/startedwindow.h"
@@ -206,10 +207,10 @@ TEST_F(ResultPagesTest, InterfaceLayoutIsSavedAndTheLockReapplied) {
 TEST_F(ResultPagesTest, JSLintSwitchSetsTheEngineFlagFromTheCheckMark) {
   started.engine->answer("QELSetFlag", FakeEngine::kAny, 0);
   started.engine->clearCalls();
-  window()->OptionsEnableJSLint->setChecked(true);
-  window()->toggleJavaScriptLint();
-  window()->OptionsEnableJSLint->setChecked(false);
-  window()->toggleJavaScriptLint();
+  window()->optionsCommands().OptionsEnableJSLint->setChecked(true);
+  window()->optionsCommands().toggleJavaScriptLint();
+  window()->optionsCommands().OptionsEnableJSLint->setChecked(false);
+  window()->optionsCommands().toggleJavaScriptLint();
   const std::vector<std::string> calls = started.engine->callsOf("QELSetFlag");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_NE(calls[0].find(", 1037, 1, 1)"), std::string::npos) << calls[0];

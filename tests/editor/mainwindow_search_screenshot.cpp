@@ -26,6 +26,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/search/searchcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -92,7 +93,7 @@ TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
   EXPECT_EQ(document->lineByOffset(view->cursorOffset()), 19);
   QApplication::processEvents();
   LineAttributes lit;
-  window->documentLineAttributes(view, 19, lit);
+  window->resultsWindowSide().documentLineAttributes(view, 19, lit);
   EXPECT_TRUE(lit.handled);
   EXPECT_EQ(lit.background, QColor(0, 128, 0));
   EXPECT_FALSE(saveScreenshot(window, "search-go-to-line-lit").empty());

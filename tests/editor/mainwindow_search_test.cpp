@@ -23,6 +23,7 @@
 #include "editor/findreplacedialog.h"
 #include "editor/gotolinedialog.h"
 #include "editor/markerstore.h"
+#include "editor/results/resultswindowside.h"
 #include "editor/search/searchcommands.h"
 #include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
@@ -680,7 +681,7 @@ TEST_F(MainWindowSearchTest, PositionMarkersLightTheTargetLineForAMoment) {
   appSettings()->Flags4 |= 0x400000;
   auto paint = [&](int line) {
     LineAttributes a;
-    window->documentLineAttributes(view(), line, a);
+    window->resultsWindowSide().documentLineAttributes(view(), line, a);
     return a;
   };
   ASSERT_TRUE(editGoToOffset(view(), 4, 1));  // line 2

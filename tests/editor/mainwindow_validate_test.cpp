@@ -46,6 +46,7 @@
 #include "tests/support/testsupport.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/results/resultscommands.h"
+#include "editor/results/resultswindowside.h"
 
 namespace orvane::test {
 namespace {
@@ -586,7 +587,7 @@ TEST_F(ValidationPathsTest, EveryCommandOnTheCurrentPageLeavesTheWindowAnswering
     std::function<void()> start;
   } cases[] = {
       {"F6", [this] { window->validationCommands().ValidateMenu->trigger(); }},
-      {"a click on the Messages panel's caption", [this] { window->validateFromInformationPanel(window->MessagesPanel); }},
+      {"a click on the Messages panel's caption", [this] { window->validationCommands().validateFromInformationPanel(window->MessagesPanel); }},
       {"Next Message with no result yet", [this] { window->resultsCommands().ViewNextMessage->trigger(); }},
       {"Previous Message with no result yet", [this] { window->resultsCommands().ViewPreviousMessage->trigger(); }},
       {"a mode of the mode submenu", [this, &modeItem] { window->validationCommands().validateInMode(&modeItem); }},
@@ -854,13 +855,13 @@ TEST_F(ValidateCommandsTest, ResultsWindowAndFullScreenCommands) {
     window->validationCommands().toggleResultsWindow();
     EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_TRUE(window->ResultsPanel->isHidden());
-    EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[0]);
+    EXPECT_EQ(window->resultsWindowSide().messageLineColouring, c.colouringAfterToggles[0]);
     EXPECT_FALSE(window->validationCommands().ViewResults->isChecked());
     window->validationCommands().toggleResultsWindow();
     EXPECT_TRUE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_FALSE(window->ResultsPanel->isHidden());
     EXPECT_TRUE(window->validationCommands().ViewResults->isChecked());
-    EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[1]);
+    EXPECT_EQ(window->resultsWindowSide().messageLineColouring, c.colouringAfterToggles[1]);
   }
   // Hide only hides.
   window->validationCommands().hideResultsWindow();
