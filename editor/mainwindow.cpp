@@ -20,6 +20,7 @@
 #include "editor/spelling/spellingcommands.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tools/toolcommands.h"
@@ -190,8 +191,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     dragDrop_ = new DragDropCommands(*frame_);
     welcomeScreen_ = std::make_unique<WelcomeScreen>(*this);
     clipboardWatch_ = new ClipboardWatch(*frame_);
-    openDialog = new QFileDialog(this);
-    openDialog->setObjectName(QStringLiteral("openDialog"));
+    windowTabs_ = std::make_unique<WindowTabs>(*this);
+    windowTabs_->openDialog = new QFileDialog(this);
+    windowTabs_->openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
     buildMenusAndToolbars();
     buildEditorArea();

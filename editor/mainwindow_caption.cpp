@@ -25,6 +25,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 
@@ -92,7 +93,7 @@ void MainWindow::handleDropFiles(const QStringList& files) {
     request.fileName = name.toStdU16String();
     // Only the last dropped item's tab is made current.
     request.flags = i == count - 1 ? 0 : 0x300;
-    AddNewFileTab(&request);
+    windowTabs_->addNewFileTab(&request);
   }
   updateMainCaption(nullptr, nullptr);
 }

@@ -1,6 +1,5 @@
 // The window's own closing: File > Exit and the close event that runs the exit sequence, with the
-// File menu's order that Exit's making settles; and a document's saved and changed marks set from
-// outside the editor.
+// File menu's order that Exit's making settles.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
@@ -24,44 +23,6 @@
 #include "editor/documenttabs.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
-
-namespace {
-
-bool programReady() { return programMayAct(); }
-
-}  // namespace
-
-void MainWindow::setFileSaved(Document* document) {
-  if (!document) document = tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
-  if (!document) throw Exception(u"TQELQEForm::setFileSaved(): file is NULL");
-  EditDocument* text = document->editDocument;
-  if (!text || !text->modified()) return;
-  document->markSaved(true);
-  if (document == tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
-    updateDocumentStatusPanels(4, !text->modified(), text->readOnly());
-}
-
-void MainWindow::setFileChanged(Document* document) {
-  if (!document) document = tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
-  if (!document) throw Exception(u"TQELQEForm::setFileChanged(): file is NULL");
-  EditDocument* text = document->editDocument;
-  if (text && text->modified()) return;
-  document->markSaved(false);
-  if (document == tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
-    updateDocumentStatusPanels(4, text ? !text->modified() : true, text ? text->readOnly() : false);
-}
-
-void MainWindow::documentModifiedChanged(EditDocument* text) {
-  markDocumentModifiedState(text);
-  if (!programReady() || !text) return;
-  // A placeholder document that gets modified is kept when another one opens beside it.
-  if (auto* owner = reinterpret_cast<Document*>(text->tag); owner && text->modified())
-    owner->flags &= ~Document::kPlaceholder;
-  RuntimeState* state = appEngineState();
-  save_->updateItems(!areAllDocumentsSaved(state->openDocuments), nullptr);
-  // The status, the tab mark and the caption of the document that the active view shows.
-  editDocumentChanged(text);
-}
 
 void MainWindow::exitProgram() { close(); }
 

@@ -33,6 +33,7 @@
 #include "document/editview.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -61,7 +62,7 @@ class MainWindowExitTest : public ::testing::Test {
     request.hasFileName = true;
     request.fileName = page.u16string();
     request.flags = 0x40;  // not validated
-    ASSERT_EQ(window->AddNewFileTab(&request), 0);
+    ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     document = request.newDocument;
     ASSERT_NE(document, nullptr);
     // The user's edit: one more paragraph at the end.

@@ -16,6 +16,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tools/toolcommands.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -69,7 +70,7 @@ class ToolsMenuTest : public StartedWindowSuite<MainWindow> {
     NewFileTabRequest request;
     request.hasFileName = true;
     request.fileName = path.toStdU16String();
-    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
     window->activeEditView_ = window->primaryView;
     return window->currentDocument();
   }
@@ -131,7 +132,7 @@ TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
   put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
   NewFileTabRequest request;
   request.text = u"<p>new</p>";
-  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
   window->toolCommands().editWithTextEditorItem->trigger();
   EXPECT_TRUE(started.empty());
 }
@@ -158,7 +159,7 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
     window->CloseALLFiles(0x2 | 0x8);
     NewFileTabRequest open;
     open.text = c.text;
-    static_cast<MainWindow*>(window)->AddNewFileTab(&open);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&open);
     window->activeEditView_ = window->primaryView;
     open.newDocument->editDocument->setReadOnly(c.readOnly);
     emit window->ToolsMenu->aboutToShow();
