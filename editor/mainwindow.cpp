@@ -207,7 +207,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // sets up its panel with the others below.
     browserPreview_ = new BrowserPreview(*this);
     buildFileAndBrowserItems();
-    buildExitItem();
+    files_->makeExitItem();
     buildEditingCommandItems();
     buildToolCommandItems();
     tools_->makeLateItems();

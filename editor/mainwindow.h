@@ -376,10 +376,6 @@ class MainWindow : public QMainWindow,
   class WindowTabs& windowTabs() { return *windowTabs_; }
   int updateTabCaption(Document* document, QTabBar* tabs, int flags) override;
   void documentModifiedChanged(EditDocument* text) override;
-  // File > Exit (Alt+F4): closes the window; its close query runs the exit sequence, which asks
-  // about modified documents and may keep the window open.
-  void exitProgram();
-  QAction* FileExit = nullptr;
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
   // The toolbar copies of main-menu commands, and the view commands' Options menu items.
@@ -665,7 +661,6 @@ class MainWindow : public QMainWindow,
   void applyDesignedSizes();
   void freeOwnedState() noexcept;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void buildExitItem();
   // A submenu that shows target's items in a second place (a pop-up menu, a toolbar button). A menu
   // given to a second item with QAction::setMenu would take that item as its own, and its items'
   // shortcuts would then work only while that second place is on screen.

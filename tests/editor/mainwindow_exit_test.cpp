@@ -32,6 +32,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/editoroptionsdialog.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/windowtabs.h"
 #include "editor/view/viewcommands.h"
@@ -102,10 +103,10 @@ TEST_F(MainWindowExitTest, CancelKeepsTheWindowAndTheText) {
 
   // File > Exit asks the same way; Cancel again keeps everything.
   boxes.reset({mb::kIdCancel});
-  ASSERT_NE(window->FileExit, nullptr);
-  EXPECT_EQ(window->FileExit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-  EXPECT_EQ(window->FileMenu->actions().back(), window->FileExit);
-  window->FileExit->trigger();
+  ASSERT_NE(window->fileCommands().FileExit, nullptr);
+  EXPECT_EQ(window->fileCommands().FileExit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+  EXPECT_EQ(window->FileMenu->actions().back(), window->fileCommands().FileExit);
+  window->fileCommands().FileExit->trigger();
   EXPECT_EQ(saveQuestions(), 1);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(document->editDocument->modified());
@@ -122,7 +123,7 @@ TEST_F(MainWindowExitTest, DontSaveExitsWithoutWriting) {
 
 TEST_F(MainWindowExitTest, SaveWritesTheEditThenExits) {
   boxes.reset({kSave});
-  window->exitProgram();
+  window->fileCommands().exitProgram();
   EXPECT_EQ(saveQuestions(), 1);
   EXPECT_FALSE(window->isVisible());
   // Written with the file's own line breaks.
