@@ -45,6 +45,7 @@
 #include "document/validationjob.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/validation/validationcommands.h"
 #include "editor/results/resultscommands.h"
 
@@ -381,7 +382,7 @@ Document* openBigPage(MainWindow* window, int afterOpening = 0) {
   request.hasFileName = true;
   request.fileName = bigPage().u16string();
   request.afterOpening = afterOpening;
-  if (window->AddNewFileTab(&request) != 0 || !request.newDocument) std::abort();
+  if (window->windowTabs().addNewFileTab(&request) != 0 || !request.newDocument) std::abort();
   return request.newDocument;
 }
 

@@ -33,6 +33,7 @@
 #include "bench/qtbench_support.h"
 #include "document/document.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/welcome/welcomescreen.h"
 
 namespace orvane::bench {
@@ -221,7 +222,7 @@ inline Document* openInWindow(MainWindow* window, const fs::path& path) {
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = path.u16string();
-  if (window->AddNewFileTab(&request) != 0) std::abort();
+  if (window->windowTabs().addNewFileTab(&request) != 0) std::abort();
   return request.newDocument;
 }
 

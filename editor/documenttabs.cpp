@@ -9,6 +9,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 
 namespace {
 
@@ -93,16 +94,16 @@ void DocumentTabs::DeleteTab(ControlPairList* sets, Document* document, AppOwned
   if (!sets || !document || !documents)
     throw Exception(u"tabinfoclass::DeleteTab(PointerArrayManagerW(): a needed parameter is NULL");
   MainWindow* window = mainWindowInstance();
-  const bool savedFocus = window ? window->focusEditorOnTabChange : true;
-  const bool savedReady = window ? window->tabsReady : true;
+  const bool savedFocus = window ? window->windowTabs().focusEditorOnTabChange : true;
+  const bool savedReady = window ? window->windowTabs().tabsReady : true;
   auto restore = [&] {
     if (!window) return;
-    window->focusEditorOnTabChange = savedFocus;
-    window->tabsReady = savedReady;
+    window->windowTabs().focusEditorOnTabChange = savedFocus;
+    window->windowTabs().tabsReady = savedReady;
   };
   if (window) {
-    window->focusEditorOnTabChange = false;
-    window->tabsReady = false;
+    window->windowTabs().focusEditorOnTabChange = false;
+    window->windowTabs().tabsReady = false;
   }
   try {
     struct Pending {
@@ -126,7 +127,7 @@ void DocumentTabs::DeleteTab(ControlPairList* sets, Document* document, AppOwned
       pending.push_back({tabs, select});
       return 0;
     });
-    if (window && !(flags & kSelectNothing)) window->tabsReady = savedReady;
+    if (window && !(flags & kSelectNothing)) window->windowTabs().tabsReady = savedReady;
     if (flags & kDestroyDocument) {
       for (uint32_t i = 0; i < documents->inarray; ++i) {
         if (documents->items[i] != document) continue;
@@ -194,7 +195,7 @@ int DocumentTabs::updateForDocumentChange(ControlPairList* sets, Document* newDo
     if (index >= 0) {
       setTabDocument(tabs, index, newDocument);
       if (!(flags & kNoSelect))
-        if (MainWindow* window = mainWindowInstance()) window->selectTab(tabs, newDocument, 1);
+        if (MainWindow* window = mainWindowInstance()) window->windowTabs().selectTab(tabs, newDocument, 1);
     }
     return 0;
   });

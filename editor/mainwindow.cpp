@@ -21,6 +21,7 @@
 #include "editor/spelling/spellingcommands.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/tidy/tidycommands.h"
 #include "editor/tools/toolcommands.h"
@@ -195,8 +196,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     dragDrop_ = new DragDropCommands(*frame_);
     welcomeScreen_ = std::make_unique<WelcomeScreen>(*this);
     clipboardWatch_ = new ClipboardWatch(*frame_);
-    openDialog = new QFileDialog(this);
-    openDialog->setObjectName(QStringLiteral("openDialog"));
+    windowTabs_ = std::make_unique<WindowTabs>(*this);
+    windowTabs_->openDialog = new QFileDialog(this);
+    windowTabs_->openDialog->setObjectName(QStringLiteral("openDialog"));
     buildImageLists();
     buildMenusAndToolbars();
     buildEditorArea();
@@ -210,7 +212,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // sets up its panel with the others below.
     browserPreview_ = new BrowserPreview(*this);
     buildFileAndBrowserItems();
-    buildExitItem();
+    files_->makeExitItem();
     results_->makeTabStepItems();
     view_->makeRefreshItem();
     tools_->makeLateItems();

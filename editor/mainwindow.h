@@ -36,7 +36,6 @@
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/browserpanel/browserpreview.h"
 #include "editor/commandfamilies.h"
-#include "editor/filechooser.h"
 #include "editor/idle/idlepass.h"
 #include "editor/idletasks.h"
 #include "editor/imagelist.h"
@@ -51,7 +50,6 @@ class InserterItem;
 class LongLineNotice;
 class QPalette;
 class QAction;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -68,6 +66,7 @@ class ResultsWindowSide;
 class RuntimeState;
 class WebBrowserControl;
 class WelcomeScreen;
+class WindowTabs;
 struct MessageBoxRequest;
 
 class MainWindow : public QMainWindow,
@@ -335,37 +334,11 @@ class MainWindow : public QMainWindow,
   bool isMaximized() const override { return QMainWindow::isMaximized(); }
   QRect windowBounds() const override;
 
-  // ---- Document tabs ----
-  // Opens a document into a new tab (the request's out fields are written back).
-  int AddNewFileTab(NewFileTabRequest* request);
+  // ---- Document tabs: opening, selecting and the open dialog (the document tabs',
+  //      editor/tabs/windowtabs.h) ----
+  WindowTabs& windowTabs() { return *windowTabs_; }
   int updateTabCaption(Document* document, QTabBar* tabs, int flags) override;
-  // Makes a document current (flags and results as the selection's table); state: the
-  // changed-on-disk check's state word, or null.
-  int selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
-  // The guarded selection: 6 while tabs are rebuilt, 5 inside another selection (unless 0x8000);
-  // otherwise selectTabWork's result. state: its flag word, or null.
-  int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
-  // The same by index (null tabs: the current strip): 4 without tabs, -5 without a strip; an index
-  // beyond the last means the last, a negative one the selected tab (the first when none is).
-  int selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state);
-  void setFileSaved(Document* document);
-  void setFileChanged(Document* document);
-  // A document's modified state changed: its tab and list marks, Save All, and for the current
-  // document the status panel and the caption follow at once.
   void documentModifiedChanged(EditDocument* text) override;
-  // File > Exit (Alt+F4): closes the window; its close query runs the exit sequence, which asks
-  // about modified documents and may keep the window open.
-  void exitProgram();
-  QAction* FileExit = nullptr;
-  // ---- The open and save dialogs ----
-  // Open, as the file commands run it.
-  void openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
-                 unsigned flags);
-  std::unique_ptr<FileChooser> fileChooser = std::make_unique<FileChooser>();
-  std::unique_ptr<EncodingChooser> encodingChooser;  // created on first use
-  int openFilterIndex = 1;                           // the open dialog's filter for this session
-  // Guarded selections under way (one counter for the program).
-  static inline int tabSelectionDepth = 0;
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
   // Tab, Shift+Tab and the indent commands of a document view, routed by the selection, Use Tab
@@ -445,12 +418,7 @@ class MainWindow : public QMainWindow,
 
   // ---- Private state shared by several parts of the window ----
   EditView* activeEditView_ = nullptr;
-  bool tabSwitchInProgress = false;
-  bool focusEditorOnTabChange = true;
-  bool tabsReady = true;
   QWidget* lastEditorPage = nullptr;
-  QFileDialog* openDialog = nullptr;
-  QWidget* fileEncodingDialog = nullptr;
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
   // ---- The queue's "-SearchNext" and the find dialog's record ----
@@ -580,8 +548,6 @@ class MainWindow : public QMainWindow,
   void applyDesignedSizes();
   void freeOwnedState() noexcept;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  int openDocument(NewFileTabRequest* request, bool* handled);
-  void buildExitItem();
   // A submenu that shows target's items in a second place (a pop-up menu, a toolbar button). A menu
   // given to a second item with QAction::setMenu would take that item as its own, and its items'
   // shortcuts would then work only while that second place is on screen.
@@ -598,6 +564,7 @@ class MainWindow : public QMainWindow,
   void tearDownIdleHandling() noexcept;
 
   std::unique_ptr<StatusText> statusText_;
+  std::unique_ptr<WindowTabs> windowTabs_;
   std::unique_ptr<WindowDocking> docking_;
   // The window's parts (the clipboard watch is a child of the window).
   std::unique_ptr<WelcomeScreen> welcomeScreen_;

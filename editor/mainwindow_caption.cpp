@@ -27,6 +27,7 @@
 #include "editor/links/linkcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/tools/toolcommands.h"
@@ -95,7 +96,7 @@ void MainWindow::handleDropFiles(const QStringList& files) {
     request.fileName = name.toStdU16String();
     // Only the last dropped item's tab is made current.
     request.flags = i == count - 1 ? 0 : 0x300;
-    AddNewFileTab(&request);
+    windowTabs_->addNewFileTab(&request);
   }
   updateMainCaption(nullptr, nullptr);
 }

@@ -17,6 +17,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void MainWindow::EditEnter(EditView* view) {
     showResultCounts();
     updateWindowCaption(0);
   }
-  if (!tabSwitchInProgress) selectTabWithIndex(nullptr, -1, 0);
+  if (!windowTabs_->tabSwitchInProgress) selectTabWithIndex(nullptr, -1, 0);
   updateDocumentStatusPanels(0x50, true, false);
 }
 
@@ -65,7 +66,7 @@ void MainWindow::editDocumentChanged(EditDocument* text) {
   updateDocumentStatusPanels(4, unchanged, readOnly);
   document->updateModifiedMark();
   // A selection under way sets the caption itself.
-  if (tabsReady && tabSelectionDepth == 0) {
+  if (windowTabs_->tabsReady && WindowTabs::tabSelectionDepth == 0) {
     std::u16string caption;
     if (updateMainCaption(&caption)) setCaption(caption.c_str());
   }

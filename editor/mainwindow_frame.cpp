@@ -32,6 +32,7 @@
 #include "editor/links/linkcommands.h"
 #include "editor/browserpanel/browserpreview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/idle/idlepass.h"
 #include "editor/mainwindowframe.h"
@@ -192,10 +193,10 @@ int MainWindowFrame::selectTabWithIndex(QWidget* tabControl, int index, int flag
 }
 
 void MainWindowFrame::bringDocumentToFront(Document* document, unsigned flags) {
-  if (!window_.tabsReady || MainWindow::tabSelectionDepth != 0) return;
-  ++MainWindow::tabSelectionDepth;
-  window_.selectTabWork(nullptr, document, flags);
-  --MainWindow::tabSelectionDepth;
+  if (!window_.windowTabs().tabsReady || WindowTabs::tabSelectionDepth != 0) return;
+  ++WindowTabs::tabSelectionDepth;
+  window_.windowTabs().selectTabWork(nullptr, document, flags);
+  --WindowTabs::tabSelectionDepth;
 }
 
 void MainWindowFrame::showFirstDocument(QObject*) { window_.tabs_->showFirstDocument(); }
@@ -286,7 +287,7 @@ void MainWindowFrame::refreshResultsForDocument(Document* document, int parts, i
 void MainWindowFrame::showResultCounts() { window_.showResultCounts(); }
 
 int MainWindowFrame::selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state) {
-  return window_.selectTab(tabs, document, flags, state);
+  return window_.windowTabs().selectTab(tabs, document, flags, state);
 }
 
 Document* MainWindowFrame::findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) {
@@ -295,7 +296,7 @@ Document* MainWindowFrame::findOpenDocumentByPath(const StrStoreW& path, QTabBar
 
 void MainWindowFrame::openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName,
                                 int codePage, unsigned flags) {
-  window_.openFiles(sender, initialFolder, fileName, codePage, flags);
+  window_.files_->openFiles(sender, initialFolder, fileName, codePage, flags);
 }
 
 void MainWindowFrame::resolveMnemonics() { window_.resolveMnemonics(); }
@@ -528,26 +529,26 @@ int MainWindowFrame::addNewFileTab(const NewFileTabRequest& request) {
   return window_.AddNewFileTab(request);
 }
 
-int MainWindowFrame::addNewFileTab(NewFileTabRequest* request) { return window_.AddNewFileTab(request); }
+int MainWindowFrame::addNewFileTab(NewFileTabRequest* request) { return window_.windowTabs().addNewFileTab(request); }
 
 bool MainWindowFrame::selectDocumentTab(Document* document, unsigned flags, uint32_t* state) {
-  if (!window_.tabsReady || (MainWindow::tabSelectionDepth > 0 && !(flags & 0x8000))) return false;
-  ++MainWindow::tabSelectionDepth;
-  window_.selectTabWork(nullptr, document, flags, state);
-  --MainWindow::tabSelectionDepth;
+  if (!window_.windowTabs().tabsReady || (WindowTabs::tabSelectionDepth > 0 && !(flags & 0x8000))) return false;
+  ++WindowTabs::tabSelectionDepth;
+  window_.windowTabs().selectTabWork(nullptr, document, flags, state);
+  --WindowTabs::tabSelectionDepth;
   return true;
 }
 
 WindowFrame::OpenDialogs MainWindowFrame::openDialogs(bool withEncoding) {
-  if (withEncoding && !window_.encodingChooser)
-    window_.encodingChooser = createEncodingChooser(
-        &window_, [window = &window_] { return window->fileChooser.get(); }, window_.openDialog,
+  if (withEncoding && !window_.windowTabs().encodingChooser)
+    window_.windowTabs().encodingChooser = createEncodingChooser(
+        &window_, [window = &window_] { return window->windowTabs().fileChooser.get(); }, window_.windowTabs().openDialog,
         window_.SaveDialog);
   OpenDialogs dialogs;
-  dialogs.chooser = window_.fileChooser.get();
-  dialogs.encodingChooser = window_.encodingChooser.get();
-  dialogs.dialog = window_.openDialog;
-  dialogs.filterIndex = &window_.openFilterIndex;
+  dialogs.chooser = window_.windowTabs().fileChooser.get();
+  dialogs.encodingChooser = window_.windowTabs().encodingChooser.get();
+  dialogs.dialog = window_.windowTabs().openDialog;
+  dialogs.filterIndex = &window_.windowTabs().openFilterIndex;
   return dialogs;
 }
 
@@ -591,11 +592,6 @@ int MainWindowFrame::updateDocumentStatusPanels(int parts, bool unchanged, bool 
 int MainWindowFrame::adviseManyOpenDocuments() { return window_.adviseManyOpenDocuments(); }
 
 // The seams the lower layers and the tests reach the file commands through.
-void MainWindow::openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
-                           unsigned flags) {
-  files_->openFiles(sender, initialFolder, fileName, codePage, flags);
-}
-
 int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* state) { return files_->checkFilesChangedOnDisk(flags, state); }
 
 void MainWindow::rememberRecentFile(const char16_t* path, int codePage) { files_->rememberRecentFile(path, codePage); }
@@ -613,15 +609,15 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
 }
 
 bool MainWindowFrame::chooseSaveFile(FileDialogSetup& setup, FileDialogAnswer& answer) {
-  return window_.fileChooser && window_.fileChooser->chooseSave(window_.SaveDialog, setup, answer);
+  return window_.windowTabs().fileChooser && window_.windowTabs().fileChooser->chooseSave(window_.SaveDialog, setup, answer);
 }
 
 EncodingChooser* MainWindowFrame::encodingDialog() {
-  if (!window_.encodingChooser)
-    window_.encodingChooser = createEncodingChooser(
-        &window_, [window = &window_] { return window->fileChooser.get(); }, window_.openDialog,
+  if (!window_.windowTabs().encodingChooser)
+    window_.windowTabs().encodingChooser = createEncodingChooser(
+        &window_, [window = &window_] { return window->windowTabs().fileChooser.get(); }, window_.windowTabs().openDialog,
         window_.SaveDialog);
-  return window_.encodingChooser.get();
+  return window_.windowTabs().encodingChooser.get();
 }
 
 QTimer* MainWindowFrame::browserRefreshTimer() { return window_.browserPreview().webBrowserRefreshTimer; }
@@ -647,9 +643,9 @@ void MainWindowFrame::showSavedDocumentInBrowser(Document* document) {
   if (focused) focused->setFocus();
 }
 
-void MainWindowFrame::setFileSaved(Document* document) { window_.setFileSaved(document); }
+void MainWindowFrame::setFileSaved(Document* document) { window_.windowTabs().setFileSaved(document); }
 
-void MainWindowFrame::setFileChanged(Document* document) { window_.setFileChanged(document); }
+void MainWindowFrame::setFileChanged(Document* document) { window_.windowTabs().setFileChanged(document); }
 
 int MainWindowFrame::updateTabCaption(Document* document, QTabBar* tabs, int flags) {
   return window_.updateTabCaption(document, tabs, flags);
@@ -747,12 +743,12 @@ int MainWindowFrame::printTitle(EditView* view, StrStoreW& out, int flags) {
 }
 
 bool MainWindowFrame::chooseFileToOpen(FileDialogSetup& setup, FileDialogAnswer& answer) {
-  if (!window_.fileChooser) return false;
-  setup.filterIndex = window_.openFilterIndex;
-  answer.filterIndex = window_.openFilterIndex;
-  if (!window_.fileChooser->chooseOpen(window_.openDialog, setup, answer) || answer.files.empty())
+  if (!window_.windowTabs().fileChooser) return false;
+  setup.filterIndex = window_.windowTabs().openFilterIndex;
+  answer.filterIndex = window_.windowTabs().openFilterIndex;
+  if (!window_.windowTabs().fileChooser->chooseOpen(window_.windowTabs().openDialog, setup, answer) || answer.files.empty())
     return false;
-  window_.openFilterIndex = answer.filterIndex;
+  window_.windowTabs().openFilterIndex = answer.filterIndex;
   return true;
 }
 
@@ -803,12 +799,12 @@ bool MainWindow::selectedFolder(int pane, StrStoreW& out) const { return fileBro
 // ---- Asked by the open documents commands ----
 
 void MainWindowFrame::showListedDocument(Document* document) {
-  window_.tabSwitchInProgress = true;
-  if (window_.tabsReady && MainWindow::tabSelectionDepth <= 0) {
-    ++MainWindow::tabSelectionDepth;
-    window_.selectTabWork(nullptr, document, 2);
-    --MainWindow::tabSelectionDepth;
+  window_.windowTabs().tabSwitchInProgress = true;
+  if (window_.windowTabs().tabsReady && WindowTabs::tabSelectionDepth <= 0) {
+    ++WindowTabs::tabSelectionDepth;
+    window_.windowTabs().selectTabWork(nullptr, document, 2);
+    --WindowTabs::tabSelectionDepth;
   }
   setFocusIfAllowed(window_.activeEditView_);
-  window_.tabSwitchInProgress = false;
+  window_.windowTabs().tabSwitchInProgress = false;
 }

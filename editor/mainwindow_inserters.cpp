@@ -17,7 +17,7 @@ class MainWindow::InserterSide : public InserterHost {
   QMainWindow* inserterWindow() override { return window_; }
   QAction* inserterIconSource(int image) override {
     switch (image) {
-      case 1: return window_->FileExit;
+      case 1: return window_->fileCommands().FileExit;
       case 3: return window_->files_->FileReload;
       case 41: return window_->inserters_->TagsComment;
       default: return nullptr;

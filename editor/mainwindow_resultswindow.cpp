@@ -101,7 +101,7 @@ int MainWindow::validate(QObject* sender, Document* document, int configuration,
         const int answer = showMessage(
             u"The current document is empty and cannot be validated. Would you like to open a document to validate now?",
             u"Orvane: Open Document Now?", 4, u"Open a document now?", nullptr);
-        if (answer == mb::kIdYes) openFiles(sender, nullptr, nullptr, -1, 0);
+        if (answer == mb::kIdYes) files_->openFiles(sender, nullptr, nullptr, -1, 0);
       } else {
         showMessage(u"Please select a different document, open a document, or create a new document and try again.",
                     u"Orvane: Empty Document", 2, u"The current document is empty and cannot be validated.", nullptr);

@@ -35,6 +35,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/help/helpcommands.h"
 #include "editor/tags/tagcommands.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultscommands.h"
 #include "editor/spellcheckcomponent.h"
@@ -105,7 +106,7 @@ void MainWindow::bringMainWindowToFront(int flags) { bringWindowToFront(static_c
 
 void MainWindow::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
 
-void MainWindow::fileExit() { exitProgram(); }
+void MainWindow::fileExit() { files_->exitProgram(); }
 
 void MainWindow::updateCurrentStatusIcon(int flags) {
   if (Document* document = currentDocument()) document->updateStatusIcon(flags);

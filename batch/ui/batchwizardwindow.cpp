@@ -54,6 +54,7 @@
 #include "editor/filechooser.h"
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "platform/registry.h"
 
 BatchWizardWindow* gBatchWizardWindow = nullptr;
@@ -733,8 +734,8 @@ bool BatchWizardWindow::targetListUnsaved() const {
 
 bool BatchWizardWindow::chooseTargetListFile(bool save, const TargetListDialogSetup& setup, std::u16string& name) {
   MainWindow* main = mainWindow();
-  if (!main || !main->fileChooser) return false;
-  QFileDialog* dialog = save ? main->SaveDialog : main->openDialog;
+  if (!main || !main->windowTabs().fileChooser) return false;
+  QFileDialog* dialog = save ? main->SaveDialog : main->windowTabs().openDialog;
   FileDialogSetup dialogSetup;
   dialogSetup.title = setup.title;
   dialogSetup.nameFilters = {QStringLiteral("Batch Wizard Target List (*.lst)"), QStringLiteral("All Files (*)")};
@@ -750,8 +751,8 @@ bool BatchWizardWindow::chooseTargetListFile(bool save, const TargetListDialogSe
   FileDialogAnswer answer;
   // An exit while the dialog is open destroys this window: that counts as cancelled.
   const QPointer<BatchWizardWindow> alive(this);
-  const bool chosen = save ? main->fileChooser->chooseSave(dialog, dialogSetup, answer)
-                           : main->fileChooser->chooseOpen(dialog, dialogSetup, answer);
+  const bool chosen = save ? main->windowTabs().fileChooser->chooseSave(dialog, dialogSetup, answer)
+                           : main->windowTabs().fileChooser->chooseOpen(dialog, dialogSetup, answer);
   if (!alive || !chosen || answer.files.empty()) return false;
   name = answer.files.front();
   return true;

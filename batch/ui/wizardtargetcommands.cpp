@@ -49,6 +49,7 @@
 #include "editor/idletasks.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/options/optionscommands.h"
 #include "platform/registry.h"
 #include "web/openfromwebdialog.h"
@@ -446,7 +447,7 @@ StrStoreW BatchWizardWindow::addFilesFilterText() {
 void BatchWizardWindow::TargetAddFileClick() {
   MainWindow* main = mainWindow();
   BatchWizardJobOptions* options = appBatchJobOptions();
-  if (main && main->fileChooser && options) {
+  if (main && main->windowTabs().fileChooser && options) {
     FileDialogSetup setup;
     setup.title = u"Select File Targets to Add";
     setup.nameFilters = fileDialogNameFilters(addFilesFilterText());
@@ -456,7 +457,7 @@ void BatchWizardWindow::TargetAddFileClick() {
     FileDialogAnswer answer;
     // An exit while the dialog is open destroys this window.
     const QPointer<BatchWizardWindow> alive(this);
-    const bool chosen = main->fileChooser->chooseOpen(main->openDialog, setup, answer);
+    const bool chosen = main->windowTabs().fileChooser->chooseOpen(main->windowTabs().openDialog, setup, answer);
     if (!alive) return;
     if (chosen && !answer.files.empty()) {
       const std::u16string& first = answer.files.front();
@@ -481,13 +482,13 @@ void BatchWizardWindow::TargetAddFileClick() {
 void BatchWizardWindow::TargetAddFolderClick() {
   MainWindow* main = mainWindow();
   BatchWizardJobOptions* options = appBatchJobOptions();
-  if (main && main->fileChooser && options) {
+  if (main && main->windowTabs().fileChooser && options) {
     FileDialogSetup setup;
     setup.title = u"Select Folder Target to Add";
     setup.folder = options->lastAddFolderFolder.toU16String();
     std::u16string folder;
     const QPointer<BatchWizardWindow> alive(this);
-    const bool chosen = main->fileChooser->chooseFolder(this, setup, folder);
+    const bool chosen = main->windowTabs().fileChooser->chooseFolder(this, setup, folder);
     if (!alive) return;
     if (chosen && !folder.empty()) {
       options->lastAddFolderFolder.setString(folder.c_str());

@@ -41,6 +41,7 @@
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tabs/tabcommands.h"
 
 namespace {
@@ -406,11 +407,11 @@ int BrowserPreview::selectWBSourceTab(int flags) {
   unsigned selection = unsigned(flags & 0x40);
   EditorSettings* settings = appSettings();
   if ((flags & 0x02) && settings && (settings->Flags4 & kHideSourceTab)) selection |= 0xc000;
-  if (!window_.tabsReady) return 6;
-  if (MainWindow::tabSelectionDepth > 0 && !(selection & 0x8000)) return 5;
-  ++MainWindow::tabSelectionDepth;
-  const int rc = window_.selectTabWork(nullptr, source, selection);
-  --MainWindow::tabSelectionDepth;
+  if (!window_.windowTabs().tabsReady) return 6;
+  if (WindowTabs::tabSelectionDepth > 0 && !(selection & 0x8000)) return 5;
+  ++WindowTabs::tabSelectionDepth;
+  const int rc = window_.windowTabs().selectTabWork(nullptr, source, selection);
+  --WindowTabs::tabSelectionDepth;
   return rc;
 }
 

@@ -17,6 +17,7 @@
 #include "core/exceptions.h"
 #include "document/editdocument.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ Document* BrowserPreview::getWBSourceDocument(int* index, int flags) {
   request.flags = 0x80;
   if (const EditorSettings* settings = appSettings(); settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode))
     request.flags |= 0x200;
-  if (window_.AddNewFileTab(&request) != 0 || !request.newDocument) return nullptr;
+  if (window_.windowTabs().addNewFileTab(&request) != 0 || !request.newDocument) return nullptr;
   Document* document = request.newDocument;
   if (document->editDocument) document->editDocument->setReadOnly(false);
   document->setWBSourceMark(true);
@@ -151,7 +152,7 @@ int BrowserPreview::copyPageSource(QObject* sender, int flags) {
   source->fileTimeValid = false;
   source->setFileName(address.c_str(), false);
   source->hasFilePath = false;
-  window_.setFileSaved(source);
+  window_.windowTabs().setFileSaved(source);
   source->updateDocumentType();
   source->updateDocumentListEntry(0xc);
   window_.updateWindowCaption(0);
@@ -169,8 +170,8 @@ void BrowserPreview::showSourceTab() {
   if (!state || !state->startupFinished.load()) return;
   static int running = 0;
   Document* source = getWBSourceDocument(nullptr, 0x1);
-  if (!source || !window_.tabsReady || running != 0) return;
+  if (!source || !window_.windowTabs().tabsReady || running != 0) return;
   ++running;
-  window_.selectTabWork(nullptr, source, 0);
+  window_.windowTabs().selectTabWork(nullptr, source, 0);
   --running;
 }

@@ -25,6 +25,8 @@
 // reload question and the warning for a vanished file, reloading one document or all of them, and
 // the File menu's Reload and Reload All commands. The user's answers travel between the calls of
 // one pass in the caller's out-flags word.
+//
+// Exit: File > Exit closes the window, and its making puts the File menu in its order.
 #include "editor/files/filecommands.h"
 
 #include <fcntl.h>
@@ -44,6 +46,7 @@
 #include <QWidgetAction>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
@@ -228,6 +231,52 @@ std::u16string quotedTitle(Document* document) {
   return document->getQuotedTitle(title, 1).toU16String();
 }
 
+// The File menu in the usual order: making and opening, saving and reloading, closing, the rest,
+// printing, and Exit last, each group after a separator. Items not named here keep their order in
+// the group of the rest.
+void arrangeFileMenu(QMenu* menu) {
+  static const std::vector<std::vector<const char*>> kGroups = {
+      {"FileNew", "FileNewFromTemplate", "FileOpen", "FileOpenWithEncoding", "FileOpenFromTheWeb", "FileRecentFiles",
+       "FileOpenFromRecentFolder", "FileOpenFileLocation"},
+      {"FileSave", "FileSaveAs", "FileSaveCopy", "FileSaveAsToRecentFolder", "FileSaveAll", "FileReload",
+       "FileReloadAll"},
+      {"FileClose", "FileCloseAll", "FileCloseComplete"},
+      {},  // the rest
+      {"FilePrintOptionsSubmenu", "FilePrint"},
+      {"FileExit"}};
+  constexpr size_t kRest = 3;
+  auto nameOf = [](QAction* item) { return item->menu() ? item->menu()->objectName() : item->objectName(); };
+  std::vector<std::vector<QAction*>> grouped(kGroups.size());
+  const QList<QAction*> items = menu->actions();
+  for (QAction* item : items) {
+    menu->removeAction(item);
+    if (item->isSeparator()) {
+      if (item->parent() == menu) item->deleteLater();
+      continue;
+    }
+    size_t group = kRest;
+    for (size_t g = 0; g < kGroups.size(); ++g)
+      for (const char* name : kGroups[g])
+        if (nameOf(item) == QLatin1String(name)) group = g;
+    grouped[group].push_back(item);
+  }
+  for (size_t g = 0; g < kGroups.size(); ++g) {
+    std::vector<QAction*>& group = grouped[g];
+    if (g != kRest) {
+      const std::vector<const char*>& order = kGroups[g];
+      auto rank = [&](QAction* item) {
+        for (size_t i = 0; i < order.size(); ++i)
+          if (nameOf(item) == QLatin1String(order[i])) return i;
+        return order.size();
+      };
+      std::stable_sort(group.begin(), group.end(), [&](QAction* a, QAction* b) { return rank(a) < rank(b); });
+    }
+    if (group.empty()) continue;
+    if (!menu->actions().isEmpty()) menu->addSeparator();
+    for (QAction* item : group) menu->addAction(item);
+  }
+}
+
 }  // namespace
 
 FileCommands::FileCommands(WindowFrame& frame) : CommandFamily(frame, "FileCommands") {}
@@ -341,6 +390,20 @@ void FileCommands::makeNewItemAndButtons() {
   frame_.place(Container::FileToolbar, FileReloadBtn);
   showDropDownBeside(FileReloadBtn);
 }
+
+void FileCommands::makeExitItem() {
+  QMenu* fileMenu = frame_.containerMenu(Container::FileMenu);
+  fileMenu->addSeparator();
+  FileExit = fileMenu->addAction(tr("E&xit"));
+  FileExit->setObjectName(QStringLiteral("FileExit"));
+  FileExit->setStatusTip(tr("Exit Orvane. (Alt+F4)"));
+  FileExit->setToolTip(FileExit->statusTip());
+  FileExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  connect(FileExit, &QAction::triggered, this, [this] { exitProgram(); });
+  arrangeFileMenu(fileMenu);
+}
+
+void FileCommands::exitProgram() { frame_.frameWidget()->close(); }
 
 // ---- New documents and the templates submenu ----
 

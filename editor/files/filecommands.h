@@ -1,5 +1,5 @@
 // Documents into tabs: New and the templates, Open, Open From Web, the recent lists, and reloading after
-// changes on disk.
+// changes on disk; and File > Exit.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,13 @@ class FileCommands : public CommandFamily {
   void makeNewItemAndButtons();
   // Reload follows whether the document in front can be reloaded.
   void updateItems(bool canReload);
+  // File > Exit (Alt+F4), made after the families before it have made their File items: it goes
+  // last and puts the File menu in its order (making and opening, saving and reloading, closing,
+  // the rest, printing, Exit), each group after a separator.
+  void makeExitItem();
+  // File > Exit: closes the window; its close query runs the exit sequence, which asks about
+  // modified documents and may keep the window open.
+  void exitProgram();
 
   // ---- New documents and the templates submenu ----
   // File > New, the New button and the submenu's Blank Document: a blank document.
@@ -114,6 +121,7 @@ class FileCommands : public CommandFamily {
   QAction* FileReload = nullptr;
   QAction* FileReloadAll = nullptr;
   QAction* FileReloadBtn = nullptr;
+  QAction* FileExit = nullptr;
 
  private:
   // The items of one folder's names; kind 1 the user's folder, 0 the shared one, 2 its "More".

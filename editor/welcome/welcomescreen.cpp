@@ -169,7 +169,7 @@ void WelcomeScreen::showDialog(QObject* sender) {
     }
     case 103:
       showF6Reminder();
-      window_.openFiles(sender, nullptr, nullptr, -1, 0);
+      window_.fileCommands().openFiles(sender, nullptr, nullptr, -1, 0);
       break;
     case 104:
       if (RuntimeState* state = appEngineState(); state && state->startupFinished.load())

@@ -61,7 +61,7 @@ TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = path.u16string();
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->activeEditView();
   ASSERT_NE(view, nullptr);
   view->setFocus();

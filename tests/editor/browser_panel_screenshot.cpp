@@ -32,6 +32,7 @@
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -256,7 +257,7 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   request.text =
       u"<!DOCTYPE html>\n<html><head><title>Previewed Document</title></head>\n<body><h1>Preview page</h1>\n"
       u"<p>The document being edited, shown by the integrated browser on the Preview page.</p></body></html>\n";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   settings()->Flags40 &= ~kShown;
   window->browserPreview().updateWebBrowserPanel(0);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);

@@ -17,6 +17,7 @@
 #include "document/editdocument.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -101,7 +102,7 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   open.hasFileName = true;
   open.fileName = path.u16string();
   open.flags = 0x40;
-  ASSERT_EQ(window->AddNewFileTab(&open), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&open), 0);
   Document* document = open.newDocument;
   ASSERT_NE(document, nullptr);
   document->editDocument->setText(u"<p>saved text</p>\n<p>typed, not saved yet</p>\n");

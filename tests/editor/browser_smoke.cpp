@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -102,7 +103,7 @@ TEST_F(BrowserSmoke, PreviewsAnUnsavedDocument) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"<!DOCTYPE html><html><head><title>Unsaved Preview</title></head><body><p>Not saved yet.</p></body></html>";
-  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window()->windowTabs().addNewFileTab(&request), 0);
   ASSERT_NE(window()->browserPreview().webBrowser, nullptr);
   window()->updatePreview(nullptr, 0x0f);
   QPointer<WebBrowserControl> browser(window()->browserPreview().webBrowser);
@@ -143,7 +144,7 @@ TEST_F(BrowserSmoke, ReloadQuestion) {
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = file.u16string();
-  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window()->windowTabs().addNewFileTab(&request), 0);
   writeFileBytes(file, "<p>after the change</p>");
   request.newDocument->lastDiskCheck = 0;
   PicturePresenter boxes;

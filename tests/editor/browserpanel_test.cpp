@@ -24,6 +24,7 @@
 #include "document/editview.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -113,8 +114,8 @@ class BrowserPanelTest : public ::testing::Test {
   }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     window->validations.clear();
     window->validated.clear();
     window->copyFolder = dir.path();
@@ -154,7 +155,7 @@ class BrowserPanelTest : public ::testing::Test {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   QAction* item(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
@@ -483,7 +484,7 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   // Preview mode validates nothing.
   browser->saveFinishes = true;
   settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode;
-  window->selectTabWork(nullptr, page, 0);
+  window->windowTabs().selectTabWork(nullptr, page, 0);
   window->validations.clear();
   emit browser->documentComplete(true);
   EXPECT_TRUE(window->validations.empty());

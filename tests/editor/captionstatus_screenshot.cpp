@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/scriptedboxes.h"
@@ -56,8 +57,8 @@ class CaptionStatusScreenshot : public StartedWindowSuite<MainWindow> {
   }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     appSettings()->Flags2V45 &= ~0x2u;  // no validation on opening
     boxes.reset();
   }

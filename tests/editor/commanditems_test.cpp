@@ -23,6 +23,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/commanditems.h"
 #include "tests/editor/startedwindow.h"
@@ -96,7 +97,7 @@ TEST_F(CommandItemsTest, ThePopupsSortLinesSortsTheActiveViewsSelection) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"x";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   Document* document = request.newDocument;
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->editDocument, nullptr);

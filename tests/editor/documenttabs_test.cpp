@@ -23,6 +23,7 @@
 #include "editor/documenttabs.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "tests/app/appfakes.h"
@@ -51,8 +52,8 @@ class DocumentTabsTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     window->saved.clear();
     window->saveAnswer = 0;
     app->engineState->commandQueue.clear();
@@ -76,7 +77,7 @@ class DocumentTabsTest : public StartedWindowSuite<TestWindow> {
       request.hasDocumentName = true;
       request.documentName = name;
     }
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     if (name && request.newDocument) request.newDocument->filePath.setString(name);
     return request.newDocument;
   }
@@ -86,7 +87,7 @@ class DocumentTabsTest : public StartedWindowSuite<TestWindow> {
     request.flags = flags;
     request.hasFileName = true;
     request.fileName = path.u16string();
-    const int rc = window->AddNewFileTab(&request);
+    const int rc = window->windowTabs().addNewFileTab(&request);
     if (out) *out = request.newDocument;
     return rc;
   }
@@ -122,7 +123,7 @@ TEST_F(DocumentTabsTest, SelectionAfterDelete) {
     window->CloseALLFiles(0x2 | 0x8);
     std::vector<Document*> docs;
     for (int i = 0; i < c.count; ++i) docs.push_back(openText(u"text"));
-    window->selectTab(strip1(), docs[size_t(c.selected)], 0);
+    window->windowTabs().selectTab(strip1(), docs[size_t(c.selected)], 0);
     strip2()->setCurrentIndex(c.selected);
     DocumentTabs::DeleteTab(app->engineState->tabSets, docs[size_t(c.deleted)], app->engineState->openDocuments,
                             c.flags);
@@ -134,7 +135,7 @@ TEST_F(DocumentTabsTest, SelectionAfterDelete) {
         EXPECT_EQ(tabDocument(tabs, -1), docs[size_t(c.documentAfter)]);
       }
     }
-    EXPECT_TRUE(window->tabsReady);
+    EXPECT_TRUE(window->windowTabs().tabsReady);
   }
 }
 
@@ -152,14 +153,14 @@ TEST_F(DocumentTabsTest, AddSelectsOnlyWhenNothingIsSelected) {
 
 TEST_F(DocumentTabsTest, ModifiedMarksInBothStrips) {
   Document* document = openText(u"text", u"/site/page.html");
-  window->setFileChanged(document);
+  window->windowTabs().setFileChanged(document);
   window->updateTabCaption(document, nullptr, 0);
   for (auto* tabs : {window->primaryTabs, window->secondaryTabs}) {
     EXPECT_TRUE(tabs->tabText(0).endsWith(QStringLiteral("**"))) << tabs->tabText(0).toStdString();
     EXPECT_EQ(tabs->tabImageIndex(0), DocumentTabs::kModifiedImage);
     EXPECT_EQ(tabs->tabToolTip(0), QStringLiteral("/site/page.html"));
   }
-  window->setFileSaved(document);
+  window->windowTabs().setFileSaved(document);
   window->updateTabCaption(document, nullptr, 0);
   for (auto* tabs : {window->primaryTabs, window->secondaryTabs}) {
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("page.html"));
@@ -283,25 +284,25 @@ TEST_F(DocumentTabsTest, UnreadableNameWithBackslashNAndTheRecentList) {
 TEST_F(DocumentTabsTest, SelectionResults) {
   Document* a = openText(u"a");
   Document* b = openText(u"b");
-  EXPECT_EQ(window->selectTabWork(strip1(), b, 2), 2);  // already selected
-  EXPECT_EQ(window->selectTabWork(strip1(), a, 0), 0);
+  EXPECT_EQ(window->windowTabs().selectTabWork(strip1(), b, 2), 2);  // already selected
+  EXPECT_EQ(window->windowTabs().selectTabWork(strip1(), a, 0), 0);
   EXPECT_EQ(tabDocument(strip1(), -1), a);
   EXPECT_EQ(window->primaryView->editDocument(), a->editDocument);
-  EXPECT_EQ(window->selectTabWork(strip1(), nullptr, 0) < 0, true);
-  MainWindow::tabSelectionDepth = 1;
-  EXPECT_EQ(window->selectTab(strip1(), b, 0), 5);
-  EXPECT_EQ(window->selectTab(strip1(), b, 0x8000), 0);
-  MainWindow::tabSelectionDepth = 0;
-  window->tabsReady = false;
-  EXPECT_EQ(window->selectTab(strip1(), a, 0), 6);
-  EXPECT_EQ(window->selectTabWork(strip1(), a, 0), 6);
-  window->tabsReady = true;
+  EXPECT_EQ(window->windowTabs().selectTabWork(strip1(), nullptr, 0) < 0, true);
+  WindowTabs::tabSelectionDepth = 1;
+  EXPECT_EQ(window->windowTabs().selectTab(strip1(), b, 0), 5);
+  EXPECT_EQ(window->windowTabs().selectTab(strip1(), b, 0x8000), 0);
+  WindowTabs::tabSelectionDepth = 0;
+  window->windowTabs().tabsReady = false;
+  EXPECT_EQ(window->windowTabs().selectTab(strip1(), a, 0), 6);
+  EXPECT_EQ(window->windowTabs().selectTabWork(strip1(), a, 0), 6);
+  window->windowTabs().tabsReady = true;
   // 0x4000 hides the tab; the view keeps its document.
-  EXPECT_EQ(window->selectTabWork(strip1(), a, 0x4000), 0);
+  EXPECT_EQ(window->windowTabs().selectTabWork(strip1(), a, 0x4000), 0);
   EXPECT_FALSE(strip1()->isTabVisible(tabIndexOfDocument(strip1(), a)));
   EXPECT_EQ(window->primaryView->editDocument(), b->editDocument);
   app->engineState->shuttingDown = 1;
-  EXPECT_EQ(window->selectTabWork(strip1(), a, 0), 3);
+  EXPECT_EQ(window->windowTabs().selectTabWork(strip1(), a, 0), 3);
   app->engineState->shuttingDown = 0;
 }
 
@@ -309,7 +310,7 @@ TEST_F(DocumentTabsTest, PreviousOnTheFirstSelectsTheLast) {
   Document* a = openText(u"a");
   openText(u"b");
   Document* c = openText(u"c");
-  window->selectTab(strip1(), a, 0);
+  window->windowTabs().selectTab(strip1(), a, 0);
   window->tabCommands().showPreviousDocument();
   EXPECT_EQ(tabDocument(strip1(), -1), c);
   window->tabCommands().showNextDocument();
@@ -320,7 +321,7 @@ TEST_F(DocumentTabsTest, MiddleClickClosesTheTabUnderTheMouse) {
   window->show();
   Document* a = openText(u"a");
   Document* b = openText(u"b");
-  window->selectTab(strip1(), b, 0);
+  window->windowTabs().selectTab(strip1(), b, 0);
   const int index = tabIndexOfDocument(strip1(), a);
   window->tabCommands().closeTabOnMiddleClick(strip1(), Qt::MiddleButton, strip1()->tabRect(index).center());
   EXPECT_EQ(documents(), 1);
@@ -333,7 +334,7 @@ TEST_F(DocumentTabsTest, MiddleClickClosesTheTabUnderTheMouse) {
 
 TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
   // Cancel on the third of five (closing from the last) leaves three open.
-  for (int i = 0; i < 5; ++i) window->setFileChanged(openText(u"x"));
+  for (int i = 0; i < 5; ++i) window->windowTabs().setFileChanged(openText(u"x"));
   {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {101, 101, mb::kIdCancel};
@@ -355,7 +356,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
   window->UpdateTabControls();
   // One document: no "Save &All".
   window->CloseALLFiles(0x2 | 0x8);
-  window->setFileChanged(openText(u"one"));
+  window->windowTabs().setFileChanged(openText(u"one"));
   {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {mb::kIdCancel};

@@ -10,6 +10,7 @@
 #include "app/editorsettings.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -27,7 +28,7 @@ TEST(EditCommandsScreenshot, EditorPopupOnALinkAndTheToolsMenu) {
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = path.u16string();
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   window->resize(1000, 640);
   window->show();
   QApplication::processEvents();

@@ -33,6 +33,7 @@
 #include "editor/editoroptionsrows.h"
 #include "editor/filetypedialog.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/options/optionscommands.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -428,7 +429,7 @@ TEST_F(EditorOptionsDialogTest, TheFileTypesPageListsTheTableOnce) {
 TEST_F(EditorOptionsDialogTest, OkAppliesSavesAndTheOpenerRefreshesTheViews) {
   NewFileTabRequest request;
   request.codePage = -1;
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->activeEditView();
   ASSERT_NE(view, nullptr);
   window->log.clear();

@@ -14,6 +14,7 @@
 #include "document/editview.h"
 #include "editor/edit/editcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -51,7 +52,7 @@ class EditorPopupTest : public ::testing::Test {
   Document* open(const char16_t* text, const std::u16string& path = u"") {
     NewFileTabRequest request;
     request.text = text;
-    static_cast<MainWindow*>(window())->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window())->windowTabs().addNewFileTab(&request);
     Document* document = request.newDocument;
     if (document && !path.empty()) {
       document->filePath.setString(path.c_str());

@@ -24,6 +24,7 @@
 #include "editor/gotolinedialog.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
@@ -69,7 +70,7 @@ class EncodingDialogsInWindow : public StartedWindowSuite<MainWindow> {
     ASSERT_TRUE(waitForKeyboardIn(window));
     auto files = std::make_unique<ScriptedFiles>();
     scripted = files.get();
-    window->fileChooser = std::move(files);
+    window->windowTabs().fileChooser = std::move(files);
   }
   Document* current() { return window->currentDocument(); }
   // The documents stay open for the suite: their folder outlives every test.
@@ -133,7 +134,7 @@ TEST_F(EncodingDialogsInWindow, CtrlGMovesTheCaret) {
   for (int i = 1; i <= 120; ++i) request.text += u"<p>Line " + QString::number(i).toStdU16String() + u"</p>\n";
   request.text.pop_back();
   request.flags = 0x40;
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->primaryView;
   view->setFocus();
   QApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -47,7 +48,7 @@ TEST(ExitScreenshot, CloseAsksAboutTheModifiedDocument) {
   request.hasFileName = true;
   request.fileName = page.u16string();
   request.flags = 0x40;
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   request.newDocument->editDocument->insert(0, u"<h1>Title</h1>\n");
   QApplication::processEvents();
   EXPECT_FALSE(saveScreenshot(window, "exit-modified-window").empty());

@@ -18,6 +18,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/screenshot.h"
@@ -47,7 +48,7 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
     MainWindow window;
     destroySplashWindow();
     app->engineState->startupFinished = 1;
-    window.fileChooser = std::make_unique<CancelingChooser>();
+    window.windowTabs().fileChooser = std::make_unique<CancelingChooser>();
     window.resize(1000, 640);
     window.show();
 
@@ -56,7 +57,7 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
     request.hasFileName = true;
     request.fileName = (sourceDir() / "tests/editor/fixtures/a.html").u16string();
     request.flags = 0x40;
-    ASSERT_EQ(window.AddNewFileTab(&request), 0);
+    ASSERT_EQ(window.windowTabs().addNewFileTab(&request), 0);
     Document* page = request.newDocument;
     ASSERT_NE(page, nullptr);
     page->resultHandle = 7;

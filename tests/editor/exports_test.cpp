@@ -28,6 +28,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -49,11 +50,11 @@ class ExportsTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     auto owned = std::make_unique<CancelingChooser>();
     chooser = owned.get();
-    window->fileChooser = std::move(owned);
+    window->windowTabs().fileChooser = std::move(owned);
     appSettings()->LastSaveFileFolder.setString(dir.path().u16string().c_str());
     started->engine->answer("QELFreeHandle", FakeEngine::kAny, 0);
     source = validatedDocument();
@@ -66,7 +67,7 @@ class ExportsTest : public StartedWindowSuite<MainWindow> {
     request.codePage = -1;
     request.text = u"<p>x</p>\n<p>y</p>";
     request.flags = 0x40;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     Document* document = request.newDocument;
     document->filePath.setString(u"/site/page.html");
     document->hasFilePath = true;
@@ -130,7 +131,7 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
     SCOPED_TRACE(c.flags);
     scriptEngineExports();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    window->selectTab(window->primaryTabs, source, 0);
+    window->windowTabs().selectTab(window->primaryTabs, source, 0);
     const int tabsBefore = tabCount();
     const size_t saveAsBefore = chooser->asked.size();
     window->saveCommands().exportMessages(c.flags);
@@ -198,7 +199,7 @@ TEST_F(ExportsTest, SelectedOnlyLeavesTheFocusOthersGiveItToTheEditor) {
   window->ResultsListView->show();
   QApplication::setActiveWindow(window);
   QApplication::processEvents();
-  window->selectTab(window->primaryTabs, source, 0);
+  window->windowTabs().selectTab(window->primaryTabs, source, 0);
   for (int flags : {0x08, 0x02, 0x22}) {
     SCOPED_TRACE(flags);
     scriptEngineExports();
@@ -233,7 +234,7 @@ TEST_F(ExportsTest, RefusedTabExportsNothingAndSelectedOnlyItemsCopy) {
 }
 
 TEST_F(ExportsTest, CtrlCInListsAndTreesCopiesTheSelectedMessage) {
-  window->selectTab(window->primaryTabs, source, 0);
+  window->windowTabs().selectTab(window->primaryTabs, source, 0);
   for (QTreeWidget* view : {window->ResultsListView, window->ResultsLineListView, window->ResultsTreeViewNew,
                             window->StyleMessagesTreeView}) {
     SCOPED_TRACE(view->objectName().toStdString());
@@ -278,7 +279,7 @@ TEST_F(ExportsTest, ItemsCarryTheirCaptionsHintsAndFlags) {
             QStringLiteral("Save (export) the validation messages to a file."));
   // The drop-down part of "Copy Messages to Clipboard" copies the messages as text.
   scriptEngineExports();
-  window->selectTab(window->primaryTabs, source, 0);
+  window->windowTabs().selectTab(window->primaryTabs, source, 0);
   window->saveCommands().ResultsPopupCopyToClipboard->menuAction()->trigger();
   EXPECT_TRUE(clipboard().startsWith(QStringLiteral("Zarerizuz message export"))) << clipboard().toStdString();
 

@@ -25,6 +25,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
@@ -41,7 +42,7 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"one\ntwo";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->activeEditView();
   ASSERT_NE(view, nullptr);
   view->setFocus();

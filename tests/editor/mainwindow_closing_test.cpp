@@ -27,6 +27,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -57,8 +58,8 @@ class ClosingTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     appSettings()->Flags2V45 &= ~0x2u;  // no validation on opening
     boxes.reset();
   }
@@ -222,7 +223,7 @@ TEST_F(ClosingTest, CloseAllWithSaveThenCancelAndDropsOverThePlaceholder) {
     NewFileTabRequest placeholder;
     placeholder.codePage = -1;
     placeholder.flags = 0x2000;
-    ASSERT_EQ(window->AddNewFileTab(&placeholder), 0);
+    ASSERT_EQ(window->windowTabs().addNewFileTab(&placeholder), 0);
   }
   ASSERT_EQ(openDocuments()->inarray, 1u);
   runLowercase(u"<p>untitled</p>");

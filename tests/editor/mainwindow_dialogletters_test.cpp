@@ -26,6 +26,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/mnemonics.h"
 #include "tests/editor/startedwindow.h"
 
@@ -141,7 +142,7 @@ TEST_F(DialogLettersTest, NoDialogHasALetterTwice) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"<p>one two</p>\n<p>three</p>\n";
-  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window()->windowTabs().addNewFileTab(&request), 0);
   window()->activeEditView()->setFocus();
   window()->idlePass().run();
   const char* commands[] = {"SearchFind",         "SearchReplace",    "SearchFindAllOpen",

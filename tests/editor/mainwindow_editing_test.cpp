@@ -35,6 +35,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/tools/toolcommands.h"
@@ -125,7 +126,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingWindow> {
     request.codePage = -1;
     request.text = text;
     request.documentType = 1;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   // What an engine tool leaves: a new document object with the output in the old one's place, the

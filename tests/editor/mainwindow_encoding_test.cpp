@@ -26,6 +26,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -61,7 +62,7 @@ class EncodingTest : public StartedWindowSuite<MainWindow> {
     request.codePage = -1;
     request.hasFileName = true;
     request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   Document* openedDocument(const fs::path& path) {
@@ -105,7 +106,7 @@ TEST_F(EncodingTest, EveryOpenPathReadsUndeclaredUtf8AsUtf8) {
            form->edPath->setText(QString::fromStdString(p.string()));
            form->OKBtn->click();
          });
-         window->openFiles(window->fileCommands().FileOpenWithEncoding, nullptr, nullptr, -1, 0);
+         window->fileCommands().openFiles(window->fileCommands().FileOpenWithEncoding, nullptr, nullptr, -1, 0);
          return t.openedDocument(p);
        }},
   };

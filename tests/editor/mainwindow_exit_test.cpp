@@ -32,7 +32,9 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/editoroptionsdialog.h"
+#include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -61,7 +63,7 @@ class MainWindowExitTest : public ::testing::Test {
     request.hasFileName = true;
     request.fileName = page.u16string();
     request.flags = 0x40;  // not validated
-    ASSERT_EQ(window->AddNewFileTab(&request), 0);
+    ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     document = request.newDocument;
     ASSERT_NE(document, nullptr);
     // The user's edit: one more paragraph at the end.
@@ -101,10 +103,10 @@ TEST_F(MainWindowExitTest, CancelKeepsTheWindowAndTheText) {
 
   // File > Exit asks the same way; Cancel again keeps everything.
   boxes.reset({mb::kIdCancel});
-  ASSERT_NE(window->FileExit, nullptr);
-  EXPECT_EQ(window->FileExit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-  EXPECT_EQ(window->FileMenu->actions().back(), window->FileExit);
-  window->FileExit->trigger();
+  ASSERT_NE(window->fileCommands().FileExit, nullptr);
+  EXPECT_EQ(window->fileCommands().FileExit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+  EXPECT_EQ(window->FileMenu->actions().back(), window->fileCommands().FileExit);
+  window->fileCommands().FileExit->trigger();
   EXPECT_EQ(saveQuestions(), 1);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(document->editDocument->modified());
@@ -121,7 +123,7 @@ TEST_F(MainWindowExitTest, DontSaveExitsWithoutWriting) {
 
 TEST_F(MainWindowExitTest, SaveWritesTheEditThenExits) {
   boxes.reset({kSave});
-  window->exitProgram();
+  window->fileCommands().exitProgram();
   EXPECT_EQ(saveQuestions(), 1);
   EXPECT_FALSE(window->isVisible());
   // Written with the file's own line breaks.

@@ -30,6 +30,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "tests/editor/scriptedboxes.h"
@@ -101,8 +102,8 @@ class FilesTest : public ::testing::Test {
   }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     window->validations.clear();
     window->saves.clear();
     window->copyAnswer = 0;
@@ -132,14 +133,14 @@ class FilesTest : public ::testing::Test {
     request.codePage = codePage;
     request.hasFileName = true;
     request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   // A change on disk the next test sees (another size), past the throttle.
@@ -533,7 +534,7 @@ TEST_F(FilesTest, RecentFilesList) {
     }
   };
   auto* encodings = new RecordingEncodings;
-  window->encodingChooser.reset(encodings);
+  window->windowTabs().encodingChooser.reset(encodings);
   IdlePass::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
   const uint32_t before = started->app->engineState->openDocuments->inarray;
   upperItem = window->fileCommands().FileRecentFiles->actions()[0];  // the reopening moved it to the top

@@ -25,6 +25,7 @@
 #include "document/editview.h"
 #include "editor/help/helpcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/options/optionscommands.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
@@ -138,7 +139,7 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"<table>\n  <td>";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->activeEditView();
   ASSERT_NE(view, nullptr);
   // Waits for the caption the look should leave, giving up after two minutes.

@@ -32,6 +32,7 @@
 #include "document/inserters.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/search/searchcommands.h"
 #include "editor/mnemonics.h"
 #include "tests/editor/scriptedboxes.h"
@@ -111,7 +112,7 @@ class InserterCommandsTest : public ::testing::Test {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window()->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window()->windowTabs().addNewFileTab(&request), 0);
     EditView* view = window()->activeEditView();
     EXPECT_NE(view, nullptr);
     window()->show();

@@ -33,6 +33,7 @@
 #include "editor/inserters/insertercommands.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/tagsmenu.h"
@@ -174,10 +175,10 @@ class InsertionTest : public StartedWindowSuite<MainWindow> {
       NewFileTabRequest request;
       request.codePage = -1;
       request.text = u"";
-      ASSERT_EQ(window->AddNewFileTab(&request), 0);
+      ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
       document = request.newDocument;
     }
-    window->selectTab(window->primaryTabs, document, 0);
+    window->windowTabs().selectTab(window->primaryTabs, document, 0);
     StatusText::resetHoldForTesting();
   }
   void TearDown() override {
@@ -474,7 +475,7 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = content;
-    ASSERT_EQ(window->AddNewFileTab(&request), 0);
+    ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     documents.push_back(request.newDocument);
   }
   QTabBar* tabs = window->primaryTabs;
@@ -482,16 +483,16 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   window->saveCommands().closeDocument(tabs, documents[3], 0x1);
   ASSERT_EQ(tabs->count(), 3);
   // Before the strips are ready; inside another selection, unless 0x8000.
-  window->tabsReady = false;
+  window->windowTabs().tabsReady = false;
   EXPECT_EQ(window->selectTabWithIndex(tabs, 0, 0), 6);
-  window->tabsReady = true;
+  window->windowTabs().tabsReady = true;
   window->selectTabWithIndex(tabs, 1, 0);
-  MainWindow::tabSelectionDepth = 1;
+  WindowTabs::tabSelectionDepth = 1;
   EXPECT_EQ(window->selectTabWithIndex(tabs, 0, 0), 5);
   EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_GE(window->selectTabWithIndex(tabs, 0, 0x8000), 0);
   EXPECT_EQ(tabs->currentIndex(), 0);
-  MainWindow::tabSelectionDepth = 0;
+  WindowTabs::tabSelectionDepth = 0;
   // Index 10 of three is the third; -1 is the selected one (2 with flag 2).
   window->selectTabWithIndex(tabs, 10, 0);
   EXPECT_EQ(tabs->currentIndex(), 2);
@@ -520,7 +521,7 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"four";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   ASSERT_EQ(tabs->count(), 4);
   tabs->setTabVisible(0, false);
   tabs->setTabVisible(1, false);

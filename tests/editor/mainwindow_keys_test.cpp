@@ -43,6 +43,7 @@
 #include "editor/files/filecommands.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/longlinenotice.h"
 #include "editor/noticebar.h"
 #include "editor/statusbar/statustext.h"
@@ -98,7 +99,7 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysWindow> {
     ASSERT_TRUE(waitForKeyboardIn(window));
     auto chooser = std::make_unique<CountingChooser>();
     opens = chooser.get();
-    window->fileChooser = std::move(chooser);
+    window->windowTabs().fileChooser = std::move(chooser);
     boxes.reset();
     window->validated.clear();
     appEditorOptions()->SaveFileFormat = 1;
@@ -118,14 +119,14 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysWindow> {
     request.hasFileName = true;
     request.fileName = path.u16string();
     request.flags = 0x40;  // not validated
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   // How often each item fired while fn ran.
@@ -503,7 +504,7 @@ TEST_F(MainWindowKeysTest, AFileOverTheLimitIsRefusedByItsSize) {
   request.hasFileName = true;
   request.fileName = big.u16string();
   request.flags = 0x40;
-  EXPECT_LT(window->AddNewFileTab(&request), 0);
+  EXPECT_LT(window->windowTabs().addNewFileTab(&request), 0);
   const auto took = std::chrono::steady_clock::now() - start;
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_EQ(request.newDocument, nullptr);

@@ -38,6 +38,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/links/linkcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/view/viewcommands.h"
 #include "editor/results/resultscommands.h"
@@ -72,8 +73,8 @@ class LinksTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     StatusText::resetHoldForTesting();
     // Every status text outlives the hold of the one before it.
     StatusText::setTickSourceForTesting([] {
@@ -99,7 +100,7 @@ class LinksTest : public StartedWindowSuite<MainWindow> {
     request.codePage = -1;
     request.text = text;
     request.flags = 0x40;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
 

@@ -26,6 +26,7 @@
 #include "editor/statusbar/statustext.h"
 #include "editor/tags/tagcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
@@ -78,7 +79,7 @@ class MainWindowMatchingTest : public StartedWindowSuite<MatchingWindow> {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     EditView* view = window->primaryView;
     view->setFocus();
     QApplication::processEvents();

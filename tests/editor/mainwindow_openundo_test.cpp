@@ -26,6 +26,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/keyboardfocus.h"
@@ -62,12 +63,12 @@ class OpenUndoTest : public StartedWindowSuite<MainWindow> {
     ASSERT_TRUE(waitForKeyboardIn(window));
     auto chooser = std::make_unique<OneFileChooser>();
     chooser_ = chooser.get();
-    window->fileChooser = std::move(chooser);
+    window->windowTabs().fileChooser = std::move(chooser);
     boxes.reset();
   }
   void TearDown() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->fileChooser = std::make_unique<FileChooser>();
+    window->windowTabs().fileChooser = std::make_unique<FileChooser>();
   }
 
   Document* openedDocument(const fs::path& path) {
@@ -93,7 +94,7 @@ class OpenUndoTest : public StartedWindowSuite<MainWindow> {
     request.codePage = -1;
     request.hasFileName = true;
     request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
 
@@ -181,7 +182,7 @@ TEST_F(OpenUndoTest, UndoFirstLeavesANewDocumentsText) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"<p>from the clipboard</p>\n";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   Document* document = request.newDocument;
   ASSERT_NE(document, nullptr);
   ASSERT_EQ(window->currentDocument(), document);

@@ -30,6 +30,7 @@
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/options/optionscommands.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/tools/toolcommands.h"
@@ -496,7 +497,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   c->resultHandle = 3;
   // Tabs moved: the array order is no longer the tab order; each document's own tab closes.
   window->primaryTabs->moveTab(3, 0);
-  window->selectTab(nullptr, b, 0);
+  window->windowTabs().selectTab(nullptr, b, 0);
   window->toolCommands().closeComplete();
   EXPECT_EQ(openNames(), std::vector<std::string>{"never.html"});
   EXPECT_EQ(status(), QStringLiteral("3 documents closed. 3 documents validated."));

@@ -71,6 +71,7 @@
 #include "editor/dropwindow.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/stallwatch.h"
 #include "tests/support/keyboardfocus.h"
@@ -521,7 +522,7 @@ class RandomRun : public ::testing::Test {
     request.codePage = -1;
     request.hasFileName = true;
     request.fileName = path.u16string();
-    window->AddNewFileTab(&request);
+    window->windowTabs().addNewFileTab(&request);
   }
 
   // The menu bars of the shown windows: the main window's, and the Batch Wizard's once it is open.
@@ -769,7 +770,7 @@ void RandomRun::runSeed(int seed, int steps) {
   appSettings()->TipFlags = 0;
   appSettings()->Flags2V45 &= ~0x2u;  // no validation on opening
   window->setAcceptDrops(true);
-  window->fileChooser = std::make_unique<RandomChooser>(random, dir.path(), pool);
+  window->windowTabs().fileChooser = std::make_unique<RandomChooser>(random, dir.path(), pool);
   window->show();
   ASSERT_TRUE(waitForKeyboardIn(window));
   answerer = std::make_unique<Answerer>(answers);
@@ -814,7 +815,7 @@ void RandomRun::runSeed(int seed, int steps) {
             << " tries" << std::endl;
   histories.clear();
   answerer.reset();
-  window->fileChooser = std::make_unique<FileChooser>();
+  window->windowTabs().fileChooser = std::make_unique<FileChooser>();
   started.reset();
   window = nullptr;
   app = nullptr;

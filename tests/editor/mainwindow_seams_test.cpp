@@ -70,7 +70,7 @@ class WindowSeamsTest : public StartedWindowSuite<SeamsWindow> {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   void post(const char16_t* command) {

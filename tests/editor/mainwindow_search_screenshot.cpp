@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "editor/results/resultswindowside.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/search/searchcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -54,7 +55,7 @@ TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
   request.codePage = -1;
   request.text = page;
   request.flags = 0x40;
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->primaryView;
   view->setFocus();
   QApplication::processEvents();
@@ -147,7 +148,7 @@ TEST(SearchScreenshot, FindAndReplaceAllSayWhereTheSearchStopped) {
   request.codePage = -1;
   request.text = page;
   request.flags = 0x40;
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->primaryView;
   view->setFocus();
   view->setCursorOffset(0);

@@ -91,8 +91,8 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
   void SetUp() override {
     appSettings()->TipFlags = 0;
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     StatusText::resetHoldForTesting();
     StatusText::setTickSourceForTesting([] {
       static uint64_t tick = 0;
@@ -126,7 +126,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
       request.hasDocumentName = true;
       request.documentName = name;
     }
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     if (name && request.newDocument) {
       request.newDocument->filePath.setString(name);
       request.newDocument->hasFilePath = true;
@@ -155,7 +155,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     QApplication::processEvents();
   }
   void select(Document* document) {
-    window->selectTab(window->primaryTabs, document, 0);
+    window->windowTabs().selectTab(window->primaryTabs, document, 0);
     focusEditor();
   }
 

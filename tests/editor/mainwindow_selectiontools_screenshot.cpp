@@ -14,6 +14,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -43,7 +44,7 @@ TEST(SelectionToolsScreenshot, TheSelectionSubmenuOverASelectedBlock) {
   window->show();
   NewFileTabRequest request;
   request.text = u"<ul>\nApples\nPears and plums\nCherries\n</ul>\n";
-  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
   EditView* view = window->primaryView;
   window->activeEditView_ = view;
   view->setFocus();
@@ -95,7 +96,7 @@ TEST(SelectionToolsScreenshot, ReferencesOverALongLineAreDrawn) {
   while (line.size() < 30000) line += u"<p class=\"x\">caf\u00e9 & more</p> ";
   NewFileTabRequest request;
   request.text = line.c_str();
-  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
   EditView* view = window->primaryView;
   window->activeEditView_ = view;
   view->setWrapMode(QsciScintilla::WrapWord);

@@ -24,6 +24,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/selection/selectioncommands.h"
 #include "tests/editor/startedwindow.h"
 
@@ -82,7 +83,7 @@ class SelectionToolsTest : public StartedWindowSuite<ToolsWindow> {
   EditView* open(const char16_t* text) {
     NewFileTabRequest request;
     request.text = text;
-    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
     window->activeEditView_ = window->primaryView;
     EditView* view = window->primaryView;
     view->editDocument()->clearUndo();

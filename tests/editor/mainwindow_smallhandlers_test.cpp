@@ -24,6 +24,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/indentcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/results/resultscommands.h"
 #include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
@@ -108,7 +109,7 @@ class SmallHandlersTest : public StartedWindowSuite<HandlersWindow> {
     NewFileTabRequest request;
     request.text = text;
     request.flags = 0x40;
-    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
     window->activeEditView_ = window->primaryView;
     EditView* view = window->primaryView;
     view->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_CRLF);

@@ -26,6 +26,7 @@
 #include "document/editdocument.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
@@ -47,7 +48,7 @@ void validateThePage(MainWindow* window) {
   ASSERT_TRUE(appEngineState()->startupFinished.load());
   Document* page = tabDocument(window->primaryTabs, 0);
   ASSERT_NE(page, nullptr);
-  window->selectTab(window->primaryTabs, page, 0);
+  window->windowTabs().selectTab(window->primaryTabs, page, 0);
   ASSERT_EQ(window->currentDocument(), page);
   appSettings()->DefaultValidationMode.setString(u"");
   ASSERT_EQ(window->validationCommands().ValidateMenu->shortcut(), QKeySequence(Qt::Key_F6));
@@ -100,7 +101,7 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
           EXPECT_EQ(window->primaryTabs->tabText(1), QStringLiteral("b.css"));
           EXPECT_EQ(window->primaryTabs->currentIndex(), 1);
           a->editDocument->insert(0, u"<!-- edited -->\n");
-          window->setFileChanged(a);
+          window->windowTabs().setFileChanged(a);
           window->updateTabCaption(a, nullptr, 0);
         }
         ASSERT_NE(QEL.QELGetInteger3EZ, nullptr);

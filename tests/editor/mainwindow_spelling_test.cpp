@@ -30,6 +30,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spellcheckdialog.h"
@@ -158,7 +159,7 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellWindow> {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     if (readOnly && request.newDocument) request.newDocument->editDocument->setReadOnly(true);
     return request.newDocument;
   }
@@ -450,7 +451,7 @@ TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
     if (round % 2)
       QTest::keyClick(window->MainPageControl, Qt::Key_Tab, Qt::ControlModifier);
     else
-      window->selectTab(window->primaryTabs, window->currentDocument() == first ? second : first, 0);
+      window->windowTabs().selectTab(window->primaryTabs, window->currentDocument() == first ? second : first, 0);
     EXPECT_TRUE(window->spellCheckComponent->liveSpelling());
     view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     const long at = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) + 1;
@@ -525,7 +526,7 @@ class SpellingKeysTest : public StartedWindowSuite<SpellWindow> {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -43,7 +43,7 @@ class SteppingTest : public ::testing::Test {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = u"<p>one</p>\n<p>two</p>\n<p>three</p>\n";
-    ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+    ASSERT_EQ(window()->windowTabs().addNewFileTab(&request), 0);
     document = request.newDocument;
     document->resultHandle = 9;
     started.engine->answer("QELGetIntegerEZ", qel::kResMessages, 3);

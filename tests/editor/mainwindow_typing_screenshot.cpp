@@ -19,6 +19,7 @@
 #include "document/editview.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/spelling/spellingcommands.h"
 #include "editor/spellcheckcomponent.h"
 #include "tests/editor/startedwindow.h"
@@ -114,7 +115,7 @@ TEST(TypingScreenshot, LiveSpellingIsDrawnAfterTabChanges) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    ASSERT_EQ(window->AddNewFileTab(&request), 0);
+    ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   }
   EditView* view = window->primaryView;
   auto changeTab = [&] {

@@ -41,6 +41,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -112,7 +113,7 @@ class ValidateCommandsTest : public StartedWindowSuite<TestWindow> {
     window->fileCommands().reloadAllInProgress = false;
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
-    window->fileChooser = std::move(owned);
+    window->windowTabs().fileChooser = std::move(owned);
     started->engine->clearCalls();
     started->engine->answer("QELFreeHandle", FakeEngine::kAny, 0);
     appSettings()->Flags40 |= EditorSettings::kResultsWindow;
@@ -125,7 +126,7 @@ class ValidateCommandsTest : public StartedWindowSuite<TestWindow> {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     if (request.newDocument) request.newDocument->documentType = type;
     return request.newDocument;
   }
@@ -642,7 +643,7 @@ TEST_F(ValidationPathsTest, OpeningReloadingAndDroppingLeaveTheWindowAnswering) 
         request.hasFileName = true;
         request.fileName = file.u16string();
         request.afterOpening = 1;
-        ASSERT_EQ(window->AddNewFileTab(&request), 0);
+        ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
         opened = request.newDocument;
       },
       [&] { return opened && resultShown(opened); });
@@ -703,7 +704,7 @@ TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
 
   // Two documents: the information box, no dialog.
   openText(u"<p>x</p>");
-  window->selectTab(window->primaryTabs, blank, 0);
+  window->windowTabs().selectTab(window->primaryTabs, blank, 0);
   ASSERT_EQ(window->currentDocument(), blank);
   EXPECT_EQ(window->validate(nullptr, nullptr, -1, 0x01), 1);
   ASSERT_EQ(presenter.boxes.size(), 3u);
@@ -777,7 +778,7 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = path.u16string();
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   Document* sheet = request.newDocument;
   sheet->documentType = 11;
   Document* page = openText(u"<p>x</p>", 1);

@@ -35,6 +35,7 @@
 #include "document/editview.h"
 #include "editor/filebrowser/filebrowsercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/noticebar.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -113,7 +114,7 @@ class OwnWindow {
   Document* open(const std::u16string& text) {
     NewFileTabRequest request;
     request.text = text.c_str();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     QCoreApplication::processEvents();
     return request.newDocument;
   }

@@ -35,6 +35,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/dragdrop/dragdropcommands.h"
 #include "editor/opendocuments/opendocumentscommands.h"
 #include "editor/view/viewcommands.h"
@@ -87,7 +88,7 @@ class MainWindowViewTest : public StartedWindowSuite<TestWindow> {
   Document* openText(const char16_t* text, const std::u16string& path = u"") {
     NewFileTabRequest request;
     request.text = text;
-    window->AddNewFileTab(&request);
+    window->windowTabs().addNewFileTab(&request);
     Document* document = request.newDocument;
     if (document && !path.empty()) {
       document->filePath.setString(path.c_str());

@@ -27,6 +27,7 @@
 #include "document/editview.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "editor/view/viewcommands.h"
 #include "tests/editor/startedwindow.h"
@@ -68,7 +69,7 @@ class MainWindowViewTogglesTest : public StartedWindowSuite<ToggleWindow> {
     request.codePage = -1;
     request.text = text;
     request.documentType = 1;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   QAction* item(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }

@@ -15,6 +15,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tags/tagcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -38,7 +39,7 @@ TEST(MatchingScreenshot, CtrlMHighlightsThePair) {
       u"    <p>A paragraph (with a bracket).</p>\n"
       u"  </div>\n"
       u"</div>\n";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->primaryView;
   view->setFocus();
   view->setCursorOffset(2);

@@ -21,6 +21,7 @@
 #include "editor/fileencodingdialog.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -63,7 +64,7 @@ class OpenFilesTest : public StartedWindowSuite<TestWindow> {
     window->validated.clear();
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
-    window->fileChooser = std::move(owned);
+    window->windowTabs().fileChooser = std::move(owned);
     appSettings()->Flags2V45 |= 0x2;  // validate on opening
   }
 
@@ -104,7 +105,7 @@ TEST_F(OpenFilesTest, ThreeFilesOpenOnlyTheLastSelected) {
   EXPECT_EQ(openPaths(), (std::vector<std::u16string>{a, b, c}));
   EXPECT_EQ(currentPath(), c);
   EXPECT_EQ(appSettings()->LastOpenFileFolder.toU16String(), dir.path().u16string());
-  EXPECT_EQ(window->openFilterIndex, 2);
+  EXPECT_EQ(window->windowTabs().openFilterIndex, 2);
   EXPECT_TRUE(presenter.boxes.empty());
 
   // Canceled: nothing more opens; the chosen filter is proposed next time.
@@ -118,7 +119,7 @@ TEST_F(OpenFilesTest, TypedNameGetsTheDefaultExtension) {
   const std::u16string page = fixture("page.html");
   const std::u16string typed = (dir.path() / "page").u16string();
   chooser->files = {typed};
-  window->openFiles(nullptr, nullptr, nullptr, -1, 0);
+  window->fileCommands().openFiles(nullptr, nullptr, nullptr, -1, 0);
   EXPECT_EQ(openPaths(), std::vector<std::u16string>{page});
   EXPECT_TRUE(presenter.boxes.empty());
 }
@@ -129,7 +130,7 @@ TEST_F(OpenFilesTest, MissingFileOfferedForCreation) {
   const std::u16string wanted = (dir.path() / "x\\new.html").u16string();
   chooser->files = {existing, declined, wanted};
   presenter.answers = {mb::kIdNo, mb::kIdYes};
-  window->openFiles(nullptr, nullptr, nullptr, -1, 0);
+  window->fileCommands().openFiles(nullptr, nullptr, nullptr, -1, 0);
 
   ASSERT_EQ(presenter.boxes.size(), 2u);
   const auto& box = presenter.boxes[1];
@@ -152,7 +153,7 @@ TEST_F(OpenFilesTest, MissingFileOfferedForCreation) {
 TEST_F(OpenFilesTest, RecentFileNameProposedAndTheEncodingDialog) {
   const std::u16string a = fixture("a.html");
   chooser->files = {a};
-  window->openFiles(nullptr, nullptr, a.c_str(), 0, 0);
+  window->fileCommands().openFiles(nullptr, nullptr, a.c_str(), 0, 0);
   ASSERT_EQ(chooser->asked.size(), 1u);
   EXPECT_EQ(chooser->asked[0].fileName, a);
   EXPECT_EQ(chooser->asked[0].folder, dir.path().u16string() + u"/");
@@ -173,7 +174,7 @@ TEST_F(OpenFilesTest, RecentFileNameProposedAndTheEncodingDialog) {
       if (form->codePages[i] == 28591) form->cbEncodings->setCurrentIndex(int(i));
     form->OKBtn->click();
   });
-  window->openFiles(nullptr, nullptr, nullptr, -1, 0x1);
+  window->fileCommands().openFiles(nullptr, nullptr, nullptr, -1, 0x1);
   EXPECT_EQ(chooser->asked.size(), 2u);
   EXPECT_EQ(openPaths(), (std::vector<std::u16string>{a, b}));
   Document* document = window->currentDocument();

@@ -75,6 +75,7 @@
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/options/optionscommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/search/searchcommands.h"
@@ -338,7 +339,7 @@ class QuestionsScreenshot : public ::testing::Test {
     window->CloseALLFiles(0x2 | 0x8);
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
-    window->fileChooser = std::move(owned);
+    window->windowTabs().fileChooser = std::move(owned);
     auto scripted = std::make_unique<ScriptedFindDialog>();
     finder = scripted.get();
     savedFinder = std::move(window->searchCommands().findDialogUi);
@@ -347,7 +348,7 @@ class QuestionsScreenshot : public ::testing::Test {
   }
   void TearDown() override {
     window->searchCommands().findDialogUi = std::move(savedFinder);
-    window->fileChooser = std::make_unique<FileChooser>();
+    window->windowTabs().fileChooser = std::make_unique<FileChooser>();
     window->CloseALLFiles(0x2 | 0x8);
   }
 
@@ -356,7 +357,7 @@ class QuestionsScreenshot : public ::testing::Test {
     request.codePage = -1;
     request.text = text;
     request.documentType = 1;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   // What an engine tool leaves: a new document object with the output in the old one's place, the
@@ -547,7 +548,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     if (scriptedEncoding) {
       auto owned = std::make_unique<ScriptedEncodingChooser>();
       encodings = owned.get();
-      savedEncodings = std::exchange(window->encodingChooser, std::move(owned));
+      savedEncodings = std::exchange(window->windowTabs().encodingChooser, std::move(owned));
     }
     IdlePass::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
   };
@@ -557,7 +558,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
     EXPECT_TRUE(first->editDocument->modified());
     if (encodings) {
       EXPECT_EQ(encodings->asked, 1);
-      window->encodingChooser = std::move(savedEncodings);
+      window->windowTabs().encodingChooser = std::move(savedEncodings);
       encodings = nullptr;
     }
   };
@@ -817,7 +818,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        [&] { window->optionsCommands().deleteLog(); }, 0, u"Delete log file?",
        [&] { EXPECT_EQ(readFileBytes(log), "line\n"); }},
       {"Create a missing file", [&] { chooser->openFiles = {missing.u16string()}; },
-       [&] { window->openFiles(nullptr, nullptr, nullptr, -1, 0); }, 0, u"Can't open file. Create it?",
+       [&] { window->fileCommands().openFiles(nullptr, nullptr, nullptr, -1, 0); }, 0, u"Can't open file. Create it?",
        [&] {
          EXPECT_FALSE(fs::exists(missing));
          EXPECT_NE(window->currentDocument() ? window->currentDocument()->filePath.toU16String() : u"",
@@ -829,7 +830,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          request.codePage = -1;
          request.hasFileName = true;
          request.fileName = temporary.u16string();
-         window->AddNewFileTab(&request);
+         window->windowTabs().addNewFileTab(&request);
        },
        0, u"Open this file anyway?",
        [&] {
@@ -1743,7 +1744,7 @@ TEST(WelcomeQuestion, BackingOutOfHowToValidateAUrlOpensNothing) {
     appSettings()->Flags5 |= EditorSettings::kStartupTipsShown;
     auto owned = std::make_unique<ScriptedChooser>();
     ScriptedChooser* chooser = owned.get();
-    window->fileChooser = std::move(owned);
+    window->windowTabs().fileChooser = std::move(owned);
     const uint32_t documentsBefore = started.app->engineState->openDocuments->inarray;
     started.engine->clearCalls();
     {
@@ -1772,7 +1773,7 @@ TEST(WelcomeQuestion, BackingOutOfHowToValidateAUrlOpensNothing) {
     EXPECT_EQ(chooser->asked, 0);
     EXPECT_TRUE(started.engine->callsOf("QELDisplayHelpW(").empty());
     EXPECT_TRUE(started.engine->callsOf("QELRunJob(").empty());
-    window->fileChooser = std::make_unique<FileChooser>();
+    window->windowTabs().fileChooser = std::make_unique<FileChooser>();
   }
 }
 

@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/testsupport.h"
@@ -65,7 +66,7 @@ TEST(RealMaterial, AwkwardDocumentsOpenAndValidateWithoutHarm) {
           SCOPED_TRACE(i);
           Document* page = tabDocument(window->primaryTabs, i);
           ASSERT_NE(page, nullptr);
-          window->selectTab(window->primaryTabs, page, 0);
+          window->windowTabs().selectTab(window->primaryTabs, page, 0);
           window->validationCommands().ValidateMenu->trigger();
           QCoreApplication::processEvents();
         }

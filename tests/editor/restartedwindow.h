@@ -37,7 +37,7 @@ inline MainWindow* startWindow(std::unique_ptr<EditorApplication>& app, const st
   request.hasFileName = true;
   request.fileName = page.u16string();
   request.flags = 0x40;
-  EXPECT_EQ(window->AddNewFileTab(&request), 0);
+  EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   QApplication::processEvents();
   return window;
 }

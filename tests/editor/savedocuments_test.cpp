@@ -31,6 +31,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/savecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/statusbar/statustext.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -177,18 +178,18 @@ class SaveDocumentsTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    window->tabsReady = true;
-    MainWindow::tabSelectionDepth = 0;
+    window->windowTabs().tabsReady = true;
+    WindowTabs::tabSelectionDepth = 0;
     window->statusTexts.clear();
     window->recent.clear();
     StatusText::resetHoldForTesting();
     IdlePass::setKeyboardModifiersForTesting([this] { return modifiers; });
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
-    window->fileChooser = std::move(owned);
+    window->windowTabs().fileChooser = std::move(owned);
     auto encodings = std::make_unique<ScriptedEncodingChooser>();
     encoding = encodings.get();
-    window->encodingChooser = std::move(encodings);
+    window->windowTabs().encodingChooser = std::move(encodings);
     appSettings()->LastSaveFileFolder.setString(u"");
     appEditorOptions()->SaveFileFormat = 2;
     setFileRetryWaitHook(noWait);
@@ -202,7 +203,7 @@ class SaveDocumentsTest : public StartedWindowSuite<TestWindow> {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     if (request.newDocument) request.newDocument->editDocument->setModified(true);
     return request.newDocument;
   }
@@ -213,7 +214,7 @@ class SaveDocumentsTest : public StartedWindowSuite<TestWindow> {
     request.hasFileName = true;
     request.fileName = path.u16string();
     request.flags = 0x40;  // not validated
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   void type(Document* document, const char16_t* text) {
@@ -516,7 +517,7 @@ TEST_F(SaveDocumentsTest, SaveAllSavesWhatNeedsIt) {
   readOnly->editDocument->setReadOnly(true);
   Document* untitled = openText(u"fresh");
   Document* current = window->currentDocument();
-  window->selectTab(window->primaryTabs, edited, 0);
+  window->windowTabs().selectTab(window->primaryTabs, edited, 0);
   chooser->names = {(dir.path() / "fresh.html").u16string()};
 
   window->saveCommands().saveAll();
@@ -535,7 +536,7 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
   const fs::path a = dir.path() / "a.html", b = dir.path() / "b.html";
   Document* first = openFile(a, "<p>\xc3\xa9</p>");
   openFile(b, "<p>b</p>");
-  window->selectTab(window->primaryTabs, first, 0);
+  window->windowTabs().selectTab(window->primaryTabs, first, 0);
   modifiers = Qt::ShiftModifier;
 
   // Canceled at the first question: nothing saved.

@@ -12,6 +12,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -32,7 +33,7 @@ TEST(SmallHandlersScreenshot, SelectedLinesIndentedWithATabEach) {
   QApplication::setActiveWindow(window);
   NewFileTabRequest request;
   request.text = u"<ul>\n<li>Apples</li>\n<li>Pears and plums</li>\n<li>Cherries</li>\n</ul>\n";
-  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
   EditView* view = window->primaryView;
   window->activeEditView_ = view;
   window->applyViewSettings(0);

@@ -20,6 +20,7 @@
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/support/fakeengine.h"
@@ -38,7 +39,7 @@ inline Document* openFileInNewTab(MainWindow& window, const std::filesystem::pat
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = path.u16string();
-  EXPECT_EQ(window.AddNewFileTab(&request), 0) << path;
+  EXPECT_EQ(window.windowTabs().addNewFileTab(&request), 0) << path;
   return request.newDocument;
 }
 

@@ -14,6 +14,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/keyboardfocus.h"
@@ -45,7 +46,7 @@ TEST(TagsMenuScreenshot, TheTagsMenuOverTheMarkupItInserted) {
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"\n<p>Some important text.</p>\n";
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->primaryView;
   EditDocument* text = request.newDocument->editDocument;
   ASSERT_EQ(view->editDocument(), text);

@@ -20,6 +20,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -61,7 +62,7 @@ TEST(ToolCommandsScreenshot, PreviewTheSaveQuestionAndInsertColor) {
   request.codePage = -1;
   request.hasFileName = true;
   request.fileName = page.u16string();
-  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
   EditView* view = window->activeEditView();
   ASSERT_NE(view, nullptr);
   view->setFocus();

@@ -41,6 +41,7 @@
 #include "editor/edit/editcommands.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tools/toolcommands.h"
 #include "tests/editor/startedwindow.h"
 #include "editor/validation/validationcommands.h"
@@ -133,7 +134,7 @@ class ToolCommandsTest : public ::testing::Test {
     boxes.reset();
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
-    window->fileChooser = std::move(owned);
+    window->windowTabs().fileChooser = std::move(owned);
     appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kAutoSaveBeforeViewing;
     MainWindow::setTipPresenterForTesting([this](const char16_t*, uint32_t* flags, uint32_t bit) {
       if (!(*flags & bit)) return false;
@@ -160,7 +161,7 @@ class ToolCommandsTest : public ::testing::Test {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    EXPECT_EQ(window->windowTabs().addNewFileTab(&request), 0);
     return request.newDocument;
   }
   bool focusOn(QWidget* control) {
@@ -594,7 +595,7 @@ TEST_F(ToolCommandsTest, ConvertRunsTheToolOnTheChosenFile) {
   std::filesystem::create_directories(first.parent_path());
   writeFileBytes(first, "a\r\n");
   editorApplication->toolSettings->LastToolFile.setString(u"");
-  window->openFilterIndex = 3;
+  window->windowTabs().openFilterIndex = 3;
   QAction* convert = item("ToolsConvert");
   EXPECT_EQ(convert->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F9));
 
@@ -606,7 +607,7 @@ TEST_F(ToolCommandsTest, ConvertRunsTheToolOnTheChosenFile) {
   EXPECT_EQ(chooser->openAsked[0].filterIndex, 3);
   EXPECT_EQ(chooser->openAsked[0].defaultSuffix, appEditorOptions()->DefaultFileExtension.toU16String());
   EXPECT_TRUE(chooser->openAsked[0].folder.empty());
-  EXPECT_EQ(window->openFilterIndex, 3);
+  EXPECT_EQ(window->windowTabs().openFilterIndex, 3);
   EXPECT_TRUE(engine->callsOf("QELRunJob(").empty());
 
   // Confirmed: tool 5 in file mode on the path; the next dialog opens on that file.
@@ -615,7 +616,7 @@ TEST_F(ToolCommandsTest, ConvertRunsTheToolOnTheChosenFile) {
   for (const char* call : {"QELSetInteger", "QELSetStringW", "QELSetFlag"}) engine->answer(call, FakeEngine::kAny, 0);
   chooser->opens = {first.u16string()};
   convert->trigger();
-  EXPECT_EQ(window->openFilterIndex, 2);
+  EXPECT_EQ(window->windowTabs().openFilterIndex, 2);
   EXPECT_EQ(state->toolFileName.toU16String(), first.u16string());
   EXPECT_EQ(engine->callsOf("QELSetInteger(5, 5001, 5)").size(), 1u);
   EXPECT_EQ(engine->callsOf("QELSetStringW(5, 8000, \"" + first.string() + "\")").size(), 1u);

@@ -17,6 +17,7 @@
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "editor/tools/externalprogram.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tools/toolcommands.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -70,7 +71,7 @@ class ToolsMenuTest : public StartedWindowSuite<MainWindow> {
     NewFileTabRequest request;
     request.hasFileName = true;
     request.fileName = path.toStdU16String();
-    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
     window->activeEditView_ = window->primaryView;
     return window->currentDocument();
   }
@@ -132,7 +133,7 @@ TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
   put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
   NewFileTabRequest request;
   request.text = u"<p>new</p>";
-  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
   window->toolCommands().editWithTextEditorItem->trigger();
   EXPECT_TRUE(started.empty());
 }
@@ -159,7 +160,7 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
     window->CloseALLFiles(0x2 | 0x8);
     NewFileTabRequest open;
     open.text = c.text;
-    static_cast<MainWindow*>(window)->AddNewFileTab(&open);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&open);
     window->activeEditView_ = window->primaryView;
     open.newDocument->editDocument->setReadOnly(c.readOnly);
     emit window->ToolsMenu->aboutToShow();

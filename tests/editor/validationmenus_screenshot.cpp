@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/tidy/tidycommands.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/keyboardfocus.h"
@@ -47,7 +48,7 @@ void openBelow(QMenu* menu, QWidget* button, QPoint at = QPoint(-1, -1)) {
 }
 
 void selectTabAndFocus(MainWindow* window, Document* document) {
-  window->selectTab(window->primaryTabs, document, 0);
+  window->windowTabs().selectTab(window->primaryTabs, document, 0);
   window->activeEditView_ = window->primaryView;
 }
 
@@ -130,7 +131,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     NewFileTabRequest messy;
     messy.text = u"<!DOCTYPE html>\n<title>t</title>\n<p>one<p>two\n<ul><li>a<li>b</ul>\n";
     messy.documentType = 1;
-    static_cast<MainWindow*>(window)->AddNewFileTab(&messy);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&messy);
     ASSERT_NE(messy.newDocument, nullptr);
     selectTabAndFocus(window, messy.newDocument);
     const std::vector<std::u16string> beforeTidy = window->currentDocument()->editDocument->lines();

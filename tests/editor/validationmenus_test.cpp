@@ -23,6 +23,7 @@
 #include "document/editdocument.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/options/optionscommands.h"
 #include "editor/tools/externalprogram.h"
 #include "platform/registry.h"
@@ -54,7 +55,7 @@ class TestWindow : public MainWindow {
   int AddNewFileTab(const NewFileTabRequest& request) override {
     newTabs.push_back(request);
     NewFileTabRequest copy = request;
-    return MainWindow::AddNewFileTab(&copy);
+    return windowTabs().addNewFileTab(&copy);
   }
 };
 
@@ -97,13 +98,13 @@ class ValidationMenusTest : public StartedWindowSuite<TestWindow> {
   Document* open(const char16_t* text, int type = 1) {
     NewFileTabRequest request;
     request.text = text;
-    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
     Document* document = request.newDocument;
     if (document) document->documentType = type;
     return document;
   }
   void selectDocument(Document* document, int) {
-    window->selectTab(document->tabControl, document, 0);
+    window->windowTabs().selectTab(document->tabControl, document, 0);
   }
   // A canned engine configuration: the mode names of 1 to count - 1.
   void configure(int count, const std::vector<std::u16string>& names, int javaScriptLint, int capabilities) {
@@ -617,7 +618,7 @@ TEST_F(TopStyleTest, StartedWithAnArgumentListOrExplained) {
   NewFileTabRequest request;
   request.hasFileName = true;
   request.fileName = path.toStdU16String();
-  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->windowTabs().addNewFileTab(&request);
   Document* sheet = window->currentDocument();
   ASSERT_TRUE(sheet && sheet->hasFilePath);
   window->validationCommands().validateStyleSheetWithTopStyle(nullptr);

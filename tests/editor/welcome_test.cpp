@@ -17,6 +17,7 @@
 #include "editor/filechooser.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "editor/welcome/welcomescreen.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -47,7 +48,7 @@ class WelcomeTest : public StartedWindowSuite<WelcomeWindow> {
   void SetUp() override {
     auto chooser = std::make_unique<CountingChooser>();
     opens = chooser.get();
-    window->fileChooser = std::move(chooser);
+    window->windowTabs().fileChooser = std::move(chooser);
     FileCommands::setOpenFromWebDialog([this](QWidget*) -> WebRequest* {
       ++webDialogs;
       return nullptr;

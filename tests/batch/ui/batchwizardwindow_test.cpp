@@ -461,8 +461,8 @@ TEST_F(BatchWizardWindowTest, LogLinesMarksAndTrimming) {
 TEST_F(BatchWizardWindowTest, ListFilesThroughTheMainWindowsDialogs) {
   TempDir dir;
   auto* chooser = new ScriptedChooser;
-  std::unique_ptr<FileChooser> before = std::move(window->fileChooser);
-  window->fileChooser.reset(chooser);
+  std::unique_ptr<FileChooser> before = std::move(window->windowTabs().fileChooser);
+  window->windowTabs().fileChooser.reset(chooser);
   RecordingPresenter boxes;
   BatchWizardTargetList* list = currentBatchTargetList();
   list->clearTargets(form->targetListView);
@@ -512,7 +512,7 @@ TEST_F(BatchWizardWindowTest, ListFilesThroughTheMainWindowsDialogs) {
   list->clearTargets(form->targetListView);
   appBatchJobOptions()->currentListFile.setString(u"");
   form->updateCaption(0);
-  window->fileChooser = std::move(before);
+  window->windowTabs().fileChooser = std::move(before);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   auto open = [main](const char16_t* text) {
     NewFileTabRequest request;
     request.text = text;
-    main->AddNewFileTab(&request);
+    main->windowTabs().addNewFileTab(&request);
     if (request.newDocument) request.newDocument->documentType = 1;
     return request.newDocument;
   };

@@ -692,7 +692,7 @@ TEST_F(RunControlTest, ResultsGoBackToTheOpenDocuments) {
   auto open = [this](const char16_t* text) {
     NewFileTabRequest request;
     request.text = text;
-    window->AddNewFileTab(&request);
+    window->windowTabs().addNewFileTab(&request);
     return request.newDocument;
   };
   window->CloseALLFiles(0x2 | 0x8);
@@ -718,7 +718,7 @@ TEST_F(RunControlTest, ResultsGoBackToTheOpenDocuments) {
   run.temporaryTargets->add(nullptr);
   const uint64_t goneId = closing->documentId;
   closing->editDocument->setModified(false);
-  window->selectTab(closing->tabControl, closing, 0);
+  window->windowTabs().selectTab(closing->tabControl, closing, 0);
   window->saveCommands().close();
   bool stillOpen = false;
   for (uint32_t i = 0; i < appEngineState()->openDocuments->inarray; ++i)

@@ -87,13 +87,13 @@ class TargetCommands : public BatchWizardWindowSuite {
     options->sortWord = 0x21;
     options->currentListFile.setString(u"");
     chooser = new ScriptedChooser;
-    savedChooser = std::move(window->fileChooser);
-    window->fileChooser.reset(chooser);
+    savedChooser = std::move(window->windowTabs().fileChooser);
+    window->windowTabs().fileChooser.reset(chooser);
     boxes.reset();
     boxes.fallback = mb::kIdOk;
   }
   void TearDown() override {
-    window->fileChooser = std::move(savedChooser);
+    window->windowTabs().fileChooser = std::move(savedChooser);
     list->clearTargets(form->targetListView);
     list->saved = true;
   }

@@ -105,8 +105,8 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   writeFileBytes(dir / "other.lst", "other");
   auto* chooser = new OneAnswerChooser;
   chooser->file = wide(dir / "other.lst");
-  std::unique_ptr<FileChooser> before = std::move(main->fileChooser);
-  main->fileChooser.reset(chooser);
+  std::unique_ptr<FileChooser> before = std::move(main->windowTabs().fileChooser);
+  main->windowTabs().fileChooser.reset(chooser);
   whenDialogOpens(QStringLiteral("taskDialog"), [form](QDialog* box) {
     EXPECT_FALSE(saveScreenshotImage(windowWithDialog(form, box), "batch-wizard-box-file-exists").empty());
     if (QPushButton* no = static_cast<TaskDialog*>(box)->buttonFor(mb::kIdNo)) no->click();
@@ -114,7 +114,7 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   });
   form->FileSaveAsClick();
   EXPECT_EQ(readFileBytes(dir / "other.lst"), "other");
-  main->fileChooser = std::move(before);
+  main->windowTabs().fileChooser = std::move(before);
 
   // The Target List tab with the three kinds of target and File > Recent Lists open.
   list->clearTargets(form->targetListView);

@@ -1,7 +1,7 @@
-// Opening documents into tabs: the one road by which a document comes into being (the checks of
-// the program's own temporary files, target lists, binary and unknown files, the already-open
-// lookup, downloads, loading with its retry box), and the placeholder that keeps every tab set
-// from being empty.
+// The window's document tabs, opening: the one road by which a document comes into being (the
+// checks of the program's own temporary files, target lists, binary and unknown files, the
+// already-open lookup, downloads, loading with its retry box), and the placeholder that keeps every
+// tab set from being empty.
 #include <QApplication>
 #include <QTabBar>
 #include <QTemporaryFile>
@@ -25,6 +25,7 @@
 #include "editor/documenttabs.h"
 #include "editor/files/filecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/tabs/windowtabs.h"
 #include "platform/utf8text.h"
 
 namespace {
@@ -119,12 +120,9 @@ StrStoreW encodingNote(Document* document) {
 
 }  // namespace
 
-int MainWindow::AddNewFileTab(const NewFileTabRequest& request) {
-  NewFileTabRequest copy = request;
-  return AddNewFileTab(&copy);
-}
+WindowTabs::WindowTabs(MainWindow& window) : window_(window) {}
 
-int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
+int WindowTabs::addNewFileTab(NewFileTabRequest* request) {
   // Nothing without a request or while the program cannot act.
   if (!request || !programReady()) return 3;
   RuntimeState* state = appEngineState();
@@ -140,7 +138,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   // The program's own temporary files open only when the user says so.
   if (hasName && isOwnTemporaryFile(name)) {
     const std::u16string content = u"This appears to be a Orvane temporary file.\\n\\nThe file is " + quotedForBox(name) + u".";
-    if (showMessageBox(this, content.c_str(), u"Orvane: Open this Document?", mb::kQuestionBox,
+    if (showMessageBox(&window_, content.c_str(), u"Orvane: Open this Document?", mb::kQuestionBox,
                        u"Open this file anyway?", nullptr) != mb::kIdYes)
       return 4;
   }
@@ -154,19 +152,19 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
     for (uint32_t i = 0; state->openDocuments && i < state->openDocuments->inarray; ++i) {
       auto* open = dynamic_cast<Document*>(state->openDocuments->items[i]);
       if (!open || !open->hasFilePath || open->filePath.view() != name) continue;
-      auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+      auto* tabs = qobject_cast<QTabBar*>(window_.getCurrentTabControl());
       if (!(request->flags & 0x200) && tabsReady && tabSelectionDepth <= 0) {
         ++tabSelectionDepth;
         const int rc = selectTabWork(tabs, open, selectFlags | 2);
         --tabSelectionDepth;
         if (rc < 0) return -3;
       }
-      if (focusEditorOnTabChange && activeEditView_) activeEditView_->setFocus();
+      if (focusEditorOnTabChange && window_.activeEditView_) window_.activeEditView_->setFocus();
       if (!(request->flags & 0x1000)) {
         StrStoreW title(0, size_t(0));
         open->getQuotedTitle(title, 1);
         std::u16string text = u"Already opened: " + title.toU16String() + encodingNote(open).toU16String();
-        setStatusBarText(text.c_str(), 4);
+        window_.setStatusBarText(text.c_str(), 4);
       }
       return 0;
     }
@@ -180,8 +178,8 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       const std::u16string content = u"Cannot create the temporary file that receives the document (" +
                                      local.errorString().toStdU16String() + u"): " +
                                      state->tempFolder.toU16String();
-      setStatusBarText(content.c_str(), 2);
-      showMessageBox(this, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.",
+      window_.setStatusBarText(content.c_str(), 2);
+      showMessageBox(&window_, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.",
                      nullptr);
       return -9;
     }
@@ -206,9 +204,9 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       return -9;
     }
     if (own)
-      files_->pendingDownloads.push_back(std::move(own));
+      window_.fileCommands().pendingDownloads.push_back(std::move(own));
     else if (request->flags & 0x20)
-      files_->pendingDownloads.emplace_back(options);  // ownership passed to this call
+      window_.fileCommands().pendingDownloads.emplace_back(options);  // ownership passed to this call
     return 0;
   }
   // Checks for a file that is not open: target lists, binary files and unknown types.
@@ -222,7 +220,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       bool open = false;
       if (equalsNoCase(extension, u"lst")) {
         const int answer = showMessageBox(
-            this,
+            &window_,
             u"The file extension indicates that this may be a Batch Wizard target list.\\n\\nWould "
             u"you like to open this file in the Batch Wizard?",
             u"Orvane: Open in Batch Wizard?", mb::kQuestionBox, u"Open this file in the Batch Wizard?",
@@ -243,7 +241,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       auto refuse = [&](const std::u16string& instruction) {
         MessageBoxRequest box;
         box.setFooterInfo(u"The editor is designed for editing text-based files only.", 0);
-        showMessageBox(this, u"", u"Orvane: Cannot Open in Editor", mb::kInformationBox, instruction.c_str(),
+        showMessageBox(&window_, u"", u"Orvane: Cannot Open in Editor", mb::kInformationBox, instruction.c_str(),
                        &box);
         return 1;
       };
@@ -269,7 +267,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
                             0);
         }
         content += u"Would you like to open this file in the editor anyway?";
-        const int answer = showMessageBox(this, content.c_str(), u"Orvane: Open in Editor?", mb::kQuestionBox,
+        const int answer = showMessageBox(&window_, content.c_str(), u"Orvane: Open in Editor?", mb::kQuestionBox,
                                           u"Open in editor?", &box);
         if (box.verifyState & 1) RuntimeState::postCommand(state, u"-EditorOptionsOpenFileTypesPage", 0);
         if (answer != mb::kIdYes) return 1;
@@ -278,7 +276,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   }
   // The target tab strip and its set.
   QWidget* target = request->targetTabControl;
-  if (!target) target = getCurrentTabControl();
+  if (!target) target = window_.getCurrentTabControl();
   if (!target) {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
     return reportFunctionError(-8, u"AddNewFileTab", u"cannot get TabControl");
@@ -303,10 +301,10 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   }
   if ((request->flags & 0x80) && document->editDocument) document->editDocument->setReadOnly(true);
   if (request->flags & 0x2000) document->flags |= Document::kPlaceholder;
-  document->messagesView = ResultsListView;
-  document->tagCountView = TagCountListView;
-  document->linksView = LinksListView;
-  document->lineMessagesView = ResultsLineListView;
+  document->messagesView = window_.ResultsListView;
+  document->tagCountView = window_.TagCountListView;
+  document->linksView = window_.LinksListView;
+  document->lineMessagesView = window_.ResultsLineListView;
   if (request->flags & 0x2)
     document->documentType = 1;
   else if (request->flags & 0x20000)
@@ -364,7 +362,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
           document->hasFilePath = true;
           document->setFileTime(name.c_str());
           setFileSaved(document);
-          if (!(request->flags & 0x400)) rememberRecentFile(name.c_str(), document->codePage);
+          if (!(request->flags & 0x400)) window_.rememberRecentFile(name.c_str(), document->codePage);
           StrStoreW title(0, size_t(0));
           document->getQuotedTitle(title, 1);
           status = u"Opened " + title.toU16String();
@@ -411,7 +409,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
         box.flags &= ~0x8u;
       }
       const int answer = showMessageBox(
-          this, content.c_str(), u"Orvane: Error Opening File", type,
+          &window_, content.c_str(), u"Orvane: Error Opening File", type,
           offerRemove ? u"Can't open document from the recent files list." : u"Can't open this document.",
           &box);
       if (answer >= mb::kIdFirstCustom && answer == buttonResult(box, u"&Try Again")) continue;
@@ -425,16 +423,16 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
             break;
           }
         }
-        files_->buildRecentFilesMenu();
+        window_.fileCommands().buildRecentFilesMenu();
       }
       gaveUp = true;
       deleteDocument(document);
       request->newDocument = nullptr;
-      if (activeEditView_) activeEditView_->setFocus();
+      if (window_.activeEditView_) window_.activeEditView_->setFocus();
       break;
     }
     // The outcome on the status bar; a cancelled or failed open ends here.
-    if (!(request->flags & 0x1000) && !status.empty()) setStatusBarText(status.c_str(), 4);
+    if (!(request->flags & 0x1000) && !status.empty()) window_.setStatusBarText(status.c_str(), 4);
     if (cancelAll) return 5;
     if (gaveUp) return -6;
   }
@@ -455,28 +453,28 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       if (first->editDocument && first->editDocument->modified())
         first->flags &= ~Document::kPlaceholder;
       else
-        frame_->closeDocumentTab(tabs, first, 4 | (request->flags & 0x1000) | ((request->flags & 0x100) ? 0x20 : 0));
+        window_.frame().closeDocumentTab(tabs, first, 4 | (request->flags & 0x1000) | ((request->flags & 0x100) ? 0x20 : 0));
     }
   }
   // The Open Documents panel's count.
-  updateInterface(0x10);
+  window_.updateInterface(0x10);
   // Validation after opening, when the settings or the opener ask for it.
   if (!(request->flags & 0xC0)) {
     EditorSettings* settings = appSettings();
     if (((settings && (settings->Flags2V45 & 0x2)) || (request->afterOpening & 1)) && document->isValidatable()) {
-      repaint();
-      validate(nullptr, document, -1, 2);
+      window_.repaint();
+      window_.validate(nullptr, document, -1, 2);
     }
   }
   // Once started, the window shows and the editor takes the focus.
   if (state->startupFinished.load() && focusEditorOnTabChange) {
-    show();
-    if (activeEditView_) activeEditView_->setFocus();
+    window_.show();
+    if (window_.activeEditView_) window_.activeEditView_->setFocus();
   }
   return 0;
 }
 
-int MainWindow::UpdateTabControls() {
+int WindowTabs::updateTabControls() {
   if (!programReady()) return 1;
   RuntimeState* state = appEngineState();
   if (!state->tabSets || state->tabSets->inarray == 0)
@@ -489,19 +487,19 @@ int MainWindow::UpdateTabControls() {
     request.targetTabControl = tabs;
     request.codePage = -1;
     request.flags = 0x2100;
-    const int rc = AddNewFileTab(&request);
+    const int rc = addNewFileTab(&request);
     if (rc < 0) return rc;
     opened = true;
-    if (state->startupFinished.load() && activeEditView_) activeEditView_->setFocus();
+    if (state->startupFinished.load() && window_.activeEditView_) window_.activeEditView_->setFocus();
   }
   if (opened) {
     std::u16string caption;
-    if (updateMainCaption(&caption)) setWindowTitle(QString::fromStdU16String(caption));
+    if (window_.updateMainCaption(&caption)) window_.setWindowTitle(QString::fromStdU16String(caption));
   }
   return 0;
 }
 
-void MainWindow::openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) {
+void WindowTabs::openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) {
   // The queue's documents: web addresses are downloaded.
   NewFileTabRequest request;
   request.codePage = -1;
@@ -509,5 +507,5 @@ void MainWindow::openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) {
   request.hasFileName = true;
   request.fileName = pathOrUrl.toU16String();
   request.afterOpening = (afterOpen & kAfterOpenValidate) ? 1 : 0;
-  AddNewFileTab(&request);
+  addNewFileTab(&request);
 }
