@@ -434,7 +434,7 @@ void DropWindow::handleDroppedFiles(const QStringList& paths) {
       }
     }
     // A document that a tool rewrote can be reloaded.
-    main_->checkFilesChangedOnDisk(0);
+    main_->checkFilesChangedOnDisk(0, nullptr);
   }
 }
 

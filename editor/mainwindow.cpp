@@ -3,6 +3,7 @@
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/docking/windowdocking.h"
 #include "editor/clipboardwatch.h"
+#include "editor/deferredcommandside.h"
 #include "editor/dragdrop/dragdropcommands.h"
 #include "editor/edit/editcommands.h"
 #include "editor/filebrowser/filebrowsercommands.h"
@@ -190,7 +191,8 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     fileBrowser_ = new FileBrowserCommands(*frame_);
     tags_ = new TagCommands(*frame_);
     openDocuments_ = new OpenDocumentsCommands(*frame_);
-    statusText_ = std::make_unique<StatusText>(*this, *frame_, *this);
+    deferredCommands_ = std::make_unique<DeferredCommandSide>(*this);
+    statusText_ = std::make_unique<StatusText>(*this, *frame_, *deferredCommands_);
     docking_ = std::make_unique<WindowDocking>(*this, *this, *frame_, *this);
     resultsWindowSide_ = new ResultsWindowSide(this, *this, *frame_, *this, *this);
     dragDrop_ = new DragDropCommands(*frame_);
@@ -226,7 +228,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     setExitSequenceHost(this);
     // The update check's boxes are owned by the main window.
     if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(this);
-    setDeferredCommandHandler(this);
+    setDeferredCommandHandler(deferredCommands_.get());
 
     // The hourglass for the rest of the construction.
     constructionCursor_ = std::make_unique<CursorStateGuard>(nullptr, CursorStateGuard::kScreenCursor);

@@ -4,8 +4,8 @@
 // class in its own folder under editor/, reaching the window through its frame, MainWindowFrame,
 // which answers WindowFrame from the window's controls and members), and it is the one object that
 // fills in the seams through which the lower layers reach the user: the status text and message
-// boxes (MainWindowServices, DocumentWindowServices), the deferred-command queue's handler, the idle
-// tasks' host and the exit sequence's host.
+// boxes (MainWindowServices, DocumentWindowServices), the idle tasks' host and the exit sequence's
+// host (the deferred-command queue's handler is an object it owns, DeferredCommandSide).
 //
 // The window is split over several files by concern: construction, start-up wiring and destruction
 // (mainwindow.cpp), the families' frame and the seams they answer (mainwindow_frame.cpp), message
@@ -44,6 +44,7 @@
 
 class ClipboardWatch;
 class CursorStateGuard;
+class DeferredCommandSide;
 class EditDocument;
 class EditView;
 class InserterItem;
@@ -74,8 +75,7 @@ class MainWindow : public QMainWindow,
                    public CommandFamilies,
                    public DocumentWindowServices,
                    public IdleTaskHost,
-                   public ExitSequenceHost,
-                   public DeferredCommandHandler {
+                   public ExitSequenceHost {
   Q_OBJECT
 
  public:
@@ -123,16 +123,11 @@ class MainWindow : public QMainWindow,
   void showDynamicHelp() override;
   void askQuestion() override;
   // The seams of the update checks, forwarded to the update commands.
-  void checkForUpdatesNow(int flags) override;
   void freeUpdateCheckClients() override;
   void freeUpdateCheckTimeoutTimer() override;
   void goQuickUpdateCheck(int flags) override;
   void releaseIdleQuickUpdateCheckClient() override;
-  // The deferred commands "-2", "-4" and "-EditorOptionsOpenFileTypesPage" and the exit sequence's
-  // closing of the Editor Options dialog, forwarded to the options commands.
-  void openConfigurationEditor() override;
-  void openEditorOptions() override;
-  void showEditorOptions(int flags) override;
+  // The exit sequence's closing of the Editor Options dialog, forwarded to the options commands.
   void destroyEditorOptionsDialog() override;
   // The seams of the file-browser panes' making, tree and double click, forwarded to the file
   // browser commands.
@@ -160,10 +155,8 @@ class MainWindow : public QMainWindow,
   // which 1: the box "There are no messages available." (mainwindow_seams.cpp).
   void showUnavailableMessage(int which) override;
 
-  // ---- DeferredCommandHandler ----
-  bool mainWindowExists() override { return true; }
-  void openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) override;
-  bool hasCurrentDocument() override { return currentDocument() != nullptr; }
+  // ---- The deferred-command queue's handler (editor/deferredcommandside.h) ----
+  DeferredCommandSide& deferredCommands() { return *deferredCommands_; }
 
   // ---- IdleTaskHost ----
   QMenu* toggleBookmarkMenu() override;
@@ -174,9 +167,6 @@ class MainWindow : public QMainWindow,
   QWidget* mainWindowWidget() override { return this; }
   intptr_t ownerWindow() override { return reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)); }
   QMenu* popupMenu(PopupMenu which) override;
-  // Desktop file associations ("-6") and removing the program's shell integration ("-x").
-  void addEditFileAssociations() override;
-  void removeShellIntegration() override;
   int screenPixelsPerInch() const override;
   QWidget* getCurrentTabControl() override;
   QWidget* firstTabControl() override;
@@ -197,17 +187,9 @@ class MainWindow : public QMainWindow,
   int& engineDialogCount() override { return engineDialogCount_; }
   std::unique_ptr<PrinterComponent>& printerSlot() override { return printer_; }
   std::unique_ptr<EditViewPrintTask>& printTaskSlot() override { return printTask_; }
-  // DeferredCommandHandler: "-BringToFront" and the other commands that raise the window, "-1",
-  // "-maximizeBrowserDock", "-FileExit", the link-check completion ("-LinkCheckMessage 101"),
-  // the Batch Wizard's start from the queue, and the tips' flag word.
-  void bringMainWindowToFront(int flags) override;
-  void openZarerizuzEngineOptions(int page) override;
-  void maximizeWebBrowserPanel() override { browserPreview_->maximizeWebBrowserPanel(); }
-  void fileExit() override;
-  void updateCurrentStatusIcon(int flags) override;
-  void updateCurrentLinksResults(int flags) override;
-  void showBatchWizard(int flags) override;
-  uint32_t* tipFlags() override;
+  // The queue's "-maximizeBrowserDock" and the Batch Wizard's start, which tests stand in for.
+  virtual void maximizeWebBrowserPanel() { browserPreview_->maximizeWebBrowserPanel(); }
+  virtual void showBatchWizard(int flags);
   // IdleTaskHost: the window's work in the start-up idle passes.
   QIcon helpContentsIcon() const override;
   void focusFirstEditView() override;
@@ -243,15 +225,6 @@ class MainWindow : public QMainWindow,
   // ---- The Batch Wizard's seams (mainwindow_batchwizard.cpp), the menu bar's item widths
   //      (mainwindow_seams.cpp), the first pass's hints, the document views' key handlers and the
   //      deletion of Open From the Web's stored credentials ----
-  bool batchWizardExists() override;
-  bool batchWizardRunning() override;
-  void bringBatchWizardToFront(int flags) override;
-  void openBatchWizardOptions() override;
-  void showBatchWizardStatus(const StrStoreW& text) override;
-  void refreshBatchJobSummary() override;
-  void setBatchJobTool(int tool) override;
-  int openTargetList(const StrStoreW& path) override;
-  void startBatchProcessing() override;
   void setMenuBarItemMinWidth(QAction* item, int width) override;
   bool batchWizardWindowExists() const override;
   void setFirstPassHints() override;
@@ -421,10 +394,8 @@ class MainWindow : public QMainWindow,
   QWidget* lastEditorPage = nullptr;
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
-  // ---- The queue's "-SearchNext" and the find dialog's record ----
+  // ---- The find dialog's record ----
  public:
-  // DeferredCommandHandler: the queue's "-SearchNext".
-  void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
   SearchOptions& searchDlgOptions();
 
@@ -513,7 +484,6 @@ class MainWindow : public QMainWindow,
   // Changes on disk and the recent files, as the lower layers reach the file commands (flags and
   // results as theirs).
   virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
-  void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
   virtual void rememberRecentFile(const char16_t* path, int codePage);
 
 
@@ -563,6 +533,8 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<IdlePass> idlePass_;
   void tearDownIdleHandling() noexcept;
 
+  // The queue's handler (the status text is given it, so it is made first and goes last).
+  std::unique_ptr<DeferredCommandSide> deferredCommands_;
   std::unique_ptr<StatusText> statusText_;
   std::unique_ptr<WindowTabs> windowTabs_;
   std::unique_ptr<WindowDocking> docking_;

@@ -1,10 +1,8 @@
 // The main window's side of the Batch Wizard window: it makes the window with the installed
-// factory on first demand, owns it, and forwards the application's and the deferred commands'
-// questions to it.
+// factory on first demand, owns it, and forwards the application's and the exit sequence's
+// questions to it (the deferred commands reach it through batchWizardWindowObject).
 #include <QWidget>
 
-#include "app/batchjoboptions.h"
-#include "app/editorsettings.h"
 #include "app/enginedialogs.h"
 #include "editor/mainwindow.h"
 
@@ -44,9 +42,6 @@ int MainWindow::promptSaveTargetList() {
   BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->promptSaveTargetList() : 0;
 }
-void MainWindow::openBatchWizardOptions() {
-  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->openOptionsDialog();
-}
 QWidget* MainWindow::wizardPropertiesDialog() {
   BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->propertiesDialogWidget() : nullptr;
@@ -74,35 +69,7 @@ int MainWindow::openTargetList(QObject*, const StrStoreW* path, int flags) {
   return window ? window->openTargetList(path, flags) : -1;
 }
 
-bool MainWindow::batchWizardExists() { return windowExists(); }
-bool MainWindow::batchWizardRunning() { return isRunning(); }
 bool MainWindow::batchWizardWindowExists() const { return windowExists(); }
-
-void MainWindow::bringBatchWizardToFront(int flags) {
-  QWidget* window = windowWidget();
-  if (!window) return;
-  restoreMinimizedWindow(window, (flags & 0x01) != 0);
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
-
-void MainWindow::showBatchWizardStatus(const StrStoreW& text) {
-  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->getJobSummaryText(&text, 2);
-}
-
-void MainWindow::refreshBatchJobSummary() {
-  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->getJobSummaryText(nullptr, 1);
-}
-
-void MainWindow::setBatchJobTool(int tool) {
-  if (BatchWizardJobOptions* options = appBatchJobOptions(); options && tool >= 1 && tool <= 11) options->tool = tool;
-}
-
-int MainWindow::openTargetList(const StrStoreW& path) {
-  BatchWizardWindowInterface* window = batchWizardWindowObject();
-  return window ? window->openTargetList(&path, 4) : -1;
-}
 
 QObject* MainWindow::batchWizardHelpAbout() {
   BatchWizardWindowInterface* window = batchWizardWindowObject();
@@ -125,11 +92,6 @@ void MainWindow::goProcess(QObject*, const AppOwnedList* documents, const std::v
   // The window describes the documents itself (with their addresses, titles and credentials).
   if (BatchWizardWindowInterface* window = batchWizardWindowObject())
     window->goProcess(BatchWizardWindowInterface::StartOrigin::MainWindow, documents, flags);
-}
-
-void MainWindow::startBatchProcessing() {
-  if (BatchWizardWindowInterface* window = batchWizardWindowObject())
-    window->goProcess(BatchWizardWindowInterface::StartOrigin::CommandLine, nullptr, 0);
 }
 
 void MainWindow::destroyBatchWizard() {

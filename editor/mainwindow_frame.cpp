@@ -232,8 +232,6 @@ void MainWindowFrame::updateViewToggleChecks() { window_.updateViewToggleChecks(
 
 SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
 
-void MainWindow::searchFindAgain() { search_->findNext(nullptr); }
-
 // ---- Asked by the edit commands ----
 
 void MainWindowFrame::documentModifiedChanged(EditDocument* text) { window_.documentModifiedChanged(text); }
@@ -491,15 +489,13 @@ void MainWindow::askQuestion() { help_->askQuestion(); }
 // ---- Asked by the update commands ----
 
 QWidget* MainWindowFrame::updateBoxOwner(QObject* sender) {
-  if (sender && sender == window_.batchWizardHelpAbout() && window_.batchWizardExists() &&
+  if (sender && sender == window_.batchWizardHelpAbout() && window_.windowExists() &&
       window_.windowWidget())
     return window_.windowWidget();
   return &window_;
 }
 
 void MainWindowFrame::refreshCaptionAndView() { window_.updateWindowCaption(0); }
-
-void MainWindow::checkForUpdatesNow(int flags) { updates_->checkForUpdatesNow(nullptr, uint32_t(flags)); }
 
 void MainWindowFrame::checkForUpdatesNow(QObject* sender, uint32_t flags) {
   window_.updates_->checkForUpdatesNow(sender, flags);
@@ -684,13 +680,7 @@ void MainWindowFrame::updateDefaultValidationModeMenu(QMenu* menu) {
   window_.validation_->updateDefaultValidationModeMenu(menu);
 }
 
-// The deferred commands and the exit sequence reach the options commands through these.
-void MainWindow::openConfigurationEditor() { options_->openConfigurationEditor(); }
-
-void MainWindow::openEditorOptions() { options_->showEditorOptions(0); }
-
-void MainWindow::showEditorOptions(int flags) { options_->showEditorOptions(flags); }
-
+// The exit sequence reaches the options commands through this.
 void MainWindow::destroyEditorOptionsDialog() { options_->destroyEditorOptionsDialog(); }
 
 // ---- Asked by the view commands ----

@@ -10,9 +10,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/fileassociations.h"
 #include "app/windowplacement.h"
-#include "app/installfolder.h"
 #include "app/printeroptions.h"
 #include "app/runtimestate.h"
 #include "app/tips.h"
@@ -175,13 +173,6 @@ QMenu* MainWindow::popupMenu(PopupMenu which) {
     case PopupMenu::Results: return ResultsPopupMenu;
     default: return nullptr;
   }
-}
-
-void MainWindow::addEditFileAssociations() { ::addEditFileAssociations(ownerWindow(), true, false); }
-
-void MainWindow::removeShellIntegration() {
-  removeFileAssociations(ownerWindow(), false);
-  restoreIESourceViewer(ownerWindow(), 1);
 }
 
 void MainWindow::destroyTipWindow() { ::destroyTipWindow(); }

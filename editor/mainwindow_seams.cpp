@@ -1,5 +1,5 @@
-// The main window's answers to the seams the lower layers call up through: the deferred commands
-// that act on the window, the start-up passes' window steps, and what the documents ask of the
+// The main window's answers to the seams the lower layers call up through: the Batch Wizard's
+// start, the start-up passes' window steps, and what the documents ask of the
 // window (the pages in front, the structure views, the Links page's labels, the documents the
 // window owns, the edit views' focus and the documents' change events). Also the wiring these need
 // once the controls exist: the Links page's information labels, the remembered editor page and
@@ -23,7 +23,6 @@
 #include <algorithm>
 
 #include "app/editorapplication.h"
-#include "app/editorsettings.h"
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
 #include "app/windowplacement.h"
@@ -100,28 +99,8 @@ void MainWindow::setUpSeams() {
   setBatchWizardState(this);
 }
 
-// ---- Deferred commands ----
-
-void MainWindow::bringMainWindowToFront(int flags) { bringWindowToFront(static_cast<QWidget*>(this), uint8_t(flags)); }
-
-void MainWindow::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
-
-void MainWindow::fileExit() { files_->exitProgram(); }
-
-void MainWindow::updateCurrentStatusIcon(int flags) {
-  if (Document* document = currentDocument()) document->updateStatusIcon(flags);
-}
-
-void MainWindow::updateCurrentLinksResults(int flags) {
-  if (Document* document = currentDocument()) document->updateLinksResults(flags);
-}
-
+// ---- The Batch Wizard's start (the queue's and the Welcome dialog's) ----
 void MainWindow::showBatchWizard(int flags) { ShowBatchWizard(nullptr, uint8_t(flags)); }
-
-uint32_t* MainWindow::tipFlags() {
-  EditorSettings* settings = appSettings();
-  return settings ? &settings->TipFlags : nullptr;
-}
 
 // ---- The start-up passes ----
 

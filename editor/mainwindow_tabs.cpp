@@ -40,10 +40,6 @@ int MainWindow::AddNewFileTab(const NewFileTabRequest& request) {
 
 int MainWindow::UpdateTabControls() { return windowTabs_->updateTabControls(); }
 
-void MainWindow::openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) {
-  windowTabs_->openDocument(pathOrUrl, afterOpen);
-}
-
 void MainWindow::documentModifiedChanged(EditDocument* text) { windowTabs_->documentModifiedChanged(text); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

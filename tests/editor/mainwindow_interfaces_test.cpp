@@ -1,6 +1,7 @@
 // Every member of the six interfaces through which the lower layers reach the main window (the
 // application layer's window, Batch Wizard, deferred-command and exit seams, the idle tasks' host
-// and the documents' window) is answered by MainWindow itself: none is inherited with a body from
+// and the documents' window) is answered by MainWindow itself (the deferred commands by the
+// DeferredCommandSide the window owns): none is inherited with a body from
 // the interface, so no seam falls back to doing nothing. The compiler refuses a window that leaves
 // a pure member out; this test names any member that would still reach the window from a base.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
 #include "document/document.h"
+#include "editor/deferredcommandside.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
 
@@ -38,12 +40,13 @@ struct SeamMember {
   bool answeredByWindow;
 };
 
-#define SEAM_MEMBER(Interface, name)                                                                     \
-  SeamMember {                                                                                            \
-    #Interface, #name,                                                                                    \
-        std::is_same_v<decltype(SameSignature<decltype(&Interface::name)>::declaredIn(&MainWindow::name)), \
-                       MainWindow*>                                                                       \
+#define SEAM_MEMBER_OF(Interface, Answerer, name)                                                      \
+  SeamMember {                                                                                          \
+    #Interface, #name,                                                                                  \
+        std::is_same_v<decltype(SameSignature<decltype(&Interface::name)>::declaredIn(&Answerer::name)), \
+                       Answerer*>                                                                       \
   }
+#define SEAM_MEMBER(Interface, name) SEAM_MEMBER_OF(Interface, MainWindow, name)
 
 const std::vector<SeamMember>& seamMembers() {
   static const std::vector<SeamMember> members = {
@@ -70,35 +73,35 @@ const std::vector<SeamMember>& seamMembers() {
     SEAM_MEMBER(BatchWizardState, openTargetList),
     SEAM_MEMBER(BatchWizardState, goProcess),
     // DeferredCommandHandler
-    SEAM_MEMBER(DeferredCommandHandler, mainWindowExists),
-    SEAM_MEMBER(DeferredCommandHandler, bringMainWindowToFront),
-    SEAM_MEMBER(DeferredCommandHandler, searchFindAgain),
-    SEAM_MEMBER(DeferredCommandHandler, openZarerizuzEngineOptions),
-    SEAM_MEMBER(DeferredCommandHandler, openConfigurationEditor),
-    SEAM_MEMBER(DeferredCommandHandler, openEditorOptions),
-    SEAM_MEMBER(DeferredCommandHandler, showEditorOptions),
-    SEAM_MEMBER(DeferredCommandHandler, addEditFileAssociations),
-    SEAM_MEMBER(DeferredCommandHandler, removeShellIntegration),
-    SEAM_MEMBER(DeferredCommandHandler, checkForUpdatesNow),
-    SEAM_MEMBER(DeferredCommandHandler, checkFilesChangedOnDisk),
-    SEAM_MEMBER(DeferredCommandHandler, maximizeWebBrowserPanel),
-    SEAM_MEMBER(DeferredCommandHandler, fileExit),
-    SEAM_MEMBER(DeferredCommandHandler, openDocument),
-    SEAM_MEMBER(DeferredCommandHandler, hasCurrentDocument),
-    SEAM_MEMBER(DeferredCommandHandler, updateCurrentStatusIcon),
-    SEAM_MEMBER(DeferredCommandHandler, updateCurrentLinksResults),
-    SEAM_MEMBER(DeferredCommandHandler, updateLinkCheckCommands),
-    SEAM_MEMBER(DeferredCommandHandler, batchWizardExists),
-    SEAM_MEMBER(DeferredCommandHandler, batchWizardRunning),
-    SEAM_MEMBER(DeferredCommandHandler, showBatchWizard),
-    SEAM_MEMBER(DeferredCommandHandler, bringBatchWizardToFront),
-    SEAM_MEMBER(DeferredCommandHandler, openBatchWizardOptions),
-    SEAM_MEMBER(DeferredCommandHandler, showBatchWizardStatus),
-    SEAM_MEMBER(DeferredCommandHandler, refreshBatchJobSummary),
-    SEAM_MEMBER(DeferredCommandHandler, setBatchJobTool),
-    SEAM_MEMBER(DeferredCommandHandler, openTargetList),
-    SEAM_MEMBER(DeferredCommandHandler, startBatchProcessing),
-    SEAM_MEMBER(DeferredCommandHandler, tipFlags),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, mainWindowExists),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, bringMainWindowToFront),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, searchFindAgain),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, openZarerizuzEngineOptions),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, openConfigurationEditor),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, openEditorOptions),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, showEditorOptions),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, addEditFileAssociations),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, removeShellIntegration),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, checkForUpdatesNow),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, checkFilesChangedOnDisk),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, maximizeWebBrowserPanel),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, fileExit),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, openDocument),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, hasCurrentDocument),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, updateCurrentStatusIcon),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, updateCurrentLinksResults),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, updateLinkCheckCommands),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, batchWizardExists),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, batchWizardRunning),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, showBatchWizard),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, bringBatchWizardToFront),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, openBatchWizardOptions),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, showBatchWizardStatus),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, refreshBatchJobSummary),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, setBatchJobTool),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, openTargetList),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, startBatchProcessing),
+    SEAM_MEMBER_OF(DeferredCommandHandler, DeferredCommandSide, tipFlags),
     // IdleTaskHost
     SEAM_MEMBER(IdleTaskHost, toggleBookmarkMenu),
     SEAM_MEMBER(IdleTaskHost, gotoBookmarkMenu),

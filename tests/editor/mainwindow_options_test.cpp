@@ -28,6 +28,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/help/helpcommands.h"
 #include "editor/browserpanel/browserpanelcommands.h"
+#include "editor/deferredcommandside.h"
 #include "editor/inserters/insertercommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabs/windowtabs.h"
@@ -293,7 +294,7 @@ TEST_F(OptionsTest, ConfigurationCommandsAndReset) {
   EXPECT_TRUE(engine->calls().empty());
   state->startupFinished = 1;
   window->optionsCommands().openEngineOptions();
-  window->openConfigurationEditor();  // the deferred command "-2"
+  window->deferredCommands().openConfigurationEditor();  // the deferred command "-2"
   EXPECT_EQ(engine->callsOf("QELOpenZarerizuzOptions").size(), 1u);
   EXPECT_EQ(engine->callsOf("QELOpenConfigurationEditor").size(), 1u);
 }
@@ -418,7 +419,7 @@ TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
     return int(QDialog::Accepted);
   };
   window->log.clear();
-  window->showEditorOptions(1);  // the deferred command's File Types page
+  window->deferredCommands().showEditorOptions(1);  // the deferred command's File Types page
   EXPECT_EQ(made, 1);
   EXPECT_EQ(form->pages, (std::vector<int>{2, 1}));
   EXPECT_EQ(window->log,

@@ -37,6 +37,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/deferredcommandside.h"
 #include "editor/help/helpcommands.h"
 #include "editor/results/resultscommands.h"
 #include "editor/spellcheckcomponent.h"
@@ -284,7 +285,7 @@ TEST_F(WindowSeamsTest, DashOneOpensTheEngineOptionsWindow) {
 TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
   EditorSettings* settings = appSettings();
   settings->TipFlags |= 0x4 | 0x4000;
-  ASSERT_EQ(window->tipFlags(), &settings->TipFlags);
+  ASSERT_EQ(window->deferredCommands().tipFlags(), &settings->TipFlags);
   post(u"-IFACETIPFLAGRESULTSMESSAGETAB");
   TipWindow* tip = tipWindow();
   ASSERT_NE(tip, nullptr);
@@ -406,8 +407,8 @@ TEST_F(WindowSeamsTest, TheBatchWizardCommandWithoutAWindowFactory) {
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->isEnabled());
   EXPECT_FALSE(item->statusTip().isEmpty());
-  EXPECT_FALSE(window->batchWizardExists());
-  EXPECT_EQ(window->openTargetList(StrStoreW(u"list.lst")), -1);
+  EXPECT_FALSE(window->deferredCommands().batchWizardExists());
+  EXPECT_EQ(window->deferredCommands().openTargetList(StrStoreW(u"list.lst")), -1);
 }
 
 // The exit ends the window for good, so it runs on a window of its own, after the shared one is gone.

@@ -27,6 +27,7 @@
 #include "batch/ui/targetlistview.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/deferredcommandside.h"
 #include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/commanditems.h"
 #include "tests/editor/startedwindow.h"
@@ -149,7 +150,7 @@ TEST_F(BatchWizardWindowTest, CaptionAndJobSummary) {
   }
   options->tool = 1;
   StrStoreW status(u"Checking links... 40%");
-  window->showBatchWizardStatus(status);
+  window->deferredCommands().showBatchWizardStatus(status);
   EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Checking links... 40%");
   form->setStatusText(u"");
   EXPECT_EQ(narrow(form->statusSpacer->text()), " ");

@@ -31,6 +31,7 @@
 #include "core/exceptions.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/deferredcommandside.h"
 #include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -788,7 +789,7 @@ TEST_F(TargetCommands, MainWindowReachesTheOptionsAndMinimisesWithARun) {
     shown = true;
     d->reject();
   });
-  window->openBatchWizardOptions();
+  window->deferredCommands().openBatchWizardOptions();
   EXPECT_TRUE(shown);
 
   // Minimised during a run, the window takes the main window with it; idle, it does not.
