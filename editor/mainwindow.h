@@ -7,11 +7,14 @@
 // boxes (MainWindowServices, DocumentWindowServices), the idle tasks' host and the exit sequence's
 // host (the deferred-command queue's handler is an object it owns, DeferredCommandSide).
 //
-// The window is split over several files by concern: construction, start-up wiring and destruction
-// (mainwindow.cpp), the families' frame and the seams they answer (mainwindow_frame.cpp), message
-// boxes (mainwindow_messages.cpp), the seams'
+// The window's own parts are objects it owns, each in files of its own: the status text
+// (StatusText), the docks (WindowDocking), the idle pass (IdlePass), the document tabs (WindowTabs),
+// the results window's side (ResultsWindowSide), the browser preview (BrowserPreview), the Welcome
+// dialog, the clipboard watch and the long-line notice. What is left is split over several files by
+// concern: construction, start-up wiring and destruction (mainwindow.cpp), the families' frame and
+// the seams they answer (mainwindowframe.cpp), message boxes (mainwindow_messages.cpp), the seams'
 // members (mainwindow_host.cpp, mainwindow_seams.cpp, the Batch Wizard's in
-// mainwindow_batchwizard.cpp) and the window's own parts (mainwindow_<part>.cpp).
+// mainwindow_batchwizard.cpp) and the rest of the window (mainwindow_<concern>.cpp).
 #pragma once
 
 #include <QIcon>
@@ -24,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "app/deferredcommands.h"
 #include "app/exitsequence.h"
 #include "core/stringarraystorew.h"
 #include "core/strstoreexw.h"
@@ -104,7 +106,7 @@ class MainWindow : public QMainWindow,
   // least here: the document tab strips' look.
   void setUpPanes();
 
-  // ---- The command families' frame (MainWindowFrame, mainwindow_frame.cpp) ----
+  // ---- The command families' frame (MainWindowFrame, mainwindowframe.cpp) ----
   WindowFrame& frame() { return *frame_; }
   using BrowserSite = WindowFrame::BrowserSite;
   using Container = WindowFrame::Container;
@@ -425,7 +427,7 @@ class MainWindow : public QMainWindow,
   ResultsWindowSide& resultsWindowSide() { return *resultsWindowSide_; }
 
   // Choosing and stepping messages: the document layer's seams, answered by the results commands
-  // (mainwindow_frame.cpp).
+  // (mainwindowframe.cpp).
   int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
   void resultsTreeSelectionChanged(QTreeWidget* tree) override;
   void resultsTreeClicked(QTreeWidget* tree) override;
@@ -500,11 +502,6 @@ class MainWindow : public QMainWindow,
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 
-  // ---- The results window's tabs (mainwindow_toolcommands.cpp) ----
- public:
-  // ---- The repaint and the external viewer (mainwindow_toolcommands.cpp) ----
-
- protected:
 
  private:
   void buildMenusAndToolbars();
