@@ -28,18 +28,9 @@
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
 #include "platform/utf8text.h"
+#include "editor/windowguards.h"
 
 namespace {
-
-bool guardsPass() {
-  RuntimeState* state = appEngineState();
-  return state && !state->shuttingDown.load() && !isApplicationTerminating();
-}
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return state && state->startupFinished.load();
-}
 
 // The status bar's Tag: which state text the document panel shows (1 read only, 2 changed,
 // 4 unchanged, 0 none).

@@ -38,13 +38,9 @@
 #include "editor/results/resultswindowside.h"
 #include "editor/tabs/tabcommands.h"
 #include "editor/view/viewcommands.h"
+#include "editor/windowguards.h"
 
 namespace {
-
-bool guardsPass() {
-  RuntimeState* state = appEngineState();
-  return state && !state->shuttingDown.load() && !isApplicationTerminating();
-}
 
 // The current tab strip (the active view's, else the first), reported when missing.
 QTabBar* reportedCurrentTabs(MainWindow* form) {

@@ -21,6 +21,7 @@
 #include "core/stringarraystorew.h"
 #include "editor/mainenginecalls.h"
 #include "platform/registry.h"
+#include "editor/windowguards.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr uint32_t kPathMapping = 0x400;       // Flags5: path mapping on
 constexpr uint32_t kMapNavigatedOnly = 0x800;  // Flags5: map only the navigated address
 
 using BrowserSite = WindowFrame::BrowserSite;
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return state && state->startupFinished.load();
-}
 
 bool windowMayAct() { return editorApplication && programMayAct(); }
 

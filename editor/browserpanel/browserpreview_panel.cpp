@@ -27,15 +27,11 @@
 #include "editor/browserpanel/browserpanelcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/statusbar/statustext.h"
+#include "editor/windowguards.h"
 
 namespace {
 
 constexpr uint32_t kBrowserShown = 0x100000;  // Flags40
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return state && state->startupFinished.load();
-}
 
 bool windowMayAct() { return editorApplication && programMayAct(); }
 

@@ -32,13 +32,9 @@
 #include "editor/view/viewcommands.h"
 #include "editor/windowframe.h"
 #include "platform/registry.h"
+#include "editor/windowguards.h"
 
 namespace {
-
-bool guardsPass() {
-  RuntimeState* state = appEngineState();
-  return state && !state->shuttingDown.load() && !isApplicationTerminating();
-}
 
 // A panel's or toolbar's change is the user's only while the view settings are not being applied.
 bool userChange() {

@@ -54,23 +54,12 @@
 #include "editor/tags/tagcommands.h"
 #include "editor/tools/toolcommands.h"
 #include "editor/view/viewcommands.h"
+#include "editor/windowguards.h"
 
 
 namespace {
 
 std::function<Qt::KeyboardModifiers()> modifiersSource;
-
-// The guards of the window's handlers: the application and its engine state exist, and the
-// program is neither shutting down nor terminating.
-bool guardsPass() {
-  RuntimeState* state = appEngineState();
-  return state && !state->shuttingDown.load() && !isApplicationTerminating();
-}
-
-bool started() {
-  RuntimeState* state = appEngineState();
-  return state && state->startupFinished.load();
-}
 
 // The queue's length read under a try-lock of its lock; -1 while another thread holds it.
 int64_t queueLength(RuntimeState* state) {

@@ -1460,29 +1460,21 @@ void ResultsCommands::makeOtherOptionsItems(QMenu* tabsPopup) {
   });
 }
 
-void ResultsCommands::showNextResultsPage() {
-  if (!tabStepsMayAct()) return;
-  QTabWidget* pages = frame_.resultsPane().pages;
-  if (!pages) return;
-  const EditorSettings* settings = appSettings();
-  if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
-    frame_.toggleResultsWindow();
-    return;
-  }
-  const int index = steppedVisibleTab(pages, 1);
-  if (index >= 0) pages->setCurrentIndex(index);
-}
+void ResultsCommands::showNextResultsPage() { stepResultsPage(1); }
 
-void ResultsCommands::showPreviousResultsPage() {
+void ResultsCommands::showPreviousResultsPage() { stepResultsPage(-1); }
+
+void ResultsCommands::stepResultsPage(int direction) {
   if (!tabStepsMayAct()) return;
   QTabWidget* pages = frame_.resultsPane().pages;
   if (!pages) return;
   const EditorSettings* settings = appSettings();
+  // A hidden results window is shown first; the step waits for the next use.
   if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
     frame_.toggleResultsWindow();
     return;
   }
-  const int index = steppedVisibleTab(pages, -1);
+  const int index = steppedVisibleTab(pages, direction);
   if (index >= 0) pages->setCurrentIndex(index);
 }
 

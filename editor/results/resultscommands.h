@@ -72,6 +72,8 @@ class ResultsCommands : public CommandFamily {
   // results window is shown instead while it is hidden.
   void showNextResultsPage();
   void showPreviousResultsPage();
+  // Steps the results window's pages by direction (1 next, -1 previous), skipping hidden ones.
+  void stepResultsPage(int direction);
   // Single Click Focus and Select Text flip their settings bits (Select Text refreshes the lists).
   void toggleMessageSingleClick();
   void toggleResultsSelect();

@@ -26,6 +26,7 @@
 #include "document/editview.h"
 #include "editor/mainwindowcontrols.h"
 #include "editor/windowframe.h"
+#include "editor/windowguards.h"
 
 namespace {
 
@@ -65,11 +66,6 @@ std::u16string withoutUserInfo(const std::u16string& text) {
   QString s = QString::fromStdU16String(text);
   s.replace(kUserInfo, QStringLiteral("\\1"));
   return s.toStdU16String();
-}
-
-bool guardsPass() {
-  RuntimeState* state = appEngineState();
-  return state && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
 }  // namespace
