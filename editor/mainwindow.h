@@ -447,7 +447,9 @@ class MainWindow : public QMainWindow,
   // ---- The browser preview ----
  public:
   // The integrated browser and the preview (BrowserPreview: made in the constructor, a child of the
-  // window); the browser's seams forward to it, and so do the members tests stand in for (virtual).
+  // window); the browser's seams forward to it. The virtual members below each do the preview's work
+  // through it; they are virtual only so that tests can stand in for them on a window subclass, and
+  // the preview calls them through the window for that reason.
   BrowserPreview& browserPreview() { return *browserPreview_; }
   BrowserPreview* browserPreview_ = nullptr;
   virtual Document* webBrowserDocument() { return browserPreview_->webBrowserDocument(); }

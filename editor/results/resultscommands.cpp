@@ -548,7 +548,6 @@ void ResultsCommands::makePopupMenus(const ResultsPopupParts& parts) {
   connect(ResultsPopupMessageOptions, &QMenu::aboutToShow, this, &ResultsCommands::prepareMessageOptions);
 
   // Other Options (also the tabs' menu's "&Options").
-  ResultsPopupOptions = parts.otherOptions;
   if (!ResultsPopupOptions) {
     ResultsPopupOptions = new QMenu(owner);
     ResultsPopupOptions->setObjectName(QStringLiteral("ResultsPopupOptions"));
@@ -561,12 +560,12 @@ void ResultsCommands::makePopupMenus(const ResultsPopupParts& parts) {
              tr("After validating, automatically go to the first error or warning message."),
              &ResultsCommands::toggleJumpToFirstMessage);
   selectText_ =
-      toggle(options, parts.selectText, "ResultsPopupOptionsSelectText", tr("&Select Text"),
+      toggle(options, selectText_, "ResultsPopupOptionsSelectText", tr("&Select Text"),
              tr("Toggle whether text is selected (so you can type over it) or just highlighted when a "
                 "message is selected."),
              nullptr);
   singleClickFocus_ = toggle(
-      options, parts.singleClickFocus, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"),
+      options, singleClickFocus_, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"),
       tr("Toggle whether a single message click focuses on the editor, otherwise a double-click is needed."),
       nullptr);
   largerFont_ = toggle(options, nullptr, "ResultsPopupOptionsUseLargerFont", tr("&Use Larger Font"),
@@ -1429,33 +1428,22 @@ void ResultsCommands::makeTabStepItems() {
 }
 
 void ResultsCommands::makeOtherOptionsItems(QMenu* tabsPopup) {
-  QWidget* window = frame_.frameWidget();
-  QMenu* other = tabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"), Qt::FindDirectChildrenOnly);
-  if (!other) {
-    other = tabsPopup->addMenu(tr("Other Options"));
-    other->setObjectName(QStringLiteral("ResultsPopupOptions"));
-  }
-  // An item another part already made is reused, so one command never has two items.
-  const auto item = [window](QMenu* menu, const char* name, const QString& caption) {
-    if (auto* existing = window->findChild<QAction*>(QString::fromLatin1(name))) {
-      existing->setCheckable(true);
-      return existing;
-    }
-    QAction* made = menu->addAction(caption);
+  ResultsPopupOptions = tabsPopup->addMenu(tr("Other Options"));
+  ResultsPopupOptions->setObjectName(QStringLiteral("ResultsPopupOptions"));
+  const auto item = [this](const char* name, const QString& caption, void (ResultsCommands::*command)()) {
+    QAction* made = ResultsPopupOptions->addAction(caption);
     made->setObjectName(QString::fromLatin1(name));
     made->setCheckable(true);
+    connect(made, &QAction::triggered, this, command);
     return made;
   };
-  connect(item(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus")), &QAction::triggered, this,
-          [this] { toggleMessageSingleClick(); });
-  connect(item(other, "ResultsPopupOptionsSelectText", tr("&Select Text")), &QAction::triggered, this,
-          [this] { toggleResultsSelect(); });
-  connect(other, &QMenu::aboutToShow, this, [window] {
+  singleClickFocus_ = item("ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"),
+                           &ResultsCommands::toggleMessageSingleClick);
+  selectText_ = item("ResultsPopupOptionsSelectText", tr("&Select Text"), &ResultsCommands::toggleResultsSelect);
+  connect(ResultsPopupOptions, &QMenu::aboutToShow, this, [this] {
     if (EditorSettings* settings = appSettings()) {
-      window->findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSingleClickFocus"))
-          ->setChecked(settings->Flags2V45 & 0x200);
-      window->findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSelectText"))
-          ->setChecked(settings->Flags2V45 & EditorSettings::kResultsSelect);
+      singleClickFocus_->setChecked(settings->Flags2V45 & 0x200);
+      selectText_->setChecked(settings->Flags2V45 & EditorSettings::kResultsSelect);
     }
   });
 }

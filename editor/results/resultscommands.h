@@ -33,10 +33,7 @@ struct ResultsPopupParts {
   QAction* exportLinksCsvAll = nullptr;
   QMenu* copyToClipboard = nullptr;
   QMenu* saveToFile = nullptr;
-  // Other Options as the View menu's items made it, with its Select Text and Single Click Focus.
-  QMenu* otherOptions = nullptr;
-  QAction* selectText = nullptr;
-  QAction* singleClickFocus = nullptr;
+  // Other Options' More Options (the options commands') and the results lists' Refresh.
   QAction* moreOptions = nullptr;
   QAction* refreshView = nullptr;
   // The items whose icons Copy Link and Open Link in Browser show.

@@ -171,16 +171,13 @@ void ResultsWindowSide::setUpPopupMenus() {
   parts.checkLinks = links.ResultsPopupCheckLinks;
   parts.stopCheckingLinks = links.ResultsPopupStopCheckingLinks;
   parts.linksColumns = links.LinksColumns;
-  parts.resetLinkCache = existing("ResultsPopupResetLinkCache");
+  parts.resetLinkCache = links.ResultsPopupResetLinkCache;
   parts.networkOptions = links.ResultsPopupNetworkOptions;
   parts.exportLinksAll = save.ResultsPopupExportLinksAll;
   parts.exportLinksBad = save.ResultsPopupExportLinksBad;
   parts.exportLinksCsvAll = save.ResultsPopupExportLinksCSVAll;
   parts.copyToClipboard = save.ResultsPopupCopyToClipboard;
   parts.saveToFile = save.ResultsPopupSaveToFile;
-  parts.otherOptions = window->findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"));
-  parts.selectText = existing("ResultsPopupOptionsSelectText");
-  parts.singleClickFocus = existing("ResultsPopupOptionsSingleClickFocus");
   parts.moreOptions = existing("SpTBXItem9");
   parts.refreshView = existing("ResultsListRefresh");
   parts.copy = families_.editCommands().EditCopy;
