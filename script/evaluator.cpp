@@ -163,7 +163,9 @@ bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result,
   switch (entry.shape) {
     case BuiltinShape::value: entry.value(*this, result, program, keyword, entry.extra); break;
     case BuiltinShape::text: {
-      StrStoreW* text = result.type == VariableStore::typeString && result.text ? result.text : result.setEmptyString();
+      // The text begins empty (its block kept): a handler stopped by an error in its arguments
+      // gives the empty text, never what an earlier statement left in the result.
+      StrStoreW* text = result.setEmptyString();
       entry.text(*this, *text, program, keyword, entry.extra);
       break;
     }

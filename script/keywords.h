@@ -28,7 +28,7 @@ enum : int32_t {
   kwElse = 75, kwElseIf = 76, kwEndsWithCase = 78, kwEndsWithNoCase = 79, kwFor = 83, kwFunction = 84,
   kwGetHashString = 87, kwGetMidString = 88, kwGetValueInt = 91, kwGetValueString = 92, kwIf = 95,
   kwIsSet = 106, kwIsSetAny = 107, kwMatchNoCase = 116, kwMatchNumber = 117, kwReturn = 132, kwSetToVar = 137,
-  kwStrcmp = 139, kwStricmp = 140, kwStripos = 142, kwStrncmp = 144, kwStrnicmp = 145,
+  kwStrcmp = 139, kwStricmp = 140, kwStripos = 142, kwStrlen = 143, kwStrncmp = 144, kwStrnicmp = 145,
   kwToInt = 149, kwToLower = 150, kwToString = 151, kwToStringF = 152, kwToUpper = 153, kwWhile = 157
 };
 

@@ -12,6 +12,7 @@
 #include "script/keywords.h"
 #include "script/programstore.h"
 #include "script/scriptcode.h"
+#include "script/valuehelpers.h"
 #include "script/variablearraystore.h"
 
 namespace {
@@ -165,6 +166,14 @@ class Compiler {
             !expression(*n.child, level + 1))
           return false;
         break;
+      case CodeNode::builtin: {
+        // strlen of a variable or an element: its length where it holds a string.
+        const ArgumentList* args = n.args();
+        if (n.token->code != qzcode::kwStrlen || !args || args->items.size() != 1 ||
+            !textSource(args->items[0].node, level) || !emit(LoopCode::textLength))
+          return false;
+        break;
+      }
       default: return false;
     }
     if (!n.op) return n.end == n.afterPrimary;
@@ -203,6 +212,29 @@ class Compiler {
       return true;
     }
     return emit(LoopCode::load);
+  }
+
+  // A built-in's argument that is a variable or an element and nothing more, pushed as one cell.
+  bool textSource(const CodeNode* a, uint32_t level) {
+    if (!a || a->op || !a->staticTail || a->end == kDynamic || a->end != a->afterPrimary) return false;
+    if (a->kind == CodeNode::read) {
+      if (!emit(LoopCode::ref, 0, a->slot)) return false;
+      push();
+      return true;
+    }
+    return a->kind == CodeNode::indexed && a->variableOp == CodeNode::opOperand &&
+           reference(*a, a->steps()->steps.size(), level);
+  }
+
+  // "$name = getMidString(text, start, count)": the piece put into the variable of slot.
+  bool pieceAssignment(const CodeNode& call, const void* slot) {
+    const ArgumentList* args = call.args();
+    if (call.token->code != qzcode::kwGetMidString || call.op || call.end != call.afterPrimary || !args ||
+        args->items.size() != 3 || !textSource(args->items[0].node, 0) || !args->items[1].node ||
+        !expression(*args->items[1].node) || !args->items[2].node || !expression(*args->items[2].node))
+      return false;
+    pop(3);
+    return emit(LoopCode::setVarMid, 0, slot);
   }
 
   // The variable of an indexed node and its first count steps, pushed as one cell.
@@ -268,7 +300,9 @@ class Compiler {
     const int32_t opCode = variable && n.varOp ? n.varOp->code : 0;
     switch (n.kind) {
       case CodeNode::assign:
-        if (!n.child || n.child->end != n.end || !expression(*n.child)) return false;
+        if (!n.child || n.child->end != n.end) return false;
+        if (n.child->kind == CodeNode::builtin) return pieceAssignment(*n.child, n.slot);
+        if (!expression(*n.child)) return false;
         pop();
         return emit(LoopCode::setVar, 0, n.slot);
       case CodeNode::variable:
@@ -281,6 +315,11 @@ class Compiler {
             if (n.variableOp == CodeNode::opCompound && opCode != qzcode::addAssign && opCode != qzcode::subAssign)
               return false;
             const size_t valueStart = code_.steps.size();
+            if (n.variableOp == CodeNode::opAssign && n.child && n.child->end == n.end &&
+                n.child->kind == CodeNode::builtin) {
+              named(n);
+              return pieceAssignment(*n.child, n.slot);
+            }
             if (!n.child || n.child->end != n.end || !expression(*n.child)) return false;
             pop();
             if (n.variableOp == CodeNode::opAssign) return emit(LoopCode::setVar, 0, n.slot);
@@ -361,7 +400,9 @@ class Compiler {
     f = fallback(test, true, depth, chain);
     code_.fallbacks[f].when = when;
     const size_t mark = code_.steps.size();
-    if (expression(test)) {
+    if (textComparison(test)) {
+      // compareVarText, emitted whole.
+    } else if (expression(test)) {
       pop();
       const size_t n = code_.steps.size() - mark;
       Step* s = &code_.steps[mark];
@@ -392,6 +433,23 @@ class Compiler {
     code_.fallbacks[f].resume = here();
     return true;
   }
+  // A variable compared with a string literal ("$c == \"e\"", "$c != \"e\""), in parentheses or not.
+  bool textComparison(const CodeNode& test) {
+    const CodeNode* c = &test;
+    while (c->kind == CodeNode::paren && !c->op && c->end == c->afterPrimary && c->child &&
+           c->child->end != kDynamic && c->child->end + 1 == c->afterPrimary)
+      c = c->child;
+    if (!c->staticTail || !c->op || !(c->op->attributes & QZScriptToken::chainedOperand) ||
+        (c->op->code != qzcode::equal && c->op->code != qzcode::notEqual) || c->afterPrimary == kDynamic ||
+        c->end != c->afterPrimary + 1)
+      return false;
+    if (c->kind != CodeNode::read && !(c->kind == CodeNode::variable && c->variableOp == CodeNode::opOperand))
+      return false;
+    if (!emit(LoopCode::compareVarText, 0, c->slot, static_cast<uint8_t>(c->op->code))) return false;
+    code_.steps.back().p2 = c->op;
+    return true;
+  }
+
   // Sets where the jump of the condition with fallback f goes.
   void resolve(int32_t f, uint32_t target) {
     code_.fallbacks[f].target = target;
@@ -587,7 +645,7 @@ void joinSteps(LoopCode::Parts& code) {
   for (const LoopCode::Step& st : steps)
     switch (st.op) {
       case LoopCode::jump: case LoopCode::jumpIf: case LoopCode::compareVarLit: case LoopCode::compareVarVar:
-      case LoopCode::stepCompareVarLit: case LoopCode::stepCompareVarVar:
+      case LoopCode::stepCompareVarLit: case LoopCode::stepCompareVarVar: case LoopCode::compareVarText:
         mark(st.a);
         break;
       default: break;
@@ -748,6 +806,9 @@ union Cell {
 // guard's margin inside the statement either.
 constexpr size_t kStackMargin = 256 * 1024;
 constexpr uint32_t kNestingMargin = 8;
+// The largest block (in units) of a text variable that takes a piece in place; a larger one, which
+// its store would give back for a short text, takes it the general way.
+constexpr uint32_t kInPlaceTextUnits = 256;
 
 }  // namespace
 
@@ -1248,6 +1309,48 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
           integerOperation(s->sub, a, b, r);
         if ((r != 0) != (s->b != 0)) {
           s += 2;
+          continue;
+        }
+        if (!jumpFrom(s)) return;
+        continue;
+      }
+      case LoopCode::textLength: {
+        const VariableStore* v = stack[sp - 1].v;
+        if (v->type != VariableStore::typeString) break;  // a number's text: the general way
+        stack[sp - 1].i = static_cast<int32_t>(v->text ? v->text->length : 0);
+        ++s;
+        continue;
+      }
+      case LoopCode::setVarMid: {
+        const VariableStore* source = stack[sp - 3].v;
+        SymbolEntry* e = entryOf(s->p1);
+        if (!e || source->type != VariableStore::typeString || source == &e->value) break;
+        // Only a text variable whose block holds the piece takes it in place: nothing is made,
+        // so nothing can fail (a variable of another kind takes its first piece the general way).
+        VariableStore& v = e->value;
+        const std::u16string_view piece =
+            scriptvalue::midPiece(source->stringView(), stack[sp - 2].i, stack[sp - 1].i);
+        if (v.type != VariableStore::typeString || !v.text || v.textIsPooled() ||
+            piece.size() + 1 > v.text->capacity || v.text->capacity > kInPlaceTextUnits)
+          break;
+        v.text->setStringAndStringLength(piece.empty() ? u"" : piece.data(), static_cast<int>(piece.size()));
+        sp -= 3;
+        ++s;
+        continue;
+      }
+      case LoopCode::compareVarText: {
+        const SymbolEntry* e = entryOf(s->p1);
+        if (!e) break;
+        const VariableStore& v = e->value;
+        // An undefined variable is the general way's error; other kinds of value are read there.
+        if (v.type != VariableStore::typeString && v.type != VariableStore::typeInteger &&
+            v.type != VariableStore::typeFloat)
+          break;
+        const QZScriptToken* op = static_cast<const QZScriptToken*>(s->p2);
+        const std::u16string_view literal = op->chained() ? op->chained()->text.view() : std::u16string_view();
+        const bool r = s->sub == qzcode::equal ? v.isEqualToText(literal) : v.isNotEqualToText(literal);
+        if (r != (s->b != 0)) {
+          ++s;
           continue;
         }
         if (!jumpFrom(s)) return;

@@ -9,7 +9,8 @@
 // its statement is known to run to the end. Where a check fails, that one statement or condition
 // runs the general way, from its own node, at the nesting level and inside the exception tags it
 // would have on the general way; the integer form then goes on with the next step. A statement
-// of a form the integer steps do not cover (a text assigned) always runs the general way. A
+// of a form the integer steps do not cover (a text assigned, other than a piece of a text put into
+// a text variable) always runs the general way. A
 // statement that calls a user function runs the function's body from its own integer form when
 // the body has one, with the levels, abort question and cursor of the general call around it. Errors, returns and aborted jobs stop the integer form where the general way
 // would stop.
@@ -78,7 +79,14 @@ struct LoopCode {
     setVarLit,       // lit, setVar
     elemVarVar,      // elemVar, var, index: an element of an array held in an array, by two variables
     loadElemVarVar,  // elemVar, var, indexLoad
-    varBinary        // var, binaryVar or binaryLit (not before a jumpIf): an operation on a variable
+    varBinary,       // var, binaryVar or binaryLit (not before a jumpIf): an operation on a variable
+    // Texts (strlen, getMidString, a comparison with a string literal), added after the steps
+    // above so that their numbers stay:
+    textLength,      // pop a variable holding a string; push its length (strlen)
+    setVarMid,       // pop count, start and a variable holding a string; its piece (getMidString) into
+                     // slot p1, which holds a string with room for it
+    compareVarText   // the value in slot p1 (operator sub: == or !=) the string literal chained to the
+                     // operator token p2; jumps as compareVarLit
   };
   struct Step {
     Op op;

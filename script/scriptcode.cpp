@@ -457,7 +457,9 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
         } else if (t->code == qzcode::kwFor || t->code == qzcode::kwWhile || t->code == qzcode::kwDo) {
           node.setLoop(loopAt(p, s, closeAfter));
         } else {
-          node.setArgs(argumentsAt(p, s));
+          const ArgumentList* args = argumentsAt(p, s);
+          node.setArgs(args);
+          node.afterPrimary = closedCallEnd(p, t->code, args);
         }
         break;
       }
@@ -473,6 +475,19 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
   if (isSigil(t->code) && p.tokenAt(s + 1) && slotsGiven_ < slots_.size()) node.slot = &slots_[slotsGiven_++];
   finishNode(p, node);
   nodes_[nodeIndex_[s]] = node;
+}
+
+uint32_t ScriptCode::closedCallEnd(const QZProgramStore& p, int32_t code, const ArgumentList* args) {
+  // Built-ins whose handler takes exactly its arguments and the ")" after them when none of them
+  // fails (and a failed one stops the script): strlen and getMidString.
+  size_t arity = 0;
+  if (code == qzcode::kwStrlen) arity = 1;
+  if (code == qzcode::kwGetMidString) arity = 3;
+  if (!arity || !args || args->items.size() != arity) return kDynamic;
+  const CodeNode* last = args->items.back().node;
+  if (!last || last->end == kDynamic) return kDynamic;
+  const QZScriptToken* close = p.tokenAt(last->end);
+  return close && close->code == qzcode::closeParen ? last->end + 1 : kDynamic;
 }
 
 void ScriptCode::primaryOfCall(const QZProgramStore& p, uint32_t s, CodeNode& node) {

@@ -252,6 +252,9 @@ class ScriptCode {
   static bool isLazy(const QZProgramStore& program, uint32_t index);
   // The node of the token at index, which isLazy, made on first use.
   const CodeNode* lazyNode(uint32_t index) const;
+  // Where the cursor stands after a built-in call whose arguments (args) end at its ")" and whose
+  // handler reads no further, or kDynamic.
+  static uint32_t closedCallEnd(const QZProgramStore& program, int32_t code, const ArgumentList* args);
   // A call node's primary: the function's name, then "()" where it follows.
   static void primaryOfCall(const QZProgramStore& program, uint32_t index, CodeNode& node);
   // Fills in what follows node's primary (its operator and right operand, where it ends as an

@@ -216,16 +216,7 @@ void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
     int32_t count = getIntArgument(p);
     if (scriptErrorPending(p)) return;
     frame.close();
-    int64_t first = start, n = count;
-    if (first < 0) {
-      if (n >= 0) n = std::max<int64_t>(n + first, 0);  // what is left of the piece, or nothing
-      first = 0;
-    }
-    int64_t take = 0;
-    if (n != 0 && first < int64_t(source.size())) {
-      const int64_t left = int64_t(source.size()) - first;
-      take = n < 0 ? left : std::min(n, left);
-    }
-    out.setStringAndStringLength(take > 0 ? source.data() + first : u"", static_cast<int>(take > 0 ? take : 0));
+    const std::u16string_view piece = scriptvalue::midPiece(source, start, count);
+    out.setStringAndStringLength(piece.empty() ? u"" : piece.data(), static_cast<int>(piece.size()));
   });
 }

@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -20,6 +21,17 @@ bool isAsciiTrimSpace(char16_t c) { return isAsciiWhiteSpace(c); }
 int compareNoCase(std::u16string_view a, std::u16string_view b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
+    const char16_t xa = a[i], xb = b[j];
+    if (xa < 0x80 && xb < 0x80) {
+      // Two ASCII units fold to ASCII (only other characters fold into ASCII, as U+212A to "k"):
+      // no look-up for the commonest texts.
+      const char16_t fa = xa >= u'A' && xa <= u'Z' ? char16_t(xa + 32) : xa;
+      const char16_t fb = xb >= u'A' && xb <= u'Z' ? char16_t(xb + 32) : xb;
+      if (fa != fb) return fa < fb ? -1 : 1;
+      ++i;
+      ++j;
+      continue;
+    }
     size_t ua, ub;
     char32_t ca = codePointAt(a.data(), a.size(), i, &ua);
     char32_t cb = codePointAt(b.data(), b.size(), j, &ub);
@@ -34,6 +46,17 @@ int compareNoCase(std::u16string_view a, std::u16string_view b) {
   if (i < a.size()) return 1;
   if (j < b.size()) return -1;
   return 0;
+}
+
+std::u16string_view midPiece(std::u16string_view source, int32_t start, int32_t count) {
+  int64_t first = start, n = count;
+  if (first < 0) {
+    if (n >= 0) n = std::max<int64_t>(n + first, 0);  // what is left of the piece, or nothing
+    first = 0;
+  }
+  if (n == 0 || first >= int64_t(source.size())) return {};
+  const int64_t left = int64_t(source.size()) - first;
+  return source.substr(size_t(first), size_t(n < 0 ? left : std::min(n, left)));
 }
 
 int32_t parseLeadingInt32(std::u16string_view text) {

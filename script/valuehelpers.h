@@ -18,6 +18,10 @@ bool isAsciiTrimSpace(char16_t c);
 
 // Letter-case-blind comparison unit by unit (each unit mapped to lower case first).
 int compareNoCase(std::u16string_view a, std::u16string_view b);
+
+// The piece getMidString takes: count units from start (a negative start takes what is left of the
+// piece from 0; a negative count takes the rest of the text); empty where nothing is left.
+std::u16string_view midPiece(std::u16string_view source, int32_t start, int32_t count);
 inline bool equalsNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && compareNoCase(a, b) == 0;
 }

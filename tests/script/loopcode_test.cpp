@@ -214,6 +214,65 @@ TEST(LoopCode, RecursionThroughCallStatementsStopsAtTheSameDepth) {
   }
 }
 
+TEST(LoopCode, TextLoopsGiveWhatTheGeneralWayGives) {
+  // strlen in a condition, a piece of a text put into a variable, a variable compared with a
+  // string literal: each step takes its way only for the values it covers.
+  const Case cases[] = {
+      // A text under a key gone through by characters, one letter counted.
+      {u"$p[\"t\"] = \"abcEdefe\"; $n = 0; for ($i = 0; $i < strlen($p[\"t\"]); $i++) {"
+       u"  $c = getMidString($p[\"t\"], $i, 1); if ($c == \"e\") { $n++; } } $r[0] = $n; $r[1] = $c;"},
+      // The piece's target: undefined first, then a number, a float, an array, a long text (a block
+      // larger than a piece takes in place), the text itself.
+      {u"$s = \"abcdef\"; for ($i = 0; $i < strlen($s); $i++) { $c = getMidString($s, $i, 2); $r[] = $c; }"},
+      {u"$s = \"abcdef\"; $c = 5; for ($i = 0; $i < 3; $i++) { $c = getMidString($s, $i, 2); $r[] = $c; }"},
+      {u"$s = \"abcdef\"; $c[0] = 1; for ($i = 0; $i < 3; $i++) { $c = getMidString($s, $i, 1); $r[] = $c; }"},
+      {u"$s = \"abcdef\"; $c = 2.5; for ($i = 0; $i < 3; $i++) { $c = getMidString($s, $i, 300); $r[] = $c; }"},
+      {u"$s = \"abcdef\"; $c = \"\"; for ($i = 0; $i < 600; $i++) { $c += \"q\"; }"
+       u" for ($i = 0; $i < 3; $i++) { $c = getMidString($s, $i, 1); $r[] = $c; }"},
+      {u"$c = \"abcdefgh\"; for ($i = 0; $i < 3; $i++) { $c = getMidString($c, 1, -1); $r[] = $c; }"},
+      // Pieces at every edge: negative start and count, past the end, a surrogate pair cut.
+      {u"$s = \"a\U0001F600bc\"; $c = \"x\"; for ($i = -3; $i < strlen($s) + 2; $i++) {"
+       u"  $c = getMidString($s, $i, 2); $r[] = $c; $c = getMidString($s, -2, $i); $r[] = $c;"
+       u"  $c = getMidString($s, $i, -1); $r[] = $c; }"},
+      // Sources that are no text: a number's text, an array, an undefined element (the error).
+      {u"$s = 12345; $c = \"x\"; for ($i = 0; $i < strlen($s); $i++) { $c = getMidString($s, $i, 1); $r[] = $c; }"},
+      {u"$s[0] = 1; $c = \"x\"; $r = 0; for ($i = 0; $i < 2; $i++) { $c = getMidString($s, $i, 1); $r += strlen($s); }"},
+      {u"$a[0] = \"ab\"; $c = \"x\"; for ($i = 0; $i < 3; $i++) { $c = getMidString($a[$i], 0, 1); $r[] = $c; }"},
+      {u"$c = \"x\"; $r = 0; for ($i = 0; $i < 3; $i++) { $r = strlen($a[\"t\"]); }"},
+      // An argument stopped by an error: the target is left the empty text, not an earlier value.
+      {u"$s = \"ab\"; $c = \"x\"; $d = \"y\"; $r = 0; for ($i = 0; $i < 2; $i++) { $d = getMidString($s, 0, 1);"
+       u"  $c = getMidString($s, $nothing, 1); } $r = $c;"},
+      // Comparisons with literals: letter case (ASCII and beyond, the Kelvin sign folds to k),
+      // numbers, floats, undefined and arrays, in parentheses and not, == and !=.
+      {u"$t[0] = \"E\"; $t[1] = \"e\"; $t[2] = \"\u212a\"; $t[3] = \"\u00c9\"; $t[4] = 5; $t[5] = 2.5; $t[6] = \"\";"
+       u" $r = \"\"; for ($i = 0; $i < 7; $i++) { $c = $t[$i]; if ($c == \"e\") { $r += \"a\"; }"
+       u" if (($c != \"k\")) { $r += \"b\"; } if ($c == \"\u00e9\") { $r += \"c\"; } if ($c == \"5\") { $r += \"d\"; }"
+       u" if ($c == \"2.5\") { $r += \"e\"; } if ($c != \"\") { $r += \"f\"; } else { $r += \"g\"; } $r += \"|\"; }"},
+      {u"$c[0] = 1; $r = 0; for ($i = 0; $i < 2; $i++) { if ($c == \"0\") { $r++; } }"},
+      {u"$r = 0; for ($i = 0; $i < 2; $i++) { if ($nothing == \"0\") { $r++; } }"},
+      // A text that changes while the loop reads its length.
+      {u"$s = \"abc\"; $r = 0; for ($i = 0; $i < strlen($s); $i++) { if ($i == 1) { $s = 7; } $r++; }"},
+      {u"$s = \"abcdef\"; $r = 0; for ($i = 0; $i < strlen($s); $i++) { $s = getMidString($s, 1, -1); $r++; }"},
+      // In a while loop and inside a function, whose body runs from its integer form.
+      {u"function g() { $i = 0; while ($i < strlen($s)) { $c = getMidString($s, $i, 1); if ($c != \"b\") { $r += $c; } $i++; } }"
+       u"\nfunction main() { $s = \"abcb\"; $r = \"\"; $c = \"\"; g(); g(); }"},
+  };
+  for (const Case& c : cases) expectSameBothWays(c);
+}
+
+TEST(LoopCode, TextLoopsRunFromTheirIntegerForm) {
+  // Not vacuous: a loop of strlen, getMidString and a comparison with a literal gets an integer form.
+  FakeScriptJob job;
+  TemporaryProgram t(&job.scriptErrors);
+  t.store.tokenize(StrStoreW(u"for ($i = 0; $i < strlen($s); $i++) { $c = getMidString($s, $i, 1); if ($c == \"e\") { $n++; } }"), 0);
+  job.interpreter.runStatements(job.eventResult, t.store, 0);
+  ASSERT_TRUE(t.store.compiled);
+  const CodeNode* loop = t.store.compiled->nodeAt(0);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(loop->loopCodeTried);
+  EXPECT_NE(loop->loopCode, nullptr);
+}
+
 TEST(LoopCode, ACalledFunctionsBodyRunsFromItsIntegerForm) {
   FakeScriptJob job;
   ASSERT_TRUE(job.loadText(u"function one() { $n++; }\nfunction main() { $n = 0; for ($i = 0; $i < 3; $i++) { one(); } }"));

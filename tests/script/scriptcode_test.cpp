@@ -66,7 +66,7 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   EXPECT_EQ(call->kind, CodeNode::call);
   EXPECT_EQ(call->end, 11u);
   // An indexed variable holds its steps, each index expression with its own node; the end of
-  // the whole is not known beforehand here, as its right-hand side is a built-in.
+  // the whole is known, as its right-hand side is strlen of an argument whose end is known.
   const CodeNode* indexed = code->nodeAt(12);
   ASSERT_NE(indexed, nullptr);
   EXPECT_EQ(indexed->kind, CodeNode::indexed);
@@ -76,13 +76,40 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   EXPECT_EQ(indexed->steps()->steps[0].close, 16u);
   EXPECT_EQ(indexed->steps()->steps[0].node, code->nodeAt(15));
   EXPECT_EQ(indexed->child, code->nodeAt(18));
-  EXPECT_EQ(indexed->end, CodeNode::kDynamic);
+  EXPECT_EQ(indexed->end, 22u);
   ASSERT_NE(code->nodeAt(15), nullptr);
-  // A built-in reads its own arguments: the end of its expression is not known beforehand.
+  // strlen and getMidString take exactly their arguments and the ")": their end is known where
+  // their arguments' is.
   const CodeNode* builtin = code->nodeAt(18);
   ASSERT_NE(builtin, nullptr);
   EXPECT_EQ(builtin->kind, CodeNode::builtin);
-  EXPECT_EQ(builtin->end, CodeNode::kDynamic);
+  EXPECT_EQ(builtin->end, 22u);
+
+  // Any other built-in reads its own arguments: the end of its expression is not known beforehand,
+  // nor is that of strlen and getMidString with arguments other than theirs or one of unknown end.
+  struct Case {
+    const char16_t* program;
+    uint32_t end;
+  };
+  const Case cases[] = {
+      // Tokens: $ d = toUpper ( "x" ) ;
+      {u"$d = toUpper(\"x\");", CodeNode::kDynamic},
+      {u"$d = strlen(\"x\", 2);", CodeNode::kDynamic},
+      {u"$d = getMidString(\"x\", 2);", CodeNode::kDynamic},
+      {u"$d = strlen(toUpper(\"x\"));", CodeNode::kDynamic},
+      // Tokens: $ d = getMidString "xyz" , 1 , 1 ) ;  (its "(" removed when read)
+      {u"$d = getMidString(\"xyz\", 1, 1);", 10u},
+  };
+  for (const Case& c : cases) {
+    QZProgramStore q;
+    q.tokenize(StrStoreW(c.program), 0);
+    ASSERT_FALSE(q.errors && q.errors->isSet);
+    auto compiled = ScriptCode::compile(q);
+    const CodeNode* call = compiled->nodeAt(3);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->kind, CodeNode::builtin);
+    EXPECT_EQ(call->end, c.end) << std::string(c.program, c.program + std::char_traits<char16_t>::length(c.program));
+  }
 }
 
 // The tokens whose node is made only when asked for (a token that begins no expression, a ";" or

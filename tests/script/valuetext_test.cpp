@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/exceptions.h"
+#include "script/valuehelpers.h"
 #include "script/valuetext.h"
 #include "script/variablearraystore.h"
 
@@ -134,6 +135,30 @@ TEST(ValueText, ArraySetString) {
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.message(), u"2012052500");
+  }
+}
+
+TEST(ValueText, CompareNoCaseFoldsEveryCharacterAlike) {
+  // ASCII pairs take a short way; the order and the matches must be those of full case folding,
+  // where characters beyond ASCII fold into it (the Kelvin sign to "k", the long s to "s").
+  struct Case {
+    std::u16string a, b;
+    int sign;
+  };
+  const Case cases[] = {
+      {u"abc", u"ABC", 0},       {u"abc", u"abd", -1},        {u"B", u"a", 1},
+      {u"[", u"a", -1},          {u"[", u"A", -1},            {u"_", u"Z", -1},
+      {u"k", u"\u212a", 0},      {u"\u212a", u"K", 0},        {u"\u212a", u"l", -1},
+      {u"s\u017f", u"SS", 0},    {u"\u00e9", u"\u00c9", 0},   {u"e", u"\u00e9", -1},
+      {u"ab", u"abc", -1},       {u"", u"", 0},               {u"a\U0001F600", u"A\U0001F600", 0},
+      {u"a\U0001F600", u"ab", 1},
+  };
+  for (const Case& c : cases) {
+    const int got = scriptvalue::compareNoCase(c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << std::string(c.a.begin(), c.a.end()) << " / "
+                                             << std::string(c.b.begin(), c.b.end());
+    const int back = scriptvalue::compareNoCase(c.b, c.a);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign);
   }
 }
 
