@@ -477,6 +477,14 @@ void BM_Script_vs_Lua_WordCount(benchmark::State& state) {
     state.SkipWithError("the text could not be written");
     return;
   }
+  if (const char* side = onlySide()) {
+    for (auto _ : state) {
+      const double t = std::strcmp(side, "script") == 0 ? runWordCountScript(text) : runWordCountLua(text);
+      if (t < 0) state.SkipWithError("the program failed or gave another result");
+      state.counters[std::string(side) + "_s"] = t;
+    }
+    return;
+  }
   compareRounds(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
 }
 BENCHMARK(BM_Script_vs_Lua_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);

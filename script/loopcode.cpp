@@ -810,6 +810,32 @@ constexpr uint32_t kNestingMargin = 8;
 // its store would give back for a short text, takes it the general way.
 constexpr uint32_t kInPlaceTextUnits = 256;
 
+// setVarMid: the piece of source put into target in place; false where the general way must put
+// it. Only a text variable whose block holds the piece takes it here: nothing is made, so nothing
+// can fail (a variable of another kind takes its first piece the general way). Out of line, as are
+// the other text steps' bodies, so that the integer steps' loop keeps its registers.
+[[gnu::noinline]] bool putPiece(VariableStore& target, const VariableStore& source, int32_t start, int32_t count) {
+  if (source.type != VariableStore::typeString || &source == &target) return false;
+  const std::u16string_view piece = scriptvalue::midPiece(source.stringView(), start, count);
+  StrStoreW* text = target.text;
+  if (target.type != VariableStore::typeString || !text || target.textIsPooled() ||
+      piece.size() + 1 > text->capacity || text->capacity > kInPlaceTextUnits)
+    return false;
+  text->setStringAndStringLength(piece.empty() ? u"" : piece.data(), static_cast<int>(piece.size()));
+  return true;
+}
+
+// compareVarText: 1 or 0 as value compares with the step's literal, or -1 where the general way
+// reads the value (an undefined variable is its error; arrays and the other kinds are read there).
+[[gnu::noinline]] int comparedWithLiteral(const VariableStore& value, const LoopCode::Step& step) {
+  if (value.type != VariableStore::typeString && value.type != VariableStore::typeInteger &&
+      value.type != VariableStore::typeFloat)
+    return -1;
+  const QZScriptToken* op = static_cast<const QZScriptToken*>(step.p2);
+  const std::u16string_view literal = op->chained() ? op->chained()->text.view() : std::u16string_view();
+  return (step.sub == qzcode::equal ? value.isEqualToText(literal) : value.isNotEqualToText(literal)) ? 1 : 0;
+}
+
 }  // namespace
 
 void InterpreterW::raiseThroughLevels(const LoopCode::Level* levels, uint32_t count, QZProgramStore& p,
@@ -1322,34 +1348,17 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         continue;
       }
       case LoopCode::setVarMid: {
-        const VariableStore* source = stack[sp - 3].v;
         SymbolEntry* e = entryOf(s->p1);
-        if (!e || source->type != VariableStore::typeString || source == &e->value) break;
-        // Only a text variable whose block holds the piece takes it in place: nothing is made,
-        // so nothing can fail (a variable of another kind takes its first piece the general way).
-        VariableStore& v = e->value;
-        const std::u16string_view piece =
-            scriptvalue::midPiece(source->stringView(), stack[sp - 2].i, stack[sp - 1].i);
-        if (v.type != VariableStore::typeString || !v.text || v.textIsPooled() ||
-            piece.size() + 1 > v.text->capacity || v.text->capacity > kInPlaceTextUnits)
-          break;
-        v.text->setStringAndStringLength(piece.empty() ? u"" : piece.data(), static_cast<int>(piece.size()));
+        if (!e || !putPiece(e->value, *stack[sp - 3].v, stack[sp - 2].i, stack[sp - 1].i)) break;
         sp -= 3;
         ++s;
         continue;
       }
       case LoopCode::compareVarText: {
         const SymbolEntry* e = entryOf(s->p1);
-        if (!e) break;
-        const VariableStore& v = e->value;
-        // An undefined variable is the general way's error; other kinds of value are read there.
-        if (v.type != VariableStore::typeString && v.type != VariableStore::typeInteger &&
-            v.type != VariableStore::typeFloat)
-          break;
-        const QZScriptToken* op = static_cast<const QZScriptToken*>(s->p2);
-        const std::u16string_view literal = op->chained() ? op->chained()->text.view() : std::u16string_view();
-        const bool r = s->sub == qzcode::equal ? v.isEqualToText(literal) : v.isNotEqualToText(literal);
-        if (r != (s->b != 0)) {
+        const int r = e ? comparedWithLiteral(e->value, *s) : -1;
+        if (r < 0) break;
+        if ((r != 0) != (s->b != 0)) {
           ++s;
           continue;
         }
