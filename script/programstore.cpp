@@ -336,6 +336,10 @@ void QZProgramStore::buildFunctionTableNow() {
     try {
       entry->name = tokenAt(i + 1)->text;
       entry->bodyIndex = i + 2;
+      const QZScriptToken* open = tokenAt(i + 2);
+      const QZScriptToken* close = tokenAt(i + 3);
+      entry->emptyHeader = i + 4 < tokenCount && open && open->code == qzcode::openParen && close &&
+                           close->code == qzcode::closeParen;
       functions->add(entry);
     } catch (...) {
       delete entry;

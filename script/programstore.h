@@ -108,6 +108,9 @@ class QZScriptToken {
 struct FunctionEntry {
   StrStoreW name{0, size_t(0)};  // as written (its block made to its length)
   uint32_t bodyIndex = 0;  // index of the token after the name (normally the "{" of the body)
+  // Whether the tokens at bodyIndex are "(" and ")" with a token after them: the header a call can
+  // run the body's integer form for, told once here rather than from the tokens at every call.
+  bool emptyHeader = false;
 };
 
 // The scanner's view of the text being tokenized: the text, the index of the next character to

@@ -104,6 +104,33 @@ TEST(ScriptProgram, RetokenizingReplacesTokensAndClearsTheError) {
   EXPECT_EQ(text(*p.source), "x");
 }
 
+// The function table tells once which definitions have the header "()" with a token after it, the
+// only header a call runs the body's integer form for (a call then reads no tokens of the header).
+TEST(ScriptProgram, FunctionTableTellsWhichHeadersAreEmpty) {
+  struct Case {
+    std::u16string source;
+    bool emptyHeader;
+  };
+  std::u16string words;  // "(" and ")" on either side of a pack's end
+  for (uint32_t i = 0; i + 3 < QZProgramStore::kPackTokens; ++i) words += u"a ";
+  const Case cases[] = {
+      {u"function h() { }", true},
+      {u"function h() x", true},  // the body is looked at by the call
+      {u"function h { }", false},
+      {u"function h(1) { }", false},
+      {u"function h()", false},  // nothing after the header
+      {u"function h k() { }", false},
+      {words + u"function h() { }", true},
+  };
+  for (const Case& c : cases) {
+    QZProgramStore p;
+    p.tokenize(StrStoreW(c.source), QZProgramStore::buildFunctionTable);
+    const int32_t f = p.findFunction(u"h", 0);
+    ASSERT_GE(f, 0) << utf8(c.source) << errorText(p);
+    EXPECT_EQ(p.functions->items[f]->emptyHeader, c.emptyHeader) << utf8(c.source);
+  }
+}
+
 TEST(ScriptProgram, ViewsShareTokensButKeepTheirOwnCursorAndErrors) {
   auto p = program(u"function g { a; b; }", QZProgramStore::buildFunctionTable);
   p->cursor = 4;
