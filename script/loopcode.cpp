@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <unordered_map>
@@ -31,6 +32,11 @@ constexpr char16_t kWhileTag[] = u"2011041271: ";
 constexpr char16_t kPartTag[] = u"2011041180: ";
 constexpr char16_t kNodeTag[] = u"2012051807: ";
 constexpr char16_t kBlockTag[] = u"2012051810: ";
+// The levels the general way opens around the statements of a function's body (executeBlockAt,
+// the block statement and the block's own loop). Only read once made.
+LoopCode::Level kBodyLevels[] = {{LoopCode::Level::tagged, 0, kBlockTag},
+                                 {LoopCode::Level::tagged, 0, kNodeTag},
+                                 {LoopCode::Level::tagged, 0, kBlockTag}};
 
 bool isIntegerOperator(int32_t code) {
   switch (code) {
@@ -68,7 +74,7 @@ class Compiler {
   bool functionBody(const CodeNode& block, uint32_t& after) {
     if (!plainBlock(&block)) return false;
     // executeBlockAt, the block statement and the block's own loop.
-    if (!blockStatements(block, 0, {tagged(kBlockTag), tagged(kNodeTag), tagged(kBlockTag)})) return false;
+    if (!blockStatements(block, 0, {std::begin(kBodyLevels), std::end(kBodyLevels)})) return false;
     after = block.afterPrimary;
     return true;
   }
@@ -710,7 +716,13 @@ std::unique_ptr<LoopCode> LoopCode::make(Parts&& parts) {
                 sizeof(Fallback) % alignof(Level) == 0 && alignof(LoopCode) >= alignof(Step));
   const size_t stepBytes = parts.steps.size() * sizeof(Step);
   const size_t fallbackBytes = parts.fallbacks.size() * sizeof(Fallback);
-  const size_t levelBytes = parts.levels.size() * sizeof(Level);
+  // The levels every function body whose statements all stand in it directly has: kept once for
+  // them all, as a program of many small functions keeps a code for each.
+  const bool bodyLevels = std::equal(parts.levels.begin(), parts.levels.end(), std::begin(kBodyLevels),
+                                     std::end(kBodyLevels), [](const Level& a, const Level& b) {
+                                       return a.kind == b.kind && a.code == b.code && a.tag == b.tag;
+                                     });
+  const size_t levelBytes = bodyLevels ? 0 : parts.levels.size() * sizeof(Level);
   void* block = ::operator new(sizeof(LoopCode) + stepBytes + fallbackBytes + levelBytes);
   std::unique_ptr<LoopCode> code(new (block) LoopCode());
   auto* at = static_cast<unsigned char*>(block) + sizeof(LoopCode);
@@ -723,7 +735,12 @@ std::unique_ptr<LoopCode> LoopCode::make(Parts&& parts) {
   };
   place(code->steps, parts.steps, stepBytes);
   place(code->fallbacks, parts.fallbacks, fallbackBytes);
-  place(code->levels, parts.levels, levelBytes);
+  if (bodyLevels) {
+    code->levels.items = kBodyLevels;
+    code->levels.count = static_cast<uint32_t>(std::size(kBodyLevels));
+  } else {
+    place(code->levels, parts.levels, levelBytes);
+  }
   code->keyProbes = std::move(parts.keyProbes);
   code->maxDepth = parts.maxDepth;
   code->stackCells = parts.stackCells;
@@ -913,10 +930,7 @@ const LoopCode* InterpreterW::calledBodyCode(const CodeNode& node, QZProgramStor
   const FunctionList* bound = node.boundFunctions;
   if (!bound || bound->size() != 1) return nullptr;
   entry = p.functions->at(static_cast<uint32_t>(bound->front()));
-  if (!entry || entry->bodyIndex + 2 >= p.tokenCount) return nullptr;
-  const QZScriptToken* open = p.tokenAt(entry->bodyIndex);
-  const QZScriptToken* close = p.tokenAt(entry->bodyIndex + 1);
-  if (!open || open->code != qzcode::openParen || !close || close->code != qzcode::closeParen) return nullptr;
+  if (!entry || !entry->emptyHeader) return nullptr;
   const CodeNode* body = compiled.nodeAt(entry->bodyIndex + 2);
   if (!body || !isPlainBlock(body)) return nullptr;
   if (!body->loopCodeTried) {

@@ -95,6 +95,15 @@ void QZScriptToken::copyScalars(QZScriptToken& to, const QZScriptToken& from) no
   to.value = from.value;
 }
 
+void QZScriptToken::reset() noexcept {
+  releaseSharedText();
+  text.freeBlock();
+  delete extra;
+  extra = nullptr;
+  static const QZScriptToken kNew;
+  copyScalars(*this, kNew);
+}
+
 void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
   to.text.buffer = from.text.buffer;
   to.text.length = from.text.length;
@@ -119,30 +128,82 @@ void QZProgramStore::deleteOwnedTokens() {
   if (tokens && (ownership & ownsTokens)) delete tokens;
   tokens = nullptr;
   tokenBase_ = nullptr;
-  tokenBlock_.reset();
+  packBase_ = nullptr;
+  for (QZScriptToken* pack : packs_) delete[] pack;
+  packs_.clear();
+  firstPackCapacity_ = 0;
+  packs_.shrink_to_fit();
   tokenTexts_.clear();
   tokenTexts_.shrink_to_fit();
   tokenTextsNext_ = nullptr;
   tokenTextsFree_ = 0;
 }
 
-void QZProgramStore::packTokens() {
-  if (!tokens || !(ownership & ownsTokens) || !tokens->ownsItems || tokenBlock_ || tokens->inarray == 0) return;
-  const uint32_t n = tokens->inarray;
-  for (uint32_t i = 0; i < n; ++i)
-    if (!tokens->items[i]) return;
-  std::unique_ptr<QZScriptToken[]> block(new QZScriptToken[n]);
-  // From here nothing throws: every token moves into the block and the array points there.
-  tokens->ownsItems = false;
-  for (uint32_t i = 0; i < n; ++i) {
-    QZScriptToken* t = tokens->items[i];
-    QZScriptToken::moveInto(block[i], *t);
-    delete t;
+QZScriptToken* QZProgramStore::appendSlot() {
+  const uint32_t i = tokenCount;
+  if (i < kPackTokens) {
+    // The first pack starts small and doubles up to a whole pack, so that a short program (an
+    // eval text, a statement run once) asks for no more than it takes.
+    if (i == firstPackCapacity_) {
+      const uint32_t capacity = i == 0 ? 16 : std::min(i * 2, kPackTokens);
+      QZScriptToken* grown = new QZScriptToken[capacity];
+      if (i == 0) {
+        try {
+          packs_.push_back(grown);
+        } catch (...) {
+          delete[] grown;
+          throw;
+        }
+      } else {
+        QZScriptToken* old = packs_[0];
+        for (uint32_t j = 0; j < i; ++j) QZScriptToken::moveInto(grown[j], old[j]);
+        delete[] old;
+        packs_[0] = grown;
+      }
+      firstPackCapacity_ = capacity;
+      packBase_ = packs_.data();
+    }
+  } else if ((i & (kPackTokens - 1)) == 0) {
+    packs_.reserve(packs_.size() + 1);
+    packs_.push_back(new QZScriptToken[kPackTokens]);
+    packBase_ = packs_.data();
   }
-  // The tokens lie in order in the block: their list of pointers is no longer needed.
-  *tokens = TokenArray(false);
-  tokenBase_ = block.get();
-  tokenBlock_ = std::move(block);
+  ++tokenCount;
+  return packs_[i >> kPackShift] + (i & (kPackTokens - 1));
+}
+
+void QZProgramStore::emptySlot(QZScriptToken& t) noexcept {
+  t.reset();
+  t.scanFlags = QZScriptToken::removedSlot;
+}
+
+void QZProgramStore::trimPacks() {
+  const uint32_t used = (tokenCount + kPackTokens - 1) >> kPackShift;
+  while (packs_.size() > used) {
+    delete[] packs_.back();
+    packs_.pop_back();
+  }
+  // The last pack cut to its tokens where it holds room for more, so that a program takes no more
+  // than its tokens.
+  const uint32_t capacity = packs_.size() == 1 ? firstPackCapacity_ : kPackTokens;
+  const uint32_t last = tokenCount - (used > 0 ? (used - 1) << kPackShift : 0);
+  if (!packs_.empty() && last < capacity) {
+    QZScriptToken* cut = new QZScriptToken[last];
+    QZScriptToken* pack = packs_.back();
+    for (uint32_t i = 0; i < last; ++i) QZScriptToken::moveInto(cut[i], pack[i]);
+    delete[] pack;
+    packs_.back() = cut;
+    if (packs_.size() == 1) firstPackCapacity_ = last;
+  }
+  packs_.shrink_to_fit();
+  packBase_ = packs_.empty() ? nullptr : packs_.data();
+  tokenBase_ = packs_.size() == 1 ? packs_[0] : nullptr;
+}
+
+const QZScriptToken* QZProgramStore::liveTokenAt(uint32_t i) const {
+  if (!packBase_ && !tokenBase_) return (tokens && i < tokens->inarray) ? tokens->items[i] : nullptr;
+  const QZScriptToken* t = tokenAt(i);
+  return t && !(t->scanFlags & QZScriptToken::removedSlot) ? t : nullptr;
 }
 
 void QZProgramStore::keepTokenText(QZScriptToken& t) {
@@ -188,6 +249,7 @@ QZProgramStore& QZProgramStore::shareFrom(const QZProgramStore& other) {
   cursor = 0;
   tokens = other.tokens;
   tokenBase_ = other.tokenBase_;
+  packBase_ = other.packBase_;
   functions = other.functions;
   source = other.source;
   tokenCount = other.tokenCount;
@@ -204,7 +266,8 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
   }
   compiled.reset();
   deleteOwnedTokens();
-  tokens = new TokenArray(true);
+  // The tokens lie in packs (appendSlot); the list of pointers stays empty.
+  tokens = new TokenArray(false);
   ownership |= ownsTokens;
   cursor = 0;
   tokenCount = 0;
@@ -225,13 +288,7 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
     src.text = source;
     src.scanPos = 0;
     for (;;) {
-      auto* token = new QZScriptToken();
-      try {
-        tokens->add(token);
-      } catch (...) {
-        delete token;
-        throw;
-      }
+      QZScriptToken* token = appendSlot();
       for (char16_t c = src.at(src.scanPos); c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
            c = src.at(src.scanPos))
         ++src.scanPos;
@@ -242,7 +299,6 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
       if (!ok && errors->isSet && errorOffset == kNoErrorOffset) errorOffset = token->sourceOffset;
       if (!ok || errors->isSet || (token->scanFlags & QZScriptToken::lastToken)) break;
     }
-    tokenCount = tokens->inarray;
 
     tokenize_Classify();
     if (!hasError() && tokenCount > 0) {
@@ -252,8 +308,8 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
   }
 
   tokenize_Compact();
+  trimPacks();
   tokenize_Resolve();
-  packTokens();
 
   if ((flags & buildFunctionTable) && !hasError()) buildFunctionTableNow();
 }
@@ -280,6 +336,10 @@ void QZProgramStore::buildFunctionTableNow() {
     try {
       entry->name = tokenAt(i + 1)->text;
       entry->bodyIndex = i + 2;
+      const QZScriptToken* open = tokenAt(i + 2);
+      const QZScriptToken* close = tokenAt(i + 3);
+      entry->emptyHeader = i + 4 < tokenCount && open && open->code == qzcode::openParen && close &&
+                           close->code == qzcode::closeParen;
       functions->add(entry);
     } catch (...) {
       delete entry;
@@ -333,10 +393,7 @@ QZScriptToken* QZProgramStore::excerptTokenAtCursor() const {
 
 void QZProgramStore::getSourceContext(StrStoreW& out, const QZScriptToken* token, uint32_t flags) const {
   out.setStringAndStringLength(u"", 0);
-  if (!token) {
-    uint32_t i = cursor > 0 ? cursor - 1 : 0;
-    token = tokenBase_ ? tokenAt(i) : (tokens && i < tokens->inarray) ? tokens->items[i] : nullptr;
-  }
+  if (!token) token = liveTokenAt(cursor > 0 ? cursor - 1 : 0);
   if (!source || !token) return;
   uint32_t count = token->text.length + ((token->scanFlags & QZScriptToken::isString) ? 2u : 0u);
   // Offsets and lengths come from this source (a joined string literal may reach past its end);
@@ -450,7 +507,7 @@ void QZProgramStore::setError(ErrorStoreW* record, int32_t code, const char16_t*
 
 void QZProgramStore::setErrorAt(ErrorStoreW* record, int32_t code, const char16_t* text, const QZScriptToken* token) {
   if (errorOffset == kNoErrorOffset) {
-    const QZScriptToken* at = token ? token : tokenAt(cursor > 0 ? cursor - 1 : 0);
+    const QZScriptToken* at = token ? token : liveTokenAt(cursor > 0 ? cursor - 1 : 0);
     if (at) errorOffset = at->sourceOffset;
   }
   std::u16string message = text ? text : u"";

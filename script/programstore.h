@@ -46,12 +46,13 @@ class QZScriptToken {
     isString = 0x1,      // string literal
     lastToken = 0x2,     // nothing but white space follows in the source
     doubleQuoted = 0x4,  // the literal used double quotes
-    sharedText = 0x8     // text lies in its program's blocks of token texts, not a block of its own
+    sharedText = 0x8,    // text lies in its program's blocks of token texts, not a block of its own
+    removedSlot = 0x10   // while a program is tokenized: a slot a pass emptied (holds nothing)
   };
 
   StrStoreW text{0, size_t(0)};      // word, number as written, operator, or string content
   // Bits as above. A program holds a token for every word, so the fields are packed to keep a token
-  // to 40 bytes (a 48-byte block of the heap while the tokenizer makes them one by one).
+  // to 40 bytes.
   uint16_t attributes = 0;
   uint8_t scanFlags = 0;
   bool isLiteral : 1 = false;        // integer literal or named constant; the number is in `value`
@@ -75,6 +76,8 @@ class QZScriptToken {
   static void moveInto(QZScriptToken& to, QZScriptToken& from) noexcept;
   // The fields that hold no memory of their own (everything but the text and the extra record).
   static void copyScalars(QZScriptToken& to, const QZScriptToken& from) noexcept;
+  // Releases what the token holds and leaves it as a new token.
+  void reset() noexcept;
 
   // The first character of text; 0 for a string literal.
   char16_t classChar() const { return (scanFlags & isString) ? char16_t(0) : firstChar; }
@@ -105,6 +108,9 @@ class QZScriptToken {
 struct FunctionEntry {
   StrStoreW name{0, size_t(0)};  // as written (its block made to its length)
   uint32_t bodyIndex = 0;  // index of the token after the name (normally the "{" of the body)
+  // Whether the tokens at bodyIndex are "(" and ")" with a token after them: the header a call can
+  // run the body's integer form for, told once here rather than from the tokens at every call.
+  bool emptyHeader = false;
 };
 
 // The scanner's view of the text being tokenized: the text, the index of the next character to
@@ -202,16 +208,21 @@ class QZProgramStore {
   // program is tokenized as well as after. A pass that changes a text gives the token its own first
   // (QZScriptToken::ownText); after tokenize the texts are read only.
   void keepTokenText(QZScriptToken& token);
-  // Moves the tokens into one block the store owns, in order, so that a loaded program pays no
-  // allocation of its own for each token, and lets go of the token array's list of them (left
-  // empty): tokenAt then reads the block. Does nothing where a slot is empty or the tokens are not
-  // the store's.
-  void packTokens();
+
+  // The owned tokens lie in packs of kPackTokens, in order: the scanner writes each token straight
+  // into its place there and the passes empty and close up slots in place, so that a program's
+  // tokens are never held twice while it loads, and a token never moves once the program is
+  // tokenized (compiled nodes point to tokens). The first pack grows to its size as the scan goes
+  // (a short program takes a short one); the last is cut to the tokens it holds.
+  static constexpr uint32_t kPackShift = 9;
+  static constexpr uint32_t kPackTokens = 1u << kPackShift;
 
   // Token i, or null.
   QZScriptToken* tokenAt(uint32_t i) const {
     if (i >= tokenCount) return nullptr;
-    return tokenBase_ ? tokenBase_ + i : (tokens ? tokens->at(i) : nullptr);
+    if (tokenBase_) return tokenBase_ + i;
+    if (packBase_) return packBase_[i >> kPackShift] + (i & (kPackTokens - 1));
+    return tokens ? tokens->at(i) : nullptr;
   }
 
   // Cursor.
@@ -263,8 +274,21 @@ class QZProgramStore {
   bool hasError() const { return errors && errors->isSet; }
   // Records code and text in record, replacing what it held; text is never read as a format.
   static void recordError(ErrorStoreW* record, int32_t code, const std::u16string& text);
-  // Slot helpers for the passes that run before compaction (slots may be empty).
-  QZScriptToken* slot(uint32_t i) const { return (tokens && i < tokens->inarray) ? tokens->items[i] : nullptr; }
+  // Slot helpers for the passes that run before compaction (slots may be empty); while they run,
+  // tokenCount is the number of slots scanned.
+  QZScriptToken* slot(uint32_t i) const {
+    QZScriptToken* t =
+        packBase_ && i < tokenCount ? packBase_[i >> kPackShift] + (i & (kPackTokens - 1)) : nullptr;
+    return t && !(t->scanFlags & QZScriptToken::removedSlot) ? t : nullptr;
+  }
+  // Token i as the error reports read it: null where a slot was emptied (only while tokenizing).
+  const QZScriptToken* liveTokenAt(uint32_t i) const;
+  // A new slot at the end of the packs (a new pack where the last is full), counted in tokenCount.
+  QZScriptToken* appendSlot();
+  // Empties the slot t (its token released, the slot marked removedSlot).
+  void emptySlot(QZScriptToken& t) noexcept;
+  // After compaction: releases the packs no token lies in and cuts the last to its tokens.
+  void trimPacks();
   int64_t nextSlot(uint32_t i) const;
   int64_t prevSlot(uint32_t i) const;
   void removeSlot(uint32_t i);
@@ -276,10 +300,13 @@ class QZProgramStore {
   // Deletes the tokens the store owns, then the block of their texts.
   void deleteOwnedTokens();
 
-  // The owned tokens once packed (packTokens), released after the array.
-  std::unique_ptr<QZScriptToken[]> tokenBlock_;
-  // The first of the tokens where they lie in one block (this store's or, for a view, its
-  // program's), or null while the token array lists them.
+  // The owned tokens' packs (see kPackTokens), each made by new[]; released after the array.
+  std::vector<QZScriptToken*> packs_;
+  uint32_t firstPackCapacity_ = 0;  // tokens the first pack holds room for (it grows to a whole pack)
+  // The packs of the tokens (this store's or, for a view, its program's), or null where the token
+  // array lists them; and the first token where they lie in one pack, read without the pack's
+  // look-up.
+  QZScriptToken* const* packBase_ = nullptr;
   QZScriptToken* tokenBase_ = nullptr;
   // The blocks of the owned tokens' texts (keepTokenText), in the order they were scanned; released
   // after the tokens.

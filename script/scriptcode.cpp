@@ -144,6 +144,12 @@ bool ScriptCode::isLazy(const QZProgramStore& p, uint32_t index) {
     const QZScriptToken* after = p.tokenAt(index + 1);
     return before && isCallName(*before) && after && after->code == qzcode::closeParen;
   }
+  if (t->code == qzcode::kwFunction) {
+    // "function" before a name: a definition, whose body is run from the function table. Its node
+    // has no arguments (they begin only at a "(" straight after it) and no tail.
+    const QZScriptToken* after = p.tokenAt(index + 1);
+    return !after || after->code != qzcode::openParen;
+  }
   if (t->code != qzcode::closeBrace && t->code != qzcode::semicolon) return false;
   // Followed by an operator, a member call or a "(", its node has a tail compileAt works out.
   const QZScriptToken* after = p.tokenAt(index + 1);
@@ -172,6 +178,11 @@ const CodeNode* ScriptCode::lazyNode(uint32_t index) const {
       } else {
         primaryOfCall(*program_, index, node);
       }
+      finishNode(*program_, node);
+    } else if (t->code == qzcode::kwFunction) {
+      // A definition's "function": a built-in node without arguments.
+      node.kind = CodeNode::builtin;
+      node.loopCode = nullptr;
       finishNode(*program_, node);
     } else {
       node.kind = CodeNode::empty;

@@ -1,6 +1,7 @@
 // The steps of tokenizing after the scan: classification into token codes with bracket pairing,
 // the negative-literal and marking passes (run while removed tokens still leave empty slots),
 // compaction, and the resolution pass with its elseif chains.
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -52,36 +53,33 @@ bool isString(const QZScriptToken* t) { return t && (t->scanFlags & QZScriptToke
 }  // namespace
 
 int64_t QZProgramStore::nextSlot(uint32_t i) const {
-  if (!tokens) return -1;
-  for (uint32_t j = i + 1; j < tokens->inarray; ++j)
-    if (tokens->items[j]) return j;
+  for (uint32_t j = i + 1; j < tokenCount; ++j)
+    if (slot(j)) return j;
   return -1;
 }
 
 int64_t QZProgramStore::prevSlot(uint32_t i) const {
-  if (!tokens) return -1;
-  for (uint32_t j = i; j-- > 0;)
-    if (j < tokens->inarray && tokens->items[j]) return j;
+  for (uint32_t j = std::min(i, tokenCount); j-- > 0;)
+    if (slot(j)) return j;
   return -1;
 }
 
 void QZProgramStore::removeSlot(uint32_t i) {
-  if (!tokens || i >= tokens->inarray) return;
-  QZScriptToken* t = tokens->items[i];
-  tokens->items[i] = nullptr;
-  delete t;
+  if (QZScriptToken* t = slot(i)) emptySlot(*t);
 }
 
 QZScriptToken* QZProgramStore::detachSlot(uint32_t i) {
-  if (!tokens || i >= tokens->inarray) return nullptr;
-  QZScriptToken* t = tokens->items[i];
-  tokens->items[i] = nullptr;
-  return t;
+  QZScriptToken* t = slot(i);
+  if (!t) return nullptr;
+  auto* detached = new QZScriptToken();
+  QZScriptToken::moveInto(*detached, *t);
+  emptySlot(*t);
+  return detached;
 }
 
 void QZProgramStore::tokenize_Classify() {
   std::vector<uint32_t> parens, braces;
-  const uint32_t n = tokens ? tokens->inarray : 0;
+  const uint32_t n = tokenCount;
   for (uint32_t i = 0; i < n; ++i) {
     if (hasError()) return;
     QZScriptToken* t = slot(i);
@@ -183,7 +181,7 @@ void QZProgramStore::tokenize_Classify() {
 }
 
 void QZProgramStore::tokenize_NegativeLiterals() {
-  const uint32_t n = tokens ? tokens->inarray : 0;
+  const uint32_t n = tokenCount;
   for (uint32_t i = 1; i < n; ++i) {
     QZScriptToken* t = slot(i);
     if (!t || t->code != qzcode::minus) continue;
@@ -204,7 +202,7 @@ void QZProgramStore::tokenize_NegativeLiterals() {
 }
 
 void QZProgramStore::tokenize_Mark() {
-  const uint32_t n = tokens ? tokens->inarray : 0;
+  const uint32_t n = tokenCount;
   // The last slot before i that holds a token. This pass empties slots only at or after the one it
   // stands on, so the index stays right without walking back over emptied slots; a long run of
   // joined literals ("a" + "b" + ...) therefore costs linear time.
@@ -295,34 +293,35 @@ void QZProgramStore::tokenize_GetSingleStringArg2(uint32_t index) {
 }
 
 void QZProgramStore::tokenize_Compact() {
-  if (!tokens) {
+  if (!packBase_) {
     tokenCount = 0;
     return;
   }
-  const uint32_t n = tokens->inarray;
+  const uint32_t n = tokenCount;
   std::vector<uint32_t> emptyBefore(n + 1, 0);
   uint32_t empties = 0;
   for (uint32_t i = 0; i < n; ++i) {
     emptyBefore[i] = empties;
-    if (!tokens->items[i]) ++empties;
+    if (!slot(i)) ++empties;
   }
-  if (empties == 0) {
-    tokenCount = n;
-    return;
-  }
+  if (empties == 0) return;
   for (uint32_t i = 0; i < n; ++i) {
-    QZScriptToken* t = tokens->items[i];
+    QZScriptToken* t = slot(i);
     if (!t || !(t->attributes & QZScriptToken::linked)) continue;
     const int32_t p = t->value;
-    if (p < 0 || uint32_t(p) >= n || !tokens->items[p])
+    if (p < 0 || uint32_t(p) >= n || !slot(uint32_t(p)))
       throw Exception(u"QZProgramStore::tokenize_Compact(): reference to deleted token");
     t->value = p - static_cast<int32_t>(emptyBefore[p]);
   }
+  // The tokens close up in place: every slot before the one a token moves from holds nothing by
+  // then (emptied, or moved from itself).
   uint32_t w = 0;
-  for (uint32_t i = 0; i < n; ++i)
-    if (tokens->items[i]) tokens->items[w++] = tokens->items[i];
-  for (uint32_t i = w; i < n; ++i) tokens->items[i] = nullptr;
-  tokens->inarray = w;
+  for (uint32_t i = 0; i < n; ++i) {
+    QZScriptToken* t = slot(i);
+    if (!t) continue;
+    if (w != i) QZScriptToken::moveInto(packBase_[w >> kPackShift][w & (kPackTokens - 1)], *t);
+    ++w;
+  }
   tokenCount = w;
 }
 

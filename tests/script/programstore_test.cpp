@@ -104,6 +104,33 @@ TEST(ScriptProgram, RetokenizingReplacesTokensAndClearsTheError) {
   EXPECT_EQ(text(*p.source), "x");
 }
 
+// The function table tells once which definitions have the header "()" with a token after it, the
+// only header a call runs the body's integer form for (a call then reads no tokens of the header).
+TEST(ScriptProgram, FunctionTableTellsWhichHeadersAreEmpty) {
+  struct Case {
+    std::u16string source;
+    bool emptyHeader;
+  };
+  std::u16string words;  // "(" and ")" on either side of a pack's end
+  for (uint32_t i = 0; i + 3 < QZProgramStore::kPackTokens; ++i) words += u"a ";
+  const Case cases[] = {
+      {u"function h() { }", true},
+      {u"function h() x", true},  // the body is looked at by the call
+      {u"function h { }", false},
+      {u"function h(1) { }", false},
+      {u"function h()", false},  // nothing after the header
+      {u"function h k() { }", false},
+      {words + u"function h() { }", true},
+  };
+  for (const Case& c : cases) {
+    QZProgramStore p;
+    p.tokenize(StrStoreW(c.source), QZProgramStore::buildFunctionTable);
+    const int32_t f = p.findFunction(u"h", 0);
+    ASSERT_GE(f, 0) << utf8(c.source) << errorText(p);
+    EXPECT_EQ(p.functions->items[f]->emptyHeader, c.emptyHeader) << utf8(c.source);
+  }
+}
+
 TEST(ScriptProgram, ViewsShareTokensButKeepTheirOwnCursorAndErrors) {
   auto p = program(u"function g { a; b; }", QZProgramStore::buildFunctionTable);
   p->cursor = 4;
@@ -238,6 +265,115 @@ TEST(ScriptProgram, LongProgramKeepsEveryTokenAndText) {
   EXPECT_EQ(text(copies[0].text), utf8(longText));
   EXPECT_EQ(text(copies[1].text), utf8(names[13999]));
   EXPECT_EQ(text(copies[2].text), "ab");
+}
+
+// The tokens lie in packs of QZProgramStore::kPackTokens; the passes empty, detach and close up
+// slots in place. Each construct whose passes take tokens out (a negative literal, joined
+// literals, a constant after "$", an integer argument list, a chained string operand, a
+// call-form built-in's "(", "@") comes out as written below alone, and after as many plain words
+// as bring its tokens up to, onto and past a pack's end (the first pack's growth among them): its
+// tokens come out the same, their links moved by the words before them, and a view reads the same
+// tokens.
+TEST(ScriptProgram, PassesGiveTheSameTokensAcrossPackBoundaries) {
+  struct Construct {
+    const char16_t* source;
+    const char* tokens;  // as it comes out alone
+  };
+  const Construct constructs[] = {
+      {u"g(1, -2, -3, - 4) x",
+       "1:g/call 34:(/link=9 32:1/val=1 19:, 32:2/val=-2 19:, 32:3/val=-3 19:, 32:4/val=-4 47:) 1:x"},
+      {u"x = \"a\" + \"b\" + 'c' + \"d\"; y", "1:x 2:= 45:\"abcd\" 49:; 1:y"},
+      {u"$TRUE + $t + $MSG_ERROR;", "32:TRUE/val=1 44:+/op 32:t/val=1 44:+/op 32:MSG_ERROR/val=16 49:;"},
+      {u"getValueInt(1, 2, -3) + getValueString(4)",
+       "91:getValueInt/call/args/ints=1,2,-3 44:+/op 92:getValueString/call/args/ints=4"},
+      {u"if ($a == 'q') { $b = 1; } elseif ($a != \"r\") { $b = 2; } elseif (1) { } else { $c = 3; }",
+       "95:if/call 34:(/link=5 50:$ 1:a 21:==/op/cmp/chain=45:'q' 47:) 33:{/link=12 52:$ 1:b 2:= "
+       "32:1/val=1 49:; 46:} 76:elseif/link=39/call 34:(/link=18 50:$ 1:a 31:!=/op/cmp/chain=45:\"r\" 47:) "
+       "33:{/link=25 52:$ 1:b 2:= 32:2/val=2 49:; 46:} 76:elseif/link=39/call 34:(/link=29 32:1/val=1 47:) "
+       "33:{/link=31 46:} 75:else/link=39 33:{/link=39 52:$ 1:c 2:= 32:3/val=3 49:; 46:}"},
+      {u"strlen(\"x\") + getMidString(\"abc\", 1, 1)",
+       "143:strlen/call 34:(/link=3 45:\"x\"/whole 47:) 44:+/op 88:getMidString/call 45:\"abc\"/whole 19:, "
+       "32:1/val=1 19:, 32:1/val=1 47:)"},
+      {u"@ @ @ x @ ( @ ) @", "1:x/call 34:(/link=2 47:)"},
+      {u"setToVar($y, 1); $z", "137:setToVar/call 34:(/link=5 1:y 19:, 32:1/val=1 47:) 49:; 50:$ 1:z"},
+  };
+  constexpr uint32_t k = QZProgramStore::kPackTokens;
+  const uint32_t paddings[] = {0,     14,    15,    16,    17, 30,    62,    250,       k - 12,    k - 6,
+                               k - 4, k - 3, k - 2, k - 1, k,  k + 1, k + 2, 2 * k - 5, 2 * k - 1, 3 * k};
+  // The dump of the tokens from `from` on, with each link told from `from`.
+  const auto dumpFrom = [](const QZProgramStore& p, uint32_t from) {
+    std::string s;
+    for (uint32_t i = from; i < p.tokenCount; ++i) {
+      const QZScriptToken* t = p.tokenAt(i);
+      std::string one = tokendump::token(*t);
+      if (t->attributes & QZScriptToken::linked) {
+        const std::string link = "/link=" + std::to_string(t->value);
+        one.replace(one.find(link), link.size(), "/link=" + std::to_string(t->value - int32_t(from)));
+      }
+      s += (i > from ? " " : "") + one;
+    }
+    return s;
+  };
+  for (const Construct& c : constructs) {
+    const char16_t* construct = c.source;
+    const auto alone = program(construct, 1);
+    ASSERT_EQ(errorText(*alone), "") << utf8(construct);
+    const std::string expected = dumpFrom(*alone, 0);
+    EXPECT_EQ(expected, c.tokens) << utf8(construct);
+    for (uint32_t padding : paddings) {
+      std::u16string src;
+      for (uint32_t i = 0; i < padding; ++i) src += u"a ";
+      const auto p = program(src + construct, 1);
+      SCOPED_TRACE(utf8(construct) + " after " + std::to_string(padding) + " words");
+      ASSERT_EQ(errorText(*p), "");
+      ASSERT_EQ(p->tokenCount, padding + alone->tokenCount);
+      EXPECT_EQ(p->tokenAt(p->tokenCount), nullptr);
+      for (uint32_t i = 0; i < padding; ++i) ASSERT_EQ(tokendump::token(*p->tokenAt(i)), "1:a") << i;
+      EXPECT_EQ(dumpFrom(*p, padding), expected);
+      QZProgramStore view;
+      view.shareFrom(*p);
+      for (uint32_t i = 0; i <= p->tokenCount; ++i) ASSERT_EQ(view.tokenAt(i), p->tokenAt(i)) << i;
+    }
+  }
+}
+
+// A fault the scan or the bracket pairing finds far into a program is reported as it is near its
+// start: the same code and message (the excerpt shows the same 40 characters of words before it),
+// its place in the source moved by the words before it; the tokens scanned so far are released.
+TEST(ScriptProgram, FaultsFarIntoAProgramReadAsNearItsStart) {
+  struct Case {
+    const char16_t* fault;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {u"x = \"open", QZProgramStore::errMissingQuote},
+      {u"x = ` y", QZProgramStore::errUnknownCharacter},
+      {u"x /* open", QZProgramStore::errUnclosedComment},
+      {u"x ) y", QZProgramStore::errUnmatchedRightParen},
+      {u"x } y", QZProgramStore::errUnmatchedRightBrace},
+      {u"{ x", QZProgramStore::errUnclosedBrace},
+      {u"f( x", QZProgramStore::errUnclosedParen},
+      {u"if (x) { } elseif (y) z;", QZProgramStore::errElseWithoutBlock},
+      {u"function t() { }", QZProgramStore::errConstantFunctionName},
+  };
+  constexpr uint32_t k = QZProgramStore::kPackTokens;
+  const auto words = [](uint32_t n) {
+    std::u16string s;
+    // Every third an "@", whose slot the passes empty, counted from the end so that the words
+    // before the fault read the same whatever their number.
+    for (uint32_t i = 0; i < n; ++i) s += ((n - i) % 3 == 1) ? u"@ " : u"a ";
+    return s;
+  };
+  for (const Case& c : cases) {
+    const auto near = program(words(30) + c.fault + u" " + words(40), 1);
+    ASSERT_EQ(near->errors->code, c.code) << utf8(c.fault);
+    for (uint32_t padding : {k - 1, k, k + 1, 5 * k + 7}) {
+      SCOPED_TRACE(utf8(c.fault) + " after " + std::to_string(padding) + " words");
+      const auto far = program(words(padding) + c.fault + u" " + words(40), 1);
+      EXPECT_EQ(errorText(*far), errorText(*near));
+      EXPECT_EQ(far->errorOffset, near->errorOffset + 2 * (padding - 30));
+    }
+  }
 }
 
 // A token's flags and code lie packed in a few bytes: the highest codes, the literal and call-form

@@ -170,9 +170,9 @@ TEST(ScriptCode, NodesMadeWhenAskedForAreThoseCompilingGives) {
   });
 }
 
-// The "()" after a function's name (called or defined) and the name after "function" are read
-// from their tokens, not as expressions: their nodes too are made when asked for, as compiling
-// made them, tail included.
+// The "()" after a function's name (called or defined), the name after "function" and the
+// "function" of a definition are read from their tokens, not as expressions: their nodes too are
+// made when asked for, as compiling made them, tail included.
 TEST(ScriptCode, CallParenthesesAndFunctionNamesMadeWhenAskedFor) {
   // Tokens: function g ( ) { $ n = 1 ; }  g  (  )  ;  $  r  =  g  (  )  +  1  ;
   //         0        1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23
@@ -214,8 +214,30 @@ TEST(ScriptCode, CallParenthesesAndFunctionNamesMadeWhenAskedFor) {
     EXPECT_EQ(n->right, c.right ? code->nodeAt(c.right) : nullptr) << c.at;
     if (n->kind == CodeNode::call) EXPECT_EQ(n->boundCode, 0u) << c.at;
   }
+  // The "function" of a definition: a built-in node without arguments or tail, made once.
+  const CodeNode* definition = code->nodeAt(0);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition, code->nodeAt(0));
+  EXPECT_EQ(definition->kind, CodeNode::builtin);
+  EXPECT_EQ(definition->start, 0u);
+  EXPECT_EQ(definition->token, p.tokenAt(0));
+  EXPECT_EQ(definition->args(), nullptr);
+  EXPECT_EQ(definition->loop(), nullptr);
+  EXPECT_EQ(definition->loopCode, nullptr);
+  EXPECT_EQ(definition->child, nullptr);
+  EXPECT_EQ(definition->op, nullptr);
+  EXPECT_FALSE(definition->staticTail);
+  EXPECT_EQ(definition->afterPrimary, CodeNode::kDynamic);
+  EXPECT_EQ(definition->end, CodeNode::kDynamic);
+  EXPECT_EQ(definition->afterStatement, CodeNode::kDynamic);
   // Statements that stand on those tokens give what they gave when every node was compiled.
   expectOutcomes({
+      {u"$r = 2 + function g() { }; $r = 3;",
+       u"2 | 98012902: misplaced or missing left parenthesis where token 'g' found for function() (source: "
+       u"...$r = 2 + function  [[[ g ]]] () { }; $r = 3;...) | "},
+      {u"$r = 1; if (1) function g() { $r = 2; } $r = 4;",
+       u"1 | 98012902: misplaced or missing left parenthesis where token 'g' found for function() (source: "
+       u"...$r = 1; if (1) function  [[[ g ]]] () { $r = 2; } $r = 4;...) | "},
       {u"$r = 1; function g() { $r = 2; }",
        u"1 | 98012902: misplaced or missing left parenthesis where token 'g' found for function() (source: "
        u"...$r = 1; function  [[[ g ]]] () { $r = 2; }...) | "},
