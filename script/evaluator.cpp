@@ -297,8 +297,8 @@ bool InterpreterW::resultReplacedNext(const CodeNode& node, const QZProgramStore
   // literal, a variable's or an element's value (or the error of an undefined one), a user
   // function's value (which begins undefined) or a built-in's number.
   const CodeNode* next = program.compiled->nodeAt(program.cursor + 1);
-  if (!next || next->kind != CodeNode::assign || !next->child) return false;
-  const CodeNode& value = *next->child;
+  if (!next || next->kind != CodeNode::assign || !next->child()) return false;
+  const CodeNode& value = *next->child();
   switch (value.kind) {
     case CodeNode::intLiteral:
     case CodeNode::floatLiteral:
@@ -343,8 +343,8 @@ void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgra
   }
   try {
     if (!runPrimary(node, result, program, valueWanted)) return;
-    if (node.staticTail && program.cursor == node.afterPrimary) {
-      if (node.op) runOperator(node, result, program, valueWanted);
+    if (node.staticTail() && program.cursor == node.afterPrimary) {
+      if (node.hasOp()) runOperator(node, result, program, valueWanted);
     } else {
       tailSteps(result, program, valueWanted);
     }
@@ -380,31 +380,31 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     case CodeNode::paren:
       // false: the operator after the primary has run too.
-      if (node.op && valueWanted && node.op->code != qzcode::plus && heldLeftOperand(node, result, program))
+      if (node.hasOp() && valueWanted && node.opCode() != qzcode::plus && heldLeftOperand(node, result, program))
         return false;
-      runChild(node.child, s + 1, result, program, valueWanted);
+      runChild(node.child(), s + 1, result, program, valueWanted);
       requireCloseParen(program, u" for expression");
       return true;
     case CodeNode::logicalNot:
       program.cursor = s + 1;
-      if (const VariableStore* operand = readInPlace(node.child, program)) {
+      if (const VariableStore* operand = readInPlace(node.child(), program)) {
         result.setInteger(operand->integerForm() == 0 ? 1 : 0);
         return true;
       }
-      runChild(node.child, s + 1, result, program, valueWanted);
+      runChild(node.child(), s + 1, result, program, valueWanted);
       result.convertToInt();
       result.intValue = result.intValue == 0 ? 1 : 0;
       return true;
     case CodeNode::negate:
       program.cursor = s + 1;
-      if (const VariableStore* operand = readInPlace(node.child, program)) {
+      if (const VariableStore* operand = readInPlace(node.child(), program)) {
         if (operand->type == VariableStore::typeFloat)
           result.setFloat(-operand->floatValue);
         else
           result.setInteger(wrap(0u - uint32_t(operand->integerForm())));
         return true;
       }
-      runChild(node.child, s + 1, result, program, valueWanted);
+      runChild(node.child(), s + 1, result, program, valueWanted);
       switch (result.type) {
         case VariableStore::typeInteger: result.intValue = wrap(0u - uint32_t(result.intValue)); break;
         case VariableStore::typeFloat: result.floatValue = -result.floatValue; break;
@@ -418,7 +418,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     case CodeNode::returnValue:
       result.setUndefined();
-      runChild(node.child, s + 1, result, program, true);
+      runChild(node.child(), s + 1, result, program, true);
       program.returned = true;
       noteReturn(result);
       return true;
@@ -426,8 +426,8 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 2;
       SymbolEntry* entry = globalOf(node, program, false);
       if (entry) {
-        if (node.op && node.staticTail)
-          copyLeftOperand(result, entry->value, node.op);
+        if (node.hasOp() && node.staticTail())
+          copyLeftOperand(result, entry->value, node.opCode());
         else
           copyValue(result, entry->value);
       } else {
@@ -445,7 +445,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 2;
       const uint64_t removalsBefore = removals_;
       SymbolEntry* entry = globalOf(node, program, true);
-      runChild(node.child, s + 3, result, program, true);
+      runChild(node.child(), s + 3, result, program, true);
       // The right-hand side may have removed the variable; it is then made again.
       if (removals_ != removalsBefore) entry = globalOf(node, program, true);
       if (!valueWanted && (isStatementScratch(result) || resultReplacedNext(node, program)))
@@ -523,22 +523,22 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     }
     case CodeNode::indexed: return valueWanted && indexedInt(node, out, program);
-    case CodeNode::paren: return tryInt(*node.child, out, program, valueWanted);
+    case CodeNode::paren: return tryInt(*node.child(), out, program, valueWanted);
     default: return false;
   }
 }
 
 bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program, bool valueWanted) {
-  if (!node.op) return intOperand(node, out, program, valueWanted);
+  if (!node.hasOp()) return intOperand(node, out, program, valueWanted);
   int32_t a;
   if (!intOperand(node, a, program, valueWanted)) return false;
-  if (node.op) {
+  if (node.hasOp()) {
     // The right operand is the rest of the chain, evaluated with the same flag; a lone operand
     // there costs no call.
-    const CodeNode& right = *node.right;
+    const CodeNode& right = *node.right();
     int32_t b;
-    if (right.op ? !tryInt(right, b, program, valueWanted) : !intOperand(right, b, program, valueWanted)) return false;
-    a = intOperation(node.op->code, a, b);
+    if (right.hasOp() ? !tryInt(right, b, program, valueWanted) : !intOperand(right, b, program, valueWanted)) return false;
+    a = intOperation(node.opCode(), a, b);
   }
   out = a;
   return true;
@@ -568,7 +568,7 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
     }
     return true;
   }
-  if (!node.staticTail || node.op) return false;
+  if (!node.staticTailWithoutOp()) return false;
   if (node.kind == CodeNode::call) {
     NestingGuard guard(*this, program);
     if (!guard.ok()) return true;
@@ -593,8 +593,8 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
     return true;
   }
   if (node.kind != CodeNode::variable || program.returned || scriptErrorPending(program)) return false;
-  const int32_t code = node.varOp ? node.varOp->code : 0;
-  if (node.variableOp == CodeNode::opStep) {
+  const int32_t code = node.varOpCode();
+  if (node.variableOp() == CodeNode::opStep) {
     SymbolEntry* entry = globalOf(node, program, false);
     if (!entry || entry->value.type != VariableStore::typeInteger) return false;
     const int32_t v = wrap(uint32_t(entry->value.intValue) + (code == qzcode::increment ? 1u : uint32_t(-1)));
@@ -603,17 +603,17 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
     program.cursor = node.afterPrimary;
     return true;
   }
-  if (node.variableOp == CodeNode::opCompound && (code == qzcode::addAssign || code == qzcode::subAssign) &&
-      node.child && node.child->intDepth) {
+  if (node.variableOp() == CodeNode::opCompound && (code == qzcode::addAssign || code == qzcode::subAssign) &&
+      node.child() && node.child()->intDepth) {
     SymbolEntry* entry = globalOf(node, program, false);
     if (!entry || entry->value.type != VariableStore::typeInteger) return false;
     int32_t right;
-    if (!(node.child->op ? tryInt(*node.child, right, program) : intOperand(*node.child, right, program))) return false;
+    if (!(node.child()->hasOp() ? tryInt(*node.child(), right, program) : intOperand(*node.child(), right, program))) return false;
     VariableStore& var = entry->value;
     var.intValue = code == qzcode::addAssign ? wrap(uint32_t(var.intValue) + uint32_t(right))
                                              : wrap(uint32_t(var.intValue) - uint32_t(right));
     if (valueWanted) result = var;
-    program.cursor = node.child->end;
+    program.cursor = node.child()->end;
     return true;
   }
   return false;
@@ -624,9 +624,9 @@ namespace {
 // The statements the quick ways take: a variable stepped, or an integer expression added to it or
 // taken from it.
 inline bool hasQuickShape(const CodeNode& node) {
-  return node.variableOp == CodeNode::opStep ||
-         (node.variableOp == CodeNode::opCompound && node.child && node.child->intDepth &&
-          (node.varOp->code == qzcode::addAssign || node.varOp->code == qzcode::subAssign));
+  return node.variableOp() == CodeNode::opStep ||
+         (node.variableOp() == CodeNode::opCompound && node.child() && node.child()->intDepth &&
+          (node.varOpIs(qzcode::addAssign) || node.varOpIs(qzcode::subAssign)));
 }
 
 }  // namespace
@@ -635,18 +635,18 @@ inline bool hasQuickShape(const CodeNode& node) {
 // literal or another remembered variable, need no call, so that the function saves no registers;
 // the others go to quickCompound.
 bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& p) {
-  if (!node.staticTail || node.op || !node.varOp || !hasQuickShape(node)) return false;
+  if (!node.staticTailWithoutOp() || node.variableOp() == CodeNode::opNone || !hasQuickShape(node)) return false;
   const GlobalSlot* slot = node.slot;
   if (slot->generation != removals_ || !slot->entry) return quickCompound(node, p);
   VariableStore& var = slot->entry->value;
   if (var.type != VariableStore::typeInteger) return false;
   uint32_t change, after;
-  if (node.variableOp == CodeNode::opStep) {
-    change = node.varOp->code == qzcode::increment ? 1u : uint32_t(-1);
+  if (node.variableOp() == CodeNode::opStep) {
+    change = node.varOpIs(qzcode::increment) ? 1u : uint32_t(-1);
     after = node.afterPrimary;
   } else {
-    const CodeNode& operand = *node.child;
-    if (operand.op) return quickCompound(node, p);
+    const CodeNode& operand = *node.child();
+    if (operand.hasOp()) return quickCompound(node, p);
     if (operand.kind == CodeNode::intLiteral) {
       change = uint32_t(operand.token->value);
     } else if (operand.kind == CodeNode::read || operand.kind == CodeNode::variable) {
@@ -657,7 +657,7 @@ bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& 
     } else {
       return quickCompound(node, p);
     }
-    if (node.varOp->code == qzcode::subAssign) change = 0u - change;
+    if (node.varOpIs(qzcode::subAssign)) change = 0u - change;
     after = operand.end;
   }
   var.intValue = static_cast<int32_t>(uint32_t(var.intValue) + change);
@@ -666,16 +666,16 @@ bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& 
 }
 
 bool InterpreterW::quickCompound(const CodeNode& node, QZProgramStore& p) {
-  const bool step = node.variableOp == CodeNode::opStep;
-  const int32_t code = node.varOp->code;
+  const bool step = node.variableOp() == CodeNode::opStep;
+  const int32_t code = node.varOpCode();
   SymbolEntry* entry = globalOf(node, p, false);
   if (!entry || entry->value.type != VariableStore::typeInteger) return false;
   uint32_t change = code == qzcode::increment ? 1u : uint32_t(-1);
   uint32_t after = node.afterPrimary;
   if (!step) {
-    const CodeNode& operand = *node.child;
+    const CodeNode& operand = *node.child();
     int32_t right;
-    if (operand.op ? !tryInt(operand, right, p) : !intOperand(operand, right, p)) return false;
+    if (operand.hasOp() ? !tryInt(operand, right, p) : !intOperand(operand, right, p)) return false;
     change = code == qzcode::addAssign ? uint32_t(right) : 0u - uint32_t(right);
     after = operand.end;
   }
@@ -709,7 +709,7 @@ void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZPr
     if (!runSimpleNode(*node, result, p, valueWanted)) runNode(*node, result, p, valueWanted);
     if (p.cursor == node->end && p.cursor != start) {
       // The ";" after the statement is known.
-      if (!scriptErrorPending(p)) p.cursor = node->afterStatement;
+      if (!scriptErrorPending(p)) p.cursor = node->afterStatement();
       return;
     }
   } else {
@@ -742,17 +742,17 @@ void InterpreterW::statementTail(uint32_t start, QZProgramStore& p) {
 // (tryInt fails then too); -1 for every other shape. The node has intDepth.
 [[gnu::always_inline]] inline int InterpreterW::pairInt(const CodeNode& node, QZProgramStore& program,
                                                        int32_t& value) {
-  const CodeNode& e = node.kind == CodeNode::paren && !node.op ? *node.child : node;
-  if (!e.op || e.right->op) return -1;
+  const CodeNode& e = node.kind == CodeNode::paren && !node.hasOp() ? *node.child() : node;
+  if (!e.hasOp() || e.right()->hasOp()) return -1;
   int32_t a, b;
-  if (!intOperand(e, a, program) || !intOperand(*e.right, b, program)) return 0;
-  value = intOperation(e.op->code, a, b);
+  if (!intOperand(e, a, program) || !intOperand(*e.right(), b, program)) return 0;
+  value = intOperation(e.opCode(), a, b);
   return 1;
 }
 
 bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_t& value) {
   if (!node || !node->intDepth || program.returned || scriptErrorPending(program)) return false;
-  if (!node->op) {
+  if (!node->hasOp()) {
     // A lone literal or integer variable (a built-in's commonest argument): no nesting to guard.
     if (node->kind == CodeNode::intLiteral) {
       value = node->token->value;
@@ -855,7 +855,7 @@ bool InterpreterW::runForPasses(const ForParts& parts, int32_t condition, QZProg
 bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
   // runNode for an integer literal or a read of an integer variable with nothing after it: forms
   // that raise nothing.
-  if (!node.staticTail || node.op) return false;
+  if (!node.staticTailWithoutOp()) return false;
   int32_t value;
   if (node.kind == CodeNode::intLiteral) {
     value = node.token->value;
@@ -874,10 +874,10 @@ bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgra
 }
 
 const VariableStore* InterpreterW::heldOperand(const CodeNode* node, QZProgramStore& program, bool valueWanted) {
-  if (!node || !node->staticTail || node->op) return nullptr;
+  if (!node || !node->staticTailWithoutOp()) return nullptr;
   // A variable operand that is not wanted gives no value at all, unlike a read.
   if (node->kind != CodeNode::read &&
-      !(valueWanted && node->kind == CodeNode::variable && node->variableOp == CodeNode::opOperand))
+      !(valueWanted && node->kind == CodeNode::variable && node->variableOp() == CodeNode::opOperand))
     return nullptr;
   const SymbolEntry* entry = globalOf(*node, program, false);
   // An undefined one takes the general way, which records its error.
@@ -886,8 +886,7 @@ const VariableStore* InterpreterW::heldOperand(const CodeNode* node, QZProgramSt
 
 bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
   if (program.returned || scriptErrorPending(program)) return false;
-  const QZScriptToken& op = *node.op;
-  const int32_t code = op.code;
+  const int32_t code = node.opCode();
   // "+" makes a value of the whole left operand, and "/" may read a text's leading number as a
   // float: both take the general way.
   if (code == qzcode::plus || code == qzcode::divide) return false;
@@ -909,8 +908,8 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
   // and an error on the way leaves the operand's value as the result, as the general way does. A
   // right operand of more than a few nodes takes the general way, so that each level of a long
   // chain of operators looks at a bounded part of it.
-  const bool chained = (op.attributes & QZScriptToken::chainedOperand) != 0;
-  if (!chained && !readsWithoutChanges(node.right, kHeldRightNodes)) {
+  const bool chained = node.opChained();
+  if (!chained && !readsWithoutChanges(node.right(), kHeldRightNodes)) {
     program.cursor = at;
     return false;
   }
@@ -932,7 +931,8 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
   try {
     bool outcome;
     if (chained) {
-      const std::u16string_view literal = op.chained() ? op.chained()->text.view() : std::u16string_view();
+      const QZScriptToken* op = program.tokenAt(node.afterPrimary);
+      const std::u16string_view literal = op && op->chained() ? op->chained()->text.view() : std::u16string_view();
       if (code == qzcode::equal)
         outcome = left->isEqualToText(literal);
       else if (code == qzcode::notEqual)
@@ -941,16 +941,16 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
         throw Exception(u"2013012901");
     } else {
       VariableStore operand;
-      const VariableStore* held = heldOperand(node.right, program, true);
+      const VariableStore* held = heldOperand(node.right(), program, true);
       if (held) {
         NestingGuard guard(*this, program);
         if (!guard.ok()) {
           copyValue(result, *left);
           return true;
         }
-        program.cursor = node.right->end;
+        program.cursor = node.right()->end;
       } else {
-        runChild(node.right, node.afterPrimary + 1, operand, program, true);
+        runChild(node.right(), node.afterPrimary + 1, operand, program, true);
         if (scriptErrorPending(program)) {
           // What the general way leaves: the left operand's value.
           copyValue(result, *left);
@@ -978,30 +978,29 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
 
 void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                                bool valueWanted) {
-  const QZScriptToken* op = node.op;
   program.cursor = node.afterPrimary + 1;
   if (scriptErrorPending(program)) return;
   try {
-    if (op->attributes & QZScriptToken::chainedOperand) {
-      compareWithChainedLiteral(*op, result);
+    if (node.opChained()) {
+      compareWithChainedLiteral(*program.tokenAt(node.afterPrimary), result);
       return;
     }
     VariableStore operand;
-    const VariableStore* held = program.returned ? nullptr : heldOperand(node.right, program, valueWanted);
+    const VariableStore* held = program.returned ? nullptr : heldOperand(node.right(), program, valueWanted);
     if (held) {
       // The right operand's own level, as evaluating it counts one.
       NestingGuard guard(*this, program);
       if (!guard.ok()) return;
-      program.cursor = node.right->end;
+      program.cursor = node.right()->end;
     } else {
-      runChild(node.right, node.afterPrimary + 1, operand, program, valueWanted);
+      runChild(node.right(), node.afterPrimary + 1, operand, program, valueWanted);
       if (scriptErrorPending(program)) return;
     }
     const VariableStore& right = held ? *held : operand;
     if (result.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
       // Integers on both sides: the operators' integer branches without the dispatch on types.
       const int32_t a = result.intValue, b = right.intValue;
-      switch (op->code) {
+      switch (node.opCode()) {
         case qzcode::plus: result.intValue = wrap(uint32_t(a) + uint32_t(b)); return;
         case qzcode::minus: result.intValue = wrap(uint32_t(a) - uint32_t(b)); return;
         case qzcode::less: result.intValue = a < b; return;
@@ -1013,7 +1012,7 @@ void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZPr
         default: break;
       }
     }
-    applyOperator(op->code, result, right, program.errors);
+    applyOperator(node.opCode(), result, right, program.errors);
   } catch (const Exception& e) {
     rethrowTagged(u"2012051805: ", e);
   }
@@ -1023,7 +1022,7 @@ bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
                                bool valueWanted) {
   // processVariable for "$name" straight before its operator, with the variable from its slot.
   const uint32_t s = node.start;
-  if (node.op && valueWanted && leftMayBeHeld(node, program) && heldLeftOperand(node, result, program))
+  if (node.hasOp() && valueWanted && leftMayBeHeld(node, program) && heldLeftOperand(node, result, program))
     return false;
   try {
     VariableStore* var = nullptr;
@@ -1049,13 +1048,13 @@ bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
       removalsBefore = removals_;
       return var != nullptr;
     };
-    if (node.variableOp == CodeNode::opNone) {
+    if (node.variableOp() == CodeNode::opNone) {
       program.noMoreTokens();
       return true;
     }
     program.cursor = s + 3;
-    const int32_t code = node.varOp->code;
-    switch (node.variableOp) {
+    const int32_t code = node.varOpCode();
+    switch (node.variableOp()) {
       case CodeNode::opStep: {
         const int32_t v = steppedValue(*var, code);
         var->setInteger(v);
@@ -1064,18 +1063,18 @@ bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
       }
       case CodeNode::opOperand:
         program.cursor = s + 2;
-        if (valueWanted) copyLeftOperand(result, *var, node.varOp);
+        if (valueWanted) copyLeftOperand(result, *var, node.varOpCode());
         if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
         return true;
       case CodeNode::opAssign:
         if (valueWanted) {
           result.setUndefined();
-          runChild(node.child, s + 3, result, program, true);
+          runChild(node.child(), s + 3, result, program, true);
           if (scriptErrorPending(program) || !revalidate()) return true;
           *var = result;
         } else {
           VariableStore temp;
-          runChild(node.child, s + 3, temp, program, true);
+          runChild(node.child(), s + 3, temp, program, true);
           if (!revalidate()) return true;
           var->move(temp);
         }
@@ -1086,24 +1085,24 @@ bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
           return true;
         }
         if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
-            node.child && node.child->intDepth && !program.returned && !scriptErrorPending(program)) {
+            node.child() && node.child()->intDepth && !program.returned && !scriptErrorPending(program)) {
           // An integer added to or taken from an integer variable.
           int32_t right;
-          if (node.child->op ? tryInt(*node.child, right, program) : intOperand(*node.child, right, program)) {
-            program.cursor = node.child->end;
+          if (node.child()->hasOp() ? tryInt(*node.child(), right, program) : intOperand(*node.child(), right, program)) {
+            program.cursor = node.child()->end;
             var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
                                                       : wrap(uint32_t(var->intValue) - uint32_t(right));
             if (valueWanted) result = *var;
             return true;
           }
         }
-        if (code == qzcode::addAssign && var->type == VariableStore::typeString && node.child &&
-            node.child->kind == CodeNode::stringLiteral && node.child->staticTail && !node.child->op &&
-            node.child->end == node.child->start + 1 && !program.returned && !scriptErrorPending(program)) {
+        if (code == qzcode::addAssign && var->type == VariableStore::typeString && node.child() &&
+            node.child()->kind == CodeNode::stringLiteral && node.child()->staticTailWithoutOp() &&
+            node.child()->end == node.child()->start + 1 && !program.returned && !scriptErrorPending(program)) {
           // A lone literal text added to a text variable: appended from its token, with no value
           // made for it.
-          program.cursor = node.child->end;
-          var->appendText(node.child->token->text.view(), program.errors);
+          program.cursor = node.child()->end;
+          var->appendText(node.child()->token->text.view(), program.errors);
           if (valueWanted) result = *var;
           return true;
         }
@@ -1111,7 +1110,7 @@ bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
         // statement too; a long one is given back.
         auto right = borrowValue();
         right->setUndefined();
-        runChild(node.child, s + 3, *right, program, true);
+        runChild(node.child(), s + 3, *right, program, true);
         const bool apply = !scriptErrorPending(program) && revalidate();
         if (apply) applyCompound(code, *var, *right, program.errors);
         if (right->text && right->text->capacity > kPooledTextKeep) {

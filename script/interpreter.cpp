@@ -305,7 +305,7 @@ bool InterpreterW::readsWithoutChanges(const CodeNode* node, uint32_t limit) {
 }
 
 bool InterpreterW::readsWithin(const CodeNode* node, uint32_t& budget) {
-  for (; node; node = node->right) {
+  for (; node; node = node->right()) {
     if (!node->pure || budget == 0) return false;
     --budget;
     switch (node->kind) {
@@ -314,16 +314,16 @@ bool InterpreterW::readsWithin(const CodeNode* node, uint32_t& budget) {
       case CodeNode::stringLiteral:
       case CodeNode::read: break;
       case CodeNode::variable:
-        if (node->variableOp != CodeNode::opOperand) return false;
+        if (node->variableOp() != CodeNode::opOperand) return false;
         break;
       case CodeNode::paren:
-        if (!readsWithin(node->child, budget)) return false;
+        if (!readsWithin(node->child(), budget)) return false;
         break;
       default: return false;
     }
-    if (!node->op) return true;
+    if (!node->hasOp()) return true;
     // A string operand the tokenizer attached to the operator is a literal.
-    if (!node->right) return (node->op->attributes & QZScriptToken::chainedOperand) != 0;
+    if (!node->right()) return node->opChained();
   }
   return false;
 }

@@ -209,11 +209,11 @@ class InterpreterW {
   // otherwise: the caller evaluates the expression, which records any error. The value is read
   // before any further script runs.
   const VariableStore* readInPlace(const CodeNode* node, QZProgramStore& program) {
-    if (!node || node->op || program.returned) return nullptr;
+    if (!node || node->hasOp() || program.returned) return nullptr;
     if (node->kind != CodeNode::read) {
       const bool mayHold = node->kind == CodeNode::indexed || node->kind == CodeNode::variable ||
                            node->kind == CodeNode::paren;
-      return mayHold && node->staticTail ? heldPrimary(*node, program) : nullptr;
+      return mayHold && node->staticTail() ? heldPrimary(*node, program) : nullptr;
     }
     SymbolEntry* entry = globalOf(*node, program, false);
     if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
@@ -564,9 +564,9 @@ class InterpreterW {
   // statement and expression calls around them (indexedStatement).
   bool quickStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
     if (node.kind == CodeNode::variable) return quickVariableStatement(node, p);
-    return node.kind == CodeNode::indexed && node.staticTail && !node.op &&
-           (node.variableOp == CodeNode::opAssign || node.variableOp == CodeNode::opCompound ||
-            node.variableOp == CodeNode::opStep) &&
+    return node.kind == CodeNode::indexed && node.staticTailWithoutOp() &&
+           (node.variableOp() == CodeNode::opAssign || node.variableOp() == CodeNode::opCompound ||
+            node.variableOp() == CodeNode::opStep) &&
            indexedStatement(node, result, p);
   }
   // statementAt for such an indexed node: what runNode does for it, with the same guard and the
@@ -578,7 +578,7 @@ class InterpreterW {
   // Where statementAt leaves the cursor after a statement that ended at after, raising nothing.
   void quickStatementEnd(const CodeNode& node, QZProgramStore& p, uint32_t after) {
     if (after == node.end && after != p.cursor) {
-      p.cursor = node.afterStatement;
+      p.cursor = node.afterStatement();
     } else {
       const uint32_t start = p.cursor;
       p.cursor = after;
@@ -588,7 +588,7 @@ class InterpreterW {
   // statementAt for an "if" or a user function call with nothing after it, without statementAt's
   // frame. False, with nothing done, for every other statement.
   [[gnu::always_inline]] bool directStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
-    const bool call = node.kind == CodeNode::call && node.staticTail && !node.op;
+    const bool call = node.kind == CodeNode::call && node.staticTailWithoutOp();
     if (!call && !(node.kind == CodeNode::builtin && node.token->code == qzcode::kwIf)) return false;
     const uint32_t start = p.cursor;
     {
@@ -615,7 +615,7 @@ class InterpreterW {
   // it was compiled to end (and raised no script error), else after the general statement tail.
   void directStatementEnd(const CodeNode& node, QZProgramStore& p, uint32_t start) {
     if (p.cursor == node.end && p.cursor != start) {
-      if (!scriptErrorPending(p)) p.cursor = node.afterStatement;
+      if (!scriptErrorPending(p)) p.cursor = node.afterStatement();
     } else {
       statementTail(start, p);
     }
@@ -686,11 +686,11 @@ class InterpreterW {
       to = from;
     }
   }
-  // copyValue for the left operand of the operator op. Every operator but "+" reads an array
-  // operand by its type and integer form alone (0, whatever it holds), so an empty array stands
-  // in for it there: the operator costs the same whatever the array's size.
-  static void copyLeftOperand(VariableStore& to, const VariableStore& from, const QZScriptToken* op) {
-    if (from.type == VariableStore::typeArray && op && op->code != qzcode::plus)
+  // copyValue for the left operand of the operator whose code is opCode (0: none). Every operator
+  // but "+" reads an array operand by its type and integer form alone (0, whatever it holds), so an
+  // empty array stands in for it there: the operator costs the same whatever the array's size.
+  static void copyLeftOperand(VariableStore& to, const VariableStore& from, int32_t opCode) {
+    if (from.type == VariableStore::typeArray && opCode && opCode != qzcode::plus)
       to.setType(VariableStore::typeArray);
     else
       copyValue(to, from);
@@ -719,7 +719,7 @@ class InterpreterW {
   // (looked at here, so that a number costs no call; an array variable already stands in by its
   // type, see copyLeftOperand).
   [[gnu::always_inline]] bool leftMayBeHeld(const CodeNode& node, QZProgramStore& program) {
-    if (node.variableOp != CodeNode::opOperand) return false;
+    if (node.variableOp() != CodeNode::opOperand) return false;
     const SymbolEntry* entry = globalOf(node, program, false);
     return entry && entry->value.type == VariableStore::typeString;
   }
@@ -791,7 +791,7 @@ class InterpreterW {
   void statementTail(uint32_t start, QZProgramStore& program);
   // Whether statementAt runs node as a block of statements (a block with nothing after it).
   static bool isPlainBlock(const CodeNode* node) {
-    return node && node->kind == CodeNode::block && node->staticTail && !node->op;
+    return node && node->kind == CodeNode::block && node->staticTailWithoutOp();
   }
   // statementAt for a plain block at the cursor, when no error is pending and the program has not
   // returned: without a stack frame of its own for the block.
@@ -811,7 +811,7 @@ class InterpreterW {
       }
     }
     if (p.cursor == block.end && p.cursor != start) {
-      if (!scriptErrorPending(p)) p.cursor = block.afterStatement;
+      if (!scriptErrorPending(p)) p.cursor = block.afterStatement();
       return;
     }
     statementTail(start, p);

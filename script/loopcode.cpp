@@ -140,13 +140,13 @@ class Compiler {
 
   // A block "{ ... }" with nothing after it, whose "}" is known.
   bool plainBlock(const CodeNode* n) const {
-    return n && n->kind == CodeNode::block && n->staticTail && !n->op &&
+    return n && n->kind == CodeNode::block && n->staticTail() && !n->hasOp() &&
            (n->token->attributes & QZScriptToken::linked) && n->afterPrimary != kDynamic;
   }
 
   // The value of an expression node, pushed as one cell.
   bool expression(const CodeNode& n, uint32_t level = 0) {
-    if (level > kMaxExpressionDepth || !n.staticTail || n.end == kDynamic || n.afterPrimary == kDynamic)
+    if (level > kMaxExpressionDepth || !n.staticTail() || n.end == kDynamic || n.afterPrimary == kDynamic)
       return false;
     switch (n.kind) {
       case CodeNode::intLiteral:
@@ -159,17 +159,17 @@ class Compiler {
         push();
         break;
       case CodeNode::variable:
-        if (n.variableOp != CodeNode::opOperand || !emit(LoopCode::var, 0, n.slot)) return false;
+        if (n.variableOp() != CodeNode::opOperand || !emit(LoopCode::var, 0, n.slot)) return false;
         named(n);
         push();
         break;
       case CodeNode::indexed:
-        if (n.variableOp != CodeNode::opOperand || !reference(n, n.steps()->steps.size(), level) || !load())
+        if (n.variableOp() != CodeNode::opOperand || !reference(n, n.steps()->steps.size(), level) || !load())
           return false;
         break;
       case CodeNode::paren:
-        if (!n.child || n.child->end == kDynamic || n.child->end + 1 != n.afterPrimary ||
-            !expression(*n.child, level + 1))
+        if (!n.child() || n.child()->end == kDynamic || n.child()->end + 1 != n.afterPrimary ||
+            !expression(*n.child(), level + 1))
           return false;
         break;
       case CodeNode::builtin: {
@@ -182,13 +182,13 @@ class Compiler {
       }
       default: return false;
     }
-    if (!n.op) return n.end == n.afterPrimary;
-    if ((n.op->attributes & QZScriptToken::chainedOperand) || !isIntegerOperator(n.op->code) || !n.right ||
-        n.right->end != n.end)
+    if (!n.hasOp()) return n.end == n.afterPrimary;
+    if (n.opChained() || !isIntegerOperator(n.opCode()) || !n.right() ||
+        n.right()->end != n.end)
       return false;
     const size_t rightStart = code_.steps.size();
-    if (!expression(*n.right, level + 1)) return false;
-    const auto op = static_cast<uint8_t>(n.op->code);
+    if (!expression(*n.right(), level + 1)) return false;
+    const auto op = static_cast<uint8_t>(n.opCode());
     pop();
     if (code_.steps.size() == rightStart + 1 && code_.steps.back().op == LoopCode::lit) {
       // An operator with a literal or a variable on its right takes it in place.
@@ -222,20 +222,20 @@ class Compiler {
 
   // A built-in's argument that is a variable or an element and nothing more, pushed as one cell.
   bool textSource(const CodeNode* a, uint32_t level) {
-    if (!a || a->op || !a->staticTail || a->end == kDynamic || a->end != a->afterPrimary) return false;
+    if (!a || a->hasOp() || !a->staticTail() || a->end == kDynamic || a->end != a->afterPrimary) return false;
     if (a->kind == CodeNode::read) {
       if (!emit(LoopCode::ref, 0, a->slot)) return false;
       push();
       return true;
     }
-    return a->kind == CodeNode::indexed && a->variableOp == CodeNode::opOperand &&
+    return a->kind == CodeNode::indexed && a->variableOp() == CodeNode::opOperand &&
            reference(*a, a->steps()->steps.size(), level);
   }
 
   // "$name = getMidString(text, start, count)": the piece put into the variable of slot.
   bool pieceAssignment(const CodeNode& call, const void* slot) {
     const ArgumentList* args = call.args();
-    if (call.token->code != qzcode::kwGetMidString || call.op || call.end != call.afterPrimary || !args ||
+    if (call.token->code != qzcode::kwGetMidString || call.hasOp() || call.end != call.afterPrimary || !args ||
         args->items.size() != 3 || !textSource(args->items[0].node, 0) || !args->items[1].node ||
         !expression(*args->items[1].node) || !args->items[2].node || !expression(*args->items[2].node))
       return false;
@@ -275,7 +275,7 @@ class Compiler {
 
   // A statement the general way runs as a whole: its steps, or a general step, with its fallback.
   bool leaf(const CodeNode& n, uint32_t depth, const std::vector<Level>& chain) {
-    if (!n.staticTail || n.op || n.end == kDynamic || n.afterStatement == kDynamic) return false;
+    if (!n.staticTail() || n.hasOp() || n.end == kDynamic || n.afterStatement() == kDynamic) return false;
     if (n.kind == CodeNode::call) {
       // A user function called as a statement: its value goes to the statement's scratch value,
       // which nothing reads.
@@ -303,32 +303,32 @@ class Compiler {
 
   bool integerLeaf(const CodeNode& n) {
     const bool variable = n.kind == CodeNode::variable || n.kind == CodeNode::indexed;
-    const int32_t opCode = variable && n.varOp ? n.varOp->code : 0;
+    const int32_t opCode = variable ? n.varOpCode() : 0;
     switch (n.kind) {
       case CodeNode::assign:
-        if (!n.child || n.child->end != n.end) return false;
-        if (n.child->kind == CodeNode::builtin) return pieceAssignment(*n.child, n.slot);
-        if (!expression(*n.child)) return false;
+        if (!n.child() || n.child()->end != n.end) return false;
+        if (n.child()->kind == CodeNode::builtin) return pieceAssignment(*n.child(), n.slot);
+        if (!expression(*n.child())) return false;
         pop();
         return emit(LoopCode::setVar, 0, n.slot);
       case CodeNode::variable:
-        switch (n.variableOp) {
+        switch (n.variableOp()) {
           case CodeNode::opStep:
             named(n);
             return emit(LoopCode::stepVar, 0, n.slot, opCode == qzcode::increment ? 1 : 0xff);
           case CodeNode::opAssign:
           case CodeNode::opCompound: {
-            if (n.variableOp == CodeNode::opCompound && opCode != qzcode::addAssign && opCode != qzcode::subAssign)
+            if (n.variableOp() == CodeNode::opCompound && opCode != qzcode::addAssign && opCode != qzcode::subAssign)
               return false;
             const size_t valueStart = code_.steps.size();
-            if (n.variableOp == CodeNode::opAssign && n.child && n.child->end == n.end &&
-                n.child->kind == CodeNode::builtin) {
+            if (n.variableOp() == CodeNode::opAssign && n.child() && n.child()->end == n.end &&
+                n.child()->kind == CodeNode::builtin) {
               named(n);
-              return pieceAssignment(*n.child, n.slot);
+              return pieceAssignment(*n.child(), n.slot);
             }
-            if (!n.child || n.child->end != n.end || !expression(*n.child)) return false;
+            if (!n.child() || n.child()->end != n.end || !expression(*n.child())) return false;
             pop();
-            if (n.variableOp == CodeNode::opAssign) return emit(LoopCode::setVar, 0, n.slot);
+            if (n.variableOp() == CodeNode::opAssign) return emit(LoopCode::setVar, 0, n.slot);
             const uint8_t add = opCode == qzcode::addAssign ? 1 : 0;
             if (code_.steps.size() == valueStart + 1 && code_.steps.back().op == LoopCode::var) {
               Step& s = code_.steps.back();
@@ -345,18 +345,18 @@ class Compiler {
       case CodeNode::indexed: {
         const auto& steps = n.steps()->steps;
         if (steps.empty()) return false;
-        switch (n.variableOp) {
+        switch (n.variableOp()) {
           case CodeNode::opAssign: {
-            if (!n.child || n.child->end != n.end) return false;
+            if (!n.child() || n.child()->end != n.end) return false;
             const IndexStep& last = steps.back();
             const size_t start = code_.steps.size();
             if (!reference(n, steps.size() - 1, 0)) return false;
             if (last.text) {
-              if (!expression(*n.child)) return false;
+              if (!expression(*n.child())) return false;
               pop(2);
               return emit(LoopCode::setKey, 0, last.text);
             }
-            if (last.kind != IndexStep::index || !last.node || !expression(*last.node) || !expression(*n.child))
+            if (last.kind != IndexStep::index || !last.node || !expression(*last.node) || !expression(*n.child()))
               return false;
             pop(3);
             if (code_.steps.size() == start + 3 && code_.steps[start].op == LoopCode::ref &&
@@ -385,9 +385,9 @@ class Compiler {
             pop();
             return emit(LoopCode::stepElem, 0, nullptr, opCode == qzcode::increment ? 1 : 0xff);
           case CodeNode::opCompound:
-            if ((opCode != qzcode::addAssign && opCode != qzcode::subAssign) || !n.child || n.child->end != n.end)
+            if ((opCode != qzcode::addAssign && opCode != qzcode::subAssign) || !n.child() || n.child()->end != n.end)
               return false;
-            if (!reference(n, steps.size(), 0) || !expression(*n.child)) return false;
+            if (!reference(n, steps.size(), 0) || !expression(*n.child())) return false;
             pop(2);
             return emit(LoopCode::addElem, 0, nullptr, opCode == qzcode::addAssign ? 1 : 0);
           default: return false;
@@ -401,7 +401,7 @@ class Compiler {
   // set through the fallback returned (resolve). A condition of another form than integer
   // arithmetic is always evaluated the general way.
   bool condition(const CodeNode& test, uint32_t depth, const std::vector<Level>& chain, bool when, int32_t& f) {
-    if (!test.staticTail || test.end == kDynamic) return false;
+    if (!test.staticTail() || test.end == kDynamic) return false;
     note(depth + 3);
     f = fallback(test, true, depth, chain);
     code_.fallbacks[f].when = when;
@@ -442,17 +442,17 @@ class Compiler {
   // A variable compared with a string literal ("$c == \"e\"", "$c != \"e\""), in parentheses or not.
   bool textComparison(const CodeNode& test) {
     const CodeNode* c = &test;
-    while (c->kind == CodeNode::paren && !c->op && c->end == c->afterPrimary && c->child &&
-           c->child->end != kDynamic && c->child->end + 1 == c->afterPrimary)
-      c = c->child;
-    if (!c->staticTail || !c->op || !(c->op->attributes & QZScriptToken::chainedOperand) ||
-        (c->op->code != qzcode::equal && c->op->code != qzcode::notEqual) || c->afterPrimary == kDynamic ||
+    while (c->kind == CodeNode::paren && !c->hasOp() && c->end == c->afterPrimary && c->child() &&
+           c->child()->end != kDynamic && c->child()->end + 1 == c->afterPrimary)
+      c = c->child();
+    if (!c->staticTail() || !c->hasOp() || !c->opChained() ||
+        (c->opCode() != qzcode::equal && c->opCode() != qzcode::notEqual) || c->afterPrimary == kDynamic ||
         c->end != c->afterPrimary + 1)
       return false;
-    if (c->kind != CodeNode::read && !(c->kind == CodeNode::variable && c->variableOp == CodeNode::opOperand))
+    if (c->kind != CodeNode::read && !(c->kind == CodeNode::variable && c->variableOp() == CodeNode::opOperand))
       return false;
-    if (!emit(LoopCode::compareVarText, 0, c->slot, static_cast<uint8_t>(c->op->code))) return false;
-    code_.steps.back().p2 = c->op;
+    if (!emit(LoopCode::compareVarText, 0, c->slot, static_cast<uint8_t>(c->opCode()))) return false;
+    code_.steps.back().p2 = p_.tokenAt(c->afterPrimary);
     return true;
   }
 
@@ -506,7 +506,7 @@ class Compiler {
         at = t && t->code == qzcode::semicolon ? after + 1 : after;
       } else {
         if (!leaf(*n, depth, chain)) return false;
-        at = n->afterStatement;
+        at = n->afterStatement();
       }
     }
     return at == close;
@@ -562,7 +562,7 @@ class Compiler {
     const std::vector<Level> chain = with(outer, {frame(qzcode::kwFor)});
     const std::vector<Level> partChain = with(chain, {tagged(kPartTag)});
     if (parts->init) {
-      if (parts->init->afterStatement != parts->testStart || !leaf(*parts->init, depth, partChain)) return false;
+      if (parts->init->afterStatement() != parts->testStart || !leaf(*parts->init, depth, partChain)) return false;
     } else if (code(node.start + 2) != qzcode::semicolon || parts->testStart != node.start + 3) {
       return false;
     }
@@ -582,8 +582,8 @@ class Compiler {
   }
 
   bool ifStatement(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
-    const CodeNode* test = node.child;
-    const CodeNode* then = node.right;
+    const CodeNode* test = node.child();
+    const CodeNode* then = node.right();
     if (!test || test->start != node.start + 1 || !then || test->end != then->start || !plainBlock(then))
       return false;
     // A ";" straight after a body is taken on one branch and not on the other: left to the

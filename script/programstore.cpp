@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/charclass.h"
@@ -184,11 +185,12 @@ void QZProgramStore::trimPacks() {
     packs_.pop_back();
   }
   // The last pack cut to its tokens where it holds room for more, so that a program takes no more
-  // than its tokens.
+  // than its tokens. The cut only saves memory: where the heap refuses the smaller pack (the memory
+  // is used up), the pack is kept as it is and the program loads all the same.
   const uint32_t capacity = packs_.size() == 1 ? firstPackCapacity_ : kPackTokens;
   const uint32_t last = tokenCount - (used > 0 ? (used - 1) << kPackShift : 0);
-  if (!packs_.empty() && last < capacity) {
-    QZScriptToken* cut = new QZScriptToken[last];
+  QZScriptToken* cut = !packs_.empty() && last < capacity ? new (std::nothrow) QZScriptToken[last] : nullptr;
+  if (cut) {
     QZScriptToken* pack = packs_.back();
     for (uint32_t i = 0; i < last; ++i) QZScriptToken::moveInto(cut[i], pack[i]);
     delete[] pack;

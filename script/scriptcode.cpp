@@ -62,6 +62,30 @@ bool isCallName(const QZScriptToken& t) {
 
 }  // namespace
 
+// The operators' codes fit CodeNode's six bits (the tokenizer marks only them as operators).
+static_assert(qzcode::sigilAssign < 64);
+
+void CodeNode::setOp(const QZScriptToken* op) {
+  op_ &= kStaticTail;
+  if (op) op_ |= static_cast<uint8_t>(op->code | ((op->attributes & QZScriptToken::chainedOperand) ? kChained : 0));
+}
+
+void CodeNode::setVarOp(const QZScriptToken* op) {
+  if (!op) {
+    variableOp_ = opNone;
+    varOp_ = 0;
+    return;
+  }
+  const int32_t code = op->code;
+  varOp_ = varOpIndex(code);
+  if (code == qzcode::increment || code == qzcode::decrement)
+    variableOp_ = opStep;
+  else if (code < qzcode::assign || code > qzcode::addAssign)
+    variableOp_ = opOperand;
+  else
+    variableOp_ = code == qzcode::assign ? opAssign : opCompound;
+}
+
 ScriptCode::ScriptCode() = default;
 ScriptCode::~ScriptCode() = default;
 
@@ -125,7 +149,9 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   }
   // Backwards, so that every operand (which begins after its expression) is compiled first and
   // a long chain of operators costs no deep recursion.
-  for (uint32_t i = n; i-- > 0;) code->compileAt(program, i, closeAfter);
+  std::vector<PendingLink> pending;
+  for (uint32_t i = n; i-- > 0;) code->compileAt(program, i, closeAfter, pending);
+  code->placeLinkedNodes(pending);
   return code;
 }
 
@@ -133,16 +159,27 @@ bool ScriptCode::isLazy(const QZProgramStore& p, uint32_t index) {
   const QZScriptToken* t = p.tokenAt(index);
   if (!t) return false;
   if (isBadToken(*t)) return true;
+  // A node made on first use links to no other (CodeNode::child and right lie in nodes_): one
+  // with an operator after its primary, which has a right operand, is compiled.
+  const auto operatorAt = [&](uint32_t i) {
+    const QZScriptToken* a = p.tokenAt(i);
+    return a && (a->attributes & QZScriptToken::isOperator);
+  };
   if (isCallName(*t)) {
     // The name after "function": the definition's header is read from its tokens.
     const QZScriptToken* before = index > 0 ? p.tokenAt(index - 1) : nullptr;
-    return before && before->code == qzcode::kwFunction;
+    if (!before || before->code != qzcode::kwFunction) return false;
+    const QZScriptToken* open = p.tokenAt(index + 1);
+    const QZScriptToken* close = p.tokenAt(index + 2);
+    const bool emptyParens = open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen;
+    return !(emptyParens && operatorAt(index + 3));
   }
   if (t->code == qzcode::openParen) {
     // The "()" after a function's name, defined or called: the call's node ends after the ")".
     const QZScriptToken* before = index > 0 ? p.tokenAt(index - 1) : nullptr;
     const QZScriptToken* after = p.tokenAt(index + 1);
-    return before && isCallName(*before) && after && after->code == qzcode::closeParen;
+    if (!before || !isCallName(*before) || !after || after->code != qzcode::closeParen) return false;
+    return !((t->attributes & QZScriptToken::linked) && operatorAt(static_cast<uint32_t>(t->value) + 1));
   }
   if (t->code == qzcode::kwFunction) {
     // "function" before a name: a definition, whose body is run from the function table. Its node
@@ -178,19 +215,22 @@ const CodeNode* ScriptCode::lazyNode(uint32_t index) const {
       } else {
         primaryOfCall(*program_, index, node);
       }
-      finishNode(*program_, node);
+      // No operator follows (isLazy), so there is no right operand to link.
+      const CodeNode* right = nullptr;
+      finishNode(*program_, node, nullptr, right);
     } else if (t->code == qzcode::kwFunction) {
       // A definition's "function": a built-in node without arguments.
       node.kind = CodeNode::builtin;
       node.loopCode = nullptr;
-      finishNode(*program_, node);
+      const CodeNode* right = nullptr;
+      finishNode(*program_, node, nullptr, right);
     } else {
       node.kind = CodeNode::empty;
       node.afterPrimary = index + 1;
-      node.staticTail = true;
+      node.setStaticTail();
       node.end = index + 1;
       const QZScriptToken* after = program_->tokenAt(index + 1);
-      node.afterStatement = after && after->code == qzcode::semicolon ? index + 2 : index + 1;
+      node.setSemicolonAfter(after && after->code == qzcode::semicolon);
     }
   }
   return &it->second;
@@ -209,7 +249,7 @@ const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const s
   };
   const auto nodeOrNull = [&](uint32_t i) { return i == kDynamic ? nullptr : nodeAt(i); };
   // Where the statement of a node stands after it has run and taken its ";".
-  const auto afterStatementOf = [](const CodeNode* n) { return n ? n->afterStatement : kDynamic; };
+  const auto afterStatementOf = [](const CodeNode* n) { return n ? n->afterStatement() : kDynamic; };
   // Past a braced body: after its "}" (the end of the program at most).
   const auto afterBraces = [&](uint32_t i) {
     const QZScriptToken* t = i == kDynamic ? nullptr : p.tokenAt(i);
@@ -324,7 +364,7 @@ const IndexSteps* ScriptCode::indexStepsAt(const QZProgramStore& p, uint32_t s, 
         step.start = i + 1;
         step.close = n->end;
         step.node = n;
-        if (n->kind == CodeNode::stringLiteral && !n->op) {
+        if (n->kind == CodeNode::stringLiteral && !n->hasOp()) {
           step.text = n->token;
           step.direct = true;
         } else {
@@ -343,12 +383,15 @@ const IndexSteps* ScriptCode::indexStepsAt(const QZProgramStore& p, uint32_t s, 
   return &indexSteps_.back();
 }
 
-void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
+void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter,
+                           std::vector<PendingLink>& pending) {
   const QZScriptToken* t = p.tokenAt(s);
   if (!t || nodeIndex_[s] == kLazy) return;
   CodeNode node;
   node.start = s;
   node.token = t;
+  const CodeNode* child = nullptr;
+  const CodeNode* right = nullptr;
   const auto next = [&](uint32_t i) { return p.tokenAt(i); };
   // The primary, as the evaluator reads it.
   switch (t->code) {
@@ -360,17 +403,17 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       // "()" (the parentheses after a function's name, or after a call's name as the tokens are
       // passed over): the ")" is left without a node of its own until it is read as an
       // expression, where the evaluator then asks for it.
-      if (s + 1 >= nodeIndex_.size() || nodeIndex_[s + 1] != kLazy) node.child = nodeAt(s + 1);
+      if (s + 1 >= nodeIndex_.size() || nodeIndex_[s + 1] != kLazy) child = nodeAt(s + 1);
       if (t->attributes & QZScriptToken::linked) node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
       break;
     case qzcode::logicalNot:
       node.kind = CodeNode::logicalNot;
-      node.child = nodeAt(s + 1);
+      child = nodeAt(s + 1);
       node.afterPrimary = endAt(s + 1);
       break;
     case qzcode::minus:
       node.kind = CodeNode::negate;
-      node.child = nodeAt(s + 1);
+      child = nodeAt(s + 1);
       node.afterPrimary = endAt(s + 1);
       break;
     case qzcode::openBrace:
@@ -380,7 +423,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       break;
     case qzcode::kwReturn:
       node.kind = CodeNode::returnValue;
-      node.child = nodeAt(s + 1);
+      child = nodeAt(s + 1);
       node.afterPrimary = endAt(s + 1);
       break;
     case qzcode::sigilRead:
@@ -397,7 +440,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
         break;
       }
       node.kind = CodeNode::assign;
-      node.child = nodeAt(s + 3);
+      child = nodeAt(s + 3);
       node.afterPrimary = endAt(s + 3);
       break;
     case qzcode::sigil: {
@@ -426,22 +469,17 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       } else {
         node.kind = CodeNode::variable;
       }
-      const int32_t opCode = op ? op->code : 0;
-      node.varOp = op;
-      if (!op) {
-        node.variableOp = CodeNode::opNone;
-        break;
-      }
-      if (opCode == qzcode::increment || opCode == qzcode::decrement) {
-        node.variableOp = CodeNode::opStep;
-        node.afterPrimary = at + 1;
-      } else if (opCode < qzcode::assign || opCode > qzcode::addAssign) {
-        node.variableOp = CodeNode::opOperand;
-        node.afterPrimary = at;
-      } else {
-        node.variableOp = opCode == qzcode::assign ? CodeNode::opAssign : CodeNode::opCompound;
-        node.child = nodeAt(at + 1);
-        node.afterPrimary = endAt(at + 1);
+      // The token's code tells what follows the name (variableOp).
+      node.setVarOp(op);
+      switch (node.variableOp()) {
+        case CodeNode::opNone: break;
+        case CodeNode::opStep: node.afterPrimary = at + 1; break;
+        case CodeNode::opOperand: node.afterPrimary = at; break;
+        case CodeNode::opAssign:
+        case CodeNode::opCompound:
+          child = nodeAt(at + 1);
+          node.afterPrimary = endAt(at + 1);
+          break;
       }
       break;
     }
@@ -462,8 +500,8 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
           // "if" with its condition, and its body where the condition's end is known here.
           const CodeNode* test = nodeAt(s + 1);
           if (test) {
-            node.child = test;
-            if (test->end != kDynamic) node.right = nodeAt(test->end);
+            child = test;
+            if (test->end != kDynamic) right = nodeAt(test->end);
           }
         } else if (t->code == qzcode::kwFor || t->code == qzcode::kwWhile || t->code == qzcode::kwDo) {
           node.setLoop(loopAt(p, s, closeAfter));
@@ -484,8 +522,9 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
   }
   if (node.kind == CodeNode::builtin || node.kind == CodeNode::block) node.loopCode = nullptr;
   if (isSigil(t->code) && p.tokenAt(s + 1) && slotsGiven_ < slots_.size()) node.slot = &slots_[slotsGiven_++];
-  finishNode(p, node);
+  finishNode(p, node, child, right);
   nodes_[nodeIndex_[s]] = node;
+  link(s, child, right, pending);
 }
 
 uint32_t ScriptCode::closedCallEnd(const QZProgramStore& p, int32_t code, const ArgumentList* args) {
@@ -510,7 +549,82 @@ void ScriptCode::primaryOfCall(const QZProgramStore& p, uint32_t s, CodeNode& no
     node.afterPrimary = s + 3;
 }
 
-void ScriptCode::finishNode(const QZProgramStore& p, CodeNode& node) const {
+int32_t ScriptCode::linkOffset(uint32_t from, uint32_t to) {
+  // A link too far for 32 bits (in a program of tens of millions of nodes) is left out: the node
+  // then reads that operand from its tokens, as where none is compiled (see unlinked).
+  const int64_t bytes = (static_cast<int64_t>(to) - static_cast<int64_t>(from)) * static_cast<int64_t>(sizeof(CodeNode));
+  return bytes >= INT32_MIN && bytes <= INT32_MAX ? static_cast<int32_t>(bytes) : 0;
+}
+
+void ScriptCode::unlinked(CodeNode& node) {
+  // Both hold only where every operand they are made of is linked (and a node that is made on
+  // first use is neither).
+  node.pure = false;
+  node.intDepth = 0;
+}
+
+void ScriptCode::link(uint32_t s, const CodeNode* child, const CodeNode* right, std::vector<PendingLink>& pending) {
+  const uint32_t from = nodeIndex_[s];
+  for (const bool isRight : {false, true}) {
+    const CodeNode* to = isRight ? right : child;
+    if (!to) continue;
+    const uint32_t at = nodeIndex_[to->start];
+    if (at == kLazy) {
+      pending.push_back({s, isRight, to->start});
+      continue;
+    }
+    int32_t& offset = isRight ? nodes_[from].right_ : nodes_[from].child_;
+    offset = linkOffset(from, at);
+    if (!offset) unlinked(nodes_[from]);
+  }
+}
+
+void ScriptCode::placeLinkedNodes(const std::vector<PendingLink>& pending) {
+  if (pending.empty()) return;
+  const auto oldBase = reinterpret_cast<uintptr_t>(nodes_.data());
+  const uintptr_t oldBytes = nodes_.size() * sizeof(CodeNode);
+  // Every node linked to was made by nodeAt while compiling, so lazyNodes_ holds it.
+  std::vector<uint32_t> moved;
+  for (const PendingLink& l : pending)
+    if (nodeIndex_[l.to] == kLazy) {
+      nodeIndex_[l.to] = static_cast<uint32_t>(nodes_.size() + moved.size());
+      moved.push_back(l.to);
+    }
+  nodes_.resize(nodes_.size() + moved.size());
+  for (const uint32_t t : moved) nodes_[nodeIndex_[t]] = lazyNodes_.at(t);
+  for (const PendingLink& l : pending) {
+    const uint32_t from = nodeIndex_[l.from];
+    int32_t& offset = l.right ? nodes_[from].right_ : nodes_[from].child_;
+    offset = linkOffset(from, nodeIndex_[l.to]);
+    if (!offset) unlinked(nodes_[from]);
+  }
+  // The structures made while compiling point to nodes: to nodes_'s elements before it grew (found
+  // by address alone, as that storage is gone), or to nodes made on first use, of which those
+  // moved now lie in nodes_.
+  const auto place = [&](const CodeNode*& n) {
+    if (!n) return;
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(n) - oldBase;
+    if (offset < oldBytes) {
+      n = nodes_.data() + offset / sizeof(CodeNode);
+    } else if (nodeIndex_[n->start] != kLazy) {
+      n = nodes_.data() + nodeIndex_[n->start];
+    }
+  };
+  for (LoopParts& l : loops_) {
+    place(l.init);
+    place(l.test);
+    place(l.step);
+    place(l.body);
+  }
+  for (ArgumentList& a : argumentLists_)
+    for (ArgumentList::Argument& item : a.items) place(item.node);
+  for (IndexSteps& steps : indexSteps_)
+    for (IndexStep& step : steps.steps) place(step.node);
+  for (const uint32_t t : moved) lazyNodes_.erase(t);
+}
+
+void ScriptCode::finishNode(const QZProgramStore& p, CodeNode& node, const CodeNode* child,
+                            const CodeNode*& right) const {
   const auto next = [&](uint32_t i) { return p.tokenAt(i); };
   // What follows the primary: a member call (read from the tokens), an operator, or nothing.
   if (node.afterPrimary != CodeNode::kDynamic) {
@@ -524,13 +638,13 @@ void ScriptCode::finishNode(const QZProgramStore& p, CodeNode& node) const {
       member = true;
     }
     if (!member) {
-      node.staticTail = true;
+      node.setStaticTail();
       if (after && (after->attributes & QZScriptToken::isOperator)) {
-        node.op = after;
+        node.setOp(after);
         if (after->attributes & QZScriptToken::chainedOperand) {
           node.end = a + 1;
         } else {
-          node.right = nodeAt(a + 1);
+          right = nodeAt(a + 1);
           node.end = endAt(a + 1);
         }
       } else {
@@ -538,7 +652,7 @@ void ScriptCode::finishNode(const QZProgramStore& p, CodeNode& node) const {
       }
     }
   }
-  if (node.staticTail) {
+  if (node.staticTail()) {
     // Expressions that run no script: literals, reads and operands, and what is made of them.
     bool pure = false;
     switch (node.kind) {
@@ -547,42 +661,40 @@ void ScriptCode::finishNode(const QZProgramStore& p, CodeNode& node) const {
       case CodeNode::stringLiteral:
       case CodeNode::read: pure = true; break;
       case CodeNode::variable:
-      case CodeNode::indexed: pure = node.variableOp == CodeNode::opOperand; break;
+      case CodeNode::indexed: pure = node.variableOp() == CodeNode::opOperand; break;
       case CodeNode::paren:
       case CodeNode::logicalNot:
       case CodeNode::negate:
-        pure = node.child && node.child->pure && node.child->end != kDynamic &&
-               node.child->end + (node.kind == CodeNode::paren ? 1u : 0u) == node.afterPrimary;
+        pure = child && child->pure && child->end != kDynamic &&
+               child->end + (node.kind == CodeNode::paren ? 1u : 0u) == node.afterPrimary;
         break;
       default: break;
     }
-    if (pure && node.op && !(node.op->attributes & QZScriptToken::chainedOperand))
-      pure = node.right && node.right->pure;
+    if (pure && node.hasOp() && !node.opChained())
+      pure = right && right->pure;
     node.pure = pure;
     // Integer arithmetic on literals, reads and parentheses around them.
     unsigned own = 0;
     if (node.kind == CodeNode::intLiteral || node.kind == CodeNode::read ||
-        (node.kind == CodeNode::variable && node.variableOp == CodeNode::opOperand)) {
+        (node.kind == CodeNode::variable && node.variableOp() == CodeNode::opOperand)) {
       own = 1;
-    } else if (node.kind == CodeNode::indexed && node.variableOp == CodeNode::opOperand && node.steps()->direct) {
+    } else if (node.kind == CodeNode::indexed && node.variableOp() == CodeNode::opOperand && node.steps()->direct) {
       // Its integer indexes are evaluated within it: they count towards the depth.
       own = 1;
       for (const IndexStep& step : node.steps()->steps)
         if (step.node && step.node->intDepth) own = std::max(own, step.node->intDepth + 1u);
-    } else if (node.kind == CodeNode::paren && node.child && node.child->intDepth &&
-               node.child->end + 1 == node.afterPrimary) {
-      own = node.child->intDepth + 1u;
+    } else if (node.kind == CodeNode::paren && child && child->intDepth && child->end + 1 == node.afterPrimary) {
+      own = child->intDepth + 1u;
     }
-    if (own && node.op) {
-      const bool chained = (node.op->attributes & QZScriptToken::chainedOperand) != 0;
-      own = !chained && isIntOperator(node.op->code) && node.right && node.right->intDepth
-                ? own + node.right->intDepth
+    if (own && node.hasOp()) {
+      own = !node.opChained() && isIntOperator(node.opCode()) && right && right->intDepth
+                ? own + right->intDepth
                 : 0;
     }
     if (own <= kMaxIntDepth) node.intDepth = static_cast<uint8_t>(own);
   }
   if (node.end != CodeNode::kDynamic) {
     const QZScriptToken* after = next(node.end);
-    node.afterStatement = after && after->code == qzcode::semicolon ? node.end + 1 : node.end;
+    node.setSemicolonAfter(after && after->code == qzcode::semicolon);
   }
 }

@@ -18,6 +18,7 @@
 // continues from the tokens there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -25,6 +26,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "script/keywords.h"
 
 class QZProgramStore;
 class QZScriptToken;
@@ -111,9 +114,9 @@ struct CodeNode {
     assign,    // "$name = ..."
     variable,  // "$name" with "++", "--", an assignment operator or as an operand
     indexed,   // "$name" with index steps (IndexSteps), then as variable
+    reference, // "$" with index steps, a member call or a computed name, read step by step
     call,      // a user function called by name
     builtin,   // a built-in or statement keyword, which reads its own tokens
-    reference, // "$" with index steps, a member call or a computed name, read step by step
     targetText,  // the current target's name (the token's code says which form)
     jobCall,     // progressMessage or addTarget, which read their own arguments
     optionsBit,  // whether destructive built-ins are enabled
@@ -124,82 +127,155 @@ struct CodeNode {
   // What follows a variable node's name.
   enum VariableOp : uint8_t { opNone, opStep, opOperand, opAssign, opCompound };
   static constexpr uint32_t kDynamic = UINT32_MAX;
+  // The code varOpCode gives for a token after a variable's name that no reader tells apart (no
+  // token has it).
+  static constexpr int32_t kOtherCode = -1;
 
-  Kind kind = intLiteral;
-  VariableOp variableOp = opNone;
-  // Whether the tokens after the primary are known: no member call follows it.
-  bool staticTail = false;
-  // Whether evaluating the expression runs no script that could remove a variable or destroy an
-  // array: literals, reads and operands of variables (indexed ones included, with such indexes),
-  // parentheses, unary and binary operators over them. Such an expression may still record an
-  // error or create the variables and elements it reads.
-  bool pure = false;
-  // Non-zero when the expression is integer arithmetic on literals and plain variable reads
-  // (operators whose integer forms raise nothing): the length of its operator chain, which the
-  // interpreter may evaluate without values or nodes of its own when every variable holds an
-  // integer. Reads change nothing, so a variable of another type simply takes the node's way.
-  uint8_t intDepth = 0;
-  // An if, while or for, or a function's body block: set once its integer form (loopCode) was
-  // tried, whether or not it has one.
-  mutable bool loopCodeTried = false;
-
- private:
-  bool loopDetail_ = false;  // detail_ holds a loop's parts
-
- public:
+  // A program holds a node for most of its tokens, so the fields are packed (56 bytes a node); the
+  // flags the interpreter reads on every run of a node keep a byte each, which reads cheapest.
+  const QZScriptToken* token = nullptr;  // the primary's first token
   uint32_t start = 0;
   // Where the cursor stands after the primary when it ends normally, and after the whole
   // expression; kDynamic where that depends on tokens read at run time.
   uint32_t afterPrimary = kDynamic;
   uint32_t end = kDynamic;
-  // As a statement: where the cursor stands after the ";" that follows end (end when none does).
-  uint32_t afterStatement = kDynamic;
-  const QZScriptToken* token = nullptr;   // the primary's first token
-  const QZScriptToken* op = nullptr;      // the operator after the primary (staticTail only)
-  // Operand, inner expression or right-hand side, if compiled; an "if": its condition.
-  const CodeNode* child = nullptr;
-  // Right operand of op, if compiled; an "if" whose condition ends where it is known: its body.
-  const CodeNode* right = nullptr;
+
+ private:
+  uint32_t afterStatement_ = kDynamic;  // see afterStatement
+
+ public:
+
+ private:
+  // Where the nodes child() and right() lie, in bytes from this one (they lie in the same array:
+  // see ScriptCode::compile); 0 for none.
+  int32_t child_ = 0;
+  int32_t right_ = 0;
+  const CodeNode* at(int32_t offset) const {
+    return offset ? reinterpret_cast<const CodeNode*>(reinterpret_cast<const char*>(this) + offset) : nullptr;
+  }
+
+ public:
+  Kind kind = intLiteral;
+
+ private:
+  // The code of the operator token at afterPrimary (staticTail only), 0 for none (operators' codes
+  // are all below 64: kOpCode), with kChained where that operator compares with a string literal
+  // the tokenizer attached to it (QZScriptToken::chainedOperand), and kStaticTail: read together,
+  // as most readers ask whether the tail is known and holds no operator.
+  static constexpr uint8_t kOpCode = 0x3f, kStaticTail = 0x40, kChained = 0x80;
+  uint8_t op_ = 0;
+  // A variable or indexed node: what follows the variable's name (or its index steps), and that
+  // token as far as readers tell it apart (see kVarOpCodes).
+  VariableOp variableOp_ = opNone;
+  uint8_t varOp_ = 0;
+
+ public:
+  // Whether evaluating the expression runs no script that could remove a variable or destroy an
+  // array: literals, reads and operands of variables (indexed ones included, with such indexes),
+  // parentheses, unary and binary operators over them. Such an expression may still record an
+  // error or create the variables and elements it reads.
+  bool pure = false;
+
+ private:
+  bool loopDetail_ = false;  // the detail holds a loop's parts
+
+ public:
+  // An if, while or for, or a function's body block: set once its integer form (loopCode) was
+  // tried, whether or not it has one.
+  mutable bool loopCodeTried = false;
+  // Non-zero when the expression is integer arithmetic on literals and plain variable reads
+  // (operators whose integer forms raise nothing): the length of its operator chain (at most 16),
+  // which the interpreter may evaluate without values or nodes of its own when every variable
+  // holds an integer. Reads change nothing, so a variable of another type simply takes the
+  // node's way.
+  uint8_t intDepth = 0;
+
+  // One of these, by kind.
   union {
     // A "$" (read, assign, variable and indexed nodes, references): the slot of the name token
-    // after it.
+    // after it (null where the program ends after the "$").
     GlobalSlot* slot = nullptr;
     // A call node: the compiled code its functions were bound to (boundFunctions), 0 before.
     mutable uint64_t boundCode;
-  };
-  // Only one of these is ever set, as each belongs to nodes of other kinds.
-  union {
-    // A call node's functions, bound on first use to the program that defines them.
-    mutable const FunctionList* boundFunctions = nullptr;
     // An if, while or for node or a function's body block: its integer form (owned by the
     // compiled code), made on its first run (see loopCodeTried).
     mutable const LoopCode* loopCode;
-    // A variable or indexed node: the operator after the variable's name (or its index steps).
-    const QZScriptToken* varOp;
+  };
+  // One of these, by kind: the one structure a node of its kind has (told apart by kind and
+  // loopDetail_), read through the accessors below.
+  union {
+    // A call node's functions, bound on first use to the program that defines them.
+    mutable const FunctionList* boundFunctions = nullptr;
+    const IndexSteps* steps_;  // indexed: the steps after the name
+    const LoopParts* loop_;    // for, while, do
+    const ArgumentList* args_; // another built-in
   };
 
+  // Operand, inner expression or right-hand side, if compiled; an "if": its condition.
+  const CodeNode* child() const { return at(child_); }
+  // Right operand of the operator after the primary, if compiled; an "if" whose condition ends
+  // where it is known: its body.
+  const CodeNode* right() const { return at(right_); }
+
+  // Whether the tokens after the primary are known: no member call follows it.
+  bool staticTail() const { return (op_ & kStaticTail) != 0; }
+  void setStaticTail() { op_ |= kStaticTail; }
+  // Whether the tail is known and no operator follows the primary: the expression ends there.
+  bool staticTailWithoutOp() const { return (op_ & (kStaticTail | kOpCode)) == kStaticTail; }
+  // Whether an operator follows the primary (staticTail only); its code, and whether it compares
+  // with an attached string literal. The token itself lies at afterPrimary.
+  bool hasOp() const { return (op_ & kOpCode) != 0; }
+  int32_t opCode() const { return op_ & kOpCode; }
+  bool opChained() const { return (op_ & kChained) != 0; }
+  // A variable or indexed node: the code of the token after the name or index steps where it is an
+  // assignment operator, "++", "--" or "+"; 0 where the program ends there, kOtherCode for any
+  // other token. varOpIs(code) asks the same of a constant code at the cost of one comparison.
+  int32_t varOpCode() const { return kVarOpCodes[varOp_]; }
+  bool varOpIs(int32_t code) const { return varOp_ == varOpIndex(code); }
+  // A variable or indexed node: what follows its name, which that token's code tells (opNone for a
+  // node of any other kind).
+  VariableOp variableOp() const { return variableOp_; }
+  // As a statement: where the cursor stands after the ";" that follows end (end when none does).
+  uint32_t afterStatement() const { return afterStatement_; }
+  // The slot a "$" node keeps (see slot), null for a node of any other kind.
+  GlobalSlot* slotOfSigil() const {
+    // The nodes of a "$" are those of the kinds from read to reference.
+    return static_cast<uint8_t>(kind - read) <= reference - read ? slot : nullptr;
+  }
+
   // indexed: the steps after the name.
-  const IndexSteps* steps() const { return kind == indexed ? detail_.steps : nullptr; }
+  const IndexSteps* steps() const { return kind == indexed ? steps_ : nullptr; }
   // for, while, do: the loop's parts.
-  const LoopParts* loop() const { return kind == builtin && loopDetail_ ? detail_.loop : nullptr; }
+  const LoopParts* loop() const { return kind == builtin && loopDetail_ ? loop_ : nullptr; }
   // another built-in: its arguments (null: none known).
-  const ArgumentList* args() const { return kind == builtin && !loopDetail_ ? detail_.args : nullptr; }
-  void setSteps(const IndexSteps* s) { detail_.steps = s; }
+  const ArgumentList* args() const { return kind == builtin && !loopDetail_ ? args_ : nullptr; }
+  void setSteps(const IndexSteps* s) { steps_ = s; }
   void setLoop(const LoopParts* l) {
-    detail_.loop = l;
+    loop_ = l;
     loopDetail_ = true;
   }
-  void setArgs(const ArgumentList* a) { detail_.args = a; }
+  void setArgs(const ArgumentList* a) { args_ = a; }
+  // Records the operator token after the primary (null: none).
+  void setOp(const QZScriptToken* op);
+  // Records the token after a variable's name or index steps (null: none), and so variableOp.
+  void setVarOp(const QZScriptToken* op);
+  // Records where the statement ends from end and whether a ";" follows it.
+  void setSemicolonAfter(bool semicolon) { afterStatement_ = end == kDynamic ? kDynamic : end + (semicolon ? 1 : 0); }
 
  private:
-  // The one structure a node of its kind has: the steps of an indexed variable, a loop's parts or
-  // a built-in's arguments (told apart by kind and loopDetail_).
-  union {
-    const IndexSteps* steps = nullptr;
-    const LoopParts* loop;
-    const ArgumentList* args;
-  } detail_;
+  friend class ScriptCode;
+  // The codes varOp_ stands for, by its value.
+  static constexpr int32_t kVarOpCodes[16] = {
+      0, qzcode::assign, qzcode::andAssign, qzcode::shlAssign, qzcode::orAssign, qzcode::shrAssign,
+      qzcode::xorAssign, qzcode::divAssign, qzcode::subAssign, qzcode::modAssign, qzcode::mulAssign,
+      qzcode::addAssign, qzcode::increment, qzcode::decrement, qzcode::plus, kOtherCode};
+  static constexpr uint8_t varOpIndex(int32_t code) {
+    for (uint8_t i = 1; i < 15; ++i)
+      if (kVarOpCodes[i] == code) return i;
+    return 15;
+  }
 };
+static_assert(sizeof(CodeNode) <= 56, "a compiled node takes 56 bytes");
 
 class ScriptCode {
  public:
@@ -228,14 +304,21 @@ class ScriptCode {
     if (index == 0 || index >= nodeIndex_.size()) return nullptr;
     const uint32_t at = nodeIndex_[index - 1];
     if (at == kLazy) return nullptr;
-    const CodeNode& before = nodes_.data()[at];
-    return before.kind == CodeNode::call ? nullptr : before.slot;
+    return nodes_.data()[at].slotOfSigil();
   }
   // The indices in the function table of the functions named name, in order, or null.
   const FunctionList* functionsNamed(std::u16string_view name) const;
 
  private:
-  void compileAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
+  // While compiling: a link to a node made on first use (the linking token, whether it is the right
+  // operand, the token linked to).
+  struct PendingLink {
+    uint32_t from;
+    bool right;
+    uint32_t to;
+  };
+  void compileAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter,
+                 std::vector<PendingLink>& pending);
   // The parts of the loop whose keyword is at index, or null when its shape is not known here.
   const LoopParts* loopAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
   // The arguments of the built-in call whose keyword is at index, or null when none is known.
@@ -260,13 +343,26 @@ class ScriptCode {
   // Fills in what follows node's primary (its operator and right operand, where it ends as an
   // expression and as a statement, whether it is pure and its integer depth), from the tokens and
   // the nodes after it.
-  void finishNode(const QZProgramStore& program, CodeNode& node) const;
+  // child is the node's operand (see CodeNode::child); right is set to the right operand's node.
+  void finishNode(const QZProgramStore& program, CodeNode& node, const CodeNode* child, const CodeNode*& right) const;
+  // Stores in the node of the token at index where its child and right nodes lie; a node that is
+  // made on first use is noted in pending, and placed by placeLinkedNodes.
+  void link(uint32_t index, const CodeNode* child, const CodeNode* right, std::vector<PendingLink>& pending);
+  // The offset CodeNode keeps for a link from nodes_[from] to nodes_[to] (0: none).
+  static int32_t linkOffset(uint32_t from, uint32_t to);
+  // Makes a node whose link was left out take the general ways: not pure, no integer depth.
+  static void unlinked(CodeNode& node);
+  // Moves the nodes made on first use while compiling that compiled nodes link to into nodes_ (after
+  // the others), so that every link is an offset within nodes_, and points the structures that
+  // held them or nodes_'s elements to their new places.
+  void placeLinkedNodes(const std::vector<PendingLink>& pending);
 
   uint64_t id_ = 0;
   // For each token, the index of its node in nodes_, or kLazy.
   static constexpr uint32_t kLazy = UINT32_MAX;
   std::vector<uint32_t> nodeIndex_;
-  // The nodes of the other tokens, in token order.
+  // The nodes of the other tokens, in token order, then those of tokens otherwise made on first
+  // use that another node links to as its child or right operand.
   std::vector<CodeNode> nodes_;
   // The nodes made on first use so far, by token index.
   mutable std::unordered_map<uint32_t, CodeNode> lazyNodes_;

@@ -37,7 +37,7 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
   BuiltinFrame::run(*this, p, kIf, [&](BuiltinFrame&) {
     VariableStore scratch;
     int32_t condition;
-    const CodeNode* test = p.returned ? nullptr : node ? node->child : nodeAtCursor(p);
+    const CodeNode* test = p.returned ? nullptr : node ? node->child() : nodeAtCursor(p);
     if (intFast(test, p, condition) || heldCondition(test, p, condition)) {
       scratch.setInteger(condition);
     } else if (test && !p.returned) {
@@ -48,7 +48,7 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
     if (scriptErrorPending(p)) return;
     const bool taken = scratch.integerForm() != 0;
     // The compiled body, when the condition ended where it begins.
-    const CodeNode* body = node && node->right && p.cursor == node->right->start ? node->right : nullptr;
+    const CodeNode* body = node && node->right() && p.cursor == node->right()->start ? node->right() : nullptr;
     if (taken) {
       executeBlockAt(body ? body : nodeAtCursor(p), scratch, p);
     } else if (body && body->kind == CodeNode::block && (body->token->attributes & QZScriptToken::linked)) {

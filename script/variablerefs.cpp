@@ -344,7 +344,7 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
 // tryInt for an index, with the commonest indexes (a literal, an integer variable) read in place.
 [[gnu::always_inline]] inline bool InterpreterW::intIndex(const CodeNode& index, int32_t& out,
                                                          QZProgramStore& program) {
-  if (!index.op) {
+  if (!index.hasOp()) {
     if (index.kind == CodeNode::intLiteral) {
       out = index.token->value;
       return true;
@@ -401,7 +401,7 @@ const VariableStore* InterpreterW::heldElement(const CodeNode& node, QZProgramSt
       // The index's value as the general way would find it, without evaluating it into a value: a
       // text variable names a key, an integer an element (a negative one takes the general way).
       const VariableStore* key = nullptr;
-      if (!index.op && (index.kind == CodeNode::read || index.kind == CodeNode::variable)) {
+      if (!index.hasOp() && (index.kind == CodeNode::read || index.kind == CodeNode::variable)) {
         const SymbolEntry* held = globalOf(index, program, false);
         if (held && held->value.type == VariableStore::typeString && held->value.text) key = &held->value;
       }
@@ -425,10 +425,10 @@ const VariableStore* InterpreterW::heldElement(const CodeNode& node, QZProgramSt
 const VariableStore* InterpreterW::heldPrimary(const CodeNode& node, QZProgramStore& program) {
   switch (node.kind) {
     case CodeNode::indexed:
-      return node.variableOp == CodeNode::opOperand ? heldElement(node, program) : nullptr;
+      return node.variableOp() == CodeNode::opOperand ? heldElement(node, program) : nullptr;
     case CodeNode::variable: {
       // "$name" as an operand: before an operator, or before a token that ends the expression.
-      if (node.variableOp != CodeNode::opOperand || node.afterPrimary == CodeNode::kDynamic) return nullptr;
+      if (node.variableOp() != CodeNode::opOperand || node.afterPrimary == CodeNode::kDynamic) return nullptr;
       SymbolEntry* entry = globalOf(node, program, false);
       if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
       program.cursor = node.afterPrimary;
@@ -436,7 +436,7 @@ const VariableStore* InterpreterW::heldPrimary(const CodeNode& node, QZProgramSt
     }
     case CodeNode::paren: {
       // "(" read ")": the read in place, then the ")" taken.
-      const CodeNode* inner = node.child;
+      const CodeNode* inner = node.child();
       if (!inner || inner->end == CodeNode::kDynamic || node.afterPrimary != inner->end + 1) return nullptr;
       const QZScriptToken* close = program.tokenAt(inner->end);
       if (!close || close->code != qzcode::closeParen) return nullptr;
@@ -547,11 +547,11 @@ bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
   // processVariable for "$name" with its index steps and its operator known from the node. A
   // right-hand side that may run script (which could destroy the array the element lies in) and
   // every case the node does not cover are read from the tokens instead.
-  const CodeNode::VariableOp op = node.variableOp;
-  if (node.op && valueWanted && op == CodeNode::opOperand && node.op->code != qzcode::plus &&
+  const CodeNode::VariableOp op = node.variableOp();
+  if (node.hasOp() && valueWanted && op == CodeNode::opOperand && node.opCode() != qzcode::plus &&
       heldLeftOperand(node, result, program))
     return false;
-  const bool rightPure = node.child && node.child->pure;
+  const bool rightPure = node.child() && node.child()->pure;
   if (op == CodeNode::opNone || ((op == CodeNode::opAssign || op == CodeNode::opCompound) && !rightPure) ||
       scriptErrorPending(program)) {
     program.cursor = node.start + 1;
@@ -579,7 +579,7 @@ bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
       return true;
     }
     const uint32_t at = program.cursor;  // the operator
-    const int32_t code = node.varOp->code;
+    const int32_t code = node.varOpCode();
     switch (op) {
       case CodeNode::opStep: {
         program.cursor = at + 1;
@@ -595,19 +595,19 @@ bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
       case CodeNode::opAssign:
         if (valueWanted) {
           result.setUndefined();
-          runChild(node.child, at + 1, result, program, true);
+          runChild(node.child(), at + 1, result, program, true);
           if (scriptErrorPending(program)) return true;
           copyValue(*var, result);
         } else {
           int32_t v;
-          if (node.child->intDepth && !program.returned && tryInt(*node.child, v, program)) {
+          if (node.child() && node.child()->intDepth && !program.returned && tryInt(*node.child(), v, program)) {
             // An integer expression of reads and literals: stored without a value of its own.
-            program.cursor = node.child->end;
+            program.cursor = node.child()->end;
             var->setInteger(v);
             return true;
           }
           VariableStore temp;
-          runChild(node.child, at + 1, temp, program, true);
+          runChild(node.child(), at + 1, temp, program, true);
           var->move(temp);
         }
         return true;
@@ -618,11 +618,11 @@ bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
           return true;
         }
         if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
-            node.child->intDepth && !program.returned) {
+            node.child() && node.child()->intDepth && !program.returned) {
           // An integer added to or taken from an integer element.
           int32_t right;
-          if (tryInt(*node.child, right, program)) {
-            program.cursor = node.child->end;
+          if (tryInt(*node.child(), right, program)) {
+            program.cursor = node.child()->end;
             var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
                                                       : wrap(uint32_t(var->intValue) - uint32_t(right));
             if (valueWanted) result = *var;
@@ -630,7 +630,7 @@ bool InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
           }
         }
         VariableStore right;
-        runChild(node.child, at + 1, right, program, true);
+        runChild(node.child(), at + 1, right, program, true);
         if (scriptErrorPending(program)) return true;
         applyCompound(code, *var, right, program.errors);
         if (valueWanted) result = *var;

@@ -56,11 +56,10 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   ASSERT_NE(assign, nullptr);
   EXPECT_EQ(assign->kind, CodeNode::assign);
   EXPECT_EQ(assign->end, 7u);             // at the ";"
-  EXPECT_EQ(assign->afterStatement, 8u);  // past it
+  EXPECT_EQ(assign->afterStatement(), 8u);  // past it
   ASSERT_NE(code->nodeAt(3), nullptr);
   EXPECT_EQ(code->nodeAt(3)->kind, CodeNode::intLiteral);
-  ASSERT_NE(code->nodeAt(3)->op, nullptr);
-  EXPECT_EQ(code->nodeAt(3)->op->code, qzcode::plus);
+  EXPECT_EQ(code->nodeAt(3)->opCode(), qzcode::plus);
   const CodeNode* call = code->nodeAt(8);
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->kind, CodeNode::call);
@@ -75,7 +74,7 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   EXPECT_EQ(indexed->steps()->steps[0].start, 15u);
   EXPECT_EQ(indexed->steps()->steps[0].close, 16u);
   EXPECT_EQ(indexed->steps()->steps[0].node, code->nodeAt(15));
-  EXPECT_EQ(indexed->child, code->nodeAt(18));
+  EXPECT_EQ(indexed->child(), code->nodeAt(18));
   EXPECT_EQ(indexed->end, 22u);
   ASSERT_NE(code->nodeAt(15), nullptr);
   // strlen and getMidString take exactly their arguments and the ")": their end is known where
@@ -149,15 +148,14 @@ TEST(ScriptCode, NodesMadeWhenAskedForAreThoseCompilingGives) {
     EXPECT_EQ(n->token, p.tokenAt(c.at)) << c.at;
     EXPECT_EQ(n->afterPrimary, c.afterPrimary) << c.at;
     EXPECT_EQ(n->end, c.end) << c.at;
-    EXPECT_EQ(n->afterStatement, c.afterStatement) << c.at;
-    EXPECT_EQ(n->staticTail, c.staticTail) << c.at;
+    EXPECT_EQ(n->afterStatement(), c.afterStatement) << c.at;
+    EXPECT_EQ(n->staticTail(), c.staticTail) << c.at;
     EXPECT_FALSE(n->pure) << c.at;
     EXPECT_EQ(n->intDepth, 0) << c.at;
   }
-  ASSERT_NE(code->nodeAt(8)->op, nullptr);
-  EXPECT_EQ(code->nodeAt(8)->op->code, qzcode::plus);
-  EXPECT_EQ(code->nodeAt(8)->right, code->nodeAt(10));
-  EXPECT_EQ(code->nodeAt(4)->op, nullptr);
+  EXPECT_EQ(code->nodeAt(8)->opCode(), qzcode::plus);
+  EXPECT_EQ(code->nodeAt(8)->right(), code->nodeAt(10));
+  EXPECT_FALSE(code->nodeAt(4)->hasOp());
   EXPECT_EQ(code->nodeAt(12)->kind, CodeNode::paren);
   EXPECT_EQ(code->nodeAt(15), nullptr);
   expectOutcomes({
@@ -203,15 +201,15 @@ TEST(ScriptCode, CallParenthesesAndFunctionNamesMadeWhenAskedFor) {
     EXPECT_EQ(n->kind, c.kind) << c.at;
     EXPECT_EQ(n->start, c.at);
     EXPECT_EQ(n->token, p.tokenAt(c.at)) << c.at;
-    EXPECT_EQ(n->child, nullptr) << c.at;
+    EXPECT_EQ(n->child(), nullptr) << c.at;
     EXPECT_EQ(n->afterPrimary, c.afterPrimary) << c.at;
     EXPECT_EQ(n->end, c.end) << c.at;
-    EXPECT_EQ(n->afterStatement, c.afterStatement) << c.at;
-    EXPECT_TRUE(n->staticTail) << c.at;
+    EXPECT_EQ(n->afterStatement(), c.afterStatement) << c.at;
+    EXPECT_TRUE(n->staticTail()) << c.at;
     EXPECT_FALSE(n->pure) << c.at;
     EXPECT_EQ(n->intDepth, 0) << c.at;
-    EXPECT_EQ(n->op ? n->op->code : 0, c.op) << c.at;
-    EXPECT_EQ(n->right, c.right ? code->nodeAt(c.right) : nullptr) << c.at;
+    EXPECT_EQ(n->opCode(), c.op) << c.at;
+    EXPECT_EQ(n->right(), c.right ? code->nodeAt(c.right) : nullptr) << c.at;
     if (n->kind == CodeNode::call) EXPECT_EQ(n->boundCode, 0u) << c.at;
   }
   // The "function" of a definition: a built-in node without arguments or tail, made once.
@@ -224,12 +222,12 @@ TEST(ScriptCode, CallParenthesesAndFunctionNamesMadeWhenAskedFor) {
   EXPECT_EQ(definition->args(), nullptr);
   EXPECT_EQ(definition->loop(), nullptr);
   EXPECT_EQ(definition->loopCode, nullptr);
-  EXPECT_EQ(definition->child, nullptr);
-  EXPECT_EQ(definition->op, nullptr);
-  EXPECT_FALSE(definition->staticTail);
+  EXPECT_EQ(definition->child(), nullptr);
+  EXPECT_FALSE(definition->hasOp());
+  EXPECT_FALSE(definition->staticTail());
   EXPECT_EQ(definition->afterPrimary, CodeNode::kDynamic);
   EXPECT_EQ(definition->end, CodeNode::kDynamic);
-  EXPECT_EQ(definition->afterStatement, CodeNode::kDynamic);
+  EXPECT_EQ(definition->afterStatement(), CodeNode::kDynamic);
   // Statements that stand on those tokens give what they gave when every node was compiled.
   expectOutcomes({
       {u"$r = 2 + function g() { }; $r = 3;",
@@ -248,6 +246,72 @@ TEST(ScriptCode, CallParenthesesAndFunctionNamesMadeWhenAskedFor) {
       {u"$r = function g() { };",
        u"null | 98012902: misplaced or missing left parenthesis where token 'g' found for function() "
        u"(source: ...$r = function  [[[ g ]]] () { };...) | "},
+  });
+}
+
+// A compiled node finds its operand and right operand in the array of nodes: a token whose node is
+// otherwise made when asked for ("return;", "if (...) ;", "! ,") gets its node there when a compiled
+// node links to it, and the loops, arguments and index steps found while compiling point to the
+// nodes where they finally lie, each the one nodeAt gives for its token.
+TEST(ScriptCode, LinkedNodesAndTheStructuresThatHoldNodesAgreeWithNodeAt) {
+  const char16_t* text =
+      u"function step() { if ($n > 2) return; $n++; if ($n == 2) ; return; }\n"
+      u"for ($i = 0; $i < 5; $i++) { step(); $a[$i + 1] = strlen(\"ab\") + $i; while ($i > 9) ; }\n"
+      u"$r = $n * 10 + $a[5]; $q = ! ,;";
+  QZProgramStore p;
+  p.tokenize(StrStoreW(text), QZProgramStore::buildFunctionTable);
+  auto code = ScriptCode::compile(p);
+  const auto sameAsNodeAt = [&](const CodeNode* n) {
+    if (n) EXPECT_EQ(n, code->nodeAt(n->start)) << n->start;
+  };
+  size_t returns = 0, emptyBodies = 0, loops = 0, argumentLists = 0, indexSteps = 0;
+  for (uint32_t i = 0; i < p.tokenCount; ++i) {
+    const CodeNode* n = code->nodeAt(i);
+    ASSERT_NE(n, nullptr) << i;
+    sameAsNodeAt(n->child());
+    sameAsNodeAt(n->right());
+    if (n->kind == CodeNode::returnValue) {
+      ASSERT_NE(n->child(), nullptr) << i;
+      EXPECT_EQ(n->child()->start, i + 1);
+      EXPECT_EQ(n->child()->kind, CodeNode::empty);
+      ++returns;
+    }
+    if (n->kind == CodeNode::builtin && n->token->code == qzcode::kwIf && n->right() &&
+        n->right()->kind == CodeNode::empty)
+      ++emptyBodies;
+    if (const LoopParts* l = n->loop()) {
+      for (const CodeNode* part : {l->init, l->test, l->step, l->body}) sameAsNodeAt(part);
+      ++loops;
+    }
+    if (const ArgumentList* a = n->args()) {
+      for (const ArgumentList::Argument& item : a->items) EXPECT_EQ(item.node, code->nodeAt(item.start));
+      ++argumentLists;
+    }
+    if (n->kind == CodeNode::indexed && n->steps()) {
+      for (const IndexStep& step : n->steps()->steps)
+        if (step.node) EXPECT_EQ(step.node, code->nodeAt(step.start));
+      ++indexSteps;
+    }
+  }
+  EXPECT_EQ(returns, 2u);
+  EXPECT_EQ(emptyBodies, 1u);
+  EXPECT_EQ(loops, 2u);
+  EXPECT_GE(argumentLists, 1u);
+  EXPECT_EQ(indexSteps, 2u);
+  // The "!" before ",": its operand is the bad token's node, which running it reports.
+  const CodeNode* bang = code->nodeAt(p.tokenCount - 3);
+  ASSERT_NE(bang, nullptr);
+  EXPECT_EQ(bang->kind, CodeNode::logicalNot);
+  ASSERT_NE(bang->child(), nullptr);
+  EXPECT_EQ(bang->child()->kind, CodeNode::badToken);
+  // The same shapes run as they did when those nodes were made when asked for.
+  expectOutcomes({
+      {u"for ($i = 0; $i < 5; $i++) { $a[$i + 1] = strlen(\"ab\") + $i; if ($i == 2) ; while ($i > 9) ; }"
+       u" $r = $i * 10 + $a[5]; if ($r > 0) return; $r = 0;",
+       u"80 | (no error text) | "},
+      {u"$r = 1; $q = ! ,; $r = 2;",
+       u"1 | 2012051801: bad token ',' where expression or function expected (source: ...$r = 1; $q = !  [[[ , ]]] ;"
+       u" $r = 2;...) | "},
   });
 }
 
