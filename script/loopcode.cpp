@@ -29,9 +29,11 @@ constexpr uint32_t kMaxConstructDepth = 64;
 // Step and fallback indexes, and the nesting depths past a statement's own, are held in 16 and 8
 // bits (a step and a fallback: see LoopCode::Step and Fallback).
 static_assert(kMaxSteps + 1 <= UINT16_MAX && kMaxConstructDepth + 8 <= UINT8_MAX);
-// A statement's fallbacks are no more than its steps (each has one at least): the steps' place
-// after them, in bytes, is held in 16 bits (LoopCode::stepsAt).
-static_assert(sizeof(LoopCode) + (kMaxSteps + 1) * sizeof(LoopCode::Fallback) <= UINT16_MAX);
+// A statement's fallbacks, and its chains, are no more than its steps (each fallback has one at
+// least, and a chain one fallback): the steps' place after them, in bytes, is held in 16 bits
+// (LoopCode::stepsAt).
+static_assert(sizeof(LoopCode) + (kMaxSteps + 1) * (sizeof(LoopCode::Fallback) + sizeof(LoopCode::Chain)) <=
+              UINT16_MAX);
 
 // The exception tags of the general way (see the statement runners).
 constexpr char16_t kWhileTag[] = u"2011041271: ";
@@ -742,10 +744,10 @@ std::unique_ptr<LoopCode> LoopCode::make(Parts&& parts) {
                 std::is_trivially_copyable_v<ArrayKeyProbe> &&
                 std::is_trivially_destructible_v<ArrayKeyProbe> &&
                 std::is_trivially_destructible_v<LoopCode>);
-  static_assert(sizeof(Step) == 32 && sizeof(Fallback) == 16 && sizeof(LoopCode) == 16);
-  static_assert(sizeof(LoopCode) % alignof(Fallback) == 0 && sizeof(Fallback) % alignof(Step) == 0 &&
-                sizeof(Step) % alignof(ArrayKeyProbe) == 0 && sizeof(ArrayKeyProbe) % alignof(Chain) == 0 &&
-                sizeof(Chain) % alignof(Level) == 0 && alignof(LoopCode) >= alignof(Step) &&
+  static_assert(sizeof(Step) == 32 && sizeof(Fallback) == 16 && sizeof(LoopCode) == 8);
+  static_assert(sizeof(LoopCode) % alignof(Fallback) == 0 && sizeof(Fallback) % alignof(Chain) == 0 &&
+                sizeof(Chain) % alignof(Step) == 0 && sizeof(Step) % alignof(ArrayKeyProbe) == 0 &&
+                sizeof(ArrayKeyProbe) % alignof(Level) == 0 && alignof(LoopCode) >= alignof(Step) &&
                 alignof(LoopCode) >= alignof(ArrayKeyProbe) && alignof(LoopCode) >= alignof(Level));
   // The levels every function body whose statements all stand in it directly has: kept once for
   // them all, as a program of many small functions keeps a code for each.
@@ -760,31 +762,32 @@ std::unique_ptr<LoopCode> LoopCode::make(Parts&& parts) {
     parts.chains.clear();
     parts.levels.clear();
   }
-  const size_t bytes = sizeof(LoopCode) + parts.fallbacks.size() * sizeof(Fallback) +
-                       parts.steps.size() * sizeof(Step) + parts.probes.size() * sizeof(ArrayKeyProbe) +
-                       parts.chains.size() * sizeof(Chain) + parts.levels.size() * sizeof(Level);
-  void* block = ::operator new(bytes);
+  const size_t stepsAt = sizeof(LoopCode) + parts.fallbacks.size() * sizeof(Fallback) +
+                         parts.chains.size() * sizeof(Chain);
+  const size_t probesAt = stepsAt + parts.steps.size() * sizeof(Step);
+  const size_t levelsAt = probesAt + parts.probes.size() * sizeof(ArrayKeyProbe);
+  void* block = ::operator new(levelsAt + parts.levels.size() * sizeof(Level));
   std::unique_ptr<LoopCode> code(new (block) LoopCode());
   code->after = parts.after;
-  code->stepsAt = static_cast<uint16_t>(sizeof(LoopCode) + parts.fallbacks.size() * sizeof(Fallback));
-  code->stepCount = static_cast<uint16_t>(parts.steps.size());
-  code->probeCount = static_cast<uint16_t>(parts.probes.size());
-  code->chainCount = static_cast<uint16_t>(parts.chains.size());
-  code->maxDepth = static_cast<uint16_t>(parts.maxDepth);
+  code->stepsAt = static_cast<uint16_t>(stepsAt);
+  code->maxDepth = static_cast<uint8_t>(parts.maxDepth);
   code->bodyLevels = bodyLevels;
-  auto* at = static_cast<unsigned char*>(block) + sizeof(LoopCode);
-  const auto place = [&at](const auto& from) {
+  auto* const start = static_cast<unsigned char*>(block);
+  const auto place = [](unsigned char* at, const auto& from) {
     using T = typename std::remove_reference_t<decltype(from)>::value_type;
-    auto* items = reinterpret_cast<T*>(at);
     if (!from.empty()) std::memcpy(at, from.data(), from.size() * sizeof(T));
-    at += from.size() * sizeof(T);
-    return items;
+    return reinterpret_cast<T*>(at);
   };
-  place(parts.fallbacks);
-  Step* steps = place(parts.steps);
-  const ArrayKeyProbe* probes = place(parts.probes);
-  place(parts.chains);
-  place(parts.levels);
+  place(start + sizeof(LoopCode), parts.fallbacks);
+  auto* chains = reinterpret_cast<Chain*>(start + stepsAt);
+  for (size_t i = 0; i < parts.chains.size(); ++i) {
+    const Chain& c = parts.chains[i];
+    const Chain placed{static_cast<uint32_t>(levelsAt + c.first * sizeof(Level)), c.count};
+    std::memcpy(chains - 1 - i, &placed, sizeof(Chain));
+  }
+  Step* steps = place(start + stepsAt, parts.steps);
+  const ArrayKeyProbe* probes = place(start + probesAt, parts.probes);
+  place(start + levelsAt, parts.levels);
   // The key steps' prepared keys, by their places in the block.
   for (Step* s = steps; s != steps + parts.steps.size(); ++s)
     if (s->op == key) s->p2 = probes + s->c;
@@ -796,11 +799,9 @@ const LoopCode::Level* LoopCode::levelsOf(const Fallback& f, uint32_t& count) co
     count = kBodyChain.count;
     return kBodyLevels;
   }
-  const auto* probes = reinterpret_cast<const ArrayKeyProbe*>(steps() + stepCount);
-  const auto* chains = reinterpret_cast<const Chain*>(probes + probeCount);
-  const auto* levels = reinterpret_cast<const Level*>(chains + chainCount);
-  count = chains[f.chain].count;
-  return levels + chains[f.chain].first;
+  const Chain& chain = reinterpret_cast<const Chain*>(steps())[-1 - static_cast<ptrdiff_t>(f.chain)];
+  count = chain.count;
+  return reinterpret_cast<const Level*>(reinterpret_cast<const char*>(this) + chain.first);
 }
 
 std::unique_ptr<LoopCode> LoopCode::finish(Parts&& parts, uint32_t after) {
@@ -817,7 +818,8 @@ std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, c
   Parts code;
   Compiler compiler(program, code);
   uint32_t after = 0;
-  if (!compiler.functionBody(block, after) || code.stackCells > kMaxCells) return nullptr;
+  if (!compiler.functionBody(block, after) || code.stackCells > kMaxCells || code.maxDepth > UINT8_MAX)
+    return nullptr;
   return finish(std::move(code), after);
 }
 std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
@@ -825,7 +827,8 @@ std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const
   Parts code;
   Compiler compiler(program, code);
   uint32_t after = 0;
-  if (!compiler.construct(node, 0, {}, after) || code.stackCells > kMaxCells) return nullptr;
+  if (!compiler.construct(node, 0, {}, after) || code.stackCells > kMaxCells || code.maxDepth > UINT8_MAX)
+    return nullptr;
   return finish(std::move(code), after);
 }
 

@@ -113,7 +113,8 @@ struct alignas(8) LoopCode {
     int32_t code;          // frame: the keyword whose built-in frame it is
     const char16_t* tag;   // tagged
   };
-  // The levels of one or more fallbacks side by side: count levels from first.
+  // The levels of one or more fallbacks side by side: count levels from first (in Parts, an index in
+  // levels; in a code, a place in its block, in bytes from the code's start).
   struct Chain {
     uint32_t first;
     uint32_t count;
@@ -141,9 +142,10 @@ struct alignas(8) LoopCode {
     uint32_t after = 0;
   };
 
-  // The code's lists lie in its block after it, in this order: fallbacks, steps, the prepared keys
-  // of the key steps (their p2), the chains and the levels. A function body's code whose levels
-  // are those every such body has keeps neither chains nor levels (bodyLevels).
+  // The code's lists lie in its block after it, in this order: fallbacks, chains (the last first,
+  // so that chain i lies i + 1 places before the steps), steps, the prepared keys of the key steps
+  // (their p2) and levels. A function body's code whose levels are those every such body has keeps
+  // neither chains nor levels (bodyLevels).
   const Fallback* fallbacks() const { return reinterpret_cast<const Fallback*>(this + 1); }
   const Step* steps() const {
     return reinterpret_cast<const Step*>(reinterpret_cast<const char*>(this) + stepsAt);
@@ -153,14 +155,11 @@ struct alignas(8) LoopCode {
 
   // Where the cursor stands after the statement.
   uint32_t after = 0;
-  // The steps' place in the block, in bytes from the code's start (after the fallbacks): the steps
-  // are found with one addition when the code starts to run (every call of a function body).
+  // The steps' place in the block, in bytes from the code's start: the steps are found with one
+  // addition when the code starts to run (every call of a function body).
   uint16_t stepsAt = 0;
-  uint16_t stepCount = 0;
-  uint16_t probeCount = 0;
-  uint16_t chainCount = 0;
   // The deepest nesting the general way reaches inside the statement, past its own level.
-  uint16_t maxDepth = 0;
+  uint8_t maxDepth = 0;
   bool bodyLevels = false;
 
   LoopCode(const LoopCode&) = delete;
