@@ -101,13 +101,16 @@ TEST(LoopCode, GivesWhatTheGeneralWayGives) {
       {u"$rec[0][\"k\"] = 1; $rec[1] = 5; $r = 0; for ($i = 0; $i < 3; $i++) { if ($rec[$i][\"k\"] == 1) { $r++; } }"},
       // Keys read by statements that turn out to run the general way (a text added), between
       // keys read by the integer form: each read finds its own key's field.
-      {u"for ($i = 0; $i < 3; $i++) { $rec[$i][\"a\"] = $i; $rec[$i][\"b\"] = 10 * $i; $rec[$i][\"c\"] = 100; }"
-       u"$r = 0; for ($i = 0; $i < 3; $i++) { $t = $rec[$i][\"b\"] + \"x\"; $r += $rec[$i][\"a\"];"
-       u"  if ($rec[$i][\"c\"] + \"\" == \"100\") { $r += 1000; } $r += $rec[$i][\"c\"] * 7; $r += $rec[$i][\"b\"]; }"},
+      {u"for ($i = 0; $i < 3; $i++) {"
+       u"  $rec[$i][\"a\"] = $i; $rec[$i][\"b\"] = 10 * $i; $rec[$i][\"c\"] = 100; }"
+       u"$r = 0; for ($i = 0; $i < 3; $i++) { $w = $rec[$i][\"b\"] + \"x\"; $r += $rec[$i][\"a\"];"
+       u"  if ($rec[$i][\"c\"] + \"\" == \"100\") { $r += 1000; }"
+       u"  $r += $rec[$i][\"c\"] * 7; $r += $rec[$i][\"b\"]; }"},
       // "$a[$i] = $v" whose checks fail after its value was read: a value turned into a text, a
       // negative index, an array turned into a number.
-      {u"$a[0] = 0; $r = 0; for ($i = -1; $i < 6; $i++) { $v = $i * 3; if ($i == 2) { $v = \"t\"; } $j = $i;"
-       u"  $a[$j] = $v; if ($i == 4) { $a = 7; } $r += $j; }"},
+      {u"$a[0] = 0; for ($i = 0; $i < 6; $i++) { $v = $i * 3; if ($i == 2) { $v = \"t\"; } $j = $i;"
+       u"  $a[$j] = $v; $r[$i] = $a[$j]; if ($i == 4) { $a = 7; } } $r[9] = $a;"},
+      {u"$a[0] = 0; $r = 0; for ($i = 0; $i < 6; $i++) { $j = 3 - $i; $v = $i; $a[$j] = $v; $r += $a[$j]; }"},
       // A literal assigned and added to a variable that turned into a float, a text and an array.
       {u"$r = 0; $s = 0; for ($i = 0; $i < 6; $i++) { $r += 5; $s = 3; $s -= 2; if ($i == 1) { $r = 2.5; }"
        u"  if ($i == 3) { $r = \"4\"; } if ($i == 4) { $s[0] = 1; } } $q[0] = $r; $q[1] = $s; $r = $q;"},
