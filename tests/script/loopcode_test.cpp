@@ -275,19 +275,6 @@ TEST(LoopCode, TextLoopsGiveWhatTheGeneralWayGives) {
   for (const Case& c : cases) expectSameBothWays(c);
 }
 
-TEST(LoopCode, TextLoopsRunFromTheirIntegerForm) {
-  // Not vacuous: a loop of strlen, getMidString and a comparison with a literal gets an integer form.
-  FakeScriptJob job;
-  TemporaryProgram t(&job.scriptErrors);
-  t.store.tokenize(StrStoreW(u"for ($i = 0; $i < strlen($s); $i++) { $c = getMidString($s, $i, 1); if ($c == \"e\") { $n++; } }"), 0);
-  job.interpreter.runStatements(job.eventResult, t.store, 0);
-  ASSERT_TRUE(t.store.compiled);
-  const CodeNode* loop = t.store.compiled->nodeAt(0);
-  ASSERT_NE(loop, nullptr);
-  EXPECT_TRUE(loop->loopCodeTried);
-  EXPECT_NE(loop->loopCode, nullptr);
-}
-
 TEST(LoopCode, ACalledFunctionsBodyRunsFromItsIntegerForm) {
   FakeScriptJob job;
   ASSERT_TRUE(job.loadText(u"function one() { $n++; }\nfunction main() { $n = 0; for ($i = 0; $i < 3; $i++) { one(); } }"));
@@ -304,18 +291,27 @@ TEST(LoopCode, ACalledFunctionsBodyRunsFromItsIntegerForm) {
   EXPECT_NE(body->loopCode, nullptr);
 }
 
-TEST(LoopCode, LoopsOfIntegersRunFromTheirIntegerForm) {
-  // Not vacuous: the loops above do get an integer form.
-  FakeScriptJob job;
-  TemporaryProgram t(&job.scriptErrors);
-  t.store.tokenize(StrStoreW(u"for ($i = 0; $i < 3; $i++) { $a[$i] = $i; while ($a[$i] > 0) { $a[$i]--; } }"), 0);
-  job.interpreter.runStatements(job.eventResult, t.store, 0);
-  EXPECT_FALSE(job.scriptErrors.isSet);
-  ASSERT_TRUE(t.store.compiled);
-  const CodeNode* loop = t.store.compiled->nodeAt(0);
-  ASSERT_NE(loop, nullptr);
-  EXPECT_TRUE(loop->loopCodeTried);
-  EXPECT_NE(loop->loopCode, nullptr);
+TEST(LoopCode, LoopsOfIntegersAndTextsRunFromTheirIntegerForm) {
+  // Not vacuous: the loops above do get an integer form, the text loops (strlen, getMidString, a
+  // comparison with a literal) too.
+  const char16_t* const programs[] = {
+      u"for ($i = 0; $i < 3; $i++) { $a[$i] = $i; while ($a[$i] > 0) { $a[$i]--; } }",
+      u"$s = \"abe\"; for ($i = 0; $i < strlen($s); $i++) { $c = getMidString($s, $i, 1); if ($c == \"e\") { $n++; } }",
+  };
+  for (const char16_t* program : programs) {
+    FakeScriptJob job;
+    TemporaryProgram t(&job.scriptErrors);
+    t.store.tokenize(StrStoreW(program), 0);
+    job.interpreter.runStatements(job.eventResult, t.store, 0);
+    EXPECT_FALSE(job.scriptErrors.isSet);
+    ASSERT_TRUE(t.store.compiled);
+    const CodeNode* loop = t.store.compiled->nodeAt(0);
+    ASSERT_NE(loop, nullptr);
+    const CodeNode* statement = loop->kind == CodeNode::builtin ? loop : t.store.compiled->nodeAt(loop->afterStatement);
+    ASSERT_NE(statement, nullptr);
+    EXPECT_TRUE(statement->loopCodeTried) << narrow(program);
+    EXPECT_NE(statement->loopCode, nullptr) << narrow(program);
+  }
 }
 
 }  // namespace
