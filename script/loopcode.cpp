@@ -26,6 +26,14 @@ constexpr size_t kMaxSteps = 2048;
 constexpr uint32_t kMaxExpressionDepth = 24;
 constexpr uint32_t kMaxCells = 16;
 constexpr uint32_t kMaxConstructDepth = 64;
+// Step and fallback indexes, and the nesting depths past a statement's own, are held in 16 and 8
+// bits (a step and a fallback: see LoopCode::Step and Fallback).
+static_assert(kMaxSteps + 1 <= UINT16_MAX && kMaxConstructDepth + 8 <= UINT8_MAX);
+// A statement's fallbacks, and its chains, are no more than its steps (each fallback has one at
+// least, and a chain one fallback): the steps' place after them, in bytes, is held in 16 bits
+// (LoopCode::stepsAt).
+static_assert(sizeof(LoopCode) + (kMaxSteps + 1) * (sizeof(LoopCode::Fallback) + sizeof(LoopCode::Chain)) <=
+              UINT16_MAX);
 
 // The exception tags of the general way (see the statement runners).
 constexpr char16_t kWhileTag[] = u"2011041271: ";
@@ -34,9 +42,10 @@ constexpr char16_t kNodeTag[] = u"2012051807: ";
 constexpr char16_t kBlockTag[] = u"2012051810: ";
 // The levels the general way opens around the statements of a function's body (executeBlockAt,
 // the block statement and the block's own loop). Only read once made.
-LoopCode::Level kBodyLevels[] = {{LoopCode::Level::tagged, 0, kBlockTag},
-                                 {LoopCode::Level::tagged, 0, kNodeTag},
-                                 {LoopCode::Level::tagged, 0, kBlockTag}};
+const LoopCode::Level kBodyLevels[] = {{LoopCode::Level::tagged, 0, kBlockTag},
+                                       {LoopCode::Level::tagged, 0, kNodeTag},
+                                       {LoopCode::Level::tagged, 0, kBlockTag}};
+const LoopCode::Chain kBodyChain = {0, static_cast<uint32_t>(std::size(kBodyLevels))};
 
 bool isIntegerOperator(int32_t code) {
   switch (code) {
@@ -97,7 +106,7 @@ class Compiler {
     s.sub = sub;
     s.a = a;
     s.p1 = p1;
-    s.fallback = current_;
+    s.fallback = static_cast<uint16_t>(current_);
     code_.steps.push_back(s);
     return true;
   }
@@ -112,20 +121,20 @@ class Compiler {
     LoopCode::Fallback f{};
     f.node = &node;
     f.condition = condition;
-    f.depth = depth;
-    f.levelCount = static_cast<uint32_t>(chain.size());
+    f.depth = static_cast<uint8_t>(depth);
     // Statements side by side have the same chain (a loop body of many calls): it is kept once.
+    // The last chain is the one of the fallback before.
     const auto sameLevel = [](const Level& a, const Level& b) {
       return a.kind == b.kind && a.code == b.code && a.tag == b.tag;
     };
-    const LoopCode::Fallback* before = code_.fallbacks.empty() ? nullptr : &code_.fallbacks.back();
-    if (before && before->levelCount == chain.size() &&
-        std::equal(chain.begin(), chain.end(), code_.levels.begin() + before->firstLevel, sameLevel)) {
-      f.firstLevel = before->firstLevel;
-    } else {
-      f.firstLevel = static_cast<uint32_t>(code_.levels.size());
+    const LoopCode::Chain* before = code_.chains.empty() ? nullptr : &code_.chains.back();
+    if (!before || before->count != chain.size() ||
+        !std::equal(chain.begin(), chain.end(), code_.levels.begin() + before->first, sameLevel)) {
+      code_.chains.push_back(
+          {static_cast<uint32_t>(code_.levels.size()), static_cast<uint32_t>(chain.size())});
       code_.levels.insert(code_.levels.end(), chain.begin(), chain.end());
     }
+    f.chain = static_cast<uint16_t>(code_.chains.size() - 1);
     code_.fallbacks.push_back(f);
     current_ = static_cast<int32_t>(code_.fallbacks.size() - 1);
     return current_;
@@ -251,7 +260,8 @@ class Compiler {
       const IndexStep& step = n.steps()->steps[i];
       if (step.text) {
         if (!emit(LoopCode::key, 0, step.text)) return false;
-        code_.steps.back().p2 = &code_.keyProbes.emplace_front(step.text->text.view());
+        code_.steps.back().c = static_cast<int32_t>(code_.probes.size());
+        code_.probes.emplace_back(step.text->text.view());
       } else if (step.kind == IndexStep::index && step.node) {
         const size_t indexStart = code_.steps.size();
         if (!expression(*step.node, level + 1)) return false;
@@ -283,22 +293,37 @@ class Compiler {
       note(depth + 4);
       const int32_t f = fallback(n, false, depth, chain);
       if (!emit(LoopCode::call)) return false;
-      code_.fallbacks[f].resume = here();
+      code_.fallbacks[f].resume = static_cast<uint16_t>(here());
       return true;
     }
     if (n.kind != CodeNode::assign && n.kind != CodeNode::variable && n.kind != CodeNode::indexed) return false;
     note(depth + 4);
     const int32_t f = fallback(n, false, depth, chain);
-    const size_t mark = code_.steps.size();
+    const size_t mark = code_.steps.size(), probesMark = code_.probes.size();
     const uint32_t cellsBefore = cells_;
     if (!integerLeaf(n)) {
       // Not of an integer form: always the general way.
       code_.steps.resize(mark);
+      code_.probes.erase(code_.probes.begin() + static_cast<std::ptrdiff_t>(probesMark), code_.probes.end());
       cells_ = cellsBefore;
       if (!emit(LoopCode::general)) return false;
     }
-    code_.fallbacks[f].resume = here();
+    code_.fallbacks[f].resume = static_cast<uint16_t>(here());
     return true;
+  }
+
+  // "$name = value" (n's child) into the variable of n's slot; a literal assigned is one step.
+  bool assignment(const CodeNode& n) {
+    const size_t valueStart = code_.steps.size();
+    if (!expression(*n.child())) return false;
+    pop();
+    if (code_.steps.size() == valueStart + 1 && code_.steps.back().op == LoopCode::lit) {
+      Step& s = code_.steps.back();
+      s.op = LoopCode::setVarLit;
+      s.p1 = n.slot;
+      return true;
+    }
+    return emit(LoopCode::setVar, 0, n.slot);
   }
 
   bool integerLeaf(const CodeNode& n) {
@@ -308,9 +333,7 @@ class Compiler {
       case CodeNode::assign:
         if (!n.child() || n.child()->end != n.end) return false;
         if (n.child()->kind == CodeNode::builtin) return pieceAssignment(*n.child(), n.slot);
-        if (!expression(*n.child())) return false;
-        pop();
-        return emit(LoopCode::setVar, 0, n.slot);
+        return assignment(n);
       case CodeNode::variable:
         switch (n.variableOp()) {
           case CodeNode::opStep:
@@ -326,14 +349,23 @@ class Compiler {
               named(n);
               return pieceAssignment(*n.child(), n.slot);
             }
-            if (!n.child() || n.child()->end != n.end || !expression(*n.child())) return false;
+            if (!n.child() || n.child()->end != n.end) return false;
+            if (n.variableOp() == CodeNode::opAssign) return assignment(n);
+            if (!expression(*n.child())) return false;
             pop();
-            if (n.variableOp() == CodeNode::opAssign) return emit(LoopCode::setVar, 0, n.slot);
             const uint8_t add = opCode == qzcode::addAssign ? 1 : 0;
             if (code_.steps.size() == valueStart + 1 && code_.steps.back().op == LoopCode::var) {
               Step& s = code_.steps.back();
               s.op = LoopCode::addVarVar;
               s.p2 = s.p1;
+              s.p1 = n.slot;
+              s.sub = add;
+              return true;
+            }
+            if (code_.steps.size() == valueStart + 1 && code_.steps.back().op == LoopCode::lit) {
+              // "$n += 5": the literal taken in place.
+              Step& s = code_.steps.back();
+              s.op = LoopCode::addVarLit;
               s.p1 = n.slot;
               s.sub = add;
               return true;
@@ -362,20 +394,20 @@ class Compiler {
             if (code_.steps.size() == start + 3 && code_.steps[start].op == LoopCode::ref &&
                 code_.steps[start + 1].op == LoopCode::var &&
                 (code_.steps[start + 2].op == LoopCode::var || code_.steps[start + 2].op == LoopCode::lit)) {
-              // "$a[$i] = $v" and "$a[$i] = 0": one step. (Not "$a[$k][$i] = $v", whose first step
-              // is already the element of $a at $k.)
-              const Step& value = code_.steps[start + 2];
-              Step s = code_.steps[start];
+              // "$a[$i] = $v" and "$a[$i] = 0": one step (the first keeps the var step of $v after
+              // it). (Not "$a[$k][$i] = $v", whose first step is already the element of $a at $k.)
+              const Step value = code_.steps[start + 2];
+              Step& s = code_.steps[start];
               s.p2 = code_.steps[start + 1].p1;
               if (value.op == LoopCode::var) {
                 s.op = LoopCode::setElemVarVar;
-                s.p3 = value.p1;
+                code_.steps[start + 1] = value;
+                code_.steps.resize(start + 2);
               } else {
                 s.op = LoopCode::setElemVarLit;
                 s.c = value.a;
+                code_.steps.resize(start + 1);
               }
-              code_.steps.resize(start);
-              code_.steps.push_back(s);
               return true;
             }
             return emit(LoopCode::setIndex);
@@ -405,7 +437,7 @@ class Compiler {
     note(depth + 3);
     f = fallback(test, true, depth, chain);
     code_.fallbacks[f].when = when;
-    const size_t mark = code_.steps.size();
+    const size_t mark = code_.steps.size(), probesMark = code_.probes.size();
     if (textComparison(test)) {
       // compareVarText, emitted whole.
     } else if (expression(test)) {
@@ -432,11 +464,12 @@ class Compiler {
       }
     } else {
       code_.steps.resize(mark);
+      code_.probes.erase(code_.probes.begin() + static_cast<std::ptrdiff_t>(probesMark), code_.probes.end());
       cells_ = 0;
       if (!emit(LoopCode::general)) return false;
     }
     code_.steps.back().b = when ? 1 : 0;
-    code_.fallbacks[f].resume = here();
+    code_.fallbacks[f].resume = static_cast<uint16_t>(here());
     return true;
   }
   // A variable compared with a string literal ("$c == \"e\"", "$c != \"e\""), in parentheses or not.
@@ -458,7 +491,7 @@ class Compiler {
 
   // Sets where the jump of the condition with fallback f goes.
   void resolve(int32_t f, uint32_t target) {
-    code_.fallbacks[f].target = target;
+    code_.fallbacks[f].target = static_cast<uint16_t>(target);
     const uint32_t jumpStep = code_.fallbacks[f].resume - 1;
     if (code_.steps[jumpStep].op != LoopCode::general) code_.steps[jumpStep].a = static_cast<int32_t>(target);
   }
@@ -474,16 +507,15 @@ class Compiler {
       default: return;
     }
     const int8_t delta = static_cast<int8_t>(step.sub);
-    const int32_t fallback = step.fallback;
+    const uint16_t fallback = step.fallback;
     const void* stepped = step.p1;
     step = test;
     step.op = test.op == LoopCode::compareVarLit ? LoopCode::stepCompareVarLit : LoopCode::stepCompareVarVar;
     step.delta = delta;
     step.fallback = fallback;
     // The step's and the comparison's name tokens have slots of their own: the step runs only
-    // where both remember the same variable.
+    // where both remember the same variable (the comparison's slot read from the step after).
     step.p1 = stepped;
-    step.p3 = test.p1;
   }
 
   // The statements of a plain block, whose statements run at depth inside chain.
@@ -686,9 +718,6 @@ void joinSteps(LoopCode::Parts& code) {
       st.delta = steps[i + 2].op == LoopCode::binaryVar ? 1 : 0;
       st.op = LoopCode::indexLoadComputed;
       i += 3;
-    } else if (st.op == LoopCode::lit && joinable(i, 2) && steps[i + 1].op == LoopCode::setVar) {
-      st.op = LoopCode::setVarLit;
-      i += 1;
     } else if (st.op == LoopCode::elemVar && joinable(i, 3) && steps[i + 1].op == LoopCode::var &&
                (steps[i + 2].op == LoopCode::index || steps[i + 2].op == LoopCode::indexLoad)) {
       st.op = steps[i + 2].op == LoopCode::index ? LoopCode::elemVarVar : LoopCode::loadElemVarVar;
@@ -711,41 +740,68 @@ void joinSteps(LoopCode::Parts& code) {
 std::unique_ptr<LoopCode> LoopCode::make(Parts&& parts) {
   static_assert(std::is_trivially_copyable_v<Step> && std::is_trivially_destructible_v<Step> &&
                 std::is_trivially_copyable_v<Fallback> && std::is_trivially_destructible_v<Fallback> &&
-                std::is_trivially_copyable_v<Level> && std::is_trivially_destructible_v<Level>);
-  static_assert(sizeof(LoopCode) % alignof(Step) == 0 && sizeof(Step) % alignof(Fallback) == 0 &&
-                sizeof(Fallback) % alignof(Level) == 0 && alignof(LoopCode) >= alignof(Step));
-  const size_t stepBytes = parts.steps.size() * sizeof(Step);
-  const size_t fallbackBytes = parts.fallbacks.size() * sizeof(Fallback);
+                std::is_trivially_copyable_v<Level> && std::is_trivially_destructible_v<Level> &&
+                std::is_trivially_copyable_v<ArrayKeyProbe> &&
+                std::is_trivially_destructible_v<ArrayKeyProbe> &&
+                std::is_trivially_destructible_v<LoopCode>);
+  static_assert(sizeof(Step) == 32 && sizeof(Fallback) == 16 && sizeof(LoopCode) == 8);
+  static_assert(sizeof(LoopCode) % alignof(Fallback) == 0 && sizeof(Fallback) % alignof(Chain) == 0 &&
+                sizeof(Chain) % alignof(Step) == 0 && sizeof(Step) % alignof(ArrayKeyProbe) == 0 &&
+                sizeof(ArrayKeyProbe) % alignof(Level) == 0 && alignof(LoopCode) >= alignof(Step) &&
+                alignof(LoopCode) >= alignof(ArrayKeyProbe) && alignof(LoopCode) >= alignof(Level));
   // The levels every function body whose statements all stand in it directly has: kept once for
   // them all, as a program of many small functions keeps a code for each.
-  const bool bodyLevels = std::equal(parts.levels.begin(), parts.levels.end(), std::begin(kBodyLevels),
-                                     std::end(kBodyLevels), [](const Level& a, const Level& b) {
-                                       return a.kind == b.kind && a.code == b.code && a.tag == b.tag;
-                                     });
-  const size_t levelBytes = bodyLevels ? 0 : parts.levels.size() * sizeof(Level);
-  void* block = ::operator new(sizeof(LoopCode) + stepBytes + fallbackBytes + levelBytes);
-  std::unique_ptr<LoopCode> code(new (block) LoopCode());
-  auto* at = static_cast<unsigned char*>(block) + sizeof(LoopCode);
-  const auto place = [&at](auto& list, const auto& from, size_t bytes) {
-    using T = std::remove_reference_t<decltype(*list.items)>;
-    if (!from.empty()) std::memcpy(at, from.data(), bytes);
-    list.items = reinterpret_cast<T*>(at);
-    list.count = static_cast<uint32_t>(from.size());
-    at += bytes;
+  const auto sameLevel = [](const Level& a, const Level& b) {
+    return a.kind == b.kind && a.code == b.code && a.tag == b.tag;
   };
-  place(code->steps, parts.steps, stepBytes);
-  place(code->fallbacks, parts.fallbacks, fallbackBytes);
+  const bool bodyLevels = parts.chains.size() == 1 && parts.chains[0].first == kBodyChain.first &&
+                          parts.chains[0].count == kBodyChain.count &&
+                          std::equal(parts.levels.begin(), parts.levels.end(), std::begin(kBodyLevels),
+                                     std::end(kBodyLevels), sameLevel);
   if (bodyLevels) {
-    code->levels.items = kBodyLevels;
-    code->levels.count = static_cast<uint32_t>(std::size(kBodyLevels));
-  } else {
-    place(code->levels, parts.levels, levelBytes);
+    parts.chains.clear();
+    parts.levels.clear();
   }
-  code->keyProbes = std::move(parts.keyProbes);
-  code->maxDepth = parts.maxDepth;
-  code->stackCells = parts.stackCells;
+  const size_t stepsAt = sizeof(LoopCode) + parts.fallbacks.size() * sizeof(Fallback) +
+                         parts.chains.size() * sizeof(Chain);
+  const size_t probesAt = stepsAt + parts.steps.size() * sizeof(Step);
+  const size_t levelsAt = probesAt + parts.probes.size() * sizeof(ArrayKeyProbe);
+  void* block = ::operator new(levelsAt + parts.levels.size() * sizeof(Level));
+  std::unique_ptr<LoopCode> code(new (block) LoopCode());
   code->after = parts.after;
+  code->stepsAt = static_cast<uint16_t>(stepsAt);
+  code->maxDepth = static_cast<uint8_t>(parts.maxDepth);
+  code->bodyLevels = bodyLevels;
+  auto* const start = static_cast<unsigned char*>(block);
+  const auto place = [](unsigned char* at, const auto& from) {
+    using T = typename std::remove_reference_t<decltype(from)>::value_type;
+    if (!from.empty()) std::memcpy(at, from.data(), from.size() * sizeof(T));
+    return reinterpret_cast<T*>(at);
+  };
+  place(start + sizeof(LoopCode), parts.fallbacks);
+  auto* chains = reinterpret_cast<Chain*>(start + stepsAt);
+  for (size_t i = 0; i < parts.chains.size(); ++i) {
+    const Chain& c = parts.chains[i];
+    const Chain placed{static_cast<uint32_t>(levelsAt + c.first * sizeof(Level)), c.count};
+    std::memcpy(chains - 1 - i, &placed, sizeof(Chain));
+  }
+  Step* steps = place(start + stepsAt, parts.steps);
+  const ArrayKeyProbe* probes = place(start + probesAt, parts.probes);
+  place(start + levelsAt, parts.levels);
+  // The key steps' prepared keys, by their places in the block.
+  for (Step* s = steps; s != steps + parts.steps.size(); ++s)
+    if (s->op == key) s->p2 = probes + s->c;
   return code;
+}
+
+const LoopCode::Level* LoopCode::levelsOf(const Fallback& f, uint32_t& count) const {
+  if (bodyLevels) {
+    count = kBodyChain.count;
+    return kBodyLevels;
+  }
+  const Chain& chain = reinterpret_cast<const Chain*>(steps())[-1 - static_cast<ptrdiff_t>(f.chain)];
+  count = chain.count;
+  return reinterpret_cast<const Level*>(reinterpret_cast<const char*>(this) + chain.first);
 }
 
 std::unique_ptr<LoopCode> LoopCode::finish(Parts&& parts, uint32_t after) {
@@ -762,7 +818,8 @@ std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, c
   Parts code;
   Compiler compiler(program, code);
   uint32_t after = 0;
-  if (!compiler.functionBody(block, after) || code.stackCells > kMaxCells) return nullptr;
+  if (!compiler.functionBody(block, after) || code.stackCells > kMaxCells || code.maxDepth > UINT8_MAX)
+    return nullptr;
   return finish(std::move(code), after);
 }
 std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
@@ -770,7 +827,8 @@ std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const
   Parts code;
   Compiler compiler(program, code);
   uint32_t after = 0;
-  if (!compiler.construct(node, 0, {}, after) || code.stackCells > kMaxCells) return nullptr;
+  if (!compiler.construct(node, 0, {}, after) || code.stackCells > kMaxCells || code.maxDepth > UINT8_MAX)
+    return nullptr;
   return finish(std::move(code), after);
 }
 
@@ -895,7 +953,9 @@ bool InterpreterW::runLoopFallback(const LoopCode& code, const LoopCode::Fallbac
       statementAt(f.node, scratch, p, false);
     }
   } catch (...) {
-    raiseThroughLevels(code.levels.data() + f.firstLevel, f.levelCount, p, std::current_exception());
+    uint32_t count;
+    const LoopCode::Level* levels = code.levelsOf(f, count);
+    raiseThroughLevels(levels, count, p, std::current_exception());
   }
   return !scriptErrorPending(p) && !p.returned;
 }
@@ -978,7 +1038,9 @@ int InterpreterW::callFromLoopCode(const LoopCode& code, const LoopCode::Fallbac
       rethrowTagged(kNodeTag, e);
     }
   } catch (...) {
-    raiseThroughLevels(code.levels.data() + f.firstLevel, f.levelCount, p, std::current_exception());
+    uint32_t count;
+    const LoopCode::Level* levels = code.levelsOf(f, count);
+    raiseThroughLevels(levels, count, p, std::current_exception());
     return 2;
   }
   return scriptErrorPending(p) ? 2 : 1;
@@ -988,7 +1050,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
   const LoopCode* code = &loop;
   Cell stack[kMaxCells];
   uint32_t sp = 0;
-  const LoopCode::Step* steps = code->steps.data();
+  const LoopCode::Step* steps = code->steps();
   const LoopCode::Step* s = steps;
   // The variable a slot remembers, or null where it must be looked up (the general way does).
   const auto entryOf = [this](const void* slot) -> SymbolEntry* {
@@ -1135,8 +1197,8 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         continue;
       }
       case LoopCode::setVarLit: {
-        // lit, then setVar of the slot in the step after.
-        SymbolEntry* e = entryOf(s[1].p1);
+        // The literal a into slot p1.
+        SymbolEntry* e = entryOf(s->p1);
         if (!e) break;
         VariableStore& v = e->value;
         if (v.type == VariableStore::typeInteger) {
@@ -1146,7 +1208,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         } else {
           break;
         }
-        s += 2;
+        ++s;
         continue;
       }
       case LoopCode::jumpIfBinary: {
@@ -1230,6 +1292,14 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         ++s;
         continue;
       }
+      case LoopCode::addVarLit: {
+        SymbolEntry* e = entryOf(s->p1);
+        if (!e || e->value.type != VariableStore::typeInteger) break;
+        const auto v = uint32_t(e->value.intValue);
+        e->value.intValue = wrap(s->sub ? v + uint32_t(s->a) : v - uint32_t(s->a));
+        ++s;
+        continue;
+      }
       case LoopCode::setIndex:
       case LoopCode::setElemVarVar:
       case LoopCode::setElemVarLit: {
@@ -1237,8 +1307,9 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         int32_t i, value;
         if (s->op == LoopCode::setElemVarVar) {
           SymbolEntry* e = entryOf(s->p1);
-          if (!e || !intOf(s->p2, i) || !intOf(s->p3, value)) break;
+          if (!e || !intOf(s->p2, i) || !intOf(s[1].p1, value)) break;
           a = &e->value;
+          ++s;  // past the var step of the value, which belongs to the same fallback
         } else if (s->op == LoopCode::setElemVarLit) {
           SymbolEntry* e = entryOf(s->p1);
           if (!e || !intOf(s->p2, i)) break;
@@ -1300,7 +1371,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
       }
       case LoopCode::general: break;
       case LoopCode::call: {
-        const int called = callFromLoopCode(*code, code->fallbacks[s->fallback], scratch, p);
+        const int called = callFromLoopCode(*code, code->fallbacks()[s->fallback], scratch, p);
         if (called == 0) break;  // the general way
         if (called == 2) {
           p.cursor = code->after;
@@ -1332,7 +1403,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
       case LoopCode::stepCompareVarLit:
       case LoopCode::stepCompareVarVar: {
         SymbolEntry* e = entryOf(s->p1);
-        if (!e || e->value.type != VariableStore::typeInteger || entryOf(s->p3) != e) break;
+        if (!e || e->value.type != VariableStore::typeInteger || entryOf(s[1].p1) != e) break;
         const SymbolEntry* other = nullptr;
         if (s->op == LoopCode::stepCompareVarVar) {
           other = entryOf(s->p2);
@@ -1393,7 +1464,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
     }
     // A check failed (or the statement has no integer form): the statement or condition runs the
     // general way from its beginning, nothing of it having been done.
-    const LoopCode::Fallback& f = code->fallbacks[s->fallback];
+    const LoopCode::Fallback& f = code->fallbacks()[s->fallback];
     int32_t value = 0;
     if (!runLoopFallback(*code, f, scratch, p, value)) {
       p.cursor = code->after;

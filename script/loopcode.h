@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <forward_list>
 #include <memory>
 #include <vector>
 
@@ -28,7 +27,7 @@ class QZScriptToken;
 struct CodeNode;
 struct GlobalSlot;
 
-struct LoopCode {
+struct alignas(8) LoopCode {
   enum Op : uint8_t {
     // Expressions, over a stack of cells (an integer or an element pointer).
     lit,        // push a
@@ -49,7 +48,8 @@ struct LoopCode {
     addVar,     // pop a value; add it to slot p1 (sub 1) or take it from it (sub 0)
     addVarVar,  // add the integer in slot p2 to slot p1 (sub 1) or take it from it (sub 0)
     setIndex,   // pop value, index and array variable; store the value in the element (made if new)
-    setElemVarVar,  // store the integer in slot p3 in the array in slot p1 at the index in slot p2
+    setElemVarVar,  // store the integer in the slot of the var step after it (its p1) in the array in
+                    // slot p1 at the index in slot p2; that var step is passed over
     setElemVarLit,  // store the literal c in the array in slot p1 at the index in slot p2
     setKey,     // pop value and array variable; store the value under the key token p1 (made if new)
     stepElem,   // pop an element; add sub (as int8) to it
@@ -62,9 +62,9 @@ struct LoopCode {
     compareVarLit,  // the integer in slot p1 (operator sub) literal c
     compareVarVar,  // the integer in slot p1 (operator sub) the integer in slot p2
     // A loop's step "$i++" or "$i--" (delta, slot p1) and the compareVarLit or compareVarVar of $i
-    // after it (its slot of $i p3, the other operand's p2) in one: where a check fails nothing is
-    // done and the step runs its fallback; otherwise the compare step that follows (kept for the
-    // fallback to resume at) is passed over.
+    // after it (the other operand in p2 or c) in one: where a check fails nothing is done and the
+    // step runs its fallback; otherwise the compare step that follows (kept for the fallback to
+    // resume at, and for its slot of $i, its p1) is passed over.
     stepCompareVarLit,
     stepCompareVarVar,
     jump,         // go to a
@@ -76,7 +76,7 @@ struct LoopCode {
     keyLoadElemVar,  // elemVar, key, load
     jumpIfBinary,    // binaryVar or binaryLit (as sub), then jumpIf
     indexLoadComputed,  // ref, var, binaryVar or binaryLit, indexLoad: an element at a computed index
-    setVarLit,       // lit, setVar
+    setVarLit,       // (compiled as one step, not joined) store the literal a in slot p1
     elemVarVar,      // elemVar, var, index: an element of an array held in an array, by two variables
     loadElemVarVar,  // elemVar, var, indexLoad
     varBinary,       // var, binaryVar or binaryLit (not before a jumpIf): an operation on a variable
@@ -85,9 +85,13 @@ struct LoopCode {
     textLength,      // pop a variable holding a string; push its length (strlen)
     setVarMid,       // pop count, start and a variable holding a string; its piece (getMidString) into
                      // slot p1, which holds a string with room for it
-    compareVarText   // the value in slot p1 (operator sub: == or !=) the string literal chained to the
+    compareVarText,  // the value in slot p1 (operator sub: == or !=) the string literal chained to the
                      // operator token p2; jumps as compareVarLit
+    addVarLit        // add the literal a to slot p1 (sub 1) or take it from it (sub 0)
   };
+  // A step: 32 bytes. Fields no step uses together are not given room of their own: a fused step
+  // reads the slot of the comparison it stands before from that step (s[1].p1), and setElemVarVar
+  // the slot of its value from the var step it keeps after it.
   struct Step {
     Op op;
     uint8_t sub = 0;
@@ -95,13 +99,12 @@ struct LoopCode {
     // A fused step, or a comparison, whose jump goes back to its loop's abortCheck: it asks the
     // job itself and goes on after that step, one dispatch less on every pass.
     bool loopBack = false;
+    uint8_t b = 0;
+    uint16_t fallback = 0;  // the statement or condition the step belongs to
     int32_t a = 0;
-    int32_t b = 0;
     int32_t c = 0;
-    int32_t fallback = 0;  // the statement or condition the step belongs to
     const void* p1 = nullptr;  // a slot (GlobalSlot) or a key token (QZScriptToken)
     const void* p2 = nullptr;
-    const void* p3 = nullptr;
   };
   // One level of exception tags around a statement on the general way, outermost first.
   struct Level {
@@ -110,57 +113,60 @@ struct LoopCode {
     int32_t code;          // frame: the keyword whose built-in frame it is
     const char16_t* tag;   // tagged
   };
+  // The levels of one or more fallbacks side by side: count levels from first (in Parts, an index in
+  // levels; in a code, a place in its block, in bytes from the code's start).
+  struct Chain {
+    uint32_t first;
+    uint32_t count;
+  };
   struct Fallback {
     const CodeNode* node;
-    bool condition;        // a condition: its jump is taken as its value says
-    bool when;             // a condition: the truth on which it jumps
-    uint32_t depth;        // nesting levels the general way has open around it, past the statement's own
-    uint32_t resume;       // the step after it
-    uint32_t target;       // a condition: where its jump goes
-    uint32_t firstLevel, levelCount;
+    uint16_t resume;       // the step after it
+    uint16_t target;       // a condition: where its jump goes
+    uint16_t chain;        // the levels the general way has open around it (chains)
+    uint8_t depth;         // nesting levels the general way has open around it, past the statement's own
+    bool condition : 1;    // a condition: its jump is taken as its value says
+    bool when : 1;         // a condition: the truth on which it jumps
   };
 
-  // What the compiler builds, in lists that grow; a code is made from it in one block (make).
+  // What the compiler builds, in lists that grow; a code is made from it in one block (make). A
+  // key step holds the index of its prepared key in probes (c) until the code is made.
   struct Parts {
     std::vector<Step> steps;
     std::vector<Fallback> fallbacks;
     std::vector<Level> levels;
-    std::forward_list<ArrayKeyProbe> keyProbes;
+    std::vector<Chain> chains;
+    std::vector<ArrayKeyProbe> probes;
     uint32_t maxDepth = 0;
     uint32_t stackCells = 0;
     uint32_t after = 0;
   };
-  // A list that lies in its code's block, after the code itself.
-  template <class T>
-  struct List {
-    T* items = nullptr;
-    uint32_t count = 0;
-    size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    T& operator[](size_t i) const { return items[i]; }
-    T* data() const { return items; }
-    T* begin() const { return items; }
-    T* end() const { return items + count; }
-  };
 
-  List<Step> steps;
-  List<Fallback> fallbacks;
-  List<Level> levels;
-  // The prepared keys of the key steps (their p2), kept where they were made. A list, not a deque:
-  // most codes have none, and an empty deque already holds a block of its own.
-  std::forward_list<ArrayKeyProbe> keyProbes;
-  // The deepest nesting the general way reaches inside the statement, past its own level.
-  uint32_t maxDepth = 0;
-  // The most cells the stack holds.
-  uint32_t stackCells = 0;
+  // The code's lists lie in its block after it, in this order: fallbacks, chains (the last first,
+  // so that chain i lies i + 1 places before the steps), steps, the prepared keys of the key steps
+  // (their p2) and levels. A function body's code whose levels are those every such body has keeps
+  // neither chains nor levels (bodyLevels).
+  const Fallback* fallbacks() const { return reinterpret_cast<const Fallback*>(this + 1); }
+  const Step* steps() const {
+    return reinterpret_cast<const Step*>(reinterpret_cast<const char*>(this) + stepsAt);
+  }
+  // The levels around fallback f, outermost first; count: how many.
+  const Level* levelsOf(const Fallback& f, uint32_t& count) const;
+
   // Where the cursor stands after the statement.
   uint32_t after = 0;
+  // The steps' place in the block, in bytes from the code's start: the steps are found with one
+  // addition when the code starts to run (every call of a function body).
+  uint16_t stepsAt = 0;
+  // The deepest nesting the general way reaches inside the statement, past its own level.
+  uint8_t maxDepth = 0;
+  bool bodyLevels = false;
 
   LoopCode(const LoopCode&) = delete;
   LoopCode& operator=(const LoopCode&) = delete;
   ~LoopCode() = default;
-  // A code and its three lists in one allocation: a program of many small functions keeps one
-  // code for each body it ran, and each allocation of its own costs its header and rounding.
+  // A code and its lists in one allocation: a program of many small functions keeps one code for
+  // each body it ran, and each allocation of its own costs its header and rounding.
   static std::unique_ptr<LoopCode> make(Parts&& parts);
   // The steps compiled into parts joined and ended, the cursor's place after them set, made one code.
   static std::unique_ptr<LoopCode> finish(Parts&& parts, uint32_t after);

@@ -8,7 +8,8 @@
 // faulty program, and a ";" or "}" that no operator or call follows is read as one only where it
 // stands alone; the node of such a token, which its tokens alone tell, is made when it is first
 // asked for. So is the node of the "()" after a function's name and of the name after "function",
-// which running a program reads from their tokens. For each token that names a global
+// which running a program reads from their tokens, where no operator follows them. A compiled node
+// that links to such a token as its operand gets that token's node compiled with the others. For each token that names a global
 // variable a slot remembering that variable; for each built-in call its argument nodes and for
 // each loop its parts; and the user functions by name.
 //

@@ -99,6 +99,21 @@ TEST(LoopCode, GivesWhatTheGeneralWayGives) {
        u"    if ($rec[$w][\"score\"] > $s) { $idx[$j] = $w; $j -= $h; } else { $go = 0; } } }"
        u"  $idx[$j] = $v; } $h = $h / 3; } $r = $idx;"},
       {u"$rec[0][\"k\"] = 1; $rec[1] = 5; $r = 0; for ($i = 0; $i < 3; $i++) { if ($rec[$i][\"k\"] == 1) { $r++; } }"},
+      // Keys read by statements that turn out to run the general way (a text added), between
+      // keys read by the integer form: each read finds its own key's field.
+      {u"for ($i = 0; $i < 3; $i++) {"
+       u"  $rec[$i][\"a\"] = $i; $rec[$i][\"b\"] = 10 * $i; $rec[$i][\"c\"] = 100; }"
+       u"$r = 0; for ($i = 0; $i < 3; $i++) { $w = $rec[$i][\"b\"] + \"x\"; $r += $rec[$i][\"a\"];"
+       u"  if ($rec[$i][\"c\"] + \"\" == \"100\") { $r += 1000; }"
+       u"  $r += $rec[$i][\"c\"] * 7; $r += $rec[$i][\"b\"]; }"},
+      // "$a[$i] = $v" whose checks fail after its value was read: a value turned into a text, a
+      // negative index, an array turned into a number.
+      {u"$a[0] = 0; for ($i = 0; $i < 6; $i++) { $v = $i * 3; if ($i == 2) { $v = \"t\"; } $j = $i;"
+       u"  $a[$j] = $v; $r[$i] = $a[$j]; if ($i == 4) { $a = 7; } } $r[9] = $a;"},
+      {u"$a[0] = 0; $r = 0; for ($i = 0; $i < 6; $i++) { $j = 3 - $i; $v = $i; $a[$j] = $v; $r += $a[$j]; }"},
+      // A literal assigned and added to a variable that turned into a float, a text and an array.
+      {u"$r = 0; $s = 0; for ($i = 0; $i < 6; $i++) { $r += 5; $s = 3; $s -= 2; if ($i == 1) { $r = 2.5; }"
+       u"  if ($i == 3) { $r = \"4\"; } if ($i == 4) { $s[0] = 1; } } $q[0] = $r; $q[1] = $s; $r = $q;"},
       // Elements read at computed indexes: a text element, negative and missing indexes, a
       // division by zero in the index, a variable that is no array; a constant stored into a
       // variable that turned into a text.
@@ -260,19 +275,6 @@ TEST(LoopCode, TextLoopsGiveWhatTheGeneralWayGives) {
   for (const Case& c : cases) expectSameBothWays(c);
 }
 
-TEST(LoopCode, TextLoopsRunFromTheirIntegerForm) {
-  // Not vacuous: a loop of strlen, getMidString and a comparison with a literal gets an integer form.
-  FakeScriptJob job;
-  TemporaryProgram t(&job.scriptErrors);
-  t.store.tokenize(StrStoreW(u"for ($i = 0; $i < strlen($s); $i++) { $c = getMidString($s, $i, 1); if ($c == \"e\") { $n++; } }"), 0);
-  job.interpreter.runStatements(job.eventResult, t.store, 0);
-  ASSERT_TRUE(t.store.compiled);
-  const CodeNode* loop = t.store.compiled->nodeAt(0);
-  ASSERT_NE(loop, nullptr);
-  EXPECT_TRUE(loop->loopCodeTried);
-  EXPECT_NE(loop->loopCode, nullptr);
-}
-
 TEST(LoopCode, ACalledFunctionsBodyRunsFromItsIntegerForm) {
   FakeScriptJob job;
   ASSERT_TRUE(job.loadText(u"function one() { $n++; }\nfunction main() { $n = 0; for ($i = 0; $i < 3; $i++) { one(); } }"));
@@ -289,18 +291,27 @@ TEST(LoopCode, ACalledFunctionsBodyRunsFromItsIntegerForm) {
   EXPECT_NE(body->loopCode, nullptr);
 }
 
-TEST(LoopCode, LoopsOfIntegersRunFromTheirIntegerForm) {
-  // Not vacuous: the loops above do get an integer form.
-  FakeScriptJob job;
-  TemporaryProgram t(&job.scriptErrors);
-  t.store.tokenize(StrStoreW(u"for ($i = 0; $i < 3; $i++) { $a[$i] = $i; while ($a[$i] > 0) { $a[$i]--; } }"), 0);
-  job.interpreter.runStatements(job.eventResult, t.store, 0);
-  EXPECT_FALSE(job.scriptErrors.isSet);
-  ASSERT_TRUE(t.store.compiled);
-  const CodeNode* loop = t.store.compiled->nodeAt(0);
-  ASSERT_NE(loop, nullptr);
-  EXPECT_TRUE(loop->loopCodeTried);
-  EXPECT_NE(loop->loopCode, nullptr);
+TEST(LoopCode, LoopsOfIntegersAndTextsRunFromTheirIntegerForm) {
+  // Not vacuous: the loops above do get an integer form, the text loops (strlen, getMidString, a
+  // comparison with a literal) too.
+  const char16_t* const programs[] = {
+      u"for ($i = 0; $i < 3; $i++) { $a[$i] = $i; while ($a[$i] > 0) { $a[$i]--; } }",
+      u"$s = \"abe\"; for ($i = 0; $i < strlen($s); $i++) { $c = getMidString($s, $i, 1); if ($c == \"e\") { $n++; } }",
+  };
+  for (const char16_t* program : programs) {
+    FakeScriptJob job;
+    TemporaryProgram t(&job.scriptErrors);
+    t.store.tokenize(StrStoreW(program), 0);
+    job.interpreter.runStatements(job.eventResult, t.store, 0);
+    EXPECT_FALSE(job.scriptErrors.isSet);
+    ASSERT_TRUE(t.store.compiled);
+    const CodeNode* loop = t.store.compiled->nodeAt(0);
+    ASSERT_NE(loop, nullptr);
+    const CodeNode* statement = loop->kind == CodeNode::builtin ? loop : t.store.compiled->nodeAt(loop->afterStatement());
+    ASSERT_NE(statement, nullptr);
+    EXPECT_TRUE(statement->loopCodeTried) << narrow(program);
+    EXPECT_NE(statement->loopCode, nullptr) << narrow(program);
+  }
 }
 
 }  // namespace
