@@ -58,7 +58,7 @@ bool BatchJob::runEventFunction(const char16_t* eventName, int functionIndex,
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   clearErrorRecord(scriptError);
   if (!(flags & 0x01)) scriptCurrentTarget = currentTarget;
-  StrStoreW name(eventName ? eventName : u"");
+  const std::u16string_view name(eventName ? eventName : u"");
   try {
     interpreter.executeFunction(eventResult, scriptError, name, functionIndex,
                                 (flags & InterpreterW::fnLogCall) | InterpreterW::fnMissingIsNoError |

@@ -38,7 +38,7 @@ StrStoreW* literalTextWithRoom(std::u16string_view literal) {
 
 // The chained literal comparison: the operator's own literal against the result, as text.
 void compareWithChainedLiteral(const QZScriptToken& op, VariableStore& result) {
-  std::u16string_view literal = op.chained() ? op.chained()->text.view() : std::u16string_view();
+  std::u16string_view literal = op.chained() ? op.chained()->text().view() : std::u16string_view();
   if (op.code == qzcode::equal) {
     result.equalsText(literal);
   } else if (op.code == qzcode::notEqual) {
@@ -130,7 +130,7 @@ inline int32_t intOperation(int32_t code, int32_t a, int32_t b) {
 std::u16string badTokenText(const QZProgramStore& program, uint32_t index) {
   const QZScriptToken* token = program.tokenAt(index);
   std::u16string text = u"bad token '";
-  text.append(token->text.view());
+  text.append(token->text().view());
   text += u"' where expression or function expected";
   const int32_t code = token->code;
   const bool variableStep = (code >= qzcode::assign && code <= qzcode::addAssign) ||
@@ -265,7 +265,7 @@ void InterpreterW::readVariable(VariableStore& result, QZProgramStore& program) 
   }
   if (result.type == VariableStore::typeUndefined) {
     std::u16string text = u"undefined variable '$";
-    text.append(name->text.view());
+    text.append(name->text().view());
     text += u"'";
     program.setError(program.errors, errUndefinedRead, text.c_str());
   }
@@ -364,19 +364,19 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     case CodeNode::floatLiteral:
       program.cursor = s + 1;
-      result.setFloat(token.extra ? token.extra->floatValue : 0.0);
+      result.setFloat(token.extra() ? token.extra()->floatValue : 0.0);
       return true;
     case CodeNode::stringLiteral:
       program.cursor = s + 1;
       if (result.type != VariableStore::typeString || !result.text) {
-        if (StrStoreW* made = literalTextWithRoom(token.text.view())) {
+        if (StrStoreW* made = literalTextWithRoom(token.text().view())) {
           if (result.type != VariableStore::typeString) result.setType(VariableStore::typeString);
           result.dropText();
           result.text = made;
           return true;
         }
       }
-      *result.setEmptyString() = token.text;
+      token.text().assignTo(*result.setEmptyString());
       return true;
     case CodeNode::paren:
       // false: the operator after the primary has run too.
@@ -435,7 +435,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       }
       if (result.type == VariableStore::typeUndefined) {
         std::u16string text = u"undefined variable '$";
-        text.append(program.tokenAt(s + 1)->text.view());
+        text.append(program.tokenAt(s + 1)->text().view());
         text += u"'";
         program.setError(program.errors, errUndefinedRead, text.c_str());
       }
@@ -932,7 +932,7 @@ bool InterpreterW::heldLeftOperand(const CodeNode& node, VariableStore& result, 
     bool outcome;
     if (chained) {
       const QZScriptToken* op = program.tokenAt(node.afterPrimary);
-      const std::u16string_view literal = op && op->chained() ? op->chained()->text.view() : std::u16string_view();
+      const std::u16string_view literal = op && op->chained() ? op->chained()->text().view() : std::u16string_view();
       if (code == qzcode::equal)
         outcome = left->isEqualToText(literal);
       else if (code == qzcode::notEqual)
@@ -1102,7 +1102,7 @@ bool InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
           // A lone literal text added to a text variable: appended from its token, with no value
           // made for it.
           program.cursor = node.child()->end;
-          var->appendText(node.child()->token->text.view(), program.errors);
+          var->appendText(node.child()->token->text().view(), program.errors);
           if (valueWanted) result = *var;
           return true;
         }

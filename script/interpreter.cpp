@@ -190,7 +190,7 @@ std::shared_ptr<QZProgramStore> InterpreterW::evalProgram(const StrStoreW& text)
 
 SymbolEntry* InterpreterW::lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot) {
   const QZScriptToken* name = program.tokenAt(tokenIndex);
-  SymbolEntry* entry = create ? globals.getOrAddValueText(name->text) : globals.findValueText(name->text);
+  SymbolEntry* entry = create ? globals.getOrAddValueText(name->text().view()) : globals.findValueText(name->text().view());
   if (slot && entry) *slot = {entry, removals_};
   return entry;
 }

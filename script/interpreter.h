@@ -294,7 +294,7 @@ class InterpreterW {
   void callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value);
 
   // ---- User functions and statements ----
-  int executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
+  int executeFunction(VariableStore& result, ErrorStoreW& errors, std::u16string_view name, int32_t functionIndex,
                       uint32_t flags);
   void executeBlock(VariableStore& result, QZProgramStore& program, bool valueWanted) {
     try {
@@ -862,12 +862,12 @@ class InterpreterW {
     }
   }
   // The job message of a logged call, and the error of a call that found no function.
-  void logCall(const StrStoreW& name);
-  static void reportUndefinedFunction(QZProgramStore& p, const StrStoreW& name);
+  void logCall(std::u16string_view name);
+  static void reportUndefinedFunction(QZProgramStore& p, std::u16string_view name);
   // The function to run after index (-1: the first) among those named name, or -1.
-  int32_t nextFunctionNamed(QZProgramStore& program, const StrStoreW& name, int32_t index,
+  int32_t nextFunctionNamed(QZProgramStore& program, std::u16string_view name, int32_t index,
                             const FunctionList* bound);
-  int runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
+  int runFunctions(VariableStore& result, ErrorStoreW& errors, std::u16string_view name, int32_t functionIndex,
                    uint32_t flags, const FunctionList* bound);
 
   // The value of the last return statement, for the call or eval it ends: a return inside an if,

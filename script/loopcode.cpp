@@ -261,7 +261,7 @@ class Compiler {
       if (step.text) {
         if (!emit(LoopCode::key, 0, step.text)) return false;
         code_.steps.back().c = static_cast<int32_t>(code_.probes.size());
-        code_.probes.emplace_back(step.text->text.view());
+        code_.probes.emplace_back(step.text->text().view());
       } else if (step.kind == IndexStep::index && step.node) {
         const size_t indexStart = code_.steps.size();
         if (!expression(*step.node, level + 1)) return false;
@@ -654,7 +654,7 @@ class Compiler {
   bool sameName(const void* a, const void* b) const {
     const auto x = names_.find(a), y = names_.find(b);
     return x != names_.end() && y != names_.end() && x->second && y->second &&
-           x->second->text.view() == y->second->text.view();
+           x->second->text().view() == y->second->text().view();
   }
 
   const QZProgramStore& p_;
@@ -907,7 +907,7 @@ constexpr uint32_t kInPlaceTextUnits = 256;
       value.type != VariableStore::typeFloat)
     return -1;
   const QZScriptToken* op = static_cast<const QZScriptToken*>(step.p2);
-  const std::u16string_view literal = op->chained() ? op->chained()->text.view() : std::u16string_view();
+  const std::u16string_view literal = op->chained() ? op->chained()->text().view() : std::u16string_view();
   return (step.sub == qzcode::equal ? value.isEqualToText(literal) : value.isNotEqualToText(literal)) ? 1 : 0;
 }
 
@@ -984,7 +984,7 @@ const LoopCode* InterpreterW::calledBodyCode(const CodeNode& node, QZProgramStor
   if (&p != program.get() || !p.errors || !p.functions || !p.compiled) return nullptr;
   const ScriptCode& compiled = *p.compiled;
   if (node.boundCode != compiled.id()) {
-    node.boundFunctions = compiled.functionsNamed(node.token->text.view());
+    node.boundFunctions = compiled.functionsNamed(node.token->text().view());
     node.boundCode = compiled.id();
   }
   const FunctionList* bound = node.boundFunctions;
@@ -1132,8 +1132,9 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         const VariableStore* record = e->value.array->storedElementAt(uint32_t(i));
         if (!record || record->type != VariableStore::typeArray) break;
         const LoopCode::Step& k = s[1];
-        const VariableStore* field = record->array->keyedElement(*static_cast<const ArrayKeyProbe*>(k.p2),
-                                                                 static_cast<const QZScriptToken*>(k.p1)->text);
+        const VariableStore* field = record->array->keyedElementOf(
+            *static_cast<const ArrayKeyProbe*>(k.p2),
+            [&k] { return static_cast<const QZScriptToken*>(k.p1)->text().view(); });
         if (!field || field->type != VariableStore::typeInteger) break;
         stack[sp++].i = field->intValue;
         s += 3;
@@ -1227,8 +1228,9 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
       case LoopCode::key: {
         const VariableStore* a = stack[sp - 1].v;
         if (a->type != VariableStore::typeArray) break;
-        VariableStore* element = a->array->keyedElement(*static_cast<const ArrayKeyProbe*>(s->p2),
-                                                        static_cast<const QZScriptToken*>(s->p1)->text);
+        VariableStore* element = a->array->keyedElementOf(
+            *static_cast<const ArrayKeyProbe*>(s->p2),
+            [s] { return static_cast<const QZScriptToken*>(s->p1)->text().view(); });
         if (!element) break;
         stack[sp - 1].v = element;
         ++s;
@@ -1342,7 +1344,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         if (a->type != VariableStore::typeArray) break;
         VariableStore* element = nullptr;
         try {
-          element = a->array->elementAt(a->array->getOrAddKeyText(static_cast<const QZScriptToken*>(s->p1)->text));
+          element = a->array->elementAt(a->array->getOrAddKeyText(static_cast<const QZScriptToken*>(s->p1)->text().view()));
         } catch (...) {
           element = nullptr;
         }

@@ -1,6 +1,7 @@
 // Member calls on values ("$v.trim()", "$list.hasValue($a)", "$f()"): the member table, the
 // members that test, measure and change a value in place, the array and set members hasValue,
 // insert and setToVar, and insertRP.
+#include <optional>
 #include <string>
 
 #include "script/builtinframe.h"
@@ -201,7 +202,7 @@ bool InterpreterW::applyMember(VariableStore& result, QZProgramStore& p, Variabl
   // An array of function values serves as an object with methods.
   if (target.isArray()) {
     uint32_t index = 0;
-    if (target.array->findKeyText(&index, name.text)) {
+    if (target.array->findKeyText(&index, name.text().view())) {
       VariableStore* element = target.array->elementAt(index);
       if (element && element->type == VariableStore::typeExpression) {
         ++p.cursor;  // the "(" after the name
@@ -211,7 +212,7 @@ bool InterpreterW::applyMember(VariableStore& result, QZProgramStore& p, Variabl
     }
   }
   std::u16string text = u"found unknown function '";
-  text.append(name.text.view());
+  text.append(name.text().view());
   text += u"()'";
   p.setError(p.errors, 2012101000, text.c_str());
   done = true;
@@ -225,23 +226,23 @@ int32_t InterpreterW::hasValue(VariableStore& target, QZProgramStore& p, bool no
     VariableStore& argument = frame.value();
     for (int32_t position = 1;; ++position) {
       const QZScriptToken* t = p.tokenAt(p.cursor);
-      const StrStoreW* text = nullptr;
+      std::optional<std::u16string_view> text;
       if (t && t->code == qzcode::stringLiteral && (t->attributes & QZScriptToken::wholeStringArgument)) {
         ++p.cursor;
-        text = &t->text;
+        text = t->text().view();
       } else if (const VariableStore* in = readInPlace(nodeAtCursor(p), p)) {
         // A variable's text is looked for where it lies: it is read before any other script runs.
-        if (in->type == VariableStore::typeString && in->text) text = in->text;
+        if (in->type == VariableStore::typeString && in->text) text = in->text->view();
       } else {
         argument.setUndefined();
         evaluateExpression(argument, p, true);
         if (scriptErrorPending(p) || memberTargetLost(p)) return 0;
-        if (argument.type == VariableStore::typeString && argument.text) text = argument.text;
+        if (argument.type == VariableStore::typeString && argument.text) text = argument.text->view();
       }
       bool found = false;
       if (text) {
         if (target.isSet()) {
-          found = target.set->contains(text->view());
+          found = target.set->contains(*text);
         } else if (target.isArray()) {
           found = target.findElementText(*text, 0, !noCase) >= 0;
         }

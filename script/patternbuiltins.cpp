@@ -46,20 +46,21 @@ int32_t InterpreterW::matchTextBuiltin(QZProgramStore& p, bool noCase) {
     const std::u16string_view value = textArgument(valueText, p);
     if (scriptErrorPending(p)) return 0;
     for (int32_t n = 1; frame.optionalComma(); ++n) {
-      const StrStoreW* c = &candidate;
+      std::u16string_view c;
       const QZScriptToken* t = p.tokenAt(p.cursor);
       if (t && t->code == qzcode::stringLiteral && (t->attributes & QZScriptToken::wholeStringArgument)) {
         // A literal standing alone is its own text: no need to run the evaluator.
         ++p.cursor;
-        c = &t->text;
+        c = t->text().view();
       } else {
         getStringArgument(candidate, p);
         if (scriptErrorPending(p)) return 0;
+        c = candidate.view();
       }
       // Without regard to case as StrStoreW::equals compares.
-      const bool same = noCase ? value.size() == c->length &&
-                                     (value.empty() || compareNoCaseN(value.data(), c->c_str(), value.size()) == 0)
-                               : value == c->view();
+      const bool same = noCase ? value.size() == c.size() &&
+                                     (value.empty() || compareNoCaseN(value.data(), c.data(), value.size()) == 0)
+                               : value == c;
       if (same) {
         p.skipBlock(u')', u'(');
         return n;

@@ -4,6 +4,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -18,22 +19,22 @@ QZTokenExtra::~QZTokenExtra() {
   delete chained;
 }
 
-QZScriptToken::~QZScriptToken() {
-  releaseSharedText();
-  delete extra;
-  extra = nullptr;
-}
+QZScriptToken::~QZScriptToken() { releaseText(); delete extra(); }
 
 QZTokenExtra& QZScriptToken::ensureExtra() {
-  if (!extra) extra = new QZTokenExtra();
-  return *extra;
+  if (scanFlags & hasExtra) return *extra_;
+  auto* made = new QZTokenExtra();
+  made->text = text_;
+  extra_ = made;
+  scanFlags = scanFlags | hasExtra;
+  return *made;
 }
 
 std::u16string QZScriptToken::constantNote(const QZScriptToken* token, std::u16string_view role) {
   if (!token || !token->isNamedConstant()) return {};
   const std::string number = std::to_string(token->value);
   std::u16string note = u" ('";
-  note.append(token->text.view());
+  note.append(token->text().view());
   note += u"' is the constant ";
   note.append(number.begin(), number.end());
   note += u", ";
@@ -42,84 +43,134 @@ std::u16string QZScriptToken::constantNote(const QZScriptToken* token, std::u16s
   return note;
 }
 
-void QZScriptToken::releaseSharedText() {
-  if (!(scanFlags & sharedText)) return;
-  text.buffer = nullptr;
-  text.length = 0;
-  text.capacity = 0;
-  scanFlags = static_cast<uint8_t>(scanFlags & ~sharedText);
+uint32_t QZScriptToken::ownedCapacity(uint32_t length) {
+  return length <= 8 ? 8 : std::bit_ceil(length);
 }
 
-void QZScriptToken::ownText() {
-  if (!(scanFlags & sharedText)) return;
-  StrStoreW own(text);
-  releaseSharedText();
-  text = std::move(own);
+void QZScriptToken::releaseText() noexcept {
+  const char16_t*& at = textAddress();
+  if (scanFlags & ownedText) delete[] at;
+  at = nullptr;
+  textLength_ = 0;
+  scanFlags = scanFlags & ~ownedText;
+}
+
+void QZScriptToken::setText(const char16_t* buffer, uint32_t length) noexcept {
+  releaseText();
+  textAddress() = length ? buffer : nullptr;
+  textLength_ = length;
+}
+
+void QZScriptToken::setOwnText(std::u16string_view text) {
+  if (text.size() > UINT32_MAX / 2) throw std::bad_alloc();
+  const auto length = static_cast<uint32_t>(text.size());
+  char16_t* block = length ? new char16_t[ownedCapacity(length)] : nullptr;
+  if (length) std::memcpy(block, text.data(), length * sizeof(char16_t));
+  releaseText();
+  textAddress() = block;
+  textLength_ = length;
+  if (block) scanFlags = scanFlags | ownedText;
+}
+
+void QZScriptToken::appendText(std::u16string_view more) {
+  if (more.empty()) return;
+  if (more.size() > UINT32_MAX / 2 - textLength_) throw std::bad_alloc();
+  const auto length = static_cast<uint32_t>(textLength_ + more.size());
+  const char16_t*& at = textAddress();
+  if ((scanFlags & ownedText) && length <= ownedCapacity(textLength_)) {
+    // The block is the token's own: const only for the readers of the text.
+    std::memcpy(const_cast<char16_t*>(at) + textLength_, more.data(), more.size() * sizeof(char16_t));
+    textLength_ = length;
+    return;
+  }
+  char16_t* block = new char16_t[ownedCapacity(length)];
+  if (textLength_) std::memcpy(block, at, textLength_ * sizeof(char16_t));
+  std::memcpy(block + textLength_, more.data(), more.size() * sizeof(char16_t));
+  releaseText();
+  textAddress() = block;
+  textLength_ = length;
+  scanFlags = scanFlags | ownedText;
 }
 
 void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
   if (&to == &from) return;
   // Build the owned parts first, so that a failure leaves to as it was.
   QZTokenExtra* newExtra = nullptr;
+  char16_t* newText = nullptr;
+  const TokenText text = from.text();
   try {
-    if (from.extra) {
+    if (const QZTokenExtra* e = from.extra()) {
       newExtra = new QZTokenExtra();
-      newExtra->floatValue = from.extra->floatValue;
-      if (from.extra->intParams) newExtra->intParams = new IntStoreW(*from.extra->intParams);
-      if (from.extra->chained) {
+      newExtra->floatValue = e->floatValue;
+      if (e->intParams) newExtra->intParams = new IntStoreW(*e->intParams);
+      if (e->chained) {
         newExtra->chained = new QZScriptToken();
-        copy(*newExtra->chained, *from.extra->chained);
+        copy(*newExtra->chained, *e->chained);
       }
     }
     // A copy has a text of its own.
-    StrStoreW text(from.text);
-    to.releaseSharedText();
-    to.text = std::move(text);
+    if (text.length) {
+      newText = new char16_t[ownedCapacity(text.length)];
+      std::memcpy(newText, text.buffer, text.length * sizeof(char16_t));
+    }
   } catch (...) {
     delete newExtra;
     throw;
   }
-  copyScalars(to, from);
-  to.scanFlags = static_cast<uint8_t>(from.scanFlags & ~sharedText);
-  delete to.extra;
-  to.extra = newExtra;
+  to.reset();
+  to.attributes = from.attributes;
+  to.isLiteral = from.isLiteral;
+  to.isCallForm = from.isCallForm;
+  to.sourceOffset = from.sourceOffset;
+  to.code = from.code;
+  to.value = from.value;
+  to.scanFlags = from.scanFlags & ~(ownedText | hasExtra);
+  if (newExtra) {
+    to.extra_ = newExtra;
+    to.scanFlags = to.scanFlags | hasExtra;
+  }
+  to.textAddress() = newText;
+  to.textLength_ = text.length;
+  if (newText) to.scanFlags = to.scanFlags | ownedText;
 }
 
-void QZScriptToken::copyScalars(QZScriptToken& to, const QZScriptToken& from) noexcept {
+void QZScriptToken::reset() noexcept {
+  releaseText();
+  delete extra();
+  text_ = nullptr;
+  textLength_ = 0;
+  attributes = 0;
+  scanFlags = 0;
+  isLiteral = false;
+  isCallForm = false;
+  code = 1;
+  sourceOffset = 0;
+  value = 0;
+}
+
+void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
+  // The union holds either the text's address or the extra record, as hasExtra tells: copying
+  // the pointer and the flags moves both.
+  if (from.scanFlags & hasExtra) {
+    to.extra_ = from.extra_;
+  } else {
+    to.text_ = from.text_;
+  }
+  to.textLength_ = from.textLength_;
   to.attributes = from.attributes;
   to.scanFlags = from.scanFlags;
   to.isLiteral = from.isLiteral;
   to.isCallForm = from.isCallForm;
-  to.firstChar = from.firstChar;
   to.sourceOffset = from.sourceOffset;
   to.code = from.code;
   to.value = from.value;
-}
-
-void QZScriptToken::reset() noexcept {
-  releaseSharedText();
-  text.freeBlock();
-  delete extra;
-  extra = nullptr;
-  static const QZScriptToken kNew;
-  copyScalars(*this, kNew);
-}
-
-void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
-  to.text.buffer = from.text.buffer;
-  to.text.length = from.text.length;
-  to.text.capacity = from.text.capacity;
-  from.text.buffer = nullptr;
-  from.text.length = 0;
-  from.text.capacity = 0;
-  copyScalars(to, from);
+  from.text_ = nullptr;
+  from.textLength_ = 0;
   from.scanFlags = 0;
-  to.extra = from.extra;
-  from.extra = nullptr;
 }
 
 // A loaded program keeps one token for every word of its source.
-static_assert(sizeof(void*) != 8 || sizeof(QZScriptToken) == 40, "a token takes 40 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(QZScriptToken) == 24, "a token takes 24 bytes");
 
 // ---- QZProgramStore: building and releasing ----
 
@@ -209,27 +260,23 @@ const QZScriptToken* QZProgramStore::liveTokenAt(uint32_t i) const {
 }
 
 void QZProgramStore::keepTokenText(QZScriptToken& t) {
-  if (!t.text.buffer || (t.scanFlags & QZScriptToken::sharedText)) return;
+  if (!(t.scanFlags & QZScriptToken::ownedText)) return;
   // Blocks of 4096 units (8 KB), or of the one text where it is longer.
   constexpr uint32_t kBlockUnits = 4096;
-  const uint32_t length = t.text.length;
-  if (length + 1 > tokenTextsFree_) {
-    const uint32_t units = std::max(kBlockUnits, length + 1);
+  const TokenText text = t.text();
+  const uint32_t length = text.length;
+  if (length > tokenTextsFree_) {
+    const uint32_t units = std::max(kBlockUnits, length);
     tokenTexts_.reserve(tokenTexts_.size() + 1);
     tokenTexts_.emplace_back(new char16_t[units]);
     tokenTextsNext_ = tokenTexts_.back().get();
     tokenTextsFree_ = units;
   }
   char16_t* at = tokenTextsNext_;
-  if (length) std::memcpy(at, t.text.buffer, length * sizeof(char16_t));
-  at[length] = u'\0';
-  t.text.freeBlock();
-  t.text.buffer = at;
-  t.text.length = length;
-  t.text.capacity = length + 1;
-  t.scanFlags = static_cast<uint8_t>(t.scanFlags | QZScriptToken::sharedText);
-  tokenTextsNext_ += length + 1;
-  tokenTextsFree_ -= length + 1;
+  std::memcpy(at, text.buffer, length * sizeof(char16_t));
+  t.setText(at, length);
+  tokenTextsNext_ += length;
+  tokenTextsFree_ -= length;
 }
 
 void QZProgramStore::clear(uint32_t flags) {
@@ -297,7 +344,6 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
       token->sourceOffset = src.scanPos;
       bool ok = scanToken(*token, nullptr, src, errors);
       keepTokenText(*token);
-      token->firstChar = token->text.length ? token->text.buffer[0] : char16_t(0);
       if (!ok && errors->isSet && errorOffset == kNoErrorOffset) errorOffset = token->sourceOffset;
       if (!ok || errors->isSet || (token->scanFlags & QZScriptToken::lastToken)) break;
     }
@@ -328,7 +374,7 @@ void QZProgramStore::buildFunctionTableNow() {
     // never be called.
     if (const QZScriptToken* name = tokenAt(i + 1); name && name->isNamedConstant()) {
       const std::string number = std::to_string(name->value);
-      std::u16string text = u"function name '" + std::u16string(name->text.view()) + u"' is the constant ";
+      std::u16string text = u"function name '" + std::u16string(name->text().view()) + u"' is the constant ";
       text.append(number.begin(), number.end());
       text += u" and cannot name a function";
       setErrorAt(errors, errConstantFunctionName, text.c_str(), name);
@@ -336,7 +382,7 @@ void QZProgramStore::buildFunctionTableNow() {
     }
     auto* entry = new FunctionEntry();
     try {
-      entry->name = tokenAt(i + 1)->text;
+      entry->name = tokenAt(i + 1)->text();
       entry->bodyIndex = i + 2;
       const QZScriptToken* open = tokenAt(i + 2);
       const QZScriptToken* close = tokenAt(i + 3);
@@ -350,23 +396,21 @@ void QZProgramStore::buildFunctionTableNow() {
   }
 }
 
-int32_t QZProgramStore::findFunction(const char16_t* name, uint32_t from) const {
-  if (!functions || !name) return -1;
-  std::u16string_view wanted(name);
+int32_t QZProgramStore::findFunction(std::u16string_view name, uint32_t from) const {
+  if (!functions) return -1;
   for (uint32_t i = from; i < functions->inarray; ++i) {
     const FunctionEntry* e = functions->items[i];
-    if (e && e->name.length == wanted.size() && e->name.view() == wanted) return static_cast<int32_t>(i);
+    if (e && e->name.length == name.size() && e->name.view() == name) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
+int32_t QZProgramStore::findFunction(const char16_t* name, uint32_t from) const {
+  return name ? findFunction(std::u16string_view(name), from) : -1;
+}
+
 int32_t QZProgramStore::findFunction(const StrStoreW& name, uint32_t from) const {
-  if (!functions) return -1;
-  for (uint32_t i = from; i < functions->inarray; ++i) {
-    const FunctionEntry* e = functions->items[i];
-    if (e && e->name.length == name.length && e->name.view() == name.view()) return static_cast<int32_t>(i);
-  }
-  return -1;
+  return findFunction(name.view(), from);
 }
 
 // ---- Cursor and error reporting ----
@@ -397,7 +441,7 @@ void QZProgramStore::getSourceContext(StrStoreW& out, const QZScriptToken* token
   out.setStringAndStringLength(u"", 0);
   if (!token) token = liveTokenAt(cursor > 0 ? cursor - 1 : 0);
   if (!source || !token) return;
-  uint32_t count = token->text.length + ((token->scanFlags & QZScriptToken::isString) ? 2u : 0u);
+  uint32_t count = token->text().length + ((token->scanFlags & QZScriptToken::isString) ? 2u : 0u);
   // Offsets and lengths come from this source (a joined string literal may reach past its end);
   // the marked range is clamped to the text.
   uint32_t start = std::min(token->sourceOffset, source->length);
@@ -531,7 +575,7 @@ bool QZProgramStore::reportMissingToken(int32_t code, const char16_t* context, c
   if (mode & 1) {
     QZScriptToken* found = cursor < tokenCount ? tokenAt(cursor) : nullptr;
     message = u"misplaced or missing " + exp + u" where token '";
-    message += found ? std::u16string(found->text.view()) : std::u16string(u"(na)");
+    message += found ? std::u16string(found->text().view()) : std::u16string(u"(na)");
     message += u"' found" + ctx;
   } else if (mode & 2) {
     // Only the placeholder is filled; the rest of the text is copied as it is.
@@ -560,7 +604,7 @@ void QZProgramStore::getStatementSource(StrStoreW& out) const {
   }
   const QZScriptToken* first = tokenAt(startIndex);
   if (!first) return;
-  uint64_t span = last->text.length + ((last->scanFlags & QZScriptToken::isString) ? 2u : 0u);
+  uint64_t span = last->text().length + ((last->scanFlags & QZScriptToken::isString) ? 2u : 0u);
   if (span == 0 || first->sourceOffset >= source->length) return;
   uint64_t lastChar = std::min<uint64_t>(uint64_t(last->sourceOffset) + span - 1, source->length - 1);
   if (lastChar < first->sourceOffset) return;
@@ -574,7 +618,7 @@ void QZProgramStore::skipStatement(QZScriptToken* first) {
     if (!first) return;
     if (first->scanFlags & QZScriptToken::isString) {
       reportMissingToken(errStringWhereBlockExpected, u"found token '%s' where { expected to start a statement block",
-                         first->text.c_str(), 2);
+                         std::u16string(first->text().view()).c_str(), 2);
       return;
     }
     int32_t depth = 0;
@@ -610,10 +654,10 @@ void QZProgramStore::skipBlock(char16_t closeChar, char16_t openChar) {
         recordError(errors, errSkipBlockEnd, text);
         return;
       }
-      if (t->text.length == 1) {
-        if (t->text.buffer[0] == closeChar) {
+      if (t->text().length == 1) {
+        if (t->firstChar() == closeChar) {
           if (--depth == 0) return;
-        } else if (t->text.buffer[0] == openChar) {
+        } else if (t->firstChar() == openChar) {
           ++depth;
         }
       }

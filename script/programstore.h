@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errorstorew.h"
@@ -16,8 +17,23 @@
 
 class QZScriptToken;
 
+// The text of a token: a word, a number as written, an operator or a string literal's content. It
+// lies in the program's copy of the source, in the program's blocks of token texts (a literal with
+// escapes) or in a block the token owns; it is not followed by a terminator.
+struct TokenText {
+  const char16_t* buffer = nullptr;
+  uint32_t length = 0;
+
+  std::u16string_view view() const { return length ? std::u16string_view(buffer, length) : std::u16string_view(); }
+  bool isEmpty() const { return length == 0; }
+  operator std::u16string_view() const { return view(); }
+  // Sets out to the text.
+  void assignTo(StrStoreW& out) const { out.setStringAndStringLength(length ? buffer : u"", static_cast<int>(length)); }
+};
+
 // Extra data of a token, made only when needed.
 struct QZTokenExtra {
+  const char16_t* text = nullptr;  // the token's text while the token keeps its extra record here
   IntStoreW* intParams = nullptr;  // owned: an integer argument list moved out of the token stream
   double floatValue = 0.0;         // the value of a float literal (code 24)
   QZScriptToken* chained = nullptr;  // owned: a token attached by a pass (string operand of == / !=)
@@ -34,7 +50,7 @@ class QZScriptToken {
   // Bits of `attributes`.
   enum : uint32_t {
     linked = 0x1,               // `value` is the index of the partner token
-    argumentsPreparsed = 0x2,   // the call's integer arguments are in extra->intParams
+    argumentsPreparsed = 0x2,   // the call's integer arguments are in extra()->intParams
     comparison = 0x4,           // comparison operator (and every token beginning with < or >)
     logical = 0x8,              // !, &&, ||
     chainedOperand = 0x10,      // the right-hand string operand is chained()
@@ -46,67 +62,87 @@ class QZScriptToken {
     isString = 0x1,      // string literal
     lastToken = 0x2,     // nothing but white space follows in the source
     doubleQuoted = 0x4,  // the literal used double quotes
-    sharedText = 0x8,    // text lies in its program's blocks of token texts, not a block of its own
-    removedSlot = 0x10   // while a program is tokenized: a slot a pass emptied (holds nothing)
+    ownedText = 0x8,     // the text lies in a block of the token's own (else it belongs to the program)
+    removedSlot = 0x10,  // while a program is tokenized: a slot a pass emptied (holds nothing)
+    hasExtra = 0x20      // the token has an extra record (which then holds the text's address)
   };
 
-  StrStoreW text{0, size_t(0)};      // word, number as written, operator, or string content
-  // Bits as above. A program holds a token for every word, so the fields are packed to keep a token
-  // to 40 bytes.
-  uint16_t attributes = 0;
-  uint8_t scanFlags = 0;
-  bool isLiteral : 1 = false;        // integer literal or named constant; the number is in `value`
-  bool isCallForm : 1 = false;       // begins with a letter and the next token is "("
-  int16_t code = 1;                  // token code (every code is below 32768)
-  char16_t firstChar = 0;            // first character of text, also for string literals
+ private:
+  // A program holds a token for every word, so a token is kept to 24 bytes: the text's address
+  // moves into the extra record when the token has one, and its first character is read from it.
+  union {
+    const char16_t* text_;
+    QZTokenExtra* extra_;
+  };
+  uint32_t textLength_ = 0;
+
+ public:
   uint32_t sourceOffset = 0;         // index in the source of the first character (opening quote)
   int32_t value = 0;                 // integer value, or the partner index when `linked` is set
-  QZTokenExtra* extra = nullptr;     // owned, made on demand
+  int16_t code = 1;                  // token code (every code is below 32768)
+  uint8_t attributes = 0;            // bits as above
+  uint8_t scanFlags : 6 = 0;         // bits as above
+  bool isLiteral : 1 = false;        // integer literal or named constant; the number is in `value`
+  bool isCallForm : 1 = false;       // begins with a letter and the next token is "("
 
-  QZScriptToken() = default;
+  QZScriptToken() : text_(nullptr) {}
   QZScriptToken(const QZScriptToken&) = delete;
   QZScriptToken& operator=(const QZScriptToken&) = delete;
   ~QZScriptToken();
 
-  // Copies every field of from into to; the extra record and its chained token are deep-copied
-  // (whatever to held before is released).
+  TokenText text() const { return {(scanFlags & hasExtra) ? extra_->text : text_, textLength_}; }
+  // The first character of the text (for a string literal, of its content), or 0.
+  char16_t firstChar() const { return textLength_ ? text().buffer[0] : char16_t(0); }
+  // The extra record, or null.
+  QZTokenExtra* extra() const { return (scanFlags & hasExtra) ? extra_ : nullptr; }
+
+  // Points the token's text at length units that someone else keeps (the source, the program's
+  // blocks); a text of its own is released.
+  void setText(const char16_t* buffer, uint32_t length) noexcept;
+  // Gives the token a copy of text in a block of its own.
+  void setOwnText(std::u16string_view text);
+  // Appends text to the token's, which first gets a block of its own; the block grows
+  // geometrically, so that a long run of appends costs linear time.
+  void appendText(std::u16string_view text);
+
+  // Copies every field of from into to; the text, the extra record and its chained token are
+  // deep-copied (whatever to held before is released).
   static void copy(QZScriptToken& to, const QZScriptToken& from);
   // Moves every field of from into to, which must hold nothing of its own (a new token); from is
-  // left as a new token. Texts in the program's block stay there.
+  // left as a new token.
   static void moveInto(QZScriptToken& to, QZScriptToken& from) noexcept;
-  // The fields that hold no memory of their own (everything but the text and the extra record).
-  static void copyScalars(QZScriptToken& to, const QZScriptToken& from) noexcept;
   // Releases what the token holds and leaves it as a new token.
   void reset() noexcept;
 
   // The first character of text; 0 for a string literal.
-  char16_t classChar() const { return (scanFlags & isString) ? char16_t(0) : firstChar; }
+  char16_t classChar() const { return (scanFlags & isString) ? char16_t(0) : firstChar(); }
 
   // The token a pass attached (the string operand of == / !=), or null.
-  const QZScriptToken* chained() const { return extra ? extra->chained : nullptr; }
+  const QZScriptToken* chained() const { return (scanFlags & hasExtra) ? extra_->chained : nullptr; }
 
   // The extra record, created when absent.
   QZTokenExtra& ensureExtra();
-  // Lets go of a text that lies in the program's blocks of token texts (sharedText), leaving the
-  // token's text empty; a text of its own is left as it is.
-  void releaseSharedText();
-  // Gives the token a text of its own, equal to the one it has, where that lies in its program's
-  // blocks of token texts (sharedText), so that the text can be changed.
-  void ownText();
 
   // True for a word the classifier turned into a number (TRUE, t, MSG_ERROR...).
   bool isNamedConstant() const {
-    return isLiteral && !(scanFlags & isString) &&
-           ((firstChar >= u'A' && firstChar <= u'Z') || (firstChar >= u'a' && firstChar <= u'z') || firstChar == u'_');
+    if (!isLiteral || (scanFlags & isString)) return false;
+    const char16_t c = firstChar();
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
   }
   // For a named constant: " ('t' is the constant 1, " + role + ")", so that a message about the
   // place it stands in says why the word is not a name; empty for any other token.
   static std::u16string constantNote(const QZScriptToken* token, std::u16string_view role);
+
+ private:
+  const char16_t*& textAddress() { return (scanFlags & hasExtra) ? extra_->text : text_; }
+  void releaseText() noexcept;
+  // Units a block of the token's own holds for a text of length units (see appendText).
+  static uint32_t ownedCapacity(uint32_t length);
 };
 
 // One user function the script defines.
 struct FunctionEntry {
-  StrStoreW name{0, size_t(0)};  // as written (its block made to its length)
+  TokenText name;          // as written: the text of the name's token
   uint32_t bodyIndex = 0;  // index of the token after the name (normally the "{" of the body)
   // Whether the tokens at bodyIndex are "(" and ")" with a token after them: the header a call can
   // run the body's integer form for, told once here rather than from the tokens at every call.
@@ -172,7 +208,7 @@ class QZProgramStore {
   uint32_t ownership = 0;
   TokenArray* tokens = nullptr;
   FunctionTable* functions = nullptr;
-  StrStoreW* source = nullptr;  // copy of the tokenized text
+  StrStoreW* source = nullptr;  // copy of the tokenized text, where the tokens read their texts
   bool returned = false;        // set by the return statement while a user function runs
   // The interpreter's compiled form of the tokens, made on first use; dropped with the tokens and
   // shared with views.
@@ -193,6 +229,7 @@ class QZProgramStore {
 
   // Index in the function table of the first entry at or after from named name (case-sensitive),
   // or -1.
+  int32_t findFunction(std::u16string_view name, uint32_t from) const;
   int32_t findFunction(const char16_t* name, uint32_t from) const;
   int32_t findFunction(const StrStoreW& name, uint32_t from) const;
 
@@ -202,11 +239,11 @@ class QZProgramStore {
 
   // Releases what the store owns; flags bit 0 keeps the error record.
   void clear(uint32_t flags);
-  // Moves the text of a token just scanned into the store's blocks of token texts (the token's text
-  // then points there and is marked sharedText): a program keeps its tokens as long as it is loaded,
-  // and a few large blocks cost less than a small block of its own for every token, while the
-  // program is tokenized as well as after. A pass that changes a text gives the token its own first
-  // (QZScriptToken::ownText); after tokenize the texts are read only.
+  // Moves a text of the token's own (a string literal with escapes, which differs from its source)
+  // into the store's blocks of token texts: a program keeps its tokens as long as it is loaded, and
+  // a few large blocks cost less than a small block for every such literal. The other tokens' texts
+  // lie in the store's copy of the source. A pass that changes a text gives the token its own
+  // (QZScriptToken::appendText); after tokenize the texts are read only.
   void keepTokenText(QZScriptToken& token);
 
   // The owned tokens lie in packs of kPackTokens, in order: the scanner writes each token straight

@@ -96,8 +96,9 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
   return guardedCall(u"2011041183: ", [&]() -> bool {
     uint32_t flags = 0;
     auto finish = [&](bool ok) {
-      if (!ok) token.text.setStringAndStringLength(u"", 0);
-      token.scanFlags = flags;
+      if (!ok) token.setText(nullptr, 0);
+      // What the token owns stays marked.
+      token.scanFlags = (token.scanFlags & (QZScriptToken::ownedText | QZScriptToken::hasExtra)) | flags;
       src.lastTokenFlags = flags;
       if (flagsOut) *flagsOut = flags;
       return ok;
@@ -125,7 +126,7 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
       uint32_t end = start;  // exclusive end of the token's characters
 
       if (c == 0) {
-        token.text.setStringAndStringLength(u"", 0);
+        token.setText(nullptr, 0);
         flags |= QZScriptToken::lastToken;
         return finish(true);
       }
@@ -150,8 +151,16 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
           if (ch == quote) break;
           ++p;
         }
-        token.text.setStringAndStringLength(src.text->buffer + start + 1, static_cast<int>(p - start - 1));
-        if (escaped) token.text.unescapeBackslashes(quote == u'"' ? 0 : 1);
+        // The text is read where it lies in the source; only a literal with escapes, whose text
+        // differs, gets a block of its own.
+        if (escaped) {
+          StrStoreW unescaped(0, size_t(0));
+          unescaped.setStringAndStringLength(src.text->buffer + start + 1, static_cast<int>(p - start - 1));
+          unescaped.unescapeBackslashes(quote == u'"' ? 0 : 1);
+          token.setOwnText(unescaped.view());
+        } else {
+          token.setText(src.text->buffer + start + 1, p - start - 1);
+        }
         flags |= QZScriptToken::isString;
         if (quote == u'"') flags |= QZScriptToken::doubleQuoted;
         src.scanPos = p + 1;
@@ -189,7 +198,7 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
         return fail(errUnknownCharacter, text);
       }
 
-      token.text.setStringAndStringLength(src.text->buffer + start, static_cast<int>(end - start));
+      token.setText(src.text->buffer + start, end - start);
       src.scanPos = end;
       skipWhite(src);
       if (src.at(src.scanPos) == 0) flags |= QZScriptToken::lastToken;

@@ -137,7 +137,7 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   std::vector<uint32_t> closeAfter(n + 1, kDynamic);
   for (uint32_t i = n; i-- > 0;) {
     const QZScriptToken* t = program.tokenAt(i);
-    const char16_t c = t && t->text.length == 1 ? t->text.buffer[0] : u'\0';
+    const char16_t c = t && t->text().length == 1 ? t->firstChar() : u'\0';
     if (c == u')') {
       closeAfter[i] = i + 1;
     } else if (c == u'(') {
@@ -253,7 +253,7 @@ const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const s
   // Past a braced body: after its "}" (the end of the program at most).
   const auto afterBraces = [&](uint32_t i) {
     const QZScriptToken* t = i == kDynamic ? nullptr : p.tokenAt(i);
-    if (!t || t->firstChar != u'{' || !(t->attributes & QZScriptToken::linked)) return kDynamic;
+    if (!t || t->firstChar() != u'{' || !(t->attributes & QZScriptToken::linked)) return kDynamic;
     const auto after = static_cast<uint32_t>(t->value) + 1;
     return after <= p.tokenCount ? after : p.tokenCount;
   };

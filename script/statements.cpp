@@ -105,7 +105,8 @@ void InterpreterW::doStatement(QZProgramStore& p, const CodeNode* node) {
         }
         condition = intAt(test, p);
       } else if (p.errors) {
-        p.errors->setErrorEx(98081701, u"found token '%s' where while expected in do/while loop", t->text.c_str());
+        p.errors->setErrorEx(98081701, u"found token '%s' where while expected in do/while loop",
+                             std::u16string(t->text().view()).c_str());
       }
       if (scriptErrorPending(p) || condition == 0) return;
       if (stopIfAborted(p)) return;
@@ -202,7 +203,7 @@ void InterpreterW::process_function(VariableStore& result, QZProgramStore& p) {
     stored->ownership |= QZProgramStore::ownsTokens;
     auto rebase = [&](QZScriptToken& t) {
       t.sourceOffset = t.sourceOffset >= sourceStart ? t.sourceOffset - sourceStart : 0;
-      if (QZScriptToken* c = t.extra ? t.extra->chained : nullptr)
+      if (QZScriptToken* c = t.extra() ? t.extra()->chained : nullptr)
         c->sourceOffset = c->sourceOffset >= sourceStart ? c->sourceOffset - sourceStart : 0;
       if (t.attributes & QZScriptToken::linked) t.value -= static_cast<int32_t>(base);
     };

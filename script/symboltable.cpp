@@ -112,8 +112,8 @@ SymbolEntry* SymbolValueStoreW::getOrAddValue(const char16_t* name, uint32_t len
   });
 }
 
-SymbolEntry* SymbolValueStoreW::getOrAddValueText(const StrStoreW& name) {
-  return guardedCall(u"2011041209: ", [&]() -> SymbolEntry* { return getOrAdd(name.view()); });
+SymbolEntry* SymbolValueStoreW::getOrAddValueText(std::u16string_view name) {
+  return guardedCall(u"2011041209: ", [&]() -> SymbolEntry* { return getOrAdd(name); });
 }
 
 bool SymbolValueStoreW::findPosition(const char16_t* name, int* bucket, int* index) {

@@ -36,11 +36,13 @@ class SymbolValueStoreW {
   // name; otherwise it is the name's exact length.
   SymbolEntry* findValue(const char16_t* name, uint32_t length);
   SymbolEntry* findValueText(const StrStoreW& name) { return findValueView(name.view()); }
+  SymbolEntry* findValueText(std::u16string_view name) { return findValueView(name); }
   SymbolEntry* findValueView(std::u16string_view name);
   // The entry of name, created with an undefined value when absent. A null name raises an
   // Exception.
   SymbolEntry* getOrAddValue(const char16_t* name, uint32_t length);
-  SymbolEntry* getOrAddValueText(const StrStoreW& name);
+  SymbolEntry* getOrAddValueText(const StrStoreW& name) { return getOrAddValueText(name.view()); }
+  SymbolEntry* getOrAddValueText(std::u16string_view name);
   // Whether name exists; stores its bucket and its position there (kNotFound when absent). A
   // null name gives false and stores nothing. Does not touch the cache.
   bool findPosition(const char16_t* name, int* bucket, int* index);

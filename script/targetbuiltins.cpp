@@ -8,10 +8,11 @@ namespace {
 // The code of a call whose integer argument the tokenizer folded into the keyword token; false
 // when the call is not folded to exactly one value.
 bool foldedCode(const QZScriptToken& keyword, int32_t* code) {
-  if (!(keyword.attributes & QZScriptToken::argumentsPreparsed) || !keyword.extra || !keyword.extra->intParams ||
-      keyword.extra->intParams->count != 1)
+  const QZTokenExtra* extra = keyword.extra();
+  if (!(keyword.attributes & QZScriptToken::argumentsPreparsed) || !extra || !extra->intParams ||
+      extra->intParams->count != 1)
     return false;
-  *code = keyword.extra->intParams->items[0];
+  *code = extra->intParams->items[0];
   return true;
 }
 

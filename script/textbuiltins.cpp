@@ -186,7 +186,7 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
       const QZScriptToken* t = p.tokenAt(p.cursor);
       if (t && t->code == qzcode::stringLiteral && (t->attributes & QZScriptToken::wholeStringArgument)) {
         ++p.cursor;
-        c = t->text.view();
+        c = t->text().view();
       } else {
         getStringArgument(candidate, p);
         if (scriptErrorPending(p)) return 0;

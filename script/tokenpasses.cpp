@@ -89,7 +89,7 @@ void QZProgramStore::tokenize_Classify() {
       continue;
     }
     const char16_t c = t->classChar();
-    const std::u16string_view text = t->text.view();
+    const std::u16string_view text = t->text().view();
     if (c == 0 || c == u'@') {
       removeSlot(i);
     } else if (c == u'#' || c == u'$') {
@@ -220,8 +220,7 @@ void QZProgramStore::tokenize_Mark() {
     } else if (code == qzcode::plus) {
       int64_t prev = before, next = nextSlot(i);
       if (prev >= 0 && next >= 0 && isString(slot(uint32_t(prev))) && isString(slot(uint32_t(next)))) {
-        slot(uint32_t(prev))->ownText();
-        slot(uint32_t(prev))->text += slot(uint32_t(next))->text;
+        slot(uint32_t(prev))->appendText(slot(uint32_t(next))->text());
         removeSlot(i);
         removeSlot(uint32_t(next));
         lastLive = prev;  // the joined literal stands before the emptied slots
@@ -344,7 +343,7 @@ void QZProgramStore::tokenize_Resolve() {
     } else if (code == qzcode::sigil) {
       const QZScriptToken* name = tokenAt(i + 1);
       const QZScriptToken* after = tokenAt(i + 2);
-      if (name && after && (isAsciiLetter(name->firstChar) || name->firstChar == u'_')) {
+      if (name && after && (isAsciiLetter(name->firstChar()) || name->firstChar() == u'_')) {
         if (after->code == qzcode::assign)
           t->code = qzcode::sigilAssign;
         else if (after->code == qzcode::comma || after->code == qzcode::openBrace ||

@@ -8,7 +8,7 @@
 #include "script/keywords.h"
 #include "script/scriptcode.h"
 
-[[gnu::always_inline]] inline int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name,
+[[gnu::always_inline]] inline int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, std::u16string_view name,
                                                                       int32_t index,
                                                                       const FunctionList* bound) {
   if (bound && bound->size() == 1) {
@@ -16,7 +16,7 @@
     const int32_t only = bound->front();
     return only > index ? only : -1;
   }
-  const FunctionList* list = bound ? bound : codeFor(p).functionsNamed(name.view());
+  const FunctionList* list = bound ? bound : codeFor(p).functionsNamed(name);
   if (!list) return -1;
   auto it = std::upper_bound(list->begin(), list->end(), index);
   return it == list->end() ? -1 : *it;
@@ -24,7 +24,7 @@
 
 // Inlined into its two callers, so that a user call costs one stack frame less.
 [[gnu::always_inline]] inline int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors,
-                                                             const StrStoreW& name, int32_t functionIndex,
+                                                             std::u16string_view name, int32_t functionIndex,
                                                              uint32_t flags, const FunctionList* bound) {
   try {
     QZProgramStore* p = program.get();
@@ -83,21 +83,21 @@
   }
 }
 
-void InterpreterW::logCall(const StrStoreW& name) {
+void InterpreterW::logCall(std::u16string_view name) {
   std::u16string line = u"Executing user function ";
-  line.append(name.view());
+  line.append(name);
   line += u"()...";
   owner->addJobMessage(3, line, 1);
 }
 
-void InterpreterW::reportUndefinedFunction(QZProgramStore& p, const StrStoreW& name) {
+void InterpreterW::reportUndefinedFunction(QZProgramStore& p, std::u16string_view name) {
   std::u16string text = u"call to undefined function '";
-  text.append(name.view());
+  text.append(name);
   text += u"()'";
   p.setError(p.errors, errUndefinedFunction, text.c_str());
 }
 
-int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
+int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, std::u16string_view name,
                                   int32_t functionIndex, uint32_t flags) {
   // A refused allocation anywhere inside stops the script with its error; it does not leave the
   // interpreter. (The program's cursor is back where the call began, so the record has no excerpt.)
@@ -123,7 +123,7 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
       if (QZProgramStore* p = program.get()) {
         const ScriptCode& code = codeFor(*p);
         if (node.boundCode != code.id()) {
-          node.boundFunctions = code.functionsNamed(node.token->text.view());
+          node.boundFunctions = code.functionsNamed(node.token->text().view());
           node.boundCode = code.id();
         }
         bound = node.boundFunctions;
@@ -134,10 +134,10 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
       // loaded).
       // The called function's value is the caller's: no statement in it leaves a discarded value.
       ResultRoles roles(*this, nullptr, &result);
-      if (runFunctions(result, *callingProgram.errors, node.token->text, -1, fnKeepErrors | fnMissingIsNoError,
+      if (runFunctions(result, *callingProgram.errors, node.token->text().view(), -1, fnKeepErrors | fnMissingIsNoError,
                        bound ? bound : &kNone) != 0 &&
           !scriptErrorPending(callingProgram))
-        reportUndefinedFunction(callingProgram, node.token->text);
+        reportUndefinedFunction(callingProgram, node.token->text().view());
     }
     if (scriptErrorPending(callingProgram)) return;
     if (node.afterPrimary != CodeNode::kDynamic) {
@@ -215,10 +215,10 @@ void InterpreterW::whileStatement(QZProgramStore& p, const CodeNode* node) {
         }
         QZScriptToken* t = p.nextToken();
         if (!t) return;
-        if (t->firstChar == u'{' && (t->attributes & QZScriptToken::linked)) {
+        if (t->firstChar() == u'{' && (t->attributes & QZScriptToken::linked)) {
           const auto close = static_cast<uint32_t>(t->value);
           p.cursor = close + 1 <= p.tokenCount ? close + 1 : p.tokenCount;
-        } else if (t->firstChar == u'{') {
+        } else if (t->firstChar() == u'{') {
           p.skipBlock(u'}', u'{');
         } else {
           p.skipStatement(t);

@@ -366,12 +366,12 @@ const ArrayKey* VariableArrayStore::findHead(std::u16string_view key) const {
   return firstNamed(keyList(), keyCount_, key, wanted);
 }
 
-VariableStore* VariableArrayStore::keyedElement(const StrStoreW& key) const {
+VariableStore* VariableArrayStore::keyedElement(std::u16string_view key) const {
   uint32_t index;
-  return findKeyView(&index, key.view()) ? elementAt(index) : nullptr;
+  return findKeyView(&index, key) ? elementAt(index) : nullptr;
 }
 
-VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const {
+VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& probe, std::u16string_view key) const {
   if (moreKeys_ || repeatedNames_ || probe.length - 1 >= kHeadUnits) return keyedElement(key);
   for (uint32_t i = 0; i < keyCount_; ++i) {
     const ArrayKey* k = inlineKeys_[i];
@@ -436,8 +436,8 @@ bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t 
   return findKeyView(index, measured(key, keyLength));
 }
 
-bool VariableArrayStore::findKeyText(uint32_t* index, const StrStoreW& key) const {
-  return findKeyView(index, key.view());
+bool VariableArrayStore::findKeyText(uint32_t* index, std::u16string_view key) const {
+  return findKeyView(index, key);
 }
 
 uint32_t VariableArrayStore::getOrAddKey(const char16_t* key, uint32_t keyLength) {
@@ -448,10 +448,10 @@ uint32_t VariableArrayStore::getOrAddKey(const char16_t* key, uint32_t keyLength
   return addKeyView(k, false);
 }
 
-uint32_t VariableArrayStore::getOrAddKeyText(const StrStoreW& key) {
+uint32_t VariableArrayStore::getOrAddKeyText(std::u16string_view key) {
   uint32_t index;
-  if (findKeyView(&index, key.view())) return index;
-  return addKeyView(key.view(), false);
+  if (findKeyView(&index, key)) return index;
+  return addKeyView(key, false);
 }
 
 uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
@@ -1000,8 +1000,8 @@ int VariableStore::findElement(const char16_t* value, uint32_t from, bool caseSe
   });
 }
 
-int VariableStore::findElementText(const StrStoreW& value, uint32_t from, bool caseSensitive) const {
-  return guardedCall(u"2013010900: ", [&]() -> int { return findElementIn(value.view(), from, caseSensitive); });
+int VariableStore::findElementText(std::u16string_view value, uint32_t from, bool caseSensitive) const {
+  return guardedCall(u"2013010900: ", [&]() -> int { return findElementIn(value, from, caseSensitive); });
 }
 
 namespace {

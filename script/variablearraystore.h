@@ -311,14 +311,24 @@ class VariableArrayStore {
 
   // Key lookups: length 0 measures the zero-terminated key.
   bool findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const;
-  bool findKeyText(uint32_t* index, const StrStoreW& key) const;
+  bool findKeyText(uint32_t* index, const StrStoreW& key) const { return findKeyText(index, key.view()); }
+  bool findKeyText(uint32_t* index, std::u16string_view key) const;
   // The element key names, or null when no key of that text is there (or its element is gone).
   // In an array of few keys the key is found by its head alone, and its element by its index.
-  VariableStore* keyedElement(const StrStoreW& key) const;
+  VariableStore* keyedElement(const StrStoreW& key) const { return keyedElement(key.view()); }
+  VariableStore* keyedElement(std::u16string_view key) const;
   // The same for a prepared key (probe, made from key): a record whose key sits in the slot where
   // the probe found it last is answered from that one key (not in an array where a name comes
   // twice: that slot may hold a later key of the name).
+  VariableStore* keyedElement(const ArrayKeyProbe& probe, std::u16string_view key) const {
+    return keyedElementOf(probe, [key] { return key; });
+  }
   VariableStore* keyedElement(const ArrayKeyProbe& probe, const StrStoreW& key) const {
+    return keyedElement(probe, key.view());
+  }
+  // The same, where keyOf() gives the key: it is read only when the probe's slot does not answer.
+  template <class KeyOf>
+  VariableStore* keyedElementOf(const ArrayKeyProbe& probe, const KeyOf& keyOf) const {
     if (probe.length - 1 < kHeadUnits) {
       const ArrayKey* k = inlineKeys_[probe.position];
       // Where the element mostly lies, known before the key is read: a caller reading the value
@@ -330,12 +340,13 @@ class VariableArrayStore {
         return elementAt(k->elementIndex);
       }
     }
-    return keyedElementSearched(probe, key);
+    return keyedElementSearched(probe, keyOf());
   }
   // The element index of key, adding the key with a new undefined element when absent. A null
   // key raises Exception "2012052500".
   uint32_t getOrAddKey(const char16_t* key, uint32_t keyLength);
-  uint32_t getOrAddKeyText(const StrStoreW& key);
+  uint32_t getOrAddKeyText(const StrStoreW& key) { return getOrAddKeyText(key.view()); }
+  uint32_t getOrAddKeyText(std::u16string_view key);
   uint32_t addKey(const char16_t* key, uint32_t keyLength);
   // The first key (in key order) naming elementIndex, or null.
   const ArrayKey* findKeyOfElement(uint32_t elementIndex) const;
@@ -507,5 +518,5 @@ class VariableArrayStore {
   static constexpr uint32_t kHeadUnits = ArrayKey::kHeadUnits;
   // The first key of that name, found in the list of keys; null when none.
   const ArrayKey* findHead(std::u16string_view key) const;
-  VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
+  VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, std::u16string_view key) const;
 };

@@ -6,6 +6,7 @@
 // variable or destroy the array: the global is then looked up again by name, and a reference
 // into a destroyed array is resolved again (after a right-hand side) or refused with
 // errReferenceLost (inside an index), never used.
+#include <optional>
 #include <string>
 
 #include "core/exceptions.h"
@@ -19,7 +20,7 @@ namespace {
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
 // The element of array under key, or null.
-VariableStore* elementOfKey(const VariableArrayStore& array, const StrStoreW& key) { return array.keyedElement(key); }
+VariableStore* elementOfKey(const VariableArrayStore& array, std::u16string_view key) { return array.keyedElement(key); }
 
 }  // namespace
 
@@ -98,7 +99,7 @@ VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProg
       SymbolEntry* entry = create ? globals.getOrAddValueText(name) : globals.findValueText(name);
       return entry ? &entry->value : nullptr;
     }
-    name = t->text;
+    t->text().assignTo(name);
     SymbolEntry* entry = globalAt(program, program.cursor - 1, create);
     return entry ? &entry->value : nullptr;
   });
@@ -122,9 +123,9 @@ VariableStore* InterpreterW::processIndexStep(VariableStore* current, int32_t st
       if (current) {
         if (create) {
           if (!current->isArray()) current->setType(VariableStore::typeArray);
-          element = current->array->elementAt(current->array->getOrAddKeyText(key->text));
+          element = current->array->elementAt(current->array->getOrAddKeyText(key->text().view()));
         } else if (current->isArray()) {
-          element = elementOfKey(*current->array, key->text);
+          element = elementOfKey(*current->array, key->text().view());
         }
       }
       if (element) {
@@ -133,7 +134,7 @@ VariableStore* InterpreterW::processIndexStep(VariableStore* current, int32_t st
       }
       if (create) {
         std::u16string text = u"bad array index .";
-        text.append(key->text.view());
+        text.append(key->text().view());
         program.setError(program.errors, errBadMember, text.c_str());
       }
       return nullptr;
@@ -167,7 +168,7 @@ VariableStore* InterpreterW::processIndexStep(VariableStore* current, int32_t st
     }
     if (scriptErrorPending(program)) return nullptr;
     const QZScriptToken* close = program.nextToken();
-    if (!close || close->firstChar != u']') {
+    if (!close || close->firstChar() != u']') {
       if (close) program.putBack();
       program.reportMissingToken(errMissingBracket, u" for array index", u"end bracket", 1);
       return nullptr;
@@ -190,7 +191,7 @@ VariableStore* InterpreterW::processIndexStep(VariableStore* current, int32_t st
       }
     } else if (current->isArray()) {
       if (index.type == VariableStore::typeString) {
-        element = index.text ? elementOfKey(*current->array, *index.text) : nullptr;
+        element = index.text ? elementOfKey(*current->array, index.text->view()) : nullptr;
       } else if (index.type == VariableStore::typeInteger && index.intValue >= 0) {
         element = current->array->elementAt(uint32_t(index.intValue));
       }
@@ -369,7 +370,7 @@ bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore
     if (!current->isArray()) return false;
     const VariableArrayStore& array = *current->array;
     if (step.text) {
-      current = array.keyedElement(step.text->text);
+      current = array.keyedElement(step.text->text().view());
       if (!current) return false;
     } else if (step.kind == IndexStep::index) {
       int32_t index;
@@ -395,7 +396,7 @@ const VariableStore* InterpreterW::heldElement(const CodeNode& node, QZProgramSt
     if (!current->isArray()) return nullptr;
     const VariableArrayStore& array = *current->array;
     if (step.text) {
-      current = array.keyedElement(step.text->text);
+      current = array.keyedElement(step.text->text().view());
     } else if (step.kind == IndexStep::index && step.node) {
       const CodeNode& index = *step.node;
       // The index's value as the general way would find it, without evaluating it into a value: a
@@ -406,7 +407,7 @@ const VariableStore* InterpreterW::heldElement(const CodeNode& node, QZProgramSt
         if (held && held->value.type == VariableStore::typeString && held->value.text) key = &held->value;
       }
       if (key) {
-        current = array.keyedElement(*key->text);
+        current = array.keyedElement(key->text->view());
       } else {
         int32_t at;
         if (!index.intDepth || !intIndex(index, at, program) || at < 0) return nullptr;
@@ -458,7 +459,7 @@ bool InterpreterW::pieceOperand(const CodeNode& node, VariableStore& result, QZP
     if (!current->isArray()) return false;
     const VariableArrayStore& array = *current->array;
     if (step.text) {
-      current = array.keyedElement(step.text->text);
+      current = array.keyedElement(step.text->text().view());
     } else if (step.kind == IndexStep::index) {
       // Only an index of bounded integer arithmetic, as indexedElement reads it without a value.
       int32_t index;
@@ -490,7 +491,8 @@ VariableStore* InterpreterW::indexedElement(const CodeNode& node, QZProgramStore
     VariableStore* current = guardedCall(u"2012052400: ", [&] { return &globalOf(node, program, true)->value; });
     for (const IndexStep& step : node.steps()->steps) {
       current = guardedCall(u"2012052505 in InterpreterW::processVariable_ProcessIndex(): ", [&]() -> VariableStore* {
-        const StrStoreW* key = step.text ? &step.text->text : nullptr;
+        std::optional<std::u16string_view> key;
+        if (step.text) key = step.text->text().view();
         int32_t index = 0;
         if (!key && step.kind == IndexStep::index) {
           if (!step.node->intDepth || !intIndex(*step.node, index, program)) {

@@ -248,7 +248,7 @@ class VariableStore {
   VariableStore* getElementAt(int64_t index);
   VariableStore* getElementByKey(const VariableStore& key, bool allowEmptyKey);
   int findElement(const char16_t* value, uint32_t from, bool caseSensitive) const;
-  int findElementText(const StrStoreW& value, uint32_t from, bool caseSensitive) const;
+  int findElementText(std::u16string_view value, uint32_t from, bool caseSensitive) const;
   void trimElements(int mode);
   StrStoreW& joinToText(StrStoreW& out, unsigned flags) const;
   StrStoreW& appendDisplayText(StrStoreW& out) const;

@@ -329,6 +329,12 @@ TEST_F(IdleTest, AnIdleWindowHoldsNoTimerThatWakesIt) {
   for (int i = 0; i < 1200 && state->commandQueue.inarray > 0; ++i) settle(50);
   window->primaryView->setFocus();
   settle(100);
+  // The third idle pass starts the Welcome timer, whose first test comes 100 ms later and sets it
+  // to wait 10 s (or stops it): on a loaded machine that test is waited for, not a fixed time.
+  for (int i = 0; i < 1200 && window->idleTasks->idlePassCount < 3; ++i) settle(50);
+  if (auto* welcome = window->findChild<QTimer*>(QStringLiteral("WelcomeTimer"))) {
+    for (int i = 0; i < 1200 && welcome->isActive() && welcome->interval() == 100; ++i) settle(50);
+  }
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   ASSERT_NE(dispatcher, nullptr);
   std::vector<std::string> waking;

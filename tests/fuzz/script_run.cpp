@@ -21,7 +21,7 @@ void runAll(FakeScriptJob& job) {
   QZProgramStore* p = job.interpreter.program.get();
   const uint32_t functions = p && p->functions ? p->functions->inarray : 0;
   for (uint32_t i = 0; i < functions && i < 64; ++i) {
-    StrStoreW name(p->functions->items[i]->name);
+    const std::u16string name(p->functions->items[i]->name.view());
     try {
       std::lock_guard<std::recursive_mutex> lock(job.scriptLock);
       job.interpreter.executeFunction(job.eventResult, job.scriptErrors, name, static_cast<int32_t>(i),

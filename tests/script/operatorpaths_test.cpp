@@ -25,7 +25,7 @@ struct ScriptRun {
     it.program = std::make_unique<QZProgramStore>();
     it.program->tokenize(StrStoreW(text.c_str()), QZProgramStore::buildFunctionTable);
     VariableStore result;
-    it.executeFunction(result, errors, StrStoreW(u"main"), -1, 0);
+    it.executeFunction(result, errors, u"main", -1, 0);
   }
   int32_t integer(const char16_t* name) {
     SymbolEntry* e = it.globals.findValue(name, static_cast<uint32_t>(std::char_traits<char16_t>::length(name)));

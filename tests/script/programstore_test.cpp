@@ -23,6 +23,7 @@ std::unique_ptr<QZProgramStore> program(const std::u16string& src, uint32_t flag
 }
 
 std::string text(const StrStoreW& s) { return utf8(s.view()); }
+std::string text(const TokenText& s) { return utf8(s.view()); }
 
 TEST(ScriptProgram, SourceWithoutBufferGivesAnEmptyProgram) {
   QZProgramStore p;
@@ -58,7 +59,7 @@ TEST(ScriptProgram, FunctionTableListsDefinitionsInOrder) {
   for (uint32_t i = 0; i < 3; ++i) {
     const FunctionEntry* e = p->functions->items[i];
     EXPECT_EQ(p->tokenAt(e->bodyIndex)->code, 33) << i;
-    EXPECT_EQ(p->tokenAt(e->bodyIndex - 1)->text.view(), e->name.view()) << i;
+    EXPECT_EQ(p->tokenAt(e->bodyIndex - 1)->text().view(), e->name.view()) << i;
   }
   EXPECT_EQ(p->functions->items[2]->bodyIndex, 12u);
 
@@ -164,7 +165,7 @@ TEST(ScriptProgram, ViewsShareTokensButKeepTheirOwnCursorAndErrors) {
   }
   // The program is untouched by the view's end.
   EXPECT_EQ(p->tokenCount, 8u);
-  EXPECT_EQ(p->tokenAt(3)->text.view(), u"a");
+  EXPECT_EQ(p->tokenAt(3)->text().view(), u"a");
   EXPECT_FALSE(p->errors->isSet);
 }
 
@@ -183,7 +184,7 @@ TEST(ScriptProgram, ClearKeepsTheErrorRecordOnRequest) {
 TEST(ScriptProgram, TokenCopyIsDeep) {
   auto p = program(u"getValueInt(1, $x) ($a == 'q')");
   const QZScriptToken* call = p->tokenAt(0);
-  ASSERT_NE(call->extra, nullptr);
+  ASSERT_NE(call->extra(), nullptr);
   const QZScriptToken* eq = p->tokenAt(8);
   ASSERT_NE(eq->chained(), nullptr);
 
@@ -193,8 +194,8 @@ TEST(ScriptProgram, TokenCopyIsDeep) {
   QZScriptToken::copy(b, *eq);
   EXPECT_EQ(tokendump::token(a), tokendump::token(*call));
   EXPECT_EQ(tokendump::token(b), tokendump::token(*eq));
-  EXPECT_NE(a.extra, call->extra);
-  EXPECT_NE(a.extra->intParams, call->extra->intParams);
+  EXPECT_NE(a.extra(), call->extra());
+  EXPECT_NE(a.extra()->intParams, call->extra()->intParams);
   EXPECT_NE(b.chained(), eq->chained());
   EXPECT_EQ(a.sourceOffset, call->sourceOffset);
   p.reset();  // the copies must not depend on the program
@@ -202,37 +203,77 @@ TEST(ScriptProgram, TokenCopyIsDeep) {
   EXPECT_EQ(tokendump::token(b), "21:==/op/cmp/chain=45:'q'");
 }
 
-// A loaded program keeps the texts of its tokens in its own blocks, in order; a token copied from
-// it, or into one of its tokens, has a text of its own, so that no block is written into or freed
-// twice.
-TEST(ScriptProgram, TokenTextsLieInOneBlockAndCopiesOwnTheirs) {
-  auto p = program(u"function f() { $name = \"a longer string literal\"; } $x", 1);
+// A loaded program's tokens read their texts where they lie in its copy of the source (a literal
+// with escapes, whose text differs from its source, from the program's own blocks); a token copied
+// from it, or into one of its tokens, has a text of its own, so that no text is written into or
+// freed twice, and a copy outlives the program.
+TEST(ScriptProgram, TokenTextsLieInTheSourceAndCopiesOwnTheirs) {
+  auto p = program(u"function g() { $name = \"a longer string literal\"; $e = 'it\\'s'; } $x", 1);
   auto q = program(u"$a = 12345 + $b;");
+  ASSERT_EQ(errorText(*p), "");
   ASSERT_GT(p->tokenCount, 5u);
-  const char16_t* next = p->tokenAt(0)->text.buffer;
+  const std::u16string_view source = p->source->view();
+  uint32_t escaped = 0;
   for (uint32_t i = 0; i < p->tokenCount; ++i) {
     const QZScriptToken* t = p->tokenAt(i);
-    EXPECT_TRUE(t->scanFlags & QZScriptToken::sharedText) << i;
-    EXPECT_EQ(t->text.buffer, next) << i;
-    EXPECT_EQ(t->text.buffer[t->text.length], u'\0') << i;
-    next = t->text.buffer + t->text.length + 1;
+    const TokenText tt = t->text();
+    EXPECT_FALSE(t->scanFlags & QZScriptToken::ownedText) << i;
+    if (tt.view() == u"it's") {
+      escaped = i;
+      EXPECT_TRUE(tt.buffer < source.data() || tt.buffer >= source.data() + source.size()) << i;
+      continue;
+    }
+    ASSERT_GE(tt.buffer, source.data()) << i;
+    ASSERT_LE(tt.buffer + tt.length, source.data() + source.size()) << i;
+    const uint32_t at = t->sourceOffset + ((t->scanFlags & QZScriptToken::isString) ? 1 : 0);
+    EXPECT_EQ(tt.buffer, source.data() + at) << i;
   }
+  ASSERT_GT(escaped, 0u);
   uint32_t literal = 0;
   while (literal < p->tokenCount && !(p->tokenAt(literal)->scanFlags & QZScriptToken::isString)) ++literal;
   ASSERT_LT(literal, p->tokenCount);
   std::vector<std::string> others;
-  for (uint32_t i = 1; i < q->tokenCount; ++i) others.push_back(text(q->tokenAt(i)->text));
+  for (uint32_t i = 1; i < q->tokenCount; ++i) others.push_back(text(q->tokenAt(i)->text()));
   QZScriptToken* target = q->tokenAt(0);
   QZScriptToken::copy(*target, *p->tokenAt(literal));  // longer than the text it replaces
-  EXPECT_FALSE(target->scanFlags & QZScriptToken::sharedText);
-  EXPECT_EQ(text(target->text), "a longer string literal");
-  for (uint32_t i = 1; i < q->tokenCount; ++i) EXPECT_EQ(text(q->tokenAt(i)->text), others[i - 1]) << i;
-  QZScriptToken kept;
+  EXPECT_TRUE(target->scanFlags & QZScriptToken::ownedText);
+  EXPECT_EQ(text(target->text()), "a longer string literal");
+  for (uint32_t i = 1; i < q->tokenCount; ++i) EXPECT_EQ(text(q->tokenAt(i)->text()), others[i - 1]) << i;
+  QZScriptToken kept, keptEscaped;
   QZScriptToken::copy(kept, *p->tokenAt(1));
-  EXPECT_FALSE(kept.scanFlags & QZScriptToken::sharedText);
+  QZScriptToken::copy(keptEscaped, *p->tokenAt(escaped));
+  EXPECT_TRUE(kept.scanFlags & QZScriptToken::ownedText);
   p.reset();
   q.reset();
-  EXPECT_EQ(text(kept.text), "f");
+  EXPECT_EQ(text(kept.text()), "g");
+  EXPECT_EQ(text(keptEscaped.text()), "it's");
+}
+
+// A token's extra record takes the place of its text's address: the text reads the same before
+// and after the record is made, through copies and moves, and both are released with the token.
+TEST(ScriptProgram, TokenTextSurvivesItsExtraRecord) {
+  QZScriptToken a;
+  a.setOwnText(u"abc");
+  EXPECT_EQ(a.extra(), nullptr);
+  a.ensureExtra().floatValue = 2.5;
+  EXPECT_EQ(text(a.text()), "abc");
+  a.appendText(u"defghijklmnop");
+  EXPECT_EQ(text(a.text()), "abcdefghijklmnop");
+  EXPECT_EQ(a.extra()->floatValue, 2.5);
+  QZScriptToken b;
+  QZScriptToken::copy(b, a);
+  EXPECT_NE(b.text().buffer, a.text().buffer);
+  EXPECT_NE(b.extra(), a.extra());
+  QZScriptToken c;
+  QZScriptToken::moveInto(c, a);
+  EXPECT_EQ(text(c.text()), "abcdefghijklmnop");
+  EXPECT_EQ(c.extra()->floatValue, 2.5);
+  EXPECT_EQ(a.extra(), nullptr);
+  EXPECT_TRUE(a.text().isEmpty());
+  b.reset();
+  EXPECT_EQ(b.extra(), nullptr);
+  EXPECT_TRUE(b.text().isEmpty());
+  EXPECT_EQ(b.firstChar(), u'\0');
 }
 
 // A long program: its tokens past 65,536 read back by index, their texts over many blocks of
@@ -253,8 +294,8 @@ TEST(ScriptProgram, LongProgramKeepsEveryTokenAndText) {
   std::vector<QZScriptToken> copies(3);
   for (uint32_t line = 0; line < 14000; ++line) {
     const uint32_t at = line * 5;
-    ASSERT_EQ(text(p->tokenAt(at + 1)->text), utf8(names[line])) << line;
-    ASSERT_EQ(text(p->tokenAt(at + 3)->text), line == 7000 ? utf8(longText) : "ab") << line;
+    ASSERT_EQ(text(p->tokenAt(at + 1)->text()), utf8(names[line])) << line;
+    ASSERT_EQ(text(p->tokenAt(at + 3)->text()), line == 7000 ? utf8(longText) : "ab") << line;
     ASSERT_EQ(p->tokenAt(at + 4)->code, qzcode::semicolon) << line;
   }
   EXPECT_EQ(p->tokenAt(14000u * 5u), nullptr);
@@ -262,9 +303,9 @@ TEST(ScriptProgram, LongProgramKeepsEveryTokenAndText) {
   QZScriptToken::copy(copies[1], *p->tokenAt(13999 * 5 + 1));
   QZScriptToken::copy(copies[2], *p->tokenAt(0 * 5 + 3));
   p.reset();
-  EXPECT_EQ(text(copies[0].text), utf8(longText));
-  EXPECT_EQ(text(copies[1].text), utf8(names[13999]));
-  EXPECT_EQ(text(copies[2].text), "ab");
+  EXPECT_EQ(text(copies[0].text()), utf8(longText));
+  EXPECT_EQ(text(copies[1].text()), utf8(names[13999]));
+  EXPECT_EQ(text(copies[2].text()), "ab");
 }
 
 // The tokens lie in packs of QZProgramStore::kPackTokens; the passes empty, detach and close up
@@ -413,8 +454,8 @@ TEST(ScriptProgram, PackedTokenFieldsKeepTheirValues) {
 
 TEST(ScriptCursor, ReadingPastTheEndRecordsAnError) {
   auto p = program(u"a b");
-  EXPECT_EQ(p->nextToken()->text.view(), u"a");
-  EXPECT_EQ(p->nextToken()->text.view(), u"b");
+  EXPECT_EQ(p->nextToken()->text().view(), u"a");
+  EXPECT_EQ(p->nextToken()->text().view(), u"b");
   EXPECT_EQ(p->nextToken(), nullptr);
   EXPECT_EQ(errorText(*p), "2011062800: no more program tokens");
   EXPECT_EQ(p->cursor, 2u);
@@ -422,7 +463,7 @@ TEST(ScriptCursor, ReadingPastTheEndRecordsAnError) {
   EXPECT_EQ(p->nextToken(), nullptr);
   EXPECT_EQ(errorText(*p), "2011062800: no more program tokens");
   p->putBack();
-  EXPECT_EQ(p->nextToken()->text.view(), u"b");
+  EXPECT_EQ(p->nextToken()->text().view(), u"b");
 }
 
 TEST(ScriptCursor, ThrowNoMoreTokens) {
@@ -478,7 +519,8 @@ TEST(ScriptCursor, ReportMissingToken) {
 
 TEST(ScriptCursor, ReportWithoutSourceCopyHasNoExcerpt) {
   auto p = program(u"a x");
-  delete p->source;
+  // The tokens read their texts from the source: it is kept alive, out of the program's reach.
+  const std::unique_ptr<StrStoreW> kept(p->source);
   p->source = nullptr;
   p->ownership &= ~uint32_t(QZProgramStore::ownsSource);
   p->cursor = 1;
@@ -544,7 +586,7 @@ TEST(ScriptCursor, SkipStatement) {
   auto p = program(u"a = f(1; b); c");
   p->skipStatement(p->nextToken());
   EXPECT_EQ(errorText(*p), "");
-  EXPECT_EQ(p->nextToken()->text.view(), u"c");
+  EXPECT_EQ(p->nextToken()->text().view(), u"c");
 
   p = program(u"; x");
   p->skipStatement(p->nextToken());
@@ -554,7 +596,7 @@ TEST(ScriptCursor, SkipStatement) {
   p = program(u"(x) ; c");
   p->cursor = 1;
   p->skipStatement(p->nextToken());
-  EXPECT_EQ(p->nextToken()->text.view(), u"c");
+  EXPECT_EQ(p->nextToken()->text().view(), u"c");
 
   p = program(u"a = 1");
   p->skipStatement(p->nextToken());
@@ -582,13 +624,13 @@ TEST(ScriptCursor, SkipBlock) {
   p->cursor = 2;  // after "f" and "("
   p->skipBlock(u')', u'(');
   EXPECT_EQ(errorText(*p), "");
-  EXPECT_EQ(p->nextToken()->text.view(), u"d");
+  EXPECT_EQ(p->nextToken()->text().view(), u"d");
 
   // A string literal whose content is ")" counts as the mark.
   p = program(u"f(\")\" x) y");
   p->cursor = 2;
   p->skipBlock(u')', u'(');
-  EXPECT_EQ(p->nextToken()->text.view(), u"x");
+  EXPECT_EQ(p->nextToken()->text().view(), u"x");
 
   p = program(u"a b");
   p->skipBlock(u')', u'(');

@@ -31,13 +31,16 @@ Scanned scan(const std::u16string& src) {
     QZScriptToken t;
     uint32_t f = 0xFFFF;
     bool ok = QZProgramStore::scanToken(t, &f, s, &err);
-    EXPECT_EQ(f, t.scanFlags);
+    // A literal with escapes owns its text (the others' lie in the source): that bit is the
+    // token's, not the scan's.
+    const uint32_t scanned = t.scanFlags & ~uint32_t(QZScriptToken::ownedText);
+    EXPECT_EQ(f, scanned);
     EXPECT_EQ(f, s.lastTokenFlags);
-    std::string txt = utf8(t.text.view());
+    std::string txt = utf8(t.text().view());
     out.texts.push_back((t.scanFlags & QZScriptToken::isString) ? "\"" + txt + "\"" : txt);
-    out.flags.push_back(t.scanFlags);
+    out.flags.push_back(scanned);
     if (!ok) {
-      EXPECT_TRUE(t.text.isEmpty());
+      EXPECT_TRUE(t.text().isEmpty());
       out.error = utf8(err.formatted());
       break;
     }
@@ -174,8 +177,12 @@ TEST(ScriptScanner, StringLiterals) {
     ErrorStoreW err;
     QZScriptToken t;
     ASSERT_TRUE(QZProgramStore::scanToken(t, nullptr, s, &err)) << utf8(c.src);
-    EXPECT_EQ(t.text.toU16String(), c.text) << utf8(c.src);
-    EXPECT_EQ(t.scanFlags, c.flags) << utf8(c.src);
+    EXPECT_EQ(std::u16string(t.text().view()), c.text) << utf8(c.src);
+    EXPECT_EQ(t.scanFlags & ~uint32_t(QZScriptToken::ownedText), c.flags) << utf8(c.src);
+    // Only a literal with escapes has a text of its own; the others' is read in the source.
+    const bool escaped = c.src.find(u'\\') != std::u16string::npos;
+    EXPECT_EQ(bool(t.scanFlags & QZScriptToken::ownedText), escaped) << utf8(c.src);
+    if (!escaped && !c.text.empty()) EXPECT_EQ(t.text().buffer, text.buffer + 1) << utf8(c.src);
   }
 }
 
@@ -250,10 +257,10 @@ TEST(ScriptScanner, RefusesToRunOnceAnErrorIsRecorded) {
   ErrorStoreW err;
   err.setErrorEx(1, u"earlier");
   QZScriptToken t;
-  t.text.setString(u"stale");
+  t.setOwnText(u"stale");
   uint32_t f = 99;
   EXPECT_FALSE(QZProgramStore::scanToken(t, &f, s, &err));
-  EXPECT_TRUE(t.text.isEmpty());
+  EXPECT_TRUE(t.text().isEmpty());
   EXPECT_EQ(f, 0u);
   EXPECT_EQ(s.scanPos, 0u);
   EXPECT_EQ(utf8(err.formatted()), "1: earlier");
@@ -268,8 +275,8 @@ TEST(ScriptScanner, SourceOffsetsCountUtf16Units) {
   EXPECT_EQ(p.tokenAt(1)->sourceOffset, 5u);
   EXPECT_EQ(p.tokenAt(2)->sourceOffset, 9u);
   EXPECT_EQ(p.tokenAt(3)->sourceOffset, 11u);
-  EXPECT_EQ(p.tokenAt(3)->text.toU16String(), u"z");
-  EXPECT_EQ(p.tokenAt(0)->text.length, 2u);
+  EXPECT_EQ(std::u16string(p.tokenAt(3)->text().view()), u"z");
+  EXPECT_EQ(p.tokenAt(0)->text().length, 2u);
 }
 
 }  // namespace

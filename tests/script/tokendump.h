@@ -41,14 +41,14 @@ inline std::string token(const QZScriptToken& t) {
   std::string s = std::to_string(t.code) + ":";
   if (t.scanFlags & QZScriptToken::isString) {
     char q = (t.scanFlags & QZScriptToken::doubleQuoted) ? '"' : '\'';
-    s += q + utf8(t.text.view()) + q;
+    s += q + utf8(t.text().view()) + q;
   } else {
-    s += utf8(t.text.view());
+    s += utf8(t.text().view());
   }
   if (t.isLiteral) s += "/val=" + std::to_string(t.value);
-  if (t.code == 24 && t.extra) {
+  if (t.code == 24 && t.extra()) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", t.extra->floatValue);
+    std::snprintf(buf, sizeof buf, "%g", t.extra()->floatValue);
     s += std::string("/float=") + buf;
   }
   if (t.attributes & QZScriptToken::linked) s += "/link=" + std::to_string(t.value);
@@ -58,10 +58,10 @@ inline std::string token(const QZScriptToken& t) {
   if (t.attributes & QZScriptToken::logical) s += "/log";
   if (t.attributes & QZScriptToken::wholeStringArgument) s += "/whole";
   if (t.attributes & QZScriptToken::argumentsPreparsed) s += "/args";
-  if (t.extra && t.extra->intParams) {
+  if (t.extra() && t.extra()->intParams) {
     s += "/ints=";
-    for (uint32_t i = 0; i < t.extra->intParams->count; ++i)
-      s += (i ? "," : "") + std::to_string(t.extra->intParams->items[i]);
+    for (uint32_t i = 0; i < t.extra()->intParams->count; ++i)
+      s += (i ? "," : "") + std::to_string(t.extra()->intParams->items[i]);
   }
   if (t.chained()) s += "/chain=" + token(*t.chained());
   return s;

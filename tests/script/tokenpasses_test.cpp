@@ -66,7 +66,7 @@ TEST(ScriptTokenPasses, ConstantStringsAreJoined) {
   p.tokenize(StrStoreW((text + u";").c_str()), 0);
   EXPECT_EQ(errorText(p), "");
   ASSERT_EQ(p.tokenCount, 4u);
-  EXPECT_EQ(std::u16string(p.tokenAt(2)->text.view()), joined);
+  EXPECT_EQ(std::u16string(p.tokenAt(2)->text().view()), joined);
 }
 
 TEST(ScriptTokenPasses, IntegerArgumentListsArePreparsed) {
@@ -90,8 +90,8 @@ TEST(ScriptTokenPasses, IntegerArgumentListsArePreparsed) {
   EXPECT_EQ(errorText(p), "");
   ASSERT_EQ(p.tokenCount, 5u);
   const QZScriptToken* call = p.tokenAt(3);
-  ASSERT_TRUE(call->extra && call->extra->intParams);
-  const IntStoreW& ints = *call->extra->intParams;
+  ASSERT_TRUE(call->extra() && call->extra()->intParams);
+  const IntStoreW& ints = *call->extra()->intParams;
   ASSERT_EQ(ints.count, 100000u);
   EXPECT_EQ(ints.items[0], 0);
   EXPECT_EQ(ints.items[54321], 54321);

@@ -457,7 +457,7 @@ TEST(ArrayElements, FindElement) {
       {u"missing", 0, false, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(a.findElement(c.value, c.from, c.caseSensitive), c.expected) << c.from;
-  EXPECT_EQ(a.findElementText(StrStoreW(u"Hello"), 0, true), 3);
+  EXPECT_EQ(a.findElementText(u"Hello", 0, true), 3);
   EXPECT_EQ(a.findElement(nullptr, 0, true), -1);
 
   V set;

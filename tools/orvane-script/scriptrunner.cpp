@@ -58,9 +58,8 @@ bool FakeScriptJob::abortRequested() const {
 bool FakeScriptJob::fireEvent(const std::u16string& name) {
   std::lock_guard<std::recursive_mutex> lock(scriptLock);
   if (!interpreter.program) return false;
-  StrStoreW eventName(name);
   clearErrorRecord(scriptErrors);
-  interpreter.executeFunction(eventResult, scriptErrors, eventName, -1,
+  interpreter.executeFunction(eventResult, scriptErrors, name, -1,
                               InterpreterW::fnMissingIsNoError | InterpreterW::fnKeepErrors);
   if (!scriptErrors.isSet) return true;
   std::u16string line = u"An error occurred in the " + name + u"() user function: ";
