@@ -92,6 +92,15 @@ void QZScriptToken::appendText(std::u16string_view more) {
   scanFlags = scanFlags | ownedText;
 }
 
+void QZScriptToken::copyPlainFields(QZScriptToken& to, const QZScriptToken& from) noexcept {
+  to.attributes = from.attributes;
+  to.isLiteral = from.isLiteral;
+  to.isCallForm = from.isCallForm;
+  to.sourceOffset = from.sourceOffset;
+  to.code = from.code;
+  to.value = from.value;
+}
+
 void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
   if (&to == &from) return;
   // Build the owned parts first, so that a failure leaves to as it was.
@@ -118,12 +127,7 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
     throw;
   }
   to.reset();
-  to.attributes = from.attributes;
-  to.isLiteral = from.isLiteral;
-  to.isCallForm = from.isCallForm;
-  to.sourceOffset = from.sourceOffset;
-  to.code = from.code;
-  to.value = from.value;
+  copyPlainFields(to, from);
   to.scanFlags = from.scanFlags & ~(ownedText | hasExtra);
   if (newExtra) {
     to.extra_ = newExtra;
@@ -157,13 +161,8 @@ void QZScriptToken::moveInto(QZScriptToken& to, QZScriptToken& from) noexcept {
     to.text_ = from.text_;
   }
   to.textLength_ = from.textLength_;
-  to.attributes = from.attributes;
+  copyPlainFields(to, from);
   to.scanFlags = from.scanFlags;
-  to.isLiteral = from.isLiteral;
-  to.isCallForm = from.isCallForm;
-  to.sourceOffset = from.sourceOffset;
-  to.code = from.code;
-  to.value = from.value;
   from.text_ = nullptr;
   from.textLength_ = 0;
   from.scanFlags = 0;

@@ -136,6 +136,9 @@ class QZScriptToken {
  private:
   const char16_t*& textAddress() { return (scanFlags & hasExtra) ? extra_->text : text_; }
   void releaseText() noexcept;
+  // The fields that hold nothing of their own and no ownership bits (all but the text, its length,
+  // the extra record and scanFlags).
+  static void copyPlainFields(QZScriptToken& to, const QZScriptToken& from) noexcept;
   // Units a block of the token's own holds for a text of length units (see appendText).
   static uint32_t ownedCapacity(uint32_t length);
 };
