@@ -102,10 +102,13 @@ class WebBrowserControl : public QObject {
   // Prints the page after the print dialog (owned by owner); false when the page cannot be printed.
   virtual bool printPage(QWidget* owner) { return false; }
   // Writes the page's main resource as it was received (from the cache, no new request) over the
-  // file path, waiting for it up to limitMs while processing events; false when the page has no
-  // source to give, the writing failed or did not finish in time (the file is then left as it was
-  // or incomplete).
-  virtual bool saveSource(const QString& path, uint32_t limitMs) { return false; }
+  // file path, processing events while it is written, however long that takes: the wait ends when
+  // the file is written, the writing failed, the page was left (a new load started), the control is
+  // destroyed or the application ends. False unless the file was written (it is then left as it was
+  // or incomplete); sourceSaveLeftPage() tells whether the page was left meanwhile.
+  virtual bool saveSource(const QString& path) { return false; }
+  // Whether the last saveSource ended because a new load started before the page was written.
+  virtual bool sourceSaveLeftPage() const { return false; }
   // What the about box says of the control: its engine and versions (empty: no box).
   virtual QString aboutText() const { return {}; }
 

@@ -24,15 +24,16 @@ set(ORVANE_PCH_QTWIDGETS ${ORVANE_PCH_QTCORE} <QAction> <QApplication> <QCheckBo
   <QMouseEvent> <QPainter> <QPlainTextEdit> <QPushButton> <QSplitter> <QStatusBar> <QStyle> <QTabBar>
   <QTabWidget> <QToolBar> <QToolButton> <QTreeWidget> <QVBoxLayout> <QWidget>)
 
-# orvane_dependency_prefix(<out> <setting> <script> <what>): the folder of a dependency the project builds
-# or unpacks itself into the user's cache: the setting's value when given, otherwise the folder the script
-# (run as the build is configured, at no cost once its result is cached) prints.
+# orvane_dependency_prefix(<out> <setting> <script> <what> [script arguments...]): the folder of a
+# dependency the project builds or unpacks itself into the user's cache: the setting's value when given,
+# otherwise the folder the script (run as the build is configured, at no cost once its result is cached)
+# prints.
 function(orvane_dependency_prefix out setting script what)
   if(${setting})
     set(${out} ${${setting}} PARENT_SCOPE)
     return()
   endif()
-  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/${script}
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/${script} ${ARGN}
     OUTPUT_VARIABLE _prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _result)
   if(NOT _result EQUAL 0)
     message(FATAL_ERROR "${what} with ${script} failed (${_result})")
@@ -162,6 +163,9 @@ function(orvane_add_layer target)
     # the core layer and nothing more), and a unit of several sources would bring all of them.
     if(ORVANE_SHARED_LAYERS)
       orvane_unity_groups(${target} ${ORVANE_LAYER_UNITY_BATCH} ${_srcs})
+      # A program installed from such a build loads them from its own folder, as they load each other.
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      install(TARGETS ${target} LIBRARY DESTINATION lib/orvane)
     endif()
   else()
     add_library(${target} INTERFACE)

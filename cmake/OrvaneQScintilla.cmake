@@ -5,8 +5,23 @@
 # a system copy of the library's headers may also be).
 set(ORVANE_QSCINTILLA_PREFIX "" CACHE PATH
   "A folder holding lib/libqscintilla2_qt6.so and include/Qsci (empty: built by tools/qscintilla/build.sh)")
-orvane_dependency_prefix(_qsci_prefix ORVANE_QSCINTILLA_PREFIX tools/qscintilla/build.sh "Building QScintilla")
-set(_qsci_lib ${_qsci_prefix}/lib/libqscintilla2_qt6.so)
+# The test build (with the sanitizers) links the copy built with the library's own assertions on
+# (lib-checked/, beside the program build's lib/ under the same headers), so that the tests and random
+# runs see the control's invariant checks fail; the program keeps the one without them.
+if(ORVANE_SANITIZE)
+  set(_qsci_variant --checked)
+  set(_qsci_libdir lib-checked)
+else()
+  set(_qsci_variant)
+  set(_qsci_libdir lib)
+endif()
+orvane_dependency_prefix(_qsci_prefix ORVANE_QSCINTILLA_PREFIX tools/qscintilla/build.sh "Building QScintilla"
+  ${_qsci_variant})
+if(ORVANE_QSCINTILLA_PREFIX AND NOT EXISTS ${_qsci_prefix}/${_qsci_libdir}/libqscintilla2_qt6.so)
+  # A library built elsewhere comes in one copy.
+  set(_qsci_libdir lib)
+endif()
+set(_qsci_lib ${_qsci_prefix}/${_qsci_libdir}/libqscintilla2_qt6.so)
 if(NOT EXISTS ${_qsci_lib} OR NOT EXISTS ${_qsci_prefix}/include/Qsci/qsciscintilla.h)
   message(FATAL_ERROR "No QScintilla library and headers under ${_qsci_prefix}")
 endif()
@@ -27,3 +42,6 @@ set_target_properties(orvane_qscintilla PROPERTIES
 # An installed program finds the library beside it (app/CMakeLists.txt gives it that RUNPATH).
 file(REAL_PATH ${_qsci_lib} _qsci_real)
 install(FILES ${_qsci_real} DESTINATION lib/orvane RENAME libqscintilla2_qt6.so.15)
+if(EXISTS ${_qsci_prefix}/LICENSE)
+  install(FILES ${_qsci_prefix}/LICENSE DESTINATION lib/orvane/licenses RENAME QScintilla-LICENSE)
+endif()

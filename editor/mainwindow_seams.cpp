@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "app/editorapplication.h"
+#include "app/editorsettings.h"
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
 #include "app/windowplacement.h"

@@ -4,7 +4,9 @@
 A test whose own output shows LeakSanitizer's stop-the-world tracer crashing at the process's exit
 ("Tracer caught signal", then "LeakSanitizer has encountered a fatal error"), and no failure of its
 own, failed through a fault of the sanitizer: it may run once more. Any other failed test failed for
-real. Prints one line per failed test, "tracer <name>" or "failed <name>".
+real. A test that did not run (CTest's "notrun": its program missing, a fixture it needs failed) or
+that ended in any other way than passing counts as failed: only "run" without a failure and
+"disabled" are left out. Prints one line per failed test, "tracer <name>" or "failed <name>".
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -20,7 +22,7 @@ def failed_tests(junit_path):
     out = []
     for case in ET.parse(junit_path).getroot().iter("testcase"):
         status = case.get("status", "")
-        if status in ("run", "notrun", "disabled") and case.find("failure") is None:
+        if status == "disabled" or (status == "run" and case.find("failure") is None):
             continue
         text = case.findtext("system-out") or ""
         tracer = all(sign in text for sign in TRACER) and not any(sign in text for sign in OWN_FAILURE)

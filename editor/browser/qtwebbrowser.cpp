@@ -3,7 +3,7 @@
 
 #include <QChildEvent>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -188,6 +188,7 @@ QtWebBrowserControl::QtWebBrowserControl(QWidget* parent) {
   view_->installEventFilter(new KeyFilter(this));
   connect(view_, &QWebEngineView::loadStarted, this, [this] {
     loading_ = true;
+    ++loadsStarted_;
     emit commandStateChanged();
   });
   connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
@@ -256,23 +257,28 @@ bool QtWebBrowserControl::printPage(QWidget* owner) {
   return true;
 }
 
-bool QtWebBrowserControl::saveSource(const QString& path, uint32_t limitMs) {
-  if (!savePath_.isEmpty() || path.isEmpty()) return false;
+bool QtWebBrowserControl::saveSource(const QString& path) {
+  saveLeftPage_ = false;
+  if (!savePath_.isEmpty() || path.isEmpty() || view_->url().isEmpty()) return false;
   QPointer<QtWebBrowserControl> self(this);
-  QElapsedTimer clock;
-  clock.start();
-  // A page still without a document is waited for within the same limit.
-  while (self && view_->url().isEmpty() && uint64_t(clock.elapsed()) < limitMs) waitForInputThenProcessEvents(50);
-  if (!self || view_->url().isEmpty()) return false;
   savePath_ = QFileInfo(path).absoluteFilePath();
   saveDone_ = false;
   saveOk_ = false;
+  const uint64_t loads = loadsStarted_;
   view_->page()->save(savePath_, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
-  while (self && !saveDone_ && uint64_t(clock.elapsed()) < limitMs) waitForInputThenProcessEvents(50);
+  // No time limit: on a busy machine the browser engine may take long to write the page, and the
+  // window goes on answering meanwhile. Only a new page, the control's end or the program's end
+  // stop the wait.
+  auto ending = [] {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return !application || QCoreApplication::closingDown();
+  };
+  while (self && !saveDone_ && loadsStarted_ == loads && !ending()) waitForInputThenProcessEvents(50);
   if (!self) return false;
   const bool ok = saveDone_ && saveOk_;
   if (!saveDone_) {
-    // Not finished in time: the download still running is stopped.
+    // The page was left or the program ends: the download still running is stopped.
+    saveLeftPage_ = loadsStarted_ != loads;
     if (auto* download = qobject_cast<QWebEngineDownloadRequest*>(saveDownload_.data())) download->cancel();
   }
   savePath_.clear();

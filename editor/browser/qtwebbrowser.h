@@ -44,7 +44,8 @@ class QtWebBrowserControl : public WebBrowserControl {
   bool silent() const override { return silent_; }
   bool findText(const QString& text) override;
   bool printPage(QWidget* owner) override;
-  bool saveSource(const QString& path, uint32_t limitMs) override;
+  bool saveSource(const QString& path) override;
+  bool sourceSaveLeftPage() const override { return saveLeftPage_; }
   QString aboutText() const override;
 
   // Whether the focused page takes a key before the main window's shortcuts: every key but F1 to
@@ -58,10 +59,13 @@ class QtWebBrowserControl : public WebBrowserControl {
   QWebEngineView* view_ = nullptr;
   bool loading_ = false;
   bool silent_ = false;
+  // Counts the loads started, so that a save can tell that the page it writes was left.
+  uint64_t loadsStarted_ = 0;
   // The page-source save under way: its file and how it ended.
   QString savePath_;
   bool saveDone_ = false;
   bool saveOk_ = false;
+  bool saveLeftPage_ = false;
   QPointer<QObject> saveDownload_;
 };
 

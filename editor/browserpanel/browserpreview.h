@@ -99,10 +99,15 @@ class BrowserPreview : public QObject {
   Document* getWBSourceDocument(int* index, int flags);
   // Copies the loaded page's source into the WB Source document (flags 1: from the finished page,
   // 2: forced); 4 not running normally, 3 the browser hidden, 2 busy, 1 not complete, 0 done or
-  // nothing to do, -2 no WB Source document, -3 no address, -4 no page source.
+  // nothing to do, -2 no WB Source document, -3 no address, -4 no page source. A page still busy or
+  // not complete is taken as soon as the browser is idle (sourcePending); a call while a source is
+  // being taken is done after it (sourceWanted).
   int copyPageSource(QObject* sender, int flags);
+  // One take of the page's source into the WB Source document (copyPageSource's work once the
+  // browser's state allows it): the same answers.
+  int takePageSource(QObject* sender, int flags);
   // Writes the browser's page source into a new file of this instance's temporary folder (path out,
-  // the caller removes it): 0, or 0x8000FFFF when there is none within 4999 ms.
+  // the caller removes it), however long the browser takes: 0, or 0x8000FFFF when there is none.
   int savePageSourceToFile(WebBrowserControl* browser, QString& path);
   // Brings the WB Source document to the front once the program has started.
   void showSourceTab();
@@ -119,6 +124,12 @@ class BrowserPreview : public QObject {
   uint64_t lastAutoRefreshTick = 0;
   bool lastAutoRefreshValid = false;
   std::u16string lastSourceUrl;
+  // The page's source is to be taken once the browser is idle and the page complete.
+  bool sourcePending = false;
+  // A source is being taken (the browser writes it while events are processed); the flags of the
+  // calls that came meanwhile, taken after it.
+  bool takingSource = false;
+  int sourceWanted = 0;
   Document* previewedDocument = nullptr;  // WBMainPanel's Tag
 
  private:

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -366,6 +367,13 @@ void BrowserPreview::onBrowserCommandStateChange() {
     if (forward) forward->setEnabled(webBrowser->canGoForward());
   }
   if (QAction* stop = window_.WBStopBtn) stop->setEnabled(webBrowser->isBusy());
+  // A page that was busy when it reported its end (or that ended without reporting it, as a stopped
+  // load does) has its source taken now that the browser is idle, after this signal's handlers.
+  if (sourcePending && !webBrowser->isBusy() && webBrowser->isPageComplete()) {
+    QTimer::singleShot(0, this, [this] {
+      if (sourcePending && webBrowser) window_.copyPageSource(webBrowser, 1);
+    });
+  }
 }
 
 void BrowserPreview::onBrowserDocumentComplete() {

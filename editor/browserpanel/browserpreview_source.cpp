@@ -72,7 +72,7 @@ int BrowserPreview::savePageSourceToFile(WebBrowserControl* browser, QString& pa
     if (!file.open()) return kUnexpected;
     path = file.fileName();
     file.close();
-    if (!browser->saveSource(path, 4999)) {
+    if (!browser->saveSource(path)) {
       QFile::remove(path);
       path.clear();
       return kUnexpected;
@@ -89,12 +89,26 @@ int BrowserPreview::copyPageSource(QObject* sender, int flags) {
   RuntimeState* state = appEngineState();
   if (!state || !programMayAct()) return 4;
   if (!webBrowser) throw Exception(u"TQELQEForm::QZWBDocumentComplete(): WB is NULL");
+  if (takingSource) {
+    // The browser is writing a page's source and events run meanwhile: this call is done after it.
+    sourceWanted |= flags;
+    return 0;
+  }
   const EditorSettings* settings = appSettings();
   if (!settings || !(settings->Flags40 & 0x100000) || window_.browserDock->isHidden()) return 3;
   if (flags & 0x1) {
-    if (webBrowser->isBusy()) return 2;
-    if (!webBrowser->isPageComplete()) return 1;
+    // Taken once the browser is idle and the page complete (onBrowserCommandStateChange).
+    if (webBrowser->isBusy()) {
+      sourcePending = true;
+      return 2;
+    }
+    if (!webBrowser->isPageComplete()) {
+      sourcePending = true;
+      return 1;
+    }
+    sourcePending = false;
   } else if (flags & 0x2) {
+    sourcePending = false;
     QPointer<WebBrowserControl> browser(webBrowser);
     do {
       stopWebBrowserAndWait(browser, kBrowserWaitIdle);
@@ -103,26 +117,61 @@ int BrowserPreview::copyPageSource(QObject* sender, int flags) {
   } else {
     return 1;
   }
+  int result = takePageSource(sender, flags);
+  // Calls that came while the source was written, in one more pass.
+  while (sourceWanted != 0 && webBrowser && programMayAct()) {
+    const int wanted = sourceWanted;
+    sourceWanted = 0;
+    if (!(wanted & 0x2) && (webBrowser->isBusy() || !webBrowser->isPageComplete())) {
+      sourcePending = true;
+      break;
+    }
+    result = takePageSource(sender, wanted);
+  }
+  return result;
+}
+
+int BrowserPreview::takePageSource(QObject* sender, int flags) {
   const QUrl location = webBrowser->location();
   const std::u16string address = location.toString().toStdU16String();
   if (address.empty()) return -3;
   window_.WBOpenCombo->setEditText(QString::fromStdU16String(address));
+  QString saved;
+  QPointer<WebBrowserControl> browser(webBrowser);
+  int written = 0;
+  {
+    takingSource = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{takingSource};
+    written = savePageSourceToFile(webBrowser, saved);
+  }
+  struct RemoveFile {
+    QString path;
+    ~RemoveFile() {
+      if (!path.isEmpty()) QFile::remove(path);
+    }
+  } removeSaved{saved};
+  if (!browser || !programMayAct()) return 4;
+  if (written != 0) {
+    if (browser->sourceSaveLeftPage()) {
+      // Another page started loading while this one was written: that one's source is taken when
+      // it is done.
+      sourcePending = true;
+      return 2;
+    }
+    window_.setStatusBarText(u"Error loading browser source. More: WBSaveHtmlToStream() failed.", 2);
+    pumpMessages();
+    return -4;
+  }
+  // Looked up after the save, which processed events: the user may have closed it meanwhile.
   Document* source = getWBSourceDocument(nullptr, 0x1);
   if (!source) {
     window_.showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL",
                         nullptr);
     return -2;
   }
-  QString saved;
-  if (savePageSourceToFile(webBrowser, saved) != 0) {
-    window_.setStatusBarText(u"Error loading browser source. More: WBSaveHtmlToStream() failed.", 2);
-    pumpMessages();
-    return -4;
-  }
-  struct RemoveFile {
-    QString path;
-    ~RemoveFile() { QFile::remove(path); }
-  } removeSaved{saved};
   if (address == lastSourceUrl && !(flags & 0x2)) return 0;  // reloaded without navigating
   lastSourceUrl = address;
   if (source->editDocument && source->editDocument->modified()) {

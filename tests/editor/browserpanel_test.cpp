@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -39,7 +41,10 @@ class FakeBrowser : public WebBrowserControl {
   std::vector<QString> navigations, finds;
   int refreshes = 0, stops = 0, saves = 0;
   bool busy = false, complete = true, back = false, forward = false;
-  bool saveFinishes = true;  // false: the page source is not written in time
+  bool saveFinishes = true;  // false: the page source cannot be written
+  // Set: the save processes events until release is true, as the browser engine does while it
+  // writes a page on a busy machine, and then writes the source it was asked for.
+  bool slowSave = false, release = false, leftPage = false;
   QUrl shown;
   std::string source = "<html><title>t</title><p>source";
   bool isBusy() const override { return busy; }
@@ -57,12 +62,26 @@ class FakeBrowser : public WebBrowserControl {
     finds.push_back(text);
     return true;
   }
-  bool saveSource(const QString& path, uint32_t) override {
+  bool saveSource(const QString& path) override {
     ++saves;
+    leftPage = false;
+    const std::string text = source;
+    const QUrl page = shown;
+    if (slowSave) {
+      QPointer<FakeBrowser> self(this);
+      while (self && !release) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      if (!self) return false;
+    }
+    if (busy && shown != page) {
+      // Another page started loading meanwhile.
+      leftPage = true;
+      return false;
+    }
     if (!saveFinishes) return false;
-    writeFileBytes(path.toStdString(), source);
+    writeFileBytes(path.toStdString(), text);
     return true;
   }
+  bool sourceSaveLeftPage() const override { return leftPage; }
 };
 
 class TestWindow : public MainWindow {
@@ -141,6 +160,8 @@ class BrowserPanelTest : public ::testing::Test {
     window->browserPreview().browserNavigated = false;
     window->browserPreview().lastSourceUrl.clear();
     window->browserPreview().lastAutoRefreshValid = false;
+    window->browserPreview().sourcePending = false;
+    window->browserPreview().sourceWanted = 0;
   }
   static EditorSettings* settings() { return appSettings(); }
   // The browser shown (and made) in the mode asked for.
@@ -492,6 +513,78 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   // The toolbar's source command brings the WB Source tab forward.
   window->browserPanelCommands().browserSourceAction->trigger();
   EXPECT_EQ(window->currentDocument(), next);
+}
+
+// Waits, processing events, until done answers true; false (and a failure naming the event) when it
+// never does.
+bool waitForEvent(const char* event, const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < kWindowEventWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  if (done()) return true;
+  ADD_FAILURE() << "gave up waiting for " << event;
+  return false;
+}
+
+TEST_F(BrowserPanelTest, PageSourceIsTakenOnceTheBrowserIsDoneHoweverLongItTakes) {
+  showBrowser(false);
+  BrowserPreview& preview = window->browserPreview();
+  auto sourceText = [&] {
+    Document* source = preview.getWBSourceDocument(nullptr, 0x2);
+    return source ? source->editDocument->text() : std::u16string(u"(none)");
+  };
+  // The page says it is done while the browser is still busy: its source is taken once the browser
+  // is idle, also when that comes without a second end of page (as a stopped load does).
+  browser->shown = QUrl(QStringLiteral("http://127.0.0.1:1/late.html"));
+  browser->source = "<p>late";
+  browser->busy = true;
+  emit browser->documentComplete(true);
+  EXPECT_EQ(browser->saves, 0);
+  browser->busy = false;
+  emit browser->commandStateChanged();
+  ASSERT_TRUE(waitForEvent("the late page's source", [&] { return sourceText() == u"<p>late"; }));
+  EXPECT_EQ(window->validations.size(), 1u);
+
+  // The browser engine takes long to write the page (events go on meanwhile) and the next page ends
+  // before it is written: the first page's source arrives, then the next one's, with no error.
+  window->setStatusBarText(u"Ready", 0);
+  browser->slowSave = true;
+  browser->shown = QUrl(QStringLiteral("http://127.0.0.1:1/slow.html"));
+  browser->source = "<p>slow";
+  std::u16string seenWhileWriting;
+  QTimer::singleShot(0, browser, [&] {
+    browser->shown = QUrl(QStringLiteral("http://127.0.0.1:1/next.html"));
+    browser->source = "<p>next";
+    emit browser->documentComplete(true);
+    seenWhileWriting = sourceText();
+    browser->release = true;
+  });
+  emit browser->documentComplete(true);
+  EXPECT_EQ(seenWhileWriting, u"<p>late");
+  EXPECT_EQ(sourceText(), u"<p>next");
+  EXPECT_EQ(window->validations.size(), 3u);
+  EXPECT_EQ(browser->saves, 3);
+  EXPECT_EQ(statusText().find(u"Error loading browser source"), std::u16string::npos);
+
+  // A page left while its source was written (a new load started): no error, the new page's source
+  // is taken when it is done.
+  browser->release = false;
+  browser->shown = QUrl(QStringLiteral("http://127.0.0.1:1/left.html"));
+  browser->source = "<p>left";
+  QTimer::singleShot(0, browser, [&] {
+    browser->busy = true;
+    browser->shown = QUrl(QStringLiteral("http://127.0.0.1:1/after.html"));
+    browser->source = "<p>after";
+    browser->release = true;
+  });
+  EXPECT_EQ(window->copyPageSource(nullptr, 1), 2);
+  EXPECT_EQ(sourceText(), u"<p>next");
+  EXPECT_EQ(statusText().find(u"Error loading browser source"), std::u16string::npos);
+  browser->slowSave = false;
+  browser->busy = false;
+  emit browser->commandStateChanged();
+  emit browser->documentComplete(true);
+  ASSERT_TRUE(waitForEvent("the source of the page loaded after", [&] { return sourceText() == u"<p>after"; }));
 }
 
 TEST_F(BrowserPanelTest, FindAsksForTheTextAndSearchesThePage) {

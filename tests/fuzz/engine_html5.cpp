@@ -10,8 +10,8 @@
 // more, and which the job would refuse after building that much, costs a run a fraction of a second:
 // such a page is left there.
 //
-// The input is UTF-16 lines as the job-intake target reads them (a byte from 0xF0 up takes the next
-// byte with it, 0x0A ends a line); a "<!DOCTYPE html>" line is put first unless the input starts with
+// The input is UTF-16 lines as the job-intake target reads them (a byte from 0xF0 up and the two
+// after it make one unit, 0x0A ends a line); a "<!DOCTYPE html>" line is put first unless the input starts with
 // "<!".
 #include <cstdint>
 #include <string>

@@ -10,8 +10,8 @@
 // address). With bit 1 a second byte chooses further: bits 0-2 the kind (8 link extraction, 10 CSS,
 // 14 script, 19 JSON, 20 plain text, else 6 validation), bit 3 the SEO rules, bit 4 the mobile
 // rules, bit 5 CSS checks off, bit 6 structure built at the first read, bit 7 extended texts off.
-// In line mode each further byte is one UTF-16 unit, except that a byte from 0xF0 up takes the next
-// byte with it to make a full 16-bit unit, and 0x0A ends a line.
+// In line mode each further byte is one UTF-16 unit, except that a byte from 0xF0 up and the two
+// after it make one unit, high byte first (fuzzinput.h), and 0x0A ends a line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

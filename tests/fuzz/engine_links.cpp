@@ -4,7 +4,7 @@
 // other files (so that the local checks run).
 //
 // The first byte chooses the place (bits 0-1); the rest becomes UTF-16 units one by one, except that
-// a byte from 0xF0 up takes the next byte with it to make a full 16-bit unit, and 0x0A ends a line.
+// a byte from 0xF0 up and the two after it make one unit (fuzzinput.h), and 0x0A ends a line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -4,7 +4,7 @@
 // grows the text beyond its bound (a tool that would is refused with a reason).
 //
 // The first byte chooses the tool (modulo 7: 1, 2, 3, 4, 11, 13, 16); the rest is UTF-16 lines as
-// the job-intake target reads them (a byte from 0xF0 up takes the next byte with it, 0x0A ends a line).
+// the job-intake target reads them (a byte from 0xF0 up and the two after it make one unit, 0x0A ends a line).
 #include <cstdint>
 #include <string>
 #include <vector>

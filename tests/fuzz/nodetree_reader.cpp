@@ -2,8 +2,8 @@
 // limit, with an error record exactly when the result says so; and a tree whose element and
 // attribute names are XML names, once read, is written out and reads back to the same elements,
 // attribute values, texts, comments and CDATA sections (white space aside, which the writer's
-// layout adds). Input bytes become UTF-16 units one by one, except that a byte from 0xF0 up takes
-// the next byte with it to make a full 16-bit unit. A first byte with bit 7 set also asks the
+// layout adds). Input bytes become UTF-16 units one by one, except that a byte from 0xF0 up and
+// the two after it make one unit, high byte first (fuzzinput.h). A first byte with bit 7 set also asks the
 // reader to pass over texts.
 //
 // A first byte with bit 6 set takes the other road, through files: the bytes are a file that

@@ -2,8 +2,8 @@
 // matcher's limits with an outcome that agrees with the result, and never crashes.
 //
 // The first byte holds the options; the rest is the pattern, a zero byte, then the text. Bytes
-// become UTF-16 units one by one, except that a byte from 0xF0 up takes the next byte with it to
-// make a full 16-bit unit.
+// become UTF-16 units one by one, except that a byte from 0xF0 up and the two after it make one
+// unit, high byte first (fuzzinput.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

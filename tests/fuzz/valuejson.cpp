@@ -1,7 +1,7 @@
 // Fuzz target for the JSON reader and writer of script values: any text reads without a crash,
 // and whatever was read writes out as JSON that reads back and settles to one fixed text.
-// Input bytes become UTF-16 units one by one, except that a byte from 0xF0 up takes the next
-// byte with it to make a full 16-bit unit (so surrogates and other high units occur).
+// Input bytes become UTF-16 units one by one, except that a byte from 0xF0 up and the two
+// after it make one unit, high byte first (so surrogates and other high units occur).
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The test command's sorting of failed tests: only a LeakSanitizer tracer crash with no failure of the
-test's own is run again."""
+test's own is run again, and a test that did not run is a failure, never a pass."""
 import importlib.util
 import os
 import tempfile
@@ -36,7 +36,13 @@ class SortsFailedTests(unittest.TestCase):
         rows = [
             # (what the test printed, its status, the kind it is sorted into; None: not a failure)
             (PASSED_RUN, "run", None),
-            ("", "notrun", None),
+            ("", "disabled", None),
+            # A test that never ran (its program missing, a fixture it needs failed) has no result: it
+            # fails the run instead of passing it unseen.
+            ("", "notrun", "failed"),
+            ("Unable to find executable: /b/tests/core/core_tests\n", "notrun", "failed"),
+            # A status CTest may add later is not taken for a pass either.
+            (PASSED_RUN, "", "failed"),
             (PASSED_RUN + TRACER_END, "fail", "tracer"),
             # A failure of the test's own fails the run even when the tracer crashed after it.
             ("x_test.cpp:12: Failure\nExpected equality\n[  FAILED  ] A.B\n" + TRACER_END, "fail", "failed"),
@@ -57,6 +63,11 @@ class SortsFailedTests(unittest.TestCase):
         got = self.sort(case("a_ok", "run", PASSED_RUN), case("b_tracer", "fail", PASSED_RUN + TRACER_END),
                         case("c_real", "fail", "[  FAILED  ] C.D\n"), case("d_tracer", "fail", TRACER_END))
         self.assertEqual(got, [("b_tracer", "tracer"), ("c_real", "failed"), ("d_tracer", "tracer")])
+
+    def test_a_test_that_did_not_run_beside_a_tracer_crash_fails_the_run(self):
+        # The tracer's crash alone would be run again and pass; the test that never ran must still fail.
+        got = self.sort(case("a_tracer", "fail", PASSED_RUN + TRACER_END), case("b_missing", "notrun", ""))
+        self.assertEqual(got, [("a_tracer", "tracer"), ("b_missing", "failed")])
 
 
 if __name__ == "__main__":

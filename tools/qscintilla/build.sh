@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds the editor control's library, QScintilla, from its source with its assertions off and our
 # patches applied, into the user's cache, and prints the folder it is in (lib/ and include/Qsci/).
+# With --checked it builds the test build's copy instead, into lib-checked/ of the same folder (the
+# headers are the same): the library's assertions on, but for the HTML lexer's ColourTo check below,
+# which colourtocheck-left-out.diff takes out, so that the tests and random runs see every other
+# invariant check of the control fail.
 #
 # Debian's own build of this library keeps the lexers' assertions, and its HTML/XML lexer asserts on
 # ordinary page text (an entity written without its ';' followed by "<!", as in "AT&T<!-- x -->"):
@@ -27,11 +31,20 @@ patches=()
 for p in "$here"/*.patch; do
   if [ -f "$p" ]; then patches+=("$p"); fi
 done
-key="$(cat <(echo "$sha256") "$here/build.sh" "${patches[@]}" | sha256sum | cut -c1-16)"
+checked=0
+libdir=lib
+keyfile=build-key
+if [ "${1:-}" = --checked ]; then
+  checked=1
+  libdir=lib-checked
+  keyfile=build-key-checked
+  patches+=("$here/colourtocheck-left-out.diff")
+fi
+key="$(cat <(echo "$sha256 $checked") "$here/build.sh" "${patches[@]}" | sha256sum | cut -c1-16)"
 
 built() {
-  [ "$(cat "$prefix/build-key" 2>/dev/null)" = "$key" ] && [ -f "$prefix/lib/libqscintilla2_qt6.so" ] &&
-    [ -f "$prefix/include/Qsci/qsciscintilla.h" ]
+  [ "$(cat "$prefix/$keyfile" 2>/dev/null)" = "$key" ] && [ -f "$prefix/$libdir/libqscintilla2_qt6.so" ] &&
+    [ -f "$prefix/include/Qsci/qsciscintilla.h" ] && [ -f "$prefix/LICENSE" ]
 }
 if built; then
   echo "$prefix"
@@ -50,8 +63,12 @@ fi
 {
   bash "$here/../download-checked.sh" "$url" "$sha256" "$cache/$archive"
 
-  echo "Building QScintilla $version without assertions into $prefix"
-  work="$cache/qscintilla-build"
+  if [ "$checked" = 1 ]; then
+    echo "Building QScintilla $version with its assertions into $prefix/$libdir"
+  else
+    echo "Building QScintilla $version without assertions into $prefix"
+  fi
+  work="$cache/qscintilla-build-$libdir"
   rm -rf "$work"
   mkdir -p "$work"
   tar -xzf "$cache/$archive" -C "$work"
@@ -67,24 +84,29 @@ fi
     cxx="ccache g++"
   fi
   mkdir -p "$work/build"
-  # Qt's release configuration leaves NDEBUG out, which is what keeps the assertions in a plain build.
-  (cd "$work/build" && qmake6 "$src/src/qscintilla.pro" CONFIG+=release "DEFINES+=NDEBUG" \
+  # Qt's release configuration leaves NDEBUG out, which is what keeps the assertions in a plain build
+  # (the checked one).
+  defines="DEFINES+=NDEBUG"
+  if [ "$checked" = 1 ]; then defines="DEFINES+="; fi
+  (cd "$work/build" && qmake6 "$src/src/qscintilla.pro" CONFIG+=release "$defines" \
       "QMAKE_CXX=$cxx" "QMAKE_CXXFLAGS+=-g1" >/dev/null)
   make -s -C "$work/build" -j "${ORVANE_JOBS:-$(nproc)}" >/dev/null
 
   # The library's files are replaced by renaming (a program running on the old one keeps it); the
   # headers only when they differ, so that builds do not compile their sources again for nothing.
-  rm -f "$prefix/build-key"
-  mkdir -p "$prefix/lib" "$prefix/include"
+  rm -f "$prefix/$keyfile"
+  mkdir -p "$prefix/$libdir" "$prefix/include"
   for f in "$work/build"/libqscintilla2_qt6.so*; do
-    cp -P "$f" "$prefix/lib/.new" && mv -T "$prefix/lib/.new" "$prefix/lib/$(basename "$f")"
+    cp -P "$f" "$prefix/$libdir/.new" && mv -T "$prefix/$libdir/.new" "$prefix/$libdir/$(basename "$f")"
   done
+  # Its licence, installed beside the library (cmake/OrvaneQScintilla.cmake).
+  cp "$src/LICENSE" "$prefix/LICENSE"
   if ! diff -rq "$src/src/Qsci" "$prefix/include/Qsci" >/dev/null 2>&1; then
     rm -rf "$prefix/include/Qsci"
     cp -r "$src/src/Qsci" "$prefix/include/"
   fi
   rm -rf "$work"
-  echo "$key" > "$prefix/build-key"
+  echo "$key" > "$prefix/$keyfile"
 } >&2
 
 echo "$prefix"
