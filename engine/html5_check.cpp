@@ -367,7 +367,10 @@ class Checker {
     size_t lastTextErrorLine = 0;
     bool skippedFirst = tree_.hasDoctype;
     for (const HtmlParseError& e : tree_.errors) {
-      const size_t at = e.offset;
+      // An error at the end of the input (a comment, tag or doctype left open) stands on its last
+      // character, as the Nu checker tells it: a final line break counts on the line it ends.
+      const bool atEnd = e.offset >= text_.size() && !text_.empty();
+      const size_t at = atEnd ? text_.size() - 1 : e.offset;
       const QString name = shown(e.name);
       switch (e.kind) {
         case K::NumericReferenceWithoutDigits:
@@ -382,10 +385,14 @@ class Checker {
               QStringLiteral("A character reference is not ended by \";\"."));
           break;
         case K::BadNumericReference:
-          add(kIdBadNumericReference, at, referenceLength(at),
-              QStringLiteral("The character reference \"%1\" stands for a character that is not allowed.")
-                  .arg(qs(std::u16string_view(text_).substr(at, referenceLength(at)))),
-              QStringLiteral("A numeric character reference stands for a character that is not allowed."));
+          if (numericReferencePastLastCodePoint(at))
+            add(kIdBadNumericReference, at, referenceLength(at), QStringLiteral("Character reference outside the permissible Unicode range."),
+                QStringLiteral("A numeric character reference stands for a character that is not allowed."));
+          else
+            add(kIdBadNumericReference, at, referenceLength(at),
+                QStringLiteral("The character reference \"%1\" stands for a character that is not allowed.")
+                    .arg(qs(std::u16string_view(text_).substr(at, referenceLength(at)))),
+                QStringLiteral("A numeric character reference stands for a character that is not allowed."));
           break;
         case K::UnknownNamedReference:
           add(kIdUnknownReference, at, referenceLength(at),
@@ -406,10 +413,10 @@ class Checker {
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("\"</\" is not followed by a tag name; the text up to \">\" is read as a comment."));
           break;
         case K::EndOfFileInTag:
-          add(kIdTagSyntax, at, 0, QStringLiteral("The document ends inside a tag."));
+          add(kIdTagSyntax, at, atEnd ? 1 : 0, QStringLiteral("The document ends inside a tag."));
           break;
         case K::EndOfFileInScript:
-          add(kIdTagSyntax, at, 0, QStringLiteral("The document ends inside a script."));
+          add(kIdTagSyntax, at, atEnd ? 1 : 0, QStringLiteral("The document ends inside a script."));
           break;
         case K::BadAttributeName:
           add(kIdTagSyntax, at, 1, QStringLiteral("An attribute name holds a quote, \"<\" or \"=\"; a space or \"=\" is probably missing."));
@@ -436,7 +443,7 @@ class Checker {
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("\"<!\" starts neither a comment nor the doctype; write comments as \"<!-- ... -->\"."));
           break;
         case K::EndOfFileInComment:
-          add(kIdTagSyntax, at, 4, QStringLiteral("The comment is not closed with \"-->\"."));
+          add(kIdTagSyntax, at, atEnd ? 1 : 4, QStringLiteral("The comment is not closed with \"-->\"."));
           break;
         case K::BadDoctype:
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("The doctype is malformed; write \"<!DOCTYPE html>\"."));
@@ -514,6 +521,25 @@ class Checker {
     while (p < text_.size() && p - at < 40 && isAsciiAlnum(text_[p])) ++p;
     if (p < text_.size() && text_[p] == u';') ++p;
     return p - at;
+  }
+  // Whether the numeric character reference at `at` ("&#" and digits) names a number past U+10FFFF,
+  // which the parser reads as U+FFFD. Its digits are read to their end, the number held no further.
+  bool numericReferencePastLastCodePoint(size_t at) const {
+    size_t p = at + 2;
+    if (p > text_.size() || text_.compare(at, 2, u"&#") != 0) return false;
+    const bool hex = p < text_.size() && (text_[p] == u'x' || text_[p] == u'X');
+    if (hex) ++p;
+    uint32_t value = 0;
+    for (; p < text_.size(); ++p) {
+      const char16_t c = text_[p];
+      uint32_t digit = 0;
+      if (c >= u'0' && c <= u'9') digit = c - u'0';
+      else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+      else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+      else break;
+      if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
+    }
+    return value > 0x10FFFF;
   }
   size_t attributeNameLength(size_t at) const {
     size_t p = at;

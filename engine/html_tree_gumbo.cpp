@@ -84,6 +84,9 @@ class Utf8Text {
       while (at < n && (p[at] & 0xC0) == 0x80) ++at;
       checkpoints_.push_back({at, unit});
     }
+    for (; b + 16 <= n; b += 16) unit += unitsStartingIn16(p + b);
+    for (; b < n; ++b) unit += (p[b] & 0xC0) != 0x80 ? 1 + ((p[b] & 0xF8) == 0xF0) : 0;
+    units_ = unit;
   }
 
   explicit Utf8Text(const std::u16string& text) {
@@ -122,14 +125,17 @@ class Utf8Text {
     }
     while (checkpoints_.size() * 64 <= written_.size()) checkpoints_.push_back({written_.size(), text.size()});
     bytes_ = written_;
+    units_ = text.size();
   }
 
   std::string_view bytes() const { return bytes_; }
-  bool sameAs(const Utf8Text& other) const { return bytes_ == other.bytes_ && checkpoints_ == other.checkpoints_; }
+  bool sameAs(const Utf8Text& other) const {
+    return bytes_ == other.bytes_ && checkpoints_ == other.checkpoints_ && units_ == other.units_;
+  }
 
   // The UTF-16 offset of a byte offset at the start of a character (or the end of the text).
   size_t unitOf(size_t byte) const {
-    if (byte >= bytes_.size()) return checkpoints_.back().unit;
+    if (byte >= bytes_.size()) return units_;
     size_t block = std::min(byte / 64, checkpoints_.size() - 1);
     while (block > 0 && checkpoints_[block].byte > byte) --block;
     size_t b = checkpoints_[block].byte;
@@ -261,6 +267,7 @@ class Utf8Text {
   std::string written_;     // the bytes when written here
   std::string_view bytes_;  // the bytes handed to libgumbo: written_, or the text's own
   std::vector<Checkpoint> checkpoints_;
+  size_t units_ = 0;  // the UTF-16 units of the whole text, which the offset of its end maps to
 };
 
 // One run of libgumbo: its allocator, and where it was reading. Once half the memory it may hold is
