@@ -247,8 +247,7 @@ NameFacts nameFacts(const Rules& rules, std::u16string_view n) {
   f.boolean = rules.booleans.count(n) > 0;
   if (const auto it = rules.attributeNumbers.find(n); it != rules.attributeNumbers.end()) f.attributeNumber = it->second;
   if (const auto it = rules.values.find(n); it != rules.values.end()) f.values = &it->second;
-  if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster" ||
-      n == u"manifest")
+  if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster")
     f.special = NameFacts::Special::Url;
   else if (n == u"ping")
     f.special = NameFacts::Special::Ping;
@@ -343,10 +342,10 @@ class Checker {
   void add(int32_t id, size_t offset, size_t length, const QString& text) {
     sink_.add(1, id, std::min(offset, text_.size()), length, text, text);
   }
-  void add(int32_t id, size_t offset, size_t length, const QString& text, const QString& group) {
+  void add(int32_t id, size_t offset, size_t length, const QString& text, const QString& group, int32_t type = 1) {
     // Obsolete markup is presentation, not structure: it carries the style bit and its category.
     const bool obsolete = id == kIdObsoleteElement || id == kIdObsoleteAttribute;
-    sink_.add(1, id, std::min(offset, text_.size()), length, text, group, obsolete ? 0x1 : 0,
+    sink_.add(type, id, std::min(offset, text_.size()), length, text, group, obsolete ? 0x1 : 0,
               obsolete ? QStringLiteral("Obsolete markup") : QString());
   }
 
@@ -1368,16 +1367,19 @@ class Checker {
       const std::u16string_view name = nameOf(at);
       const NameFacts& f = facts(at.name);
       if (!role && f.special == NameFacts::Special::Role) role = &at;
+      if (name == u"itemprop") hasItemProperties_ = true;
       const bool allowed = rule.anyAttribute || (f.attributeNumber >= 0 && rule.attributeBits[static_cast<size_t>(f.attributeNumber)]) || f.global ||
                            (name.starts_with(u"data-") && name.size() > 5) || name.starts_with(u"aria-") ||
                            (name.starts_with(u"on") && name.size() > 2 && name.find(u':') == std::u16string::npos);
       if (!allowed) {
         auto obsolete = rules_.obsoleteAttributes.find({std::u16string(nameOf(n)), std::u16string(name)});
         if (obsolete == rules_.obsoleteAttributes.end()) obsolete = rules_.obsoleteAttributes.find({u"*", std::u16string(name)});
+        // The application cache's manifest is no longer used by browsers but harms nothing: a warning,
+        // and its value is not judged.
         if (obsolete != rules_.obsoleteAttributes.end())
           add(kIdObsoleteAttribute, at.nameStart(), name.size(),
               QStringLiteral("The \"%1\" attribute on the \"%2\" element is obsolete. %3").arg(shown(name), element(), qs(obsolete->second)),
-              QStringLiteral("An obsolete attribute."));
+              QStringLiteral("An obsolete attribute."), name == u"manifest" && nameOf(n) == u"html" ? 2 : 1);
         else
           add(kIdAttributeNotAllowed, at.nameStart(), name.size(),
               QStringLiteral("Attribute \"%1\" is not allowed on element \"%2\".").arg(shown(name), element()),
@@ -1525,6 +1527,8 @@ class Checker {
   std::unordered_set<std::u16string_view> mapNames_;         // the names of the maps
   std::vector<std::pair<int32_t, uint32_t>> references_;     // elements and their attributes that name others
   bool reportedOpenAtEnd_ = false;  // an end of body or html, or of the text, with elements open
+  int32_t titledHead_ = -1;          // the head whose title was seen
+  bool hasItemProperties_ = false;   // some element has "itemprop"
   int leadLevel_ = 0;  // the level of the heading before
   std::u16string leadName_;
 };

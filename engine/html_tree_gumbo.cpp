@@ -28,6 +28,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "charrefs.h"
 #include "html_tree.h"
 #include "tidy_alloc.h"
 
@@ -665,9 +666,33 @@ class TreeBuilder {
         return;
       }
     }
+    if (from != kNoOffset) restoreForbiddenCodePoints(from);
     attribute.valueAt = static_cast<uint32_t>(tree_.copies.size()) | HtmlTreeAttribute::kCopied;
     attribute.valueLength = static_cast<uint32_t>(scratch_.size());
     tree_.copies += scratch_;
+  }
+
+  // A value with character references whose text also holds a control character or noncharacter:
+  // libgumbo hands out U+FFFD for that character, but the checks judge the value as written (a URL
+  // must not hold a control character). The value as written from `from` is decoded here; when it
+  // agrees with scratch_ but for such characters where scratch_ has U+FFFD, it takes its place.
+  void restoreForbiddenCodePoints(size_t from) {
+    if (scratch_.find(u'\uFFFD') == std::u16string::npos) return;
+    const char16_t quote = from > 0 && (text_[from - 1] == u'"' || text_[from - 1] == u'\'') ? text_[from - 1] : 0;
+    size_t end = from;
+    if (quote) {
+      end = text_.find(quote, from);
+      if (end == std::u16string::npos) return;
+    } else {
+      while (end < text_.size() && text_[end] != u'>' && text_[end] != u' ' && text_[end] != u'\t' && text_[end] != u'\n' &&
+             text_[end] != u'\f' && text_[end] != u'\r')
+        ++end;
+    }
+    const std::u16string written = decodeCharacterReferences(std::u16string_view(text_).substr(from, end - from), true);
+    if (written.size() != scratch_.size()) return;
+    for (size_t k = 0; k < written.size(); ++k)
+      if (written[k] != scratch_[k] && (scratch_[k] != 0xFFFD || forbiddenCodePointAt(written, k) == 0)) return;
+    scratch_ = written;
   }
 
   // The length in the text from `from` of the value in scratch_ when it differs from the text only
