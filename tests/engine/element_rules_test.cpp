@@ -115,9 +115,11 @@ TEST(EngineElementRules, OneMessageLeftOutIsToldInTheSingular) {
 }
 
 TEST(EngineElementRules, NestedEmphasisIsNoFindingWhereTheDoctypeAllowsIt) {
+  // Each of em, strong and b inside itself, where libtidy advises against each of them.
   const auto page = [](const std::u16string& doctype) {
     return std::vector<std::u16string>{doctype, u"<html><head><title>t</title></head><body>",
-                                       u"<p><em>a <em>b</em></em></p>", u"</body></html>"};
+                                       u"<p><em>a <em>b</em></em> <strong>c <strong>d</strong></strong> <b>e <b>f</b></b></p>",
+                                       u"</body></html>"};
   };
   const auto nested = [](const std::vector<Message>& m) {
     return std::count_if(m.begin(), m.end(), [](const Message& x) { return x.text.contains(QLatin1String("nested emphasis")); });
@@ -142,8 +144,8 @@ TEST(EngineElementRules, NestedEmphasisIsNoFindingWhereTheDoctypeAllowsIt) {
   }
   // libtidy's advice stays where no such doctype stands first: XHTML 1.1, also after a comment that
   // names 3.2's and 4.01's public ids.
-  EXPECT_EQ(nested(check(page(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"))), 1);
-  EXPECT_EQ(nested(check(page(u"<!-- -//W3C//DTD HTML 4.01//EN -//W3C//DTD HTML 3.2 Final//EN --><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"))), 1);
+  EXPECT_EQ(nested(check(page(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"))), 3);
+  EXPECT_EQ(nested(check(page(u"<!-- -//W3C//DTD HTML 4.01//EN -//W3C//DTD HTML 3.2 Final//EN --><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"))), 3);
 }
 
 }  // namespace
