@@ -1,10 +1,14 @@
 // What the corpus benchmarks share: the pages of the corpus, the bare libtidy run of one file with
-// the engine's options, peak memory from /proc, and the clocks (the clock on the wall, and the
+// the engine's options (the file read through a stream, or whole in one read as the editor reads a
+// document), peak memory from /proc, and the clocks (the clock on the wall, and the
 // processor time of this thread and of the whole process).
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,11 +49,35 @@ inline std::vector<std::filesystem::path> corpus() {
 
 inline Bool TIDY_CALL muteMessage(TidyMessage) { return no; }
 
-// What libtidy alone does for one file: read it, parse, repair and run the diagnostics, with every
-// report discarded; the options are the engine's.
-inline bool tidyAlone(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The whole of a file as the editor reads a document: one open, one status, one read of its size.
+inline bool readWhole(const std::filesystem::path& file, std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  bytes.resize(ok ? static_cast<size_t>(st.st_size) : 0);
+  size_t filled = 0;
+  while (ok && filled < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got <= 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  bytes.resize(filled);
+  ::close(fd);
+  return ok;
+}
+
+// What libtidy alone does for one file: read it (through a stream, or with `wholeRead` as the editor
+// reads a document), parse, repair and run the diagnostics, with every report discarded; the options
+// are the engine's.
+inline bool tidyAlone(const std::filesystem::path& file, bool wholeRead = false) {
+  std::string bytes;
+  if (wholeRead) {
+    if (!readWhole(file, bytes)) return false;
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   TidyDoc doc = tidyCreate();
   TidyBuffer errors;
   tidyBufInit(&errors);

@@ -11,13 +11,16 @@
 // driver's process also loads the engine, with its libraries (QtCore and its own, some
 // twenty, which the editor holds already) and sets up its configuration: that cost, which the editor
 // never pays per validation, is timed in a child process and reported apart. Last, what a driver
-// outside measures, measured the same way: engine_corpus_driver run as two processes (the engine's
-// loop and the bare libtidy loop) in turns, five pairs, compared by each process's processor time.
+// outside measures, measured the same way: engine_corpus_driver run as three processes (the engine's
+// loop, the bare libtidy loop, and the libtidy loop that reads each file whole as the editor reads a
+// document) in turns, each pinned to the same one processor and the order reversed every other round,
+// ten rounds, compared by each process's processor time, with the machine's load beside them.
 //
 // The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR (for the second corpus, Debian's
 // postgresql-doc-15: /usr/share/doc/postgresql-doc-15/html), else under /usr/share/doc/python3.11/html
 // (tools/bench.sh installs the package).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,13 +60,19 @@ using namespace orvane::bench;
 
 // Runs a program to its end with its output discarded; answers its processor time (user and system),
 // negative when it could not run or failed.
-double childCpuSeconds(const char* program, std::vector<std::string> args, bool loadOnly = false) {
+double childCpuSeconds(const char* program, std::vector<std::string> args, bool loadOnly = false, int cpu = -1) {
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    if (cpu >= 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      sched_setaffinity(0, sizeof one, &one);
+    }
     if (loadOnly) setenv("ORVANE_BENCH_ENGINE_LOAD_ONLY", "1", 1);
     if (FILE* null = std::freopen("/dev/null", "w", stdout); !null) _exit(2);
     execv(program, argv.data());
@@ -80,29 +89,66 @@ double childCpuSeconds(const char* program, std::vector<std::string> args, bool 
 double engineLoadCpuSeconds() { return childCpuSeconds("/proc/self/exe", {}, true); }
 
 // What a driver outside measures (engine_corpus_driver): one process validating every page through the
-// engine library loaded by its path, beside one running the bare libtidy loop, each timed whole by its
-// processor time; the two take turns, `rounds` pairs, and the ratio is the median of the pairs' ratios
-// (each pair sees the machine at one moment). Answers {engine s, libtidy s, ratio} as medians; the
-// ratio is negative when a run failed.
+// engine library loaded by its path, beside one running the bare libtidy loop and one running the
+// libtidy loop that reads each file whole, each timed whole by its processor time; they take turns,
+// `rounds` rounds, all pinned to the last processor this program may use, the order reversed every
+// other round. The ratios are the medians (and ranges) of the rounds' ratios (each round sees the
+// machine at one moment); negative when a run failed. The load is the one-minute load average before
+// the first and after the last round.
 struct DriverFigures {
-  double engine = -1, bare = -1, ratio = -1;
+  double engine = -1, bare = -1, whole = -1, ratio = -1, wholeRatio = -1;
+  double ratioLow = -1, ratioHigh = -1, wholeLow = -1, wholeHigh = -1;
+  double loadBefore = -1, loadAfter = -1;
+  int cpu = -1;
 };
 DriverFigures driverRuns(int rounds) {
   const std::string dir = corpusDir().string();
-  std::vector<double> engine, bare, ratio;
+  cpu_set_t allowed;
+  int cpu = -1;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &allowed)) cpu = c;
+  DriverFigures out;
+  out.cpu = cpu;
+  double load[1] = {-1};
+  if (getloadavg(load, 1) == 1) out.loadBefore = load[0];
+  std::vector<double> engine, bare, whole, ratio, wholeRatio;
   for (int r = 0; r < rounds; ++r) {
-    const double e = childCpuSeconds(QEL_BENCH_DRIVER, {"engine", QEL_BENCH_LIBRARY, dir});
-    const double b = childCpuSeconds(QEL_BENCH_DRIVER, {"libtidy", dir});
-    if (e < 0 || b <= 0) return {};
+    double e = -1, b = -1, w = -1;
+    const auto runEngine = [&] { e = childCpuSeconds(QEL_BENCH_DRIVER, {"engine", QEL_BENCH_LIBRARY, dir}, false, cpu); };
+    const auto runBare = [&] { b = childCpuSeconds(QEL_BENCH_DRIVER, {"libtidy", dir}, false, cpu); };
+    const auto runWhole = [&] { w = childCpuSeconds(QEL_BENCH_DRIVER, {"libtidy-whole", dir}, false, cpu); };
+    if (r % 2 == 0) {
+      runEngine();
+      runBare();
+      runWhole();
+    } else {
+      runWhole();
+      runBare();
+      runEngine();
+    }
+    if (e < 0 || b <= 0 || w <= 0) return out;
     engine.push_back(e);
     bare.push_back(b);
+    whole.push_back(w);
     ratio.push_back(e / b);
+    wholeRatio.push_back(e / w);
   }
+  if (getloadavg(load, 1) == 1) out.loadAfter = load[0];
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   };
-  return {median(engine), median(bare), median(ratio)};
+  out.engine = median(engine);
+  out.bare = median(bare);
+  out.whole = median(whole);
+  out.ratio = median(ratio);
+  out.wholeRatio = median(wholeRatio);
+  out.ratioLow = *std::min_element(ratio.begin(), ratio.end());
+  out.ratioHigh = *std::max_element(ratio.begin(), ratio.end());
+  out.wholeLow = *std::min_element(wholeRatio.begin(), wholeRatio.end());
+  out.wholeHigh = *std::max_element(wholeRatio.begin(), wholeRatio.end());
+  return out;
 }
 
 void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
@@ -157,7 +203,7 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
     memParallel = std::max(memParallel, memoryMb("VmHWM:") - base);
   }
   const double load = engineLoadCpuSeconds();
-  const DriverFigures outside = driverRuns(5);
+  const DriverFigures outside = driverRuns(10);
   const double n = static_cast<double>(state.iterations());
   state.counters["files"] = static_cast<double>(files.size());
   state.counters["threads"] = threads;
@@ -174,7 +220,11 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   state.counters["engine_load_cpu_s"] = load;  // a driver's process pays it once; the editor does not
   state.counters["driver_engine_cpu_s"] = outside.engine;
   state.counters["driver_bare_libtidy_cpu_s"] = outside.bare;
-  state.counters["driver_engine_to_bare"] = outside.ratio;  // goal: at most 1.3
+  state.counters["driver_engine_to_bare"] = outside.ratio;
+  state.counters["driver_whole_read_libtidy_cpu_s"] = outside.whole;
+  state.counters["driver_engine_to_whole_read"] = outside.wholeRatio;  // goal: at most 1.0
+  state.counters["driver_load_before"] = outside.loadBefore;
+  state.counters["driver_load_after"] = outside.loadAfter;
   state.counters["bare_to_engine_threads"] = bareWall / parallel;     // goal: at least 4 on 8 cores
   state.counters["engine_1thread_peak_MB"] = memSingle;               // goal: under 100
   state.counters["engine_threads_peak_MB"] = memParallel;
@@ -183,9 +233,12 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
               "loading the engine in a process of its own: %.2f s); "
               "bare libtidy / engine with %u threads: %.2f (%.1f cores used); "
               "peak memory: %.0f MB (one thread, engine and libtidy), %.0f MB (engine threads)\n"
-              "driver processes, engine / bare libtidy by processor time (median of 5 pairs): %.2f (%.2f s / %.2f s)\n",
+              "driver processes pinned to processor %d, by processor time over 10 rounds in turns: engine / bare libtidy %.3f "
+              "(%.3f-%.3f; %.2f s / %.2f s), engine / libtidy reading whole files %.3f (%.3f-%.3f; %.2f s); load %.1f before, %.1f after\n",
               single / bare, single / n, bare / n, engineLoop / bareLoop, engineLoop / n, bareLoop / n, load, threads,
-              bareWall / parallel, parallelCpu / parallel, memSingle, memParallel, outside.ratio, outside.engine, outside.bare);
+              bareWall / parallel, parallelCpu / parallel, memSingle, memParallel, outside.cpu, outside.ratio, outside.ratioLow,
+              outside.ratioHigh, outside.engine, outside.bare, outside.wholeRatio, outside.wholeLow, outside.wholeHigh, outside.whole,
+              outside.loadBefore, outside.loadAfter);
 }
 BENCHMARK(BM_ValidateCorpus_EngineBesideBareLibtidy)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,7 +2,9 @@
 // process: `engine_corpus_driver engine <library> [folder]` loads the engine library by its path as the
 // editor does (engine_bench_support.h), sets up the editor's configuration handle and validates every
 // *.html under the folder in file mode, one after the other on one thread; `engine_corpus_driver
-// libtidy [folder]` runs the bare libtidy loop over the same pages instead (corpus_bench_support.h).
+// libtidy [folder]` runs the bare libtidy loop over the same pages instead (corpus_bench_support.h),
+// and `engine_corpus_driver libtidy-whole [folder]` the same loop reading each file whole in one read,
+// as the editor reads a document (a stream's read costs more than the read itself).
 // The folder defaults to $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html; a file in
 // its place is validated alone (a big page such as genindex-all.html, its links still resolved in its
 // own folder); `engine_corpus_driver gumbo [folder]` runs libgumbo's parse alone over the pages, read
@@ -49,10 +51,11 @@ bool gumboAlone(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
   using namespace orvane::bench;
   const bool engine = argc >= 3 && std::strcmp(argv[1], "engine") == 0;
-  const bool tidy = argc >= 2 && std::strcmp(argv[1], "libtidy") == 0;
+  const bool tidyWhole = argc >= 2 && std::strcmp(argv[1], "libtidy-whole") == 0;
+  const bool tidy = tidyWhole || (argc >= 2 && std::strcmp(argv[1], "libtidy") == 0);
   const bool gumbo = argc >= 2 && std::strcmp(argv[1], "gumbo") == 0;
   if (!engine && !tidy && !gumbo) {
-    std::fprintf(stderr, "usage: %s engine <library> [folder] | libtidy [folder] | gumbo [folder]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s engine <library> [folder] | libtidy [folder] | libtidy-whole [folder] | gumbo [folder]\n", argv[0]);
     return 2;
   }
   const int folderArg = engine ? 3 : 2;
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
     for (const auto& f : files) failures += !e.validate(f);
     if (e.dump) std::fclose(e.dump);
   } else if (tidy) {
-    for (const auto& f : files) failures += !tidyAlone(f);
+    for (const auto& f : files) failures += !tidyAlone(f, tidyWhole);
   } else {
     for (const auto& f : files) failures += !gumboAlone(f);
   }

@@ -78,11 +78,10 @@ bool hasScheme(View v) {
   return false;
 }
 
-// An absolute URL: valid, and with a scheme.
+// An absolute URL: with a scheme (told first: without one the rest of it is no matter), and valid.
 std::optional<std::u16string> absoluteUrlFault(View v) {
-  if (auto f = urlFault(v)) return f;
-  if (!hasScheme(v)) return u"The string " + quotedText(trimmed(v)) + u" is not an absolute URL.";
-  return std::nullopt;
+  if (!hasScheme(v)) return u"The string " + quotedText(v) + u" is not an absolute URL.";
+  return urlFault(v);
 }
 
 // Splits on ASCII whitespace.

@@ -247,8 +247,7 @@ NameFacts nameFacts(const Rules& rules, std::u16string_view n) {
   f.boolean = rules.booleans.count(n) > 0;
   if (const auto it = rules.attributeNumbers.find(n); it != rules.attributeNumbers.end()) f.attributeNumber = it->second;
   if (const auto it = rules.values.find(n); it != rules.values.end()) f.values = &it->second;
-  if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster" ||
-      n == u"manifest")
+  if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster")
     f.special = NameFacts::Special::Url;
   else if (n == u"ping")
     f.special = NameFacts::Special::Ping;
@@ -343,10 +342,10 @@ class Checker {
   void add(int32_t id, size_t offset, size_t length, const QString& text) {
     sink_.add(1, id, std::min(offset, text_.size()), length, text, text);
   }
-  void add(int32_t id, size_t offset, size_t length, const QString& text, const QString& group) {
+  void add(int32_t id, size_t offset, size_t length, const QString& text, const QString& group, int32_t type = 1) {
     // Obsolete markup is presentation, not structure: it carries the style bit and its category.
     const bool obsolete = id == kIdObsoleteElement || id == kIdObsoleteAttribute;
-    sink_.add(1, id, std::min(offset, text_.size()), length, text, group, obsolete ? 0x1 : 0,
+    sink_.add(type, id, std::min(offset, text_.size()), length, text, group, obsolete ? 0x1 : 0,
               obsolete ? QStringLiteral("Obsolete markup") : QString());
   }
 
@@ -367,7 +366,10 @@ class Checker {
     size_t lastTextErrorLine = 0;
     bool skippedFirst = tree_.hasDoctype;
     for (const HtmlParseError& e : tree_.errors) {
-      const size_t at = e.offset;
+      // An error at the end of the input (a comment, tag or doctype left open) stands on its last
+      // character, as the Nu checker tells it: a final line break counts on the line it ends.
+      const bool atEnd = e.offset >= text_.size() && !text_.empty();
+      const size_t at = atEnd ? text_.size() - 1 : e.offset;
       const QString name = shown(e.name);
       switch (e.kind) {
         case K::NumericReferenceWithoutDigits:
@@ -382,10 +384,14 @@ class Checker {
               QStringLiteral("A character reference is not ended by \";\"."));
           break;
         case K::BadNumericReference:
-          add(kIdBadNumericReference, at, referenceLength(at),
-              QStringLiteral("The character reference \"%1\" stands for a character that is not allowed.")
-                  .arg(qs(std::u16string_view(text_).substr(at, referenceLength(at)))),
-              QStringLiteral("A numeric character reference stands for a character that is not allowed."));
+          if (numericReferencePastLastCodePoint(at))
+            add(kIdBadNumericReference, at, referenceLength(at), QStringLiteral("Character reference outside the permissible Unicode range."),
+                QStringLiteral("A numeric character reference stands for a character that is not allowed."));
+          else
+            add(kIdBadNumericReference, at, referenceLength(at),
+                QStringLiteral("The character reference \"%1\" stands for a character that is not allowed.")
+                    .arg(qs(std::u16string_view(text_).substr(at, referenceLength(at)))),
+                QStringLiteral("A numeric character reference stands for a character that is not allowed."));
           break;
         case K::UnknownNamedReference:
           add(kIdUnknownReference, at, referenceLength(at),
@@ -406,10 +412,10 @@ class Checker {
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("\"</\" is not followed by a tag name; the text up to \">\" is read as a comment."));
           break;
         case K::EndOfFileInTag:
-          add(kIdTagSyntax, at, 0, QStringLiteral("The document ends inside a tag."));
+          add(kIdTagSyntax, at, atEnd ? 1 : 0, QStringLiteral("The document ends inside a tag."));
           break;
         case K::EndOfFileInScript:
-          add(kIdTagSyntax, at, 0, QStringLiteral("The document ends inside a script."));
+          add(kIdTagSyntax, at, atEnd ? 1 : 0, QStringLiteral("The document ends inside a script."));
           break;
         case K::BadAttributeName:
           add(kIdTagSyntax, at, 1, QStringLiteral("An attribute name holds a quote, \"<\" or \"=\"; a space or \"=\" is probably missing."));
@@ -436,7 +442,7 @@ class Checker {
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("\"<!\" starts neither a comment nor the doctype; write comments as \"<!-- ... -->\"."));
           break;
         case K::EndOfFileInComment:
-          add(kIdTagSyntax, at, 4, QStringLiteral("The comment is not closed with \"-->\"."));
+          add(kIdTagSyntax, at, atEnd ? 1 : 4, QStringLiteral("The comment is not closed with \"-->\"."));
           break;
         case K::BadDoctype:
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("The doctype is malformed; write \"<!DOCTYPE html>\"."));
@@ -514,6 +520,25 @@ class Checker {
     while (p < text_.size() && p - at < 40 && isAsciiAlnum(text_[p])) ++p;
     if (p < text_.size() && text_[p] == u';') ++p;
     return p - at;
+  }
+  // Whether the numeric character reference at `at` ("&#" and digits) names a number past U+10FFFF,
+  // which the parser reads as U+FFFD. Its digits are read to their end, the number held no further.
+  bool numericReferencePastLastCodePoint(size_t at) const {
+    size_t p = at + 2;
+    if (p > text_.size() || text_.compare(at, 2, u"&#") != 0) return false;
+    const bool hex = p < text_.size() && (text_[p] == u'x' || text_[p] == u'X');
+    if (hex) ++p;
+    uint32_t value = 0;
+    for (; p < text_.size(); ++p) {
+      const char16_t c = text_[p];
+      uint32_t digit = 0;
+      if (c >= u'0' && c <= u'9') digit = c - u'0';
+      else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+      else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+      else break;
+      if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
+    }
+    return value > 0x10FFFF;
   }
   size_t attributeNameLength(size_t at) const {
     size_t p = at;
@@ -605,6 +630,11 @@ class Checker {
       const HtmlTreeNode& parent = node(p);
       const ElementRule* rule = ruleOf(parent);
       if (!rule || rule->model == Model::Any) return true;
+      // A time without a datetime attribute gives its date or time as its text: it holds text only.
+      if (facts(parent).own == NameFacts::Own::Time && !attribute(parent, u"datetime")) {
+        *judge = &parent;
+        return false;
+      }
       if (std::find(rule->allowedNames.begin(), rule->allowedNames.end(), nameOf(child)) != rule->allowedNames.end()) return true;
       if (rule->model == Model::Transparent) continue;
       *judge = &parent;
@@ -700,6 +730,15 @@ class Checker {
           broken[k] = 1;
         }
       }
+      if (rule && !broken[k] && facts(n).own == NameFacts::Own::Title && n.parent >= 0 && facts(node(n.parent)).head) {
+        // A head holds one title: each after the first is out of place.
+        if (titledHead_ == n.parent) {
+          add(kIdChildNotAllowed, n.start(), tagLen(), QStringLiteral("Element \"title\" is not allowed as a child of element \"head\" here."),
+              QStringLiteral("An element is not allowed as a child of its parent."));
+          broken[k] = 1;
+        }
+        titledHead_ = n.parent;
+      }
       if (rule && interactiveAncestor[k] >= 0 && !broken[k] && isInteractive(n, *rule)) {
         add(kIdInteractiveInside, n.start(), tagLen(),
             QStringLiteral("Element \"%1\" must not be inside an \"%2\" element: interactive content cannot nest.")
@@ -724,6 +763,39 @@ class Checker {
       headingLevel(static_cast<int32_t>(k));
     }
     references();
+    if (hasItemProperties_) itemProperties();
+  }
+
+  // Each element with "itemprop" is a property of an item: it stands inside an element with
+  // "itemscope", or inside (or is) an element whose id the "itemref" of such an element names.
+  void itemProperties() {
+    std::unordered_set<std::u16string_view> referenced;  // views of the tree's values
+    for (const HtmlTreeNode& n : tree_.nodes) {
+      if (n.kind != HtmlTreeNode::Kind::Element || !attribute(n, u"itemscope")) continue;
+      const HtmlTreeAttribute* itemref = attribute(n, u"itemref");
+      if (!itemref) continue;
+      const std::u16string_view v = valueOf(*itemref);
+      for (size_t p = 0; p < v.size();) {
+        while (p < v.size() && isHtmlSpace(v[p])) ++p;
+        const size_t from = p;
+        while (p < v.size() && !isHtmlSpace(v[p])) ++p;
+        if (p > from) referenced.insert(v.substr(from, p - from));
+      }
+    }
+    std::vector<uint8_t> inItem(tree_.nodes.size(), 0);  // inside an item, or in what an itemref names
+    for (size_t k = 0; k < tree_.nodes.size(); ++k) {
+      const HtmlTreeNode& n = tree_.nodes[k];
+      if (n.kind != HtmlTreeNode::Kind::Element) continue;
+      bool in = false;
+      if (n.parent >= 0) in = inItem[static_cast<size_t>(n.parent)] || attribute(node(n.parent), u"itemscope");
+      if (!in && !referenced.empty())
+        if (const HtmlTreeAttribute* id = attribute(n, u"id")) in = referenced.count(valueOf(*id)) > 0;
+      inItem[k] = in;
+      if (!in && n.written && attribute(n, u"itemprop"))
+        add(kIdNotAProperty, n.start(), tagLength(n.start()),
+            QStringLiteral("The \"itemprop\" attribute was specified, but the element is not a property of any item."),
+            QStringLiteral("A property of no item."));
+    }
   }
 
   // The checks of a few elements of their own: a time's text, a title's text, where a link or an area
@@ -754,7 +826,13 @@ class Checker {
         break;
       case Own::Table: tableColumns(k); break;
       case Own::Map:
-        if (const HtmlTreeAttribute* name = attribute(n, u"name")) mapNames_.insert(valueOf(*name));
+        if (const HtmlTreeAttribute* name = attribute(n, u"name")) {
+          mapNames_.insert(valueOf(*name));
+          if (const HtmlTreeAttribute* id = attribute(n, u"id"); id && valueOf(*id) != valueOf(*name))
+            add(kIdBadAttributeValue, n.start(), tagLength(n.start()),
+                QStringLiteral("The \"id\" attribute on a \"map\" element must have the same value as the \"name\" attribute."),
+                QStringLiteral("A bad attribute value."));
+        }
         break;
     }
   }
@@ -784,9 +862,48 @@ class Checker {
     return decodeCharacterReferences(kept, false);
   }
 
+  // The text inside an element at any depth, as it stands between its start and end tags with the
+  // tags and comments in it left out, character references decoded; nothing when it has no end tag.
+  std::optional<std::u16string> descendantText(const HtmlTreeNode& n) const {
+    if (n.firstChild < 0 || !n.closedByEndTag || n.closedAt() == kNoOffset || n.closedAt() > text_.size() ||
+        node(n.firstChild).start() > n.closedAt())
+      return std::nullopt;
+    const std::u16string_view raw = std::u16string_view(text_).substr(node(n.firstChild).start(), n.closedAt() - node(n.firstChild).start());
+    std::u16string kept;
+    size_t p = 0;
+    while (p < raw.size()) {
+      const size_t open = raw.find(u'<', p);
+      kept += raw.substr(p, open == std::u16string_view::npos ? std::u16string_view::npos : open - p);
+      if (open == std::u16string_view::npos) break;
+      if (raw.compare(open, 4, u"<!--") == 0) {
+        const size_t close = raw.find(u"-->", open + 4);
+        p = close == std::u16string_view::npos ? raw.size() : close + 3;
+        continue;
+      }
+      // A tag, to its ">" outside quoted attribute values (a quote right after "=" opens one).
+      p = open + 1;
+      char16_t quote = 0;
+      char16_t last = 0;  // the last character other than white space
+      for (; p < raw.size(); ++p) {
+        const char16_t c = raw[p];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if ((c == u'"' || c == u'\'') && last == u'=') {
+          quote = c;
+        } else if (c == u'>') {
+          break;
+        }
+        if (!isHtmlSpace(c)) last = c;
+      }
+      ++p;
+    }
+    return decodeCharacterReferences(kept, false);
+  }
+
   // A time without a datetime attribute gives its date or time in its text.
   void timeText(const HtmlTreeNode& n) {
-    const std::optional<std::u16string> text = textContent(n, true);
+    std::optional<std::u16string> text = textContent(n, true);
+    if (!text) text = descendantText(n);  // the elements in it are reported apart
     if (!text) return;
     const OtherAttributes none(nullptr, [](const void*, std::u16string_view) -> std::optional<std::u16string_view> { return std::nullopt; });
     const std::optional<AttributeValueFault> fault = checkAttributeValue(u"time", u"datetime", *text, none);
@@ -844,6 +961,10 @@ class Checker {
     std::vector<Made> made;
     std::vector<size_t> begins;
     size_t width = 0;
+    // The column count the rows are held to: that of the column markup, else that of the first row.
+    size_t columns = 0;
+    bool columnsKnown = false;
+    bool byMarkup = false;
     const auto grow = [&](size_t to, int32_t by) {
       if (to > width) {
         made.push_back({width, to, by});
@@ -860,12 +981,16 @@ class Checker {
       }
       if (!cols) grow(width + spanOf(node(c), u"span", 1, 1000, 1), c);
     }
-    const auto rowGroup = [&](int32_t first, bool implicit) {
+    if (width > 0) {
+      columns = width;
+      columnsKnown = byMarkup = true;
+    }
+    const auto rowGroup = [&](int32_t first, bool implicit, std::u16string_view group) {
       // The columns that cells of rows above span down into, as maximal runs [start, end) (no two
       // touching), and when each such cell ends: a cell finds its first free column in one look, and
       // each cell is put in and taken out once, so a table costs time in proportion to its cells.
       std::map<size_t, size_t> runs;
-      using Ends = std::tuple<size_t, size_t, size_t>;  // the row it ends before, its columns [start, end)
+      using Ends = std::tuple<size_t, size_t, size_t, int32_t>;  // the row it ends before, its columns [start, end), the cell
       std::priority_queue<Ends, std::vector<Ends>, std::greater<>> ends;
       const auto occupy = [&](size_t from, size_t to) {
         auto it = runs.upper_bound(from);
@@ -904,23 +1029,51 @@ class Checker {
           if (!isHtmlNamed(cell, u"td") && !isHtmlNamed(cell, u"th")) continue;
           if (auto it = runs.upper_bound(x); it != runs.begin() && std::prev(it)->second > x) x = std::prev(it)->second;
           const size_t span = spanOf(node(cell), u"colspan", 1, 1000, 1);
-          const size_t rows = spanOf(node(cell), u"rowspan", 0, 65534, 1);
+          // A rowspan past 65534 is a fault of its own value, and one of 65534 reads as "to the end" (as
+          // the Nu checker takes it): neither cell is told for spanning past its row group.
+          const size_t written = spanOf(node(cell), u"rowspan", 0, 65535, 1);
+          const size_t rows = std::min<size_t>(written, 65534);
           begins.push_back(x);
           grow(x + span, cell);
           if (rows != 1) {
             occupy(x, x + span);
-            if (rows != 0) ends.emplace(row + rows, x, x + span);  // 0: to the end of the row group
+            if (rows != 0) ends.emplace(row + rows, x, x + span, written >= 65534 ? -1 : cell);  // 0: to the end of the row group
           }
           x += span;
         }
+        // The row reaches past the columns that cells from above span down into right after its last cell.
+        if (auto it = runs.upper_bound(x); it != runs.begin() && std::prev(it)->second > x) x = std::prev(it)->second;
+        if (!columnsKnown) {
+          columns = x;
+          columnsKnown = true;
+        } else if (x < columns) {
+          const HtmlTreeNode& tr = node(r);
+          const size_t at = tr.closedAt() != kNoOffset ? tr.closedAt() : tr.start();
+          add(kIdTableRowWidth, at, tagLength(at),
+              QStringLiteral("A table row was %1 columns wide, which is less than the column count established %2 (%3).")
+                  .arg(x)
+                  .arg(byMarkup ? QStringLiteral("using column markup") : QStringLiteral("by the first row"))
+                  .arg(columns),
+              QStringLiteral("A table row is narrower than the table."), byMarkup ? 1 : 2);
+        }
         ++row;
       }
+      // The cells whose rows reach past the group's last row.
+      std::vector<int32_t> past;
+      for (; !ends.empty(); ends.pop())
+        if (std::get<0>(ends.top()) > row && std::get<3>(ends.top()) >= 0) past.push_back(std::get<3>(ends.top()));
+      std::sort(past.begin(), past.end());
+      for (const int32_t cell : past)
+        add(kIdRowSpanPastGroup, node(cell).start(), tagLength(node(cell).start()),
+            QStringLiteral("Table cell spans past the end of its row group established by a \"%1\" element; clipped to the end of the row group.")
+                .arg(qs(group)),
+            QStringLiteral("A cell spans past the end of its row group."));
     };
     for (int32_t c = node(table).firstChild; c >= 0; c = node(c).nextSibling) {
-      if (isHtmlNamed(c, u"thead") || isHtmlNamed(c, u"tbody") || isHtmlNamed(c, u"tfoot")) rowGroup(node(c).firstChild, false);
+      if (isHtmlNamed(c, u"thead") || isHtmlNamed(c, u"tbody") || isHtmlNamed(c, u"tfoot")) rowGroup(node(c).firstChild, false, nameOf(node(c)));
       else if (isHtmlNamed(c, u"tr") && (c == node(table).firstChild || !isHtmlNamed(node(c).parent, u"tr"))) {
         // Rows straight in the table (the parser puts them in a tbody; kept for trees that do not).
-        rowGroup(c, true);
+        rowGroup(c, true, u"tbody");
         while (node(c).nextSibling >= 0 && isHtmlNamed(node(c).nextSibling, u"tr")) c = node(c).nextSibling;
       }
     }
@@ -1342,16 +1495,19 @@ class Checker {
       const std::u16string_view name = nameOf(at);
       const NameFacts& f = facts(at.name);
       if (!role && f.special == NameFacts::Special::Role) role = &at;
+      if (name == u"itemprop") hasItemProperties_ = true;
       const bool allowed = rule.anyAttribute || (f.attributeNumber >= 0 && rule.attributeBits[static_cast<size_t>(f.attributeNumber)]) || f.global ||
                            (name.starts_with(u"data-") && name.size() > 5) || name.starts_with(u"aria-") ||
                            (name.starts_with(u"on") && name.size() > 2 && name.find(u':') == std::u16string::npos);
       if (!allowed) {
         auto obsolete = rules_.obsoleteAttributes.find({std::u16string(nameOf(n)), std::u16string(name)});
         if (obsolete == rules_.obsoleteAttributes.end()) obsolete = rules_.obsoleteAttributes.find({u"*", std::u16string(name)});
+        // The application cache's manifest is no longer used by browsers but harms nothing: a warning,
+        // and its value is not judged.
         if (obsolete != rules_.obsoleteAttributes.end())
           add(kIdObsoleteAttribute, at.nameStart(), name.size(),
               QStringLiteral("The \"%1\" attribute on the \"%2\" element is obsolete. %3").arg(shown(name), element(), qs(obsolete->second)),
-              QStringLiteral("An obsolete attribute."));
+              QStringLiteral("An obsolete attribute."), name == u"manifest" && nameOf(n) == u"html" ? 2 : 1);
         else
           add(kIdAttributeNotAllowed, at.nameStart(), name.size(),
               QStringLiteral("Attribute \"%1\" is not allowed on element \"%2\".").arg(shown(name), element()),
@@ -1499,6 +1655,8 @@ class Checker {
   std::unordered_set<std::u16string_view> mapNames_;         // the names of the maps
   std::vector<std::pair<int32_t, uint32_t>> references_;     // elements and their attributes that name others
   bool reportedOpenAtEnd_ = false;  // an end of body or html, or of the text, with elements open
+  int32_t titledHead_ = -1;          // the head whose title was seen
+  bool hasItemProperties_ = false;   // some element has "itemprop"
   int leadLevel_ = 0;  // the level of the heading before
   std::u16string leadName_;
 };
@@ -1584,6 +1742,9 @@ const char* html5Explanation(int32_t id) {
     case kIdBadRole: return "Assistive technology takes the role as what the element is; a wrong role misleads it.";
     case kIdForbiddenCodePoint: return "Browsers show a replacement character or nothing; remove it, or write the character it stands for.";
     case kIdBadReference: return "The attribute names an element by its id or name; without that element it does nothing.";
+    case kIdNotAProperty: return "A property belongs to the item of an element with \"itemscope\" around it, or of one whose \"itemref\" names it; readers of microdata pass over it otherwise.";
+    case kIdTableRowWidth: return "Each row of a table should fill the columns its first row (or its column markup) makes; a short row leaves cells out of their columns.";
+    case kIdRowSpanPastGroup: return "Browsers end the cell with its row group, whatever its \"rowspan\" says.";
     case kIdNestedLink: return "Browsers end the first link where the second starts; the text after the inner link is no link.";
     default: return "";
   }

@@ -45,6 +45,9 @@ inline constexpr int32_t kIdBadUrl = 108032;
 inline constexpr int32_t kIdBadRole = 108033;
 inline constexpr int32_t kIdBadReference = 108034;
 inline constexpr int32_t kIdForbiddenCodePoint = 108035;
+inline constexpr int32_t kIdNotAProperty = 108036;
+inline constexpr int32_t kIdTableRowWidth = 108037;
+inline constexpr int32_t kIdRowSpanPastGroup = 108038;
 // Of the checks of HTML 4.01 and XHTML 1.x documents: an "a" inside an "a".
 inline constexpr int32_t kIdNestedLink = 108030;
 

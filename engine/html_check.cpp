@@ -166,7 +166,7 @@ struct Collector {
   const HtmlCheckSettings* settings = nullptr;
   SourceText::CodePointCursor cursor;
   bool accessAndInfoOnly = false;  // a document the HTML checks of today's HTML cover
-  bool emphasisNests = false;      // a document with an HTML 4.0x or XHTML 1.0 doctype
+  bool emphasisNests = false;      // a document with an HTML 3.2, 4.0x or XHTML 1.0 doctype
   NestedLinks nested;
   std::vector<Message> messages;
   int32_t leftOut = 0;
@@ -184,9 +184,10 @@ int32_t tagLength(const SourceText& source, const ScannedTag& tag) {
   return static_cast<int32_t>(std::min<size_t>(tag.end, lineEnd) - tag.start);
 }
 
-// Whether the document's doctype (after blanks, comments and an XML declaration) names HTML 4.0 or
-// 4.01 ("-//W3C//DTD HTML 4.01//EN") or XHTML 1.0 ("-//W3C//DTD XHTML 1.0 Strict//EN"), with their
-// Transitional and Frameset kin: the versions whose inline content lets emphasis hold emphasis.
+// Whether the document's doctype (after blanks, comments and an XML declaration) names HTML 3.2
+// ("-//W3C//DTD HTML 3.2 Final//EN"), HTML 4.0 or 4.01 ("-//W3C//DTD HTML 4.01//EN") or XHTML 1.0
+// ("-//W3C//DTD XHTML 1.0 Strict//EN"), with their Transitional and Frameset kin: the versions whose
+// inline content lets emphasis hold emphasis.
 bool hasEmphasisNestingDoctype(const std::u16string& text) {
   size_t p = 0;
   while (p < text.size()) {
@@ -205,7 +206,8 @@ bool hasEmphasisNestingDoctype(const std::u16string& text) {
   const size_t end = std::min(text.find(u'>', p), text.size());
   const std::u16string_view doctype = std::u16string_view(text).substr(p, end - p);
   return doctype.find(u"-//W3C//DTD XHTML 1.0 ") != std::u16string_view::npos ||
-         doctype.find(u"-//W3C//DTD HTML 4.0") != std::u16string_view::npos;
+         doctype.find(u"-//W3C//DTD HTML 4.0") != std::u16string_view::npos ||
+         doctype.find(u"-//W3C//DTD HTML 3.2") != std::u16string_view::npos;
 }
 
 // The tag that starts at an offset (the scanner keeps them in text order), or null.
@@ -292,7 +294,7 @@ void record(Collector& c, TidyMessage m) {
   const ScannedTag* tag = tagAt(*c.scan, offset);
   const Reading reading = readingOf(m, tag, c.nested);
   if (reading == Reading::Drop) return;
-  // HTML 4.01 and XHTML 1.0 allow emphasis inside emphasis ("<em>a <em>b</em></em>"): libtidy's advice
+  // HTML 3.2, 4.01 and XHTML 1.0 allow emphasis inside emphasis ("<em>a <em>b</em></em>"): libtidy's advice
   // against it is no finding about such a document.
   if (c.emphasisNests && tidyGetMessageCode(m) == NESTED_EMPHASIS) return;
   if (c.messages.size() >= static_cast<size_t>(kMaxHtmlMessages)) {

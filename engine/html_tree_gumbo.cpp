@@ -28,6 +28,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "charrefs.h"
 #include "html_tree.h"
 #include "tidy_alloc.h"
 
@@ -84,6 +85,9 @@ class Utf8Text {
       while (at < n && (p[at] & 0xC0) == 0x80) ++at;
       checkpoints_.push_back({at, unit});
     }
+    for (; b + 16 <= n; b += 16) unit += unitsStartingIn16(p + b);
+    for (; b < n; ++b) unit += (p[b] & 0xC0) != 0x80 ? 1 + ((p[b] & 0xF8) == 0xF0) : 0;
+    units_ = unit;
   }
 
   explicit Utf8Text(const std::u16string& text) {
@@ -122,14 +126,17 @@ class Utf8Text {
     }
     while (checkpoints_.size() * 64 <= written_.size()) checkpoints_.push_back({written_.size(), text.size()});
     bytes_ = written_;
+    units_ = text.size();
   }
 
   std::string_view bytes() const { return bytes_; }
-  bool sameAs(const Utf8Text& other) const { return bytes_ == other.bytes_ && checkpoints_ == other.checkpoints_; }
+  bool sameAs(const Utf8Text& other) const {
+    return bytes_ == other.bytes_ && checkpoints_ == other.checkpoints_ && units_ == other.units_;
+  }
 
   // The UTF-16 offset of a byte offset at the start of a character (or the end of the text).
   size_t unitOf(size_t byte) const {
-    if (byte >= bytes_.size()) return checkpoints_.back().unit;
+    if (byte >= bytes_.size()) return units_;
     size_t block = std::min(byte / 64, checkpoints_.size() - 1);
     while (block > 0 && checkpoints_[block].byte > byte) --block;
     size_t b = checkpoints_[block].byte;
@@ -261,6 +268,7 @@ class Utf8Text {
   std::string written_;     // the bytes when written here
   std::string_view bytes_;  // the bytes handed to libgumbo: written_, or the text's own
   std::vector<Checkpoint> checkpoints_;
+  size_t units_ = 0;  // the UTF-16 units of the whole text, which the offset of its end maps to
 };
 
 // One run of libgumbo: its allocator, and where it was reading. Once half the memory it may hold is
@@ -658,9 +666,33 @@ class TreeBuilder {
         return;
       }
     }
+    if (from != kNoOffset) restoreForbiddenCodePoints(from);
     attribute.valueAt = static_cast<uint32_t>(tree_.copies.size()) | HtmlTreeAttribute::kCopied;
     attribute.valueLength = static_cast<uint32_t>(scratch_.size());
     tree_.copies += scratch_;
+  }
+
+  // A value with character references whose text also holds a control character or noncharacter:
+  // libgumbo hands out U+FFFD for that character, but the checks judge the value as written (a URL
+  // must not hold a control character). The value as written from `from` is decoded here; when it
+  // agrees with scratch_ but for such characters where scratch_ has U+FFFD, it takes its place.
+  void restoreForbiddenCodePoints(size_t from) {
+    if (scratch_.find(u'\uFFFD') == std::u16string::npos) return;
+    const char16_t quote = from > 0 && (text_[from - 1] == u'"' || text_[from - 1] == u'\'') ? text_[from - 1] : 0;
+    size_t end = from;
+    if (quote) {
+      end = text_.find(quote, from);
+      if (end == std::u16string::npos) return;
+    } else {
+      while (end < text_.size() && text_[end] != u'>' && text_[end] != u' ' && text_[end] != u'\t' && text_[end] != u'\n' &&
+             text_[end] != u'\f' && text_[end] != u'\r')
+        ++end;
+    }
+    const std::u16string written = decodeCharacterReferences(std::u16string_view(text_).substr(from, end - from), true);
+    if (written.size() != scratch_.size()) return;
+    for (size_t k = 0; k < written.size(); ++k)
+      if (written[k] != scratch_[k] && (scratch_[k] != 0xFFFD || forbiddenCodePointAt(written, k) == 0)) return;
+    scratch_ = written;
   }
 
   // The length in the text from `from` of the value in scratch_ when it differs from the text only

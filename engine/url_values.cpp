@@ -211,8 +211,9 @@ QString quotedAt(std::u16string_view v, size_t k) {
 }
 
 // The media type of a "data:" URL, before its ",": empty, or a type "/" subtype, then parameters
-// (";name=value", a value a token or a quoted string) and ";base64". The reason, or empty.
-QString dataMediaTypeFault(std::u16string_view v) {
+// (";name=value", a value a token or a quoted string) and ";base64". The reason, or empty; when it is
+// good, *data is where the data starts (after the ",") and *base64 whether it is Base64.
+QString dataMediaTypeFault(std::u16string_view v, size_t* data, bool* base64) {
   size_t p = 5;  // after "data:"
   const auto saw = [&](const char* expected) {
     return QStringLiteral("Expected %1 but saw %2 instead.").arg(QLatin1String(expected), quotedAt(v, p));
@@ -236,7 +237,10 @@ QString dataMediaTypeFault(std::u16string_view v) {
     const size_t name = p;
     while (p < v.size() && isTokenCharacter(v[p])) ++p;
     if (p == v.size()) return ended;
-    if (v[p] == u',' && equalsIgnoringAsciiCase(v.substr(name, p - name), u"base64")) break;
+    if (v[p] == u',' && equalsIgnoringAsciiCase(v.substr(name, p - name), u"base64")) {
+      *base64 = true;
+      break;
+    }
     if (p == name) return saw("a token character");
     if (v[p] != u'=') return saw("a double quote or a token character");
     ++p;
@@ -253,6 +257,34 @@ QString dataMediaTypeFault(std::u16string_view v) {
     }
     if (p == v.size()) return ended;
     if (v[p] != u';' && v[p] != u',') return saw("a semicolon or a comma");
+  }
+  *data = p + 1;
+  return {};
+}
+
+bool isBase64Byte(unsigned byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '+' ||
+         byte == '/' || byte == '=';
+}
+
+// The data of a "data:" URL, [from, to): every '%' starts an escape of two hexadecimal digits, and
+// Base64 data, read through its escapes (a character other than ASCII as its UTF-8 bytes), holds only
+// the Base64 alphabet and '='. The reason, or empty.
+QString dataFault(std::u16string_view v, size_t from, size_t to, bool base64) {
+  for (size_t k = from; k < to; ++k) {
+    unsigned byte = v[k];
+    if (v[k] == u'%') {
+      if (!(k + 2 < to && isHex(v[k + 1]) && isHex(v[k + 2])))
+        return QStringLiteral("Percentage (\"%\") is not followed by two hexadecimal digits.");
+      byte = static_cast<unsigned>(hexValue(v[k + 1]) * 16 + hexValue(v[k + 2]));
+      k += 2;
+    } else if (byte >= 0x80) {
+      // The first byte of the character's UTF-8 form.
+      if (byte < 0x800) byte = 0xC0 | (byte >> 6);
+      else if (isHigh(v[k]) && k + 1 < to && isLow(v[k + 1])) byte = 0xF0 | ((0x10000 + ((byte - 0xD800) << 10)) >> 18);
+      else byte = 0xE0 | (byte >> 12);
+    }
+    if (base64 && !isBase64Byte(byte)) return QStringLiteral("Non-Base64 input: \"0x%1\".").arg(byte, 2, 16, QLatin1Char('0'));
   }
   return {};
 }
@@ -276,7 +308,10 @@ QString urlValueFault(std::u16string_view value) {
     const size_t end = std::min(v.find(u'#'), v.size());
     const QString what = firstIllegal(v, 5, end);
     if (!what.isEmpty()) return QStringLiteral("Illegal character in scheme data: %1.").arg(what);
-    return dataMediaTypeFault(v);
+    size_t data = end;
+    bool base64 = false;
+    if (QString why = dataMediaTypeFault(v, &data, &base64); !why.isEmpty()) return why;
+    return dataFault(v, data, end, base64);
   }
   thread_local Parsing parsing;
   parsing.text.assign(v);

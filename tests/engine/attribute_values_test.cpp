@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,7 @@ struct Row {
   std::u16string_view twin;      // the same line made valid
   std::u16string_view expected;  // the engine's message on the fault's line
   const char8_t* nu;             // the Nu checker's message for the same page, kept to compare by eye
+  int32_t type = 1;              // an error, or 2: a warning (Nu's "info warning")
 };
 
 const Row kRows[] = {
@@ -564,6 +566,79 @@ const Row kRows[] = {
       {"table columns", u"<table><col span=\"2\"><tr><td colspan=\"2\">x</td></tr></table>", u"<table><col span=\"2\"><tr><td>x</td><td>y</td></tr></table>",
        u"Table column 2 established by element \"col\" has no cells beginning in it.",
        u8"Table column 2 established by element “col” has no cells beginning in it."},
+      {"character references", u"<p>&#4294967393; x</p>", u"<p>&#x61; x</p>",
+       u"Character reference outside the permissible Unicode range.",
+       u8"Character reference outside the permissible Unicode range."},
+      {"character references", u"<p>&#x100000061;</p>", u"<p>&#x1F600;</p>",
+       u"Character reference outside the permissible Unicode range.",
+       u8"Character reference outside the permissible Unicode range."},
+      {"character references", u"<p title=\"&#99999999999999999999;\">x</p>", u"<p title=\"&#128512;\">x</p>",
+       u"Character reference outside the permissible Unicode range.",
+       u8"Character reference outside the permissible Unicode range."},
+      {"data urls", u"<a href=\"data:;base64,@@@\">x</a>", u"<a href=\"data:;base64,eA%3D%3D\">x</a>",
+       u"Bad value \"data:;base64,@@@\" for attribute \"href\" on element \"a\": Non-Base64 input: \"0x40\".",
+       u8"Bad value “data:;base64,@@@” for attribute “href” on element “a”: Non-Base64 input: “0x40”."},
+      {"data urls", u"<a href=\"data:text/plain;a=b;base64,\u00e9A==\">x</a>", u"<a href=\"data:text/plain;a=b;base64,eA==\">x</a>",
+       u"Bad value \"data:text/plain;a=b;base64,\u00e9A==\" for attribute \"href\" on element \"a\": Non-Base64 input: \"0xc3\".",
+       u8"Bad value “data:text/plain;a=b;base64,éA==” for attribute “href” on element “a”: Non-Base64 input: “0xc3”."},
+      {"data urls", u"<a href=\"data:;base64,eA==%20\">x</a>", u"<a href=\"data:,eA==%20\">x</a>",
+       u"Bad value \"data:;base64,eA==%20\" for attribute \"href\" on element \"a\": Non-Base64 input: \"0x20\".",
+       u8"Bad value “data:;base64,eA==%20” for attribute “href” on element “a”: Non-Base64 input: “0x20”."},
+      {"data urls", u"<a href=\"data:,%zz\">x</a>", u"<a href=\"data:,%7A\">x</a>",
+       u"Bad value \"data:,%zz\" for attribute \"href\" on element \"a\": Percentage (\"%\") is not followed by two hexadecimal digits.",
+       u8"Bad value “data:,%zz” for attribute “href” on element “a”: Percentage (\"%\") is not followed by two hexadecimal digits."},
+      {"absolute urls", u"<input type=\"url\" value=\"not a url\">", u"<input type=\"url\" value=\"http://example.com/not%20a%20url\">",
+       u"Bad value \"not a url\" for attribute \"value\" on element \"input\": The string \"not a url\" is not an absolute URL.",
+       u8"Bad value “not a url” for attribute “value” on element “input”: The string “not a url” is not an absolute URL."},
+      {"absolute urls", u"<input type=\"url\" value=\"http://a b/\">", u"<input type=\"url\" value=\"http://a/b\">",
+       u"Bad value \"http://a b/\" for attribute \"value\" on element \"input\": Invalid host: Illegal character in domain: space is not allowed.",
+       u8"Bad value “http://a b/” for attribute “value” on element “input”: Invalid host: Illegal character in domain: space is not allowed."},
+      {"microdata", u"<p itemprop=\"name\">x</p>", u"<div itemscope><p itemprop=\"name\">x</p></div>",
+       u"The \"itemprop\" attribute was specified, but the element is not a property of any item.",
+       u8"The “itemprop” attribute was specified, but the element is not a property of any item."},
+      {"microdata", u"<div itemscope itemprop=\"a\"><p>x</p></div>", u"<div itemscope><div itemscope itemprop=\"a\"><p>x</p></div></div>",
+       u"The \"itemprop\" attribute was specified, but the element is not a property of any item.",
+       u8"The “itemprop” attribute was specified, but the element is not a property of any item."},
+      {"microdata", u"<div id=\"d\"><meta itemprop=\"n\" content=\"x\"></div><div itemscope itemref=\"e\"></div><p id=\"e\">y</p>",
+       u"<div id=\"d\"><meta itemprop=\"n\" content=\"x\"></div><div itemscope itemref=\"e d\"></div><p id=\"e\">y</p>",
+       u"The \"itemprop\" attribute was specified, but the element is not a property of any item.",
+       u8"The “itemprop” attribute was specified, but the element is not a property of any item."},
+      {"time text", u"<p><time>2011-11-<b>12</b></time></p>", u"<p><time datetime=\"2011-11-12\">2011-11-<b>12</b></time></p>",
+       u"Element \"b\" is not allowed as a child of element \"time\" here.",
+       u8"Element “b” not allowed as child of element “time” in this context. (Suppressing further errors from this subtree.)"},
+      {"map names", u"<map id=\"a\" name=\"b\"><area alt=\"\" href=\"x\"></map>", u"<map id=\"a\" name=\"a\"><area alt=\"\" href=\"x\"></map>",
+       u"The \"id\" attribute on a \"map\" element must have the same value as the \"name\" attribute.",
+       u8"The “id” attribute on a “map” element must have an the same value as the “name” attribute."},
+      {"titles", u"H:<title>u</title>", u"H:<meta name=\"description\" content=\"u\">",
+       u"Element \"title\" is not allowed as a child of element \"head\" here.",
+       u8"Element “title” not allowed as child of element “head” in this context. (Suppressing further errors from this subtree.)"},
+      {"table rows", u"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+       u"<table><tr><td rowspan=\"2\">a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+       u"A table row was 1 columns wide, which is less than the column count established by the first row (2).",
+       u8"A table row was 1 columns wide, which is less than the column count established by the first row (2).", 2},
+      {"table rows", u"<table><tr><td>a</td><td>b</td><td rowspan=\"2\">b</td></tr><tr><td>c</td></tr></table>",
+       u"<table><tr><td>a</td><td>b</td><td rowspan=\"2\">b</td></tr><tr><td colspan=\"2\">c</td></tr></table>",
+       u"A table row was 1 columns wide, which is less than the column count established by the first row (3).",
+       u8"A table row was 1 columns wide, which is less than the column count established by the first row (3).", 2},
+      {"table rows", u"<table><thead><tr><td>a</td><td>b</td></tr></thead><tbody><tr><td>c</td></tr></tbody></table>",
+       u"<table><thead><tr><td>a</td><td>b</td></tr></thead><tbody><tr><td>c</td><td>d</td></tr></tbody></table>",
+       u"A table row was 1 columns wide, which is less than the column count established by the first row (2).",
+       u8"A table row was 1 columns wide, which is less than the column count established by the first row (2).", 2},
+      {"table rows", u"<table><col span=\"3\"><tr><td>a</td><td>b</td><td>c</td></tr><tr><td>d</td></tr></table>",
+       u"<table><col span=\"3\"><tr><td>a</td><td>b</td><td>c</td></tr><tr><td colspan=\"3\">d</td></tr></table>",
+       u"A table row was 1 columns wide, which is less than the column count established using column markup (3).",
+       u8"A table row was 1 columns wide, which is less than the column count established using column markup (3)."},
+      {"row groups", u"<table><tbody><tr><td rowspan=\"2\">a</td></tr></tbody></table>", u"<table><tbody><tr><td rowspan=\"0\">a</td></tr></tbody></table>",
+       u"Table cell spans past the end of its row group established by a \"tbody\" element; clipped to the end of the row group.",
+       u8"Table cell spans past the end of its row group established by a “tbody” element; clipped to the end of the row group."},
+      {"row groups", u"<table><thead><tr><th rowspan=\"2\">a</th></tr></thead><tbody><tr><td>b</td></tr></tbody></table>",
+       u"<table><thead><tr><th>a</th></tr></thead><tbody><tr><td>b</td></tr></tbody></table>",
+       u"Table cell spans past the end of its row group established by a \"thead\" element; clipped to the end of the row group.",
+       u8"Table cell spans past the end of its row group established by a “thead” element; clipped to the end of the row group."},
+      {"row groups", u"<table><tr><td>a</td><td rowspan=\"3\">b</td></tr><tr><td>c</td></tr></table>",
+       u"<table><tr><td>a</td><td rowspan=\"2\">b</td></tr><tr><td>c</td></tr></table>",
+       u"Table cell spans past the end of its row group established by a \"tbody\" element; clipped to the end of the row group.",
+       u8"Table cell spans past the end of its row group established by a “tbody” element; clipped to the end of the row group."},
       {"code points", u"<p>a\u0001b</p>", u"<p>a&#x2401;b</p>",
        u"Forbidden code point U+0001.",
        u8"Forbidden code point U+0001."},
@@ -582,7 +657,7 @@ TEST(EngineAttributeValues, EachFaultGivesOneMessageOfNusKindAndItsValidTwinNone
     ASSERT_EQ(found.size(), 1u) << texts(found);
     EXPECT_EQ(found[0].text.toStdString(), utf8(row.expected));
     EXPECT_EQ(found[0].line, lineOf(row.fault));
-    EXPECT_EQ(found[0].type, 1);
+    EXPECT_EQ(found[0].type, row.type);
     const std::vector<Message> twin = check(row.twin);
     EXPECT_TRUE(twin.empty()) << utf8(row.twin) << texts(twin);
   }
@@ -604,11 +679,17 @@ TEST(EngineAttributeValues, TablesAndReferencesOfAnySizeAreJudgedWhole) {
             "");
   // Cells that end one row after another free their columns in turn: the cells of the rows below
   // begin in the first column they leave; in the last row every column is free again, and its second
-  // cell makes a column (1,002) that no cell begins in.
+  // cell makes a column (1,002) that no cell begins in. From the fourth row on, each row of one cell
+  // ends before the columns still taken from above: 998 rows narrower than the first.
   std::u16string stair = u"<table><tr>";
   for (int k = 2; k <= 1001; ++k) stair += u"<td rowspan=\"" + QString::number(k).toStdU16String() + u"\">a</td>";
   stair += u"</tr>" + repeat(u"<tr><td>b</td></tr>", 1000) + u"<tr><td colspan=\"1000\">c</td><td colspan=\"2\">d</td></tr></table>";
-  const std::vector<Message> steps = check(stair);
+  std::vector<Message> steps = check(stair);
+  const auto narrow = std::remove_if(steps.begin(), steps.end(), [](const Message& m) {
+    return m.text == QStringLiteral("A table row was 1 columns wide, which is less than the column count established by the first row (1000).");
+  });
+  EXPECT_EQ(steps.end() - narrow, 998);
+  steps.erase(narrow, steps.end());
   ASSERT_EQ(steps.size(), 1u) << texts(steps);
   EXPECT_EQ(steps[0].text.toStdString(), "Table column 1002 established by element \"td\" has no cells beginning in it.");
   // 20,000 cells of 1,000 columns each: 20 million columns, a message for each cell's columns up to
@@ -627,6 +708,33 @@ TEST(EngineAttributeValues, TablesAndReferencesOfAnySizeAreJudgedWhole) {
             "The value of the \"for\" attribute of the \"label\" element must be the ID of a non-hidden form control.");
   EXPECT_EQ(refs.back().text.toStdString(),
             "The \"headers\" attribute on the element \"td\" refers to the ID \"g\", but there is no \"th\" element with that ID in the same table.");
+}
+
+// A time without a datetime attribute holds text only: each element in it is told, and its text, read
+// through them, is judged as a date or time. The Nu checker (vnu-jar 26.10.12) tells the same faults:
+// "Element “b” not allowed as child of element “time” in this context. (Suppressing further errors
+// from this subtree.)" and "The text content of element “time” was not in the required format: The
+// literal did not satisfy the time-datetime format.".
+TEST(EngineAttributeValues, ATimeWithoutDatetimeHoldsItsDateAsTextOnly) {
+  const std::pair<std::u16string_view, std::vector<std::string>> cases[] = {
+      {u"<p><time><b>x</b></time></p>",
+       {"Element \"b\" is not allowed as a child of element \"time\" here.",
+        "The text content of element \"time\" was not in the required format: The literal did not satisfy the time-datetime format."}},
+      {u"<p><time><span>a</span><!-- 2011 --><b title=\"a>b\">b</b></time></p>",
+       {"Element \"span\" is not allowed as a child of element \"time\" here.", "Element \"b\" is not allowed as a child of element \"time\" here.",
+        "The text content of element \"time\" was not in the required format: The literal did not satisfy the time-datetime format."}},
+      {u"<p><time>2011-<i>11</i>-12</time></p>", {"Element \"i\" is not allowed as a child of element \"time\" here."}},
+      {u"<p><time datetime=\"2011-11-12\"><i>a</i> day</time></p>", {}},
+  };
+  for (const auto& [line, expected] : cases) {
+    SCOPED_TRACE(utf8(line));
+    std::vector<std::string> found;
+    for (const Message& m : check(line)) found.push_back(m.text.toStdString());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(found, sorted);
+  }
 }
 
 // The element's other attributes, for the pure checks.

@@ -115,14 +115,16 @@ TEST(EngineElementRules, OneMessageLeftOutIsToldInTheSingular) {
 }
 
 TEST(EngineElementRules, NestedEmphasisIsNoFindingWhereTheDoctypeAllowsIt) {
+  // Each of em, strong and b inside itself, where libtidy advises against each of them.
   const auto page = [](const std::u16string& doctype) {
     return std::vector<std::u16string>{doctype, u"<html><head><title>t</title></head><body>",
-                                       u"<p><em>a <em>b</em></em></p>", u"</body></html>"};
+                                       u"<p><em>a <em>b</em></em> <strong>c <strong>d</strong></strong> <b>e <b>f</b></b></p>",
+                                       u"</body></html>"};
   };
   const auto nested = [](const std::vector<Message>& m) {
     return std::count_if(m.begin(), m.end(), [](const Message& x) { return x.text.contains(QLatin1String("nested emphasis")); });
   };
-  // HTML 4.0, 4.01 and XHTML 1.0 let emphasis hold emphasis. The Nu checker (vnu-jar 26.10.12) gives
+  // HTML 3.2, 4.0, 4.01 and XHTML 1.0 let emphasis hold emphasis. The Nu checker (vnu-jar 26.10.12) gives
   // no message on the nesting under any of these doctypes; it tells only the doctype: "Obsolete
   // doctype. Expected “<!DOCTYPE html>”." for HTML 4.01, "Quirky doctype. Expected “<!DOCTYPE html>”."
   // for HTML 3.2.
@@ -131,6 +133,8 @@ TEST(EngineElementRules, NestedEmphasisIsNoFindingWhereTheDoctypeAllowsIt) {
            u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
            u"<!doctype html public \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
            u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">",
+           u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">",
+           u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">",
            u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">",
            u"<?xml version=\"1.0\"?> <!-- made by a tool --> <!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
            u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
@@ -138,10 +142,10 @@ TEST(EngineElementRules, NestedEmphasisIsNoFindingWhereTheDoctypeAllowsIt) {
     SCOPED_TRACE(QString::fromUtf16(doctype).toStdString());
     EXPECT_EQ(nested(check(page(doctype))), 0);
   }
-  // libtidy's advice stays where no such doctype stands first: HTML 3.2, and a 4.01 public id in a
-  // comment before another doctype.
-  EXPECT_EQ(nested(check(page(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"))), 1);
-  EXPECT_EQ(nested(check(page(u"<!-- -//W3C//DTD HTML 4.01//EN --><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"))), 1);
+  // libtidy's advice stays where no such doctype stands first: XHTML 1.1, also after a comment that
+  // names 3.2's and 4.01's public ids.
+  EXPECT_EQ(nested(check(page(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"))), 3);
+  EXPECT_EQ(nested(check(page(u"<!-- -//W3C//DTD HTML 4.01//EN -//W3C//DTD HTML 3.2 Final//EN --><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"))), 3);
 }
 
 }  // namespace

@@ -258,6 +258,50 @@ TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
   }
 }
 
+// An input that ends inside a comment, a tag or the doctype is told at its last character, past the
+// parser's 64-byte blocks of UTF-8 and past wide characters before it, where the Nu checker (vnu-jar
+// 26.10.12) tells its own message (kept beside each page).
+TEST(EngineHtml5, AnInputEndingInsideMarkupIsToldAtItsLastCharacter) {
+  const std::u16string x(70, u'x');
+  const struct {
+    std::vector<std::u16string> lines;
+    int32_t line, character;
+    const char* nu;
+  } ends[] = {
+      {{u"<!DOCTYPE html>", kHead, u"<p>" + x + u"</p>", u"<!-- open comment " + x}, 4, 88, "End of file inside comment."},
+      {{u"<!DOCTYPE html>", kHead, u"<p>\u00e9\U0001F600" + x + u"</p>", u"<!-- open comment " + x, u""}, 4, 89, "End of file inside comment."},
+      {{u"<!DOCTYPE html>", kHead, u"<p>" + x + u"</p>", u"<p>" + x + u" <img src=\"a.png\" alt=\""}, 4, 96,
+       "End of file reached when inside an attribute value. Ignoring tag."},
+      {{u"<!DOCTYPE html>", kHead, u"<p>" + x + u"</p>", u"<div class=\"a\" " + x}, 4, 85, "End of file occurred in an attribute name. Ignoring tag."},
+      {{u"<!DOCTYPE html"}, 1, 14, "End of file inside doctype."},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(QString::fromUtf16(end.lines.back().data(), static_cast<qsizetype>(end.lines.back().size())).toStdString() +
+                 "\n  Nu: " + end.nu);
+    std::vector<Message> m = check(end.lines);
+    std::erase_if(m, [](const Message& x) { return x.id != kIdTagSyntax; });
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].line, end.line);
+    EXPECT_EQ(m[0].character, end.character);
+  }
+}
+
+// The application cache's manifest is obsolete: a warning, whatever its value, which is not judged.
+// The Nu checker (vnu-jar 26.10.12) gives each of these pages only: "The “manifest” attribute on the
+// “html” element is obsolete. Use service workers instead." (an info warning).
+TEST(EngineHtml5, TheManifestAttributeIsWarnedOfAndItsValueNotJudged) {
+  for (const char16_t* value : {u"data:example.com/", u"data:/example.com/", u"data:text/plain;charset,x", u"a b", u"", u"app.appcache"}) {
+    SCOPED_TRACE(QString::fromUtf16(value).toStdString());
+    const std::vector<Message> m = check({u"<!DOCTYPE html>", u"<html lang=\"en\" manifest=\"" + std::u16string(value) + u"\"><head><title>t</title></head><body>",
+                                          u"<p>x</p>", u"</body></html>"});
+    ASSERT_EQ(m.size(), 1u) << (m.empty() ? std::string() : m.back().text.toStdString());
+    EXPECT_EQ(m[0].type, 2);
+    EXPECT_EQ(m[0].line, 2);
+    EXPECT_EQ(m[0].character, 17);
+    EXPECT_EQ(m[0].text, QStringLiteral("The \"manifest\" attribute on the \"html\" element is obsolete. Use service workers instead."));
+  }
+}
+
 TEST(EngineHtml5, DocumentsWithoutDoctypeAreCheckedAndToldSo) {
   const Found f = found(check({u"", u"<p>a fragment</p>"}));
   EXPECT_EQ(f, (Found{{2, kIdMissingDoctype}, {2, kIdMissingTitle}}));

@@ -237,6 +237,10 @@ TEST(EngineUrlValues, ControlCharactersAreToldByName) {
       {u"<a href=\"http://a.b/c\u0001d\">x</a>", u"Illegal character in path segment: the control character U+0001 is not allowed."},
       {u"<img src=\"a\u0085.png\" alt=\"\">", u"Illegal character in path segment: the control character U+0085 is not allowed."},
       {u"<form action=\"http://a.b/?q\u007F\"></form>", u"Illegal character in query: the control character U+007F is not allowed."},
+      // After a character reference, which makes the value differ from its text (Nu: "Illegal character in
+      // path segment. “\u0001” is not allowed." beside "Forbidden code point U+0001.").
+      {u"<a href=\"a&amp;\u0001b.html\">x</a>", u"Illegal character in path segment: the control character U+0001 is not allowed."},
+      {u"<a href=\"a&#x26;b\u0001.html\">x</a>", u"Illegal character in path segment: the control character U+0001 is not allowed."},
   };
   for (const auto& [body, reason] : raw) {
     SCOPED_TRACE(QString::fromUtf16(body).toStdString());
