@@ -691,6 +691,77 @@ BENCHMARK(BM_Resources_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Resources_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- Costs of the script alone, in a process of its own ----
+// readFile of a sparse file of 1 GiB that holds a short text and then a hole, and of
+// /proc/self/pagemap (which reports no size and reads as zero bytes first), and the first run of a
+// function whose body nests 1,500 ifs (Lua refuses so deep a nest): user + system time and peak
+// memory of the child, as the rows beside Lua report them.
+
+void scriptAlone(benchmark::State& state, const std::function<double()>& side) {
+  warmUpSides();
+  for (auto _ : state) {
+    Resources best;
+    for (int round = 0; round < kResourceRounds; ++round) {
+      const Resources r = inChild(side);
+      if (r.cpuSeconds < 0) {
+        state.SkipWithError("the script failed or gave another result");
+        return;
+      }
+      if (best.cpuSeconds < 0 || r.cpuSeconds < best.cpuSeconds) best.cpuSeconds = r.cpuSeconds;
+      if (best.peakMb < 0 || r.peakMb < best.peakMb) best.peakMb = r.peakMb;
+    }
+    state.counters["script_cpu_s"] = best.cpuSeconds;
+    state.counters["script_peak_mb"] = best.peakMb;
+  }
+}
+
+double readFileLength(const std::string& path, int64_t expected) {
+  FakeScriptJob job;
+  job.interpreter.options |= 1;
+  const std::string statement = "$txt = readFile(\"" + path + "\"); $n = strlen($txt);";
+  const double t0 = threadSeconds();
+  job.runText(std::u16string(statement.begin(), statement.end()));
+  const double seconds = threadSeconds() - t0;
+  return scriptGlobal(job, u"n") == expected ? seconds : -1;
+}
+
+void BM_ScriptAlone_ReadFileSparse1GiB(benchmark::State& state) {
+  char path[] = "/tmp/script_bench_sparseXXXXXX";
+  const int fd = mkstemp(path);
+  const std::string text = "hello";
+  const bool made = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size()) &&
+                    ftruncate(fd, off_t(1) << 30) == 0;
+  if (fd >= 0) close(fd);
+  if (!made) {
+    state.SkipWithError("no file");
+  } else {
+    scriptAlone(state, [&] { return readFileLength(path, 5); });
+  }
+  unlink(path);
+}
+BENCHMARK(BM_ScriptAlone_ReadFileSparse1GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptAlone_ReadFilePagemap(benchmark::State& state) {
+  scriptAlone(state, [] { return readFileLength("/proc/self/pagemap", 0); });
+}
+BENCHMARK(BM_ScriptAlone_ReadFilePagemap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+Program nestedIfs(int depth) {
+  Program p;
+  std::string text = "function main() { $r = 0; ";
+  for (int i = 0; i < depth; ++i) text += "if ($r >= 0) { $r++; ";
+  for (int i = 0; i < depth; ++i) text += "} ";
+  text += "}";
+  p.script.assign(text.begin(), text.end());
+  return p;
+}
+
+void BM_ScriptAlone_NestedIfs1500(benchmark::State& state) {
+  const Program p = nestedIfs(1500);
+  scriptAlone(state, [&] { return runScript(p, {u"r", 1500}); });
+}
+BENCHMARK(BM_ScriptAlone_NestedIfs1500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- Texts split and read whole ----
 // dissect of 4 Mi pieces ("a,a,...") and readFile of a 60 MB text, each timed alone (the
 // processor time of the running thread).
