@@ -389,7 +389,7 @@ BENCHMARK(BM_Script_vs_Lua_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillis
 BENCHMARK(BM_Script_vs_Lua_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 
-// ---- Word count over a 5 MB text ----
+// ---- Word count over a 5 MB text (and over one with a few characters above U+00FF) ----
 // A text of about 5 MB (lines of twelve words drawn from 20,000 made-up words, one space between
 // words) is read from a file and its words counted: the script with readFile, dissect(2, ...) and
 // "$c[$w[$i]]++", Lua as it is usually written, with local variables and gmatch. Both count the
@@ -406,8 +406,9 @@ struct WordText {
   }
 };
 
-const WordText& wordText() {
-  static const WordText text = [] {
+// The word text; with wide set, one word in fifty of the vocabulary holds a character above
+// U+00FF (a dash, a euro sign or a snowman: three bytes in UTF-8), as real text does.
+WordText makeWordText(bool wide) {
     WordText t;
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -419,6 +420,8 @@ const WordText& wordText() {
       std::string w;
       const int length = 2 + static_cast<int>(next() % 8);
       for (int k = 0; k < length; ++k) w += static_cast<char>('a' + next() % 26);
+      static const char* const kWide[] = {"\xE2\x80\x94", "\xE2\x82\xAC", "\xE2\x98\x83"};
+      if (wide && i % 50 == 0) w.insert(w.size() / 2, kWide[i / 50 % 3]);
       vocabulary.push_back(w);
     }
     // Written line by line: a 5 MB buffer freed here would raise the heap's threshold for
@@ -445,7 +448,15 @@ const WordText& wordText() {
     t.path = path;
     t.words = written ? words : -1;
     return t;
-  }();
+}
+
+const WordText& wordText() {
+  static const WordText text = makeWordText(false);
+  return text;
+}
+
+const WordText& wideWordText() {
+  static const WordText text = makeWordText(true);
   return text;
 }
 
@@ -673,6 +684,14 @@ void BM_Resources_WordCount(benchmark::State& state) {
   }
   compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
 }
+void BM_Resources_WordCountWide(benchmark::State& state) {
+  const WordText& text = wideWordText();
+  if (text.path.empty() || text.words < 0) {
+    state.SkipWithError("the text could not be written");
+    return;
+  }
+  compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
+}
 BENCHMARK(BM_Resources_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -690,6 +709,7 @@ BENCHMARK(BM_Resources_Sieve)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_WordCountWide)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Costs of the script alone, in a process of its own ----
 // readFile of a sparse file of 1 GiB that holds a short text and then a hole, and of
