@@ -389,7 +389,7 @@ BENCHMARK(BM_Script_vs_Lua_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillis
 BENCHMARK(BM_Script_vs_Lua_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 
-// ---- Word count over a 5 MB text ----
+// ---- Word count over a 5 MB text (and over one with a few characters above U+00FF) ----
 // A text of about 5 MB (lines of twelve words drawn from 20,000 made-up words, one space between
 // words) is read from a file and its words counted: the script with readFile, dissect(2, ...) and
 // "$c[$w[$i]]++", Lua as it is usually written, with local variables and gmatch. Both count the
@@ -406,8 +406,9 @@ struct WordText {
   }
 };
 
-const WordText& wordText() {
-  static const WordText text = [] {
+// The word text; with wide set, one word in fifty of the vocabulary holds a character above
+// U+00FF (a dash, a euro sign or a snowman: three bytes in UTF-8), as real text does.
+WordText makeWordText(bool wide) {
     WordText t;
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -419,6 +420,8 @@ const WordText& wordText() {
       std::string w;
       const int length = 2 + static_cast<int>(next() % 8);
       for (int k = 0; k < length; ++k) w += static_cast<char>('a' + next() % 26);
+      static const char* const kWide[] = {"\xE2\x80\x94", "\xE2\x82\xAC", "\xE2\x98\x83"};
+      if (wide && i % 50 == 0) w.insert(w.size() / 2, kWide[i / 50 % 3]);
       vocabulary.push_back(w);
     }
     // Written line by line: a 5 MB buffer freed here would raise the heap's threshold for
@@ -445,7 +448,15 @@ const WordText& wordText() {
     t.path = path;
     t.words = written ? words : -1;
     return t;
-  }();
+}
+
+const WordText& wordText() {
+  static const WordText text = makeWordText(false);
+  return text;
+}
+
+const WordText& wideWordText() {
+  static const WordText text = makeWordText(true);
   return text;
 }
 
@@ -673,6 +684,14 @@ void BM_Resources_WordCount(benchmark::State& state) {
   }
   compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
 }
+void BM_Resources_WordCountWide(benchmark::State& state) {
+  const WordText& text = wideWordText();
+  if (text.path.empty() || text.words < 0) {
+    state.SkipWithError("the text could not be written");
+    return;
+  }
+  compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
+}
 BENCHMARK(BM_Resources_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -690,6 +709,78 @@ BENCHMARK(BM_Resources_Sieve)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_WordCountWide)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Costs of the script alone, in a process of its own ----
+// readFile of a sparse file of 1 GiB that holds a short text and then a hole, and of
+// /proc/self/pagemap (which reports no size and reads as zero bytes first), and the first run of a
+// function whose body nests 1,500 ifs (Lua refuses so deep a nest): user + system time and peak
+// memory of the child, as the rows beside Lua report them.
+
+void scriptAlone(benchmark::State& state, const std::function<double()>& side) {
+  warmUpSides();
+  for (auto _ : state) {
+    Resources best;
+    for (int round = 0; round < kResourceRounds; ++round) {
+      const Resources r = inChild(side);
+      if (r.cpuSeconds < 0) {
+        state.SkipWithError("the script failed or gave another result");
+        return;
+      }
+      if (best.cpuSeconds < 0 || r.cpuSeconds < best.cpuSeconds) best.cpuSeconds = r.cpuSeconds;
+      if (best.peakMb < 0 || r.peakMb < best.peakMb) best.peakMb = r.peakMb;
+    }
+    state.counters["script_cpu_s"] = best.cpuSeconds;
+    state.counters["script_peak_mb"] = best.peakMb;
+  }
+}
+
+double readFileLength(const std::string& path, int64_t expected) {
+  FakeScriptJob job;
+  job.interpreter.options |= 1;
+  const std::string statement = "$txt = readFile(\"" + path + "\"); $n = strlen($txt);";
+  const double t0 = threadSeconds();
+  job.runText(std::u16string(statement.begin(), statement.end()));
+  const double seconds = threadSeconds() - t0;
+  return scriptGlobal(job, u"n") == expected ? seconds : -1;
+}
+
+void BM_ScriptAlone_ReadFileSparse1GiB(benchmark::State& state) {
+  char path[] = "/tmp/script_bench_sparseXXXXXX";
+  const int fd = mkstemp(path);
+  const std::string text = "hello";
+  const bool made = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size()) &&
+                    ftruncate(fd, off_t(1) << 30) == 0;
+  if (fd >= 0) close(fd);
+  if (!made) {
+    state.SkipWithError("no file");
+  } else {
+    scriptAlone(state, [&] { return readFileLength(path, 5); });
+  }
+  unlink(path);
+}
+BENCHMARK(BM_ScriptAlone_ReadFileSparse1GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptAlone_ReadFilePagemap(benchmark::State& state) {
+  scriptAlone(state, [] { return readFileLength("/proc/self/pagemap", 0); });
+}
+BENCHMARK(BM_ScriptAlone_ReadFilePagemap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+Program nestedIfs(int depth) {
+  Program p;
+  std::string text = "function main() { $r = 0; ";
+  for (int i = 0; i < depth; ++i) text += "if ($r >= 0) { $r++; ";
+  for (int i = 0; i < depth; ++i) text += "} ";
+  text += "}";
+  p.script.assign(text.begin(), text.end());
+  return p;
+}
+
+void BM_ScriptAlone_NestedIfs1500(benchmark::State& state) {
+  const Program p = nestedIfs(1500);
+  scriptAlone(state, [&] { return runScript(p, {u"r", 1500}); });
+}
+BENCHMARK(BM_ScriptAlone_NestedIfs1500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Texts split and read whole ----
 // dissect of 4 Mi pieces ("a,a,...") and readFile of a 60 MB text, each timed alone (the

@@ -64,11 +64,16 @@ class Compiler {
   using Level = LoopCode::Level;
   using Step = LoopCode::Step;
 
+  // A chain of levels as the compiler passes it down: the last of its links (links_), 0 for none.
+  // A level added is one link, so that no nesting level copies the levels around it; a fallback's
+  // chain is written out whole once the statement has compiled (levelsOut).
+  using Chain = uint32_t;
+
   Compiler(const QZProgramStore& p, LoopCode::Parts& code) : p_(p), nodes_(*p.compiled), code_(code) {}
 
   // An if, while or for statement at depth (nesting levels past the top statement's own) inside
   // chain; after: where the cursor stands once it has run.
-  bool construct(const CodeNode& node, uint32_t depth, const std::vector<Level>& chain, uint32_t& after) {
+  bool construct(const CodeNode& node, uint32_t depth, Chain chain, uint32_t& after) {
     if (++constructs_ > kMaxConstructDepth * 4 || depth > kMaxConstructDepth) return false;
     note(depth + 2);
     switch (node.token->code) {
@@ -83,9 +88,23 @@ class Compiler {
   bool functionBody(const CodeNode& block, uint32_t& after) {
     if (!plainBlock(&block)) return false;
     // executeBlockAt, the block statement and the block's own loop.
-    if (!blockStatements(block, 0, {std::begin(kBodyLevels), std::end(kBodyLevels)})) return false;
+    Chain chain = 0;
+    for (const Level& l : kBodyLevels) chain = with(chain, {l});
+    if (!blockStatements(block, 0, chain)) return false;
     after = block.afterPrimary;
     return true;
+  }
+
+  // Writes the levels of every chain the fallbacks name into the code, outermost first, each
+  // chain's levels side by side.
+  void levelsOut() {
+    std::vector<Level> one;
+    for (size_t i = 0; i < code_.chains.size(); ++i) {
+      one.clear();
+      for (Chain c = chainLinks_[i]; c != 0; c = links_[c - 1].parent) one.push_back(links_[c - 1].level);
+      code_.chains[i].first = static_cast<uint32_t>(code_.levels.size());
+      code_.levels.insert(code_.levels.end(), one.rbegin(), one.rend());
+    }
   }
 
  private:
@@ -117,32 +136,40 @@ class Compiler {
   void pop(int n = 1) { cells_ -= n; }
   // A fallback for node at depth inside chain, which the steps emitted from now on belong to; its
   // resume step (and a condition's jump) is set by the caller.
-  int32_t fallback(const CodeNode& node, bool condition, uint32_t depth, const std::vector<Level>& chain) {
+  int32_t fallback(const CodeNode& node, bool condition, uint32_t depth, Chain chain) {
     LoopCode::Fallback f{};
     f.node = &node;
     f.condition = condition;
     f.depth = static_cast<uint8_t>(depth);
     // Statements side by side have the same chain (a loop body of many calls): it is kept once.
     // The last chain is the one of the fallback before.
-    const auto sameLevel = [](const Level& a, const Level& b) {
-      return a.kind == b.kind && a.code == b.code && a.tag == b.tag;
-    };
-    const LoopCode::Chain* before = code_.chains.empty() ? nullptr : &code_.chains.back();
-    if (!before || before->count != chain.size() ||
-        !std::equal(chain.begin(), chain.end(), code_.levels.begin() + before->first, sameLevel)) {
-      code_.chains.push_back(
-          {static_cast<uint32_t>(code_.levels.size()), static_cast<uint32_t>(chain.size())});
-      code_.levels.insert(code_.levels.end(), chain.begin(), chain.end());
+    if (code_.chains.empty() || !sameChain(chainLinks_.back(), chain)) {
+      code_.chains.push_back({0, chain == 0 ? 0 : links_[chain - 1].size});
+      chainLinks_.push_back(chain);
     }
     f.chain = static_cast<uint16_t>(code_.chains.size() - 1);
     code_.fallbacks.push_back(f);
     current_ = static_cast<int32_t>(code_.fallbacks.size() - 1);
     return current_;
   }
-  static std::vector<Level> with(const std::vector<Level>& chain, std::initializer_list<Level> more) {
-    std::vector<Level> c = chain;
-    c.insert(c.end(), more);
-    return c;
+  // chain with more levels after its own.
+  Chain with(Chain chain, std::initializer_list<Level> more) {
+    for (const Level& l : more) {
+      links_.push_back({chain, chain == 0 ? 1 : links_[chain - 1].size + 1, l});
+      chain = static_cast<Chain>(links_.size());
+    }
+    return chain;
+  }
+  // Whether two chains hold the same levels.
+  bool sameChain(Chain a, Chain b) const {
+    const auto sizeOf = [&](Chain c) { return c == 0 ? 0u : links_[c - 1].size; };
+    if (sizeOf(a) != sizeOf(b)) return false;
+    for (; a != b; a = links_[a - 1].parent, b = links_[b - 1].parent) {
+      const Level& x = links_[a - 1].level;
+      const Level& y = links_[b - 1].level;
+      if (x.kind != y.kind || x.code != y.code || x.tag != y.tag) return false;
+    }
+    return true;
   }
   static Level tagged(const char16_t* tag) { return {Level::tagged, 0, tag}; }
   static Level frame(int32_t keyword) { return {Level::frame, keyword, nullptr}; }
@@ -284,7 +311,7 @@ class Compiler {
   }
 
   // A statement the general way runs as a whole: its steps, or a general step, with its fallback.
-  bool leaf(const CodeNode& n, uint32_t depth, const std::vector<Level>& chain) {
+  bool leaf(const CodeNode& n, uint32_t depth, Chain chain) {
     if (!n.staticTail() || n.hasOp() || n.end == kDynamic || n.afterStatement() == kDynamic) return false;
     if (n.kind == CodeNode::call) {
       // A user function called as a statement: its value goes to the statement's scratch value,
@@ -432,7 +459,7 @@ class Compiler {
   // A condition at depth inside chain, then a jump where its truth is when; the jump's target is
   // set through the fallback returned (resolve). A condition of another form than integer
   // arithmetic is always evaluated the general way.
-  bool condition(const CodeNode& test, uint32_t depth, const std::vector<Level>& chain, bool when, int32_t& f) {
+  bool condition(const CodeNode& test, uint32_t depth, Chain chain, bool when, int32_t& f) {
     if (!test.staticTail() || test.end == kDynamic) return false;
     note(depth + 3);
     f = fallback(test, true, depth, chain);
@@ -519,7 +546,7 @@ class Compiler {
   }
 
   // The statements of a plain block, whose statements run at depth inside chain.
-  bool blockStatements(const CodeNode& block, uint32_t depth, const std::vector<Level>& chain) {
+  bool blockStatements(const CodeNode& block, uint32_t depth, Chain chain) {
     const auto close = static_cast<uint32_t>(block.token->value);
     uint32_t at = block.start + 1;
     while (at < close) {
@@ -545,14 +572,14 @@ class Compiler {
   }
 
   // A braced body run by the general way through the runner tags before, one level deeper.
-  bool body(const CodeNode& block, uint32_t depth, const std::vector<Level>& chain) {
+  bool body(const CodeNode& block, uint32_t depth, Chain chain) {
     return blockStatements(block, depth + 1, with(chain, {tagged(kNodeTag), tagged(kBlockTag)}));
   }
 
   // The passes of a loop: the condition, then while it holds the abort question, the body, the
   // step and the condition again (compiled a second time, jumping back when it holds).
   bool passes(const CodeNode& test, const CodeNode& block, const CodeNode* step, uint32_t bodyStart,
-              uint32_t depth, const std::vector<Level>& chain, const std::vector<Level>& partChain) {
+              uint32_t depth, Chain chain, Chain partChain) {
     int32_t first, again;
     if (!condition(test, depth, chain, false, first)) return false;
     const uint32_t top = here();
@@ -573,26 +600,26 @@ class Compiler {
     return true;
   }
 
-  bool whileLoop(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
+  bool whileLoop(const CodeNode& node, uint32_t depth, Chain outer, uint32_t& after) {
     const LoopParts* parts = node.loop();
     if (!parts || !parts->test || parts->testStart != node.start + 1 || parts->test->end != parts->bodyStart ||
         !plainBlock(parts->body) || parts->afterBody == kDynamic)
       return false;
-    const std::vector<Level> chain = with(outer, {tagged(kWhileTag)});
+    const Chain chain = with(outer, {tagged(kWhileTag)});
     if (!passes(*parts->test, *parts->body, nullptr, parts->bodyStart, depth, chain, with(chain, {tagged(kPartTag)})))
       return false;
     after = parts->afterBody;
     return true;
   }
 
-  bool forLoop(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
+  bool forLoop(const CodeNode& node, uint32_t depth, Chain outer, uint32_t& after) {
     const LoopParts* parts = node.loop();
     if (!parts || code(node.start + 1) != qzcode::openParen || !parts->test || parts->test->end == kDynamic ||
         code(parts->test->end) != qzcode::semicolon || parts->stepStart != parts->test->end + 1 ||
         parts->bodyStart == kDynamic || !plainBlock(parts->body) || parts->afterBody == kDynamic)
       return false;
-    const std::vector<Level> chain = with(outer, {frame(qzcode::kwFor)});
-    const std::vector<Level> partChain = with(chain, {tagged(kPartTag)});
+    const Chain chain = with(outer, {frame(qzcode::kwFor)});
+    const Chain partChain = with(chain, {tagged(kPartTag)});
     if (parts->init) {
       if (parts->init->afterStatement() != parts->testStart || !leaf(*parts->init, depth, partChain)) return false;
     } else if (code(node.start + 2) != qzcode::semicolon || parts->testStart != node.start + 3) {
@@ -613,7 +640,7 @@ class Compiler {
     return true;
   }
 
-  bool ifStatement(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
+  bool ifStatement(const CodeNode& node, uint32_t depth, Chain outer, uint32_t& after) {
     const CodeNode* test = node.child();
     const CodeNode* then = node.right();
     if (!test || test->start != node.start + 1 || !then || test->end != then->start || !plainBlock(then))
@@ -627,12 +654,12 @@ class Compiler {
       otherwise = nodeAt(afterThen + 1);
       if (!plainBlock(otherwise) || code(otherwise->afterPrimary) == qzcode::semicolon) return false;
     }
-    const std::vector<Level> chain = with(outer, {frame(qzcode::kwIf)});
+    const Chain chain = with(outer, {frame(qzcode::kwIf)});
     int32_t test_f;
     if (!condition(*test, depth, chain, false, test_f)) return false;
     // The taken body runs through executeBlockAt, the other through executeBlock and the block
     // statement: the same tags either way.
-    const std::vector<Level> bodyChain = with(chain, {tagged(kBlockTag)});
+    const Chain bodyChain = with(chain, {tagged(kBlockTag)});
     if (!body(*then, depth, bodyChain)) return false;
     if (otherwise) {
       const uint32_t endJump = here();
@@ -657,9 +684,17 @@ class Compiler {
            x->second->text().view() == y->second->text().view();
   }
 
+  struct Link {
+    Chain parent;
+    uint32_t size;  // levels in the chain up to this one
+    Level level;
+  };
+
   const QZProgramStore& p_;
   const ScriptCode& nodes_;
   LoopCode::Parts& code_;
+  std::vector<Link> links_;
+  std::vector<Chain> chainLinks_;  // the last link of each chain in code_.chains
   std::unordered_map<const void*, const QZScriptToken*> names_;
   uint32_t cells_ = 0;
   uint32_t constructs_ = 0;
@@ -820,6 +855,7 @@ std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, c
   uint32_t after = 0;
   if (!compiler.functionBody(block, after) || code.stackCells > kMaxCells || code.maxDepth > UINT8_MAX)
     return nullptr;
+  compiler.levelsOut();
   return finish(std::move(code), after);
 }
 std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
@@ -827,8 +863,9 @@ std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const
   Parts code;
   Compiler compiler(program, code);
   uint32_t after = 0;
-  if (!compiler.construct(node, 0, {}, after) || code.stackCells > kMaxCells || code.maxDepth > UINT8_MAX)
+  if (!compiler.construct(node, 0, 0, after) || code.stackCells > kMaxCells || code.maxDepth > UINT8_MAX)
     return nullptr;
+  compiler.levelsOut();
   return finish(std::move(code), after);
 }
 

@@ -643,6 +643,12 @@ void QZProgramStore::skipStatement(QZScriptToken* first) {
 
 void QZProgramStore::skipBlock(char16_t closeChar, char16_t openChar) {
   guardedCall(u"2011041186: ", [&] {
+    // The marks are told by their token codes, so a string literal is never one. A nested
+    // stretch whose partner the tokenizer recorded is passed over whole: a ")" or "}" inside it
+    // belongs to it, also where its own "(" was removed after a built-in's name.
+    const int32_t closeCode = closeChar == u')' ? qzcode::closeParen : qzcode::closeBrace;
+    const int32_t openCode = openChar == u'(' ? qzcode::openParen : qzcode::openBrace;
+    const bool parens = closeCode == qzcode::closeParen;
     int32_t depth = 1;
     for (;;) {
       QZScriptToken* t = nextToken();
@@ -653,13 +659,33 @@ void QZProgramStore::skipBlock(char16_t closeChar, char16_t openChar) {
         recordError(errors, errSkipBlockEnd, text);
         return;
       }
-      if (t->text().length == 1) {
-        if (t->firstChar() == closeChar) {
-          if (--depth == 0) return;
-        } else if (t->firstChar() == openChar) {
-          ++depth;
-        }
+      if (t->code == closeCode) {
+        if (--depth == 0) return;
+        continue;
       }
+      const uint32_t at = cursor - 1;
+      if (parens) {
+        if (const uint32_t after = afterParenthesised(at)) {
+          cursor = after;
+          continue;
+        }
+        // A built-in that lost its "(" without a recorded partner still opens a stretch.
+        if (qzcode::isCallFormBuiltin(t->code) && t->isCallForm) ++depth;
+      } else if (t->code == openCode && (t->attributes & QZScriptToken::linked) && t->value > int32_t(at) &&
+                 uint32_t(t->value) < tokenCount) {
+        cursor = uint32_t(t->value) + 1;
+        continue;
+      }
+      if (t->code == openCode) ++depth;
     }
   });
+}
+
+uint32_t QZProgramStore::afterParenthesised(uint32_t i) const {
+  const QZScriptToken* t = tokenAt(i);
+  if (!t) return 0;
+  const bool opens = (t->code == qzcode::openParen && (t->attributes & QZScriptToken::linked)) ||
+                     (t->attributes & QZScriptToken::closesArguments);
+  if (!opens || t->value <= int32_t(i) || uint32_t(t->value) >= tokenCount) return 0;
+  return uint32_t(t->value) + 1;
 }

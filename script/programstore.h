@@ -55,7 +55,9 @@ class QZScriptToken {
     logical = 0x8,              // !, &&, ||
     chainedOperand = 0x10,      // the right-hand string operand is chained()
     isOperator = 0x20,          // operator token
-    wholeStringArgument = 0x40  // a string literal directly followed by ",", "{" or ")"
+    wholeStringArgument = 0x40,  // a string literal directly followed by ",", "{" or ")"
+    closesArguments = 0x80       // a built-in whose "(" the tokenizer removed: `value` is the index
+                                 // of the ")" that closes its arguments
   };
   // Bits of `scanFlags`.
   enum : uint32_t {
@@ -78,7 +80,7 @@ class QZScriptToken {
 
  public:
   uint32_t sourceOffset = 0;         // index in the source of the first character (opening quote)
-  int32_t value = 0;                 // integer value, or the partner index when `linked` is set
+  int32_t value = 0;                 // integer value, or the partner index (`linked`, `closesArguments`)
   int16_t code = 1;                  // token code (every code is below 32768)
   uint8_t attributes = 0;            // bits as above
   uint8_t scanFlags : 6 = 0;         // bits as above
@@ -296,6 +298,10 @@ class QZProgramStore {
   // Skipping.
   void skipStatement(QZScriptToken* first);
   void skipBlock(char16_t closeChar, char16_t openChar);
+  // Where passing over the token at index i ends when it opens a parenthesised stretch (a "(" or a
+  // built-in whose "(" the tokenizer removed): after the ")" that closes it; 0 for any other
+  // token.
+  uint32_t afterParenthesised(uint32_t i) const;
 
   // Reads one token from source into token (called by tokenize; exposed for tests).
   static bool scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanSource& source, ErrorStoreW* errors);

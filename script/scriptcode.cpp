@@ -132,15 +132,17 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
     code->functions_.shrink_to_fit();
   }
   // Where passing over a parenthesised rest that begins at each index ends: after the ")" that
-  // closes it, counting "(" and ")" of one character as QZProgramStore::skipBlock does (a string
-  // literal of that one character too), or kDynamic when the tokens run out first.
+  // closes it, passing over nested stretches as QZProgramStore::skipBlock does, or kDynamic when
+  // the tokens run out first.
   std::vector<uint32_t> closeAfter(n + 1, kDynamic);
   for (uint32_t i = n; i-- > 0;) {
     const QZScriptToken* t = program.tokenAt(i);
-    const char16_t c = t && t->text().length == 1 ? t->firstChar() : u'\0';
-    if (c == u')') {
+    const int32_t c = t ? t->code : 0;
+    if (c == qzcode::closeParen) {
       closeAfter[i] = i + 1;
-    } else if (c == u'(') {
+    } else if (const uint32_t after = program.afterParenthesised(i)) {
+      closeAfter[i] = closeAfter[after];
+    } else if (c == qzcode::openParen || (t && t->isCallForm && qzcode::isCallFormBuiltin(c))) {
       const uint32_t inner = closeAfter[i + 1];
       closeAfter[i] = inner == kDynamic ? kDynamic : closeAfter[inner];
     } else {

@@ -205,7 +205,8 @@ void InterpreterW::process_function(VariableStore& result, QZProgramStore& p) {
       t.sourceOffset = t.sourceOffset >= sourceStart ? t.sourceOffset - sourceStart : 0;
       if (QZScriptToken* c = t.extra() ? t.extra()->chained : nullptr)
         c->sourceOffset = c->sourceOffset >= sourceStart ? c->sourceOffset - sourceStart : 0;
-      if (t.attributes & QZScriptToken::linked) t.value -= static_cast<int32_t>(base);
+      if (t.attributes & (QZScriptToken::linked | QZScriptToken::closesArguments))
+        t.value -= static_cast<int32_t>(base);
     };
     for (uint32_t i = base; i <= end; ++i) {
       auto* copy = new QZScriptToken();

@@ -1,5 +1,6 @@
-// Text-file built-ins: readFile reads a whole text file into a string (up to its first U+0000, its
-// line ends folded as a text read line by line has them, and no longer than a script text), writeFile writes a value (every element of an array on a line of
+// Text-file built-ins: readFile reads a text file into a string (up to its first U+0000, where
+// reading stops, its line ends folded as a text read line by line has them, and no longer than a
+// script text), writeFile writes a value (every element of an array on a line of
 // its own) as UTF-8 to a regular file. Both act only while destructive
 // built-ins are enabled. Writes go through the store's checked writer: a new file replaces the old
 // one only once it is whole, and an append that fails is cut back, so a failure keeps the old text
@@ -35,8 +36,11 @@ bool nativeTextPath(std::u16string_view path, bool unquote, std::string* out) {
   return true;
 }
 
-// The largest file readFile takes, as the store's loader.
-constexpr size_t kMaxReadBytes = 0x3FFFFFFD;
+// The most bytes a file's text can take before its first U+0000 while the text stays within the
+// limit of a script text: four a unit (a CR LF in UTF-16), and the byte-order mark and a last line
+// end, which fold away. Reading stops there: whatever follows cannot be part of a text a script
+// may hold.
+constexpr size_t kMaxReadBytes = 4 * scriptvalue::kMaxTextUnits + 8;
 
 enum class ReadOutcome { read, failed, tooLong };
 
@@ -86,13 +90,14 @@ void installText(StrStoreW& text, char16_t* block, size_t n) {
   text.takeFieldsFrom(made);
 }
 
-// Reads a regular file whole into text; a FIFO or a device is refused without blocking. The file
-// is read to its end whatever size it reports (files under /proc report 0). The text ends at its
-// first U+0000, as a loaded text does: only the bytes before it are decoded (after the whole file
-// has passed the encoding check), so a file of zero bytes costs no more than its bytes. Its line
-// ends are folded as a text read line by line and joined again has them (CR LF and CR become LF,
-// the last line end goes), and the text is decoded once, straight into its own block, after its
-// folded length is known: a text longer than a script text may be is not decoded at all (tooLong).
+// Reads a regular file into text; a FIFO or a device is refused without blocking. The file is read
+// whatever size it reports (files under /proc report 0), and only as far as a text can come from
+// it: the text ends at its first U+0000, as a loaded text does, so reading stops there, and a file
+// that goes on past kMaxReadBytes without one holds a text longer than a script text may be
+// (tooLong), whatever follows. The bytes read must pass the encoding check. The text's line ends
+// are folded as a text read line by line and joined again has them (CR LF and CR become LF, the
+// last line end goes), and the text is decoded once, straight into its own block, after its folded
+// length is known: a text longer than a script text may be is not decoded at all (tooLong).
 ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
   std::string native;
   if (!nativeTextPath(path.view(), true, &native)) return ReadOutcome::failed;
@@ -103,20 +108,81 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
     ::close(fd);
     return ReadOutcome::failed;
   }
+  // Room for the bytes the file reports and has stored, no more than reading may take: a sparse
+  // file reports a size that it need not hold (and its holes read as zero bytes, which end the
+  // text), so it gets no more room than its stored blocks.
+  const auto reported = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+  const auto stored = static_cast<size_t>(std::max<blkcnt_t>(st.st_blocks, 0)) * 512;
   std::string bytes;
-  bytes.reserve(std::min<size_t>(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), kMaxReadBytes) + 2);
+  bytes.reserve(std::min({reported, stored, kMaxReadBytes + 1}) + 2);
+  enum class Form { unknown, utf8, utf16 } form = Form::unknown;
+  size_t scanned = 0;  // bytes looked through for the U+0000 that ends the text
+  bool ended = false;  // the text's end (a U+0000) was found
+  bool pastLimit = false;
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  while (!ended) {
+    if (bytes.size() > kMaxReadBytes) {
+      pastLimit = true;
+      break;
+    }
+    const size_t want = std::min(sizeof buffer, kMaxReadBytes + 1 - bytes.size());
+    const ssize_t got = ::read(fd, buffer, want);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || bytes.size() + size_t(got) > kMaxReadBytes) {
+    if (got < 0) {
       ::close(fd);
       return ReadOutcome::failed;
     }
-    if (got == 0) break;
+    const bool atEnd = got == 0;
     bytes.append(buffer, size_t(got));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (form == Form::unknown && (bytes.size() >= 2 || atEnd)) {
+      // A byte-order mark of UTF-16 selects it, as the store's decoder does; anything else is UTF-8.
+      form = bytes.size() >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))
+                 ? Form::utf16
+                 : Form::utf8;
+      scanned = form == Form::utf16 ? 2 : 0;
+    }
+    if (form == Form::utf8) {
+      if (const void* zero = std::memchr(data + scanned, 0, bytes.size() - scanned)) {
+        bytes.resize(size_t(static_cast<const unsigned char*>(zero) - data));
+        ended = true;
+      }
+      scanned = bytes.size();
+    } else if (form == Form::utf16) {
+      // Units are whole pairs after the mark; an odd last byte waits for its partner.
+      for (; scanned + 1 < bytes.size(); scanned += 2) {
+        if ((data[scanned] | data[scanned + 1]) == 0) {
+          bytes.resize(scanned);
+          ended = true;
+          break;
+        }
+      }
+    }
+    if (atEnd) break;
   }
   ::close(fd);
+  if (pastLimit) {
+    // The text is too long whatever follows; bytes that are not UTF-8 before the limit still make
+    // the read fail, as they would in a shorter file. The check stops before a character that the
+    // limit may have cut.
+    if (form == Form::utf8) {
+      const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+      size_t whole = bytes.size();
+      for (size_t k = 0; k < 4 && whole > 0; ++k) {
+        if ((data[whole - 1] & 0xC0) != 0x80) {
+          --whole;  // the lead byte of the last character, which may be cut
+          break;
+        }
+        --whole;
+      }
+      const size_t skip = whole >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+      const char16_t* message = nullptr;
+      int faultByte = 0;
+      if (whole > skip && validateUtf8Bytes(data + skip, whole - skip, &message, &faultByte) != whole - skip)
+        return ReadOutcome::failed;
+    }
+    return ReadOutcome::tooLong;
+  }
   text.setStringAndStringLength(u"", 0);
   if (bytes.empty()) return ReadOutcome::read;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -150,7 +216,6 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
   const char16_t* message = nullptr;
   int faultByte = 0;
   if (validateUtf8Bytes(data + skip, n - skip, &message, &faultByte) != n - skip) return ReadOutcome::failed;
-  if (const void* zero = std::memchr(data + skip, 0, n - skip)) n = static_cast<const unsigned char*>(zero) - data;
   const unsigned char* from = data + skip;
   const size_t count = n - skip;
   const size_t units = utf16UnitsOfUtf8(from, count);

@@ -17,17 +17,24 @@ std::unique_ptr<TextPieces> TextPieces::make(const Measure& measure) {
   if (measure.count > UINT32_MAX || measure.units > UINT32_MAX)
     throw EOutOfMemoryError(u"TextPieces::make(): too many pieces");
   std::unique_ptr<TextPieces> pieces(new TextPieces());
-  pieces->layOut(static_cast<uint32_t>(measure.count), measure.units, measure.longPieces, measure.wide);
+  const Form form = measure.wideUnits == 0                    ? Form::narrow
+                    : measure.wideUnits < measure.units / 6 ? Form::narrowWithWide
+                                                            : Form::wide;
+  pieces->layOut(static_cast<uint32_t>(measure.count), measure.units, measure.longPieces, form,
+                 form == Form::narrowWithWide ? measure.wideUnits : 0);
   return pieces;
 }
 
-void TextPieces::layOut(uint32_t count, size_t units, size_t longPieces, bool wide) {
-  // One block: the group offsets and the long pieces (4-byte fields), the units, the lengths.
+void TextPieces::layOut(uint32_t count, size_t units, size_t longPieces, Form form, size_t wideUnits) {
+  // One block: the group offsets, the long pieces and the places of the units kept aside (4-byte
+  // fields), their values, the units, the lengths.
   const size_t groups = (size_t(count) + kGroup - 1) / kGroup;
   const size_t offsetsAt = 0;
   const size_t longAt = offsetsAt + groups * sizeof(uint32_t);
-  const size_t unitsAt = longAt + longPieces * sizeof(LongPiece);
-  const size_t lengthsAt = unitsAt + units * (wide ? sizeof(char16_t) : 1);
+  const size_t wideAtAt = longAt + longPieces * sizeof(LongPiece);
+  const size_t wideValuesAt = wideAtAt + wideUnits * sizeof(uint32_t);
+  const size_t unitsAt = wideValuesAt + wideUnits * sizeof(char16_t);
+  const size_t lengthsAt = unitsAt + units * (form == Form::wide ? sizeof(char16_t) : 1);
   const size_t total = roundUp(std::max<size_t>(lengthsAt + count, 1), alignof(uint32_t));
   // The heap's test hook refuses this request as it would a block asked of qzMalloc.
   void* block = qzRefuses(total) ? nullptr : ::operator new(total, std::nothrow);
@@ -38,10 +45,13 @@ void TextPieces::layOut(uint32_t count, size_t units, size_t longPieces, bool wi
   capacity_ = count;
   unitCapacity_ = units;
   longCapacity_ = static_cast<uint32_t>(longPieces);
-  wide_ = wide;
+  form_ = form;
+  wideCapacity_ = wideUnits;
   groupOffsets_ = reinterpret_cast<uint32_t*>(base + offsetsAt);
   longPieces_ = reinterpret_cast<LongPiece*>(base + longAt);
-  if (wide)
+  wideAt_ = reinterpret_cast<uint32_t*>(base + wideAtAt);
+  wideValues_ = reinterpret_cast<char16_t*>(base + wideValuesAt);
+  if (form == Form::wide)
     wideUnits_ = reinterpret_cast<char16_t*>(base + unitsAt);
   else
     narrowUnits_ = base + unitsAt;
@@ -60,11 +70,21 @@ void TextPieces::append(std::u16string_view piece) noexcept {
   } else {
     lengths_[i] = static_cast<unsigned char>(n);
   }
-  if (wide_) {
+  if (form_ == Form::wide) {
     std::copy(piece.begin(), piece.end(), wideUnits_ + units_);
-  } else {
+  } else if (form_ == Form::narrow) {
     unsigned char* to = narrowUnits_ + units_;
     for (char16_t c : piece) *to++ = static_cast<unsigned char>(c);
+  } else {
+    unsigned char* to = narrowUnits_ + units_;
+    for (uint32_t k = 0; k < n; ++k) {
+      const char16_t c = piece[k];
+      if (c > 0xFF) {
+        wideAt_[wideStored_] = static_cast<uint32_t>(units_ + k);
+        wideValues_[wideStored_++] = c;
+      }
+      to[k] = static_cast<unsigned char>(c);
+    }
   }
   units_ += n;
 }
@@ -88,22 +108,30 @@ std::u16string_view TextPieces::copyPiece(uint32_t i, std::u16string& out) const
   const size_t at = offsetOf(i);
   const uint32_t n = pieceLength(i);
   out.resize(n);
-  if (wide_) {
+  if (form_ == Form::wide) {
     std::copy_n(wideUnits_ + at, n, out.begin());
-  } else {
-    const unsigned char* from = narrowUnits_ + at;
-    for (uint32_t k = 0; k < n; ++k) out[k] = from[k];
+    return out;
+  }
+  const unsigned char* from = narrowUnits_ + at;
+  for (uint32_t k = 0; k < n; ++k) out[k] = from[k];
+  if (form_ == Form::narrowWithWide) {
+    // The units kept aside within the piece, found by their places.
+    const uint32_t* begin = wideAt_;
+    const uint32_t* end = begin + wideStored_;
+    for (const uint32_t* w = std::lower_bound(begin, end, static_cast<uint32_t>(at)); w != end && *w < at + n; ++w)
+      out[*w - at] = wideValues_[w - begin];
   }
   return out;
 }
 
 std::unique_ptr<TextPieces> TextPieces::clone() const {
   std::unique_ptr<TextPieces> copy(new TextPieces());
-  copy->layOut(capacity_, unitCapacity_, longCapacity_, wide_);
+  copy->layOut(capacity_, unitCapacity_, longCapacity_, form_, wideCapacity_);
   // Laid out alike: the block copies whole.
   std::memcpy(copy->block_, block_, blockBytes_);
   copy->stored_ = stored_;
   copy->longCount_ = longCount_;
   copy->units_ = units_;
+  copy->wideStored_ = wideStored_;
   return copy;
 }

@@ -1,6 +1,7 @@
 // TextPieces: the pieces of a split text held compactly, as one copy of their units (one byte a
-// unit when every unit fits in one) and one byte of length a piece, for an array that gives them
-// out as texts only when they are read (see VariableArrayStore::holdsPieces).
+// unit when every unit fits in one, or when few do not: those few are then kept aside with their
+// places) and one byte of length a piece, for an array that gives them out as texts only when
+// they are read (see VariableArrayStore::holdsPieces).
 #pragma once
 
 #include <cstddef>
@@ -16,17 +17,12 @@ class TextPieces {
     uint64_t count = 0;
     size_t units = 0;
     size_t longPieces = 0;  // pieces of kLongLength units or more
-    bool wide = false;      // a unit above U+00FF among them
+    size_t wideUnits = 0;   // units above U+00FF among them
     void add(std::u16string_view piece) noexcept {
       ++count;
       units += piece.size();
       if (piece.size() >= kLongLength) ++longPieces;
-      if (!wide)
-        for (char16_t c : piece)
-          if (c > 0xFF) {
-            wide = true;
-            break;
-          }
+      for (char16_t c : piece) wideUnits += c > 0xFF;
     }
   };
 
@@ -65,8 +61,12 @@ class TextPieces {
     uint32_t length;
   };
 
+  // How the units are kept: one byte each; one byte each with the few units above U+00FF aside
+  // (their places and values, six bytes each: fewer than one unit in six); two bytes each.
+  enum class Form : uint8_t { narrow, narrowWithWide, wide };
+
   TextPieces() = default;
-  void layOut(uint32_t count, size_t units, size_t longPieces, bool wide);
+  void layOut(uint32_t count, size_t units, size_t longPieces, Form form, size_t wideUnits);
   // The offset of piece i's first unit.
   size_t offsetOf(uint32_t i) const noexcept;
 
@@ -78,10 +78,14 @@ class TextPieces {
   uint32_t longCapacity_ = 0;
   size_t unitCapacity_ = 0;  // units measured
   size_t units_ = 0;  // units stored so far
-  bool wide_ = false;
+  Form form_ = Form::narrow;
+  size_t wideCapacity_ = 0;  // narrowWithWide: the units above U+00FF measured
+  size_t wideStored_ = 0;
+  uint32_t* wideAt_ = nullptr;        // narrowWithWide: the place of each such unit, in order
+  char16_t* wideValues_ = nullptr;    // narrowWithWide: its value
   uint32_t* groupOffsets_ = nullptr;  // (capacity_ + kGroup - 1) / kGroup
   LongPiece* longPieces_ = nullptr;   // by index
-  char16_t* wideUnits_ = nullptr;     // wide_: the units
-  unsigned char* narrowUnits_ = nullptr;  // !wide_: the units, one byte each
+  char16_t* wideUnits_ = nullptr;     // wide: the units
+  unsigned char* narrowUnits_ = nullptr;  // otherwise: the units, one byte each
   unsigned char* lengths_ = nullptr;  // capacity_
 };

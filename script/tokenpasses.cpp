@@ -238,7 +238,15 @@ void QZProgramStore::tokenize_Mark() {
       tokenize_GetIntParamList(i);
     } else if (qzcode::isCallFormBuiltin(code) && t->isCallForm) {
       int64_t next = nextSlot(i);
-      if (next >= 0 && slot(uint32_t(next))->code == qzcode::openParen) removeSlot(uint32_t(next));
+      if (next >= 0 && slot(uint32_t(next))->code == qzcode::openParen) {
+        // The built-in keeps the partner of its "(", so that passing over the call finds its ")".
+        const QZScriptToken* open = slot(uint32_t(next));
+        if (open->attributes & QZScriptToken::linked) {
+          t->value = open->value;
+          t->attributes |= QZScriptToken::closesArguments;
+        }
+        removeSlot(uint32_t(next));
+      }
     }
   }
 }
@@ -306,10 +314,16 @@ void QZProgramStore::tokenize_Compact() {
   if (empties == 0) return;
   for (uint32_t i = 0; i < n; ++i) {
     QZScriptToken* t = slot(i);
-    if (!t || !(t->attributes & QZScriptToken::linked)) continue;
+    if (!t || !(t->attributes & (QZScriptToken::linked | QZScriptToken::closesArguments))) continue;
     const int32_t p = t->value;
-    if (p < 0 || uint32_t(p) >= n || !slot(uint32_t(p)))
-      throw Exception(u"QZProgramStore::tokenize_Compact(): reference to deleted token");
+    if (p < 0 || uint32_t(p) >= n || !slot(uint32_t(p))) {
+      if (t->attributes & QZScriptToken::linked)
+        throw Exception(u"QZProgramStore::tokenize_Compact(): reference to deleted token");
+      // A built-in whose ")" a pass took away is passed over by counting (QZProgramStore::skipBlock).
+      t->attributes = static_cast<uint8_t>(t->attributes & ~QZScriptToken::closesArguments);
+      t->value = 0;
+      continue;
+    }
     t->value = p - static_cast<int32_t>(emptyBefore[p]);
   }
   // The tokens close up in place: every slot before the one a token moves from holds nothing by

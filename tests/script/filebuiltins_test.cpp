@@ -168,7 +168,8 @@ TEST_F(FileBuiltins, ReadFileDecodesWholeTextFiles) {
       {"caf\xE9", "<undefined>"},                     // not UTF-8 and no mark
       {std::string("\0\0\0abc", 6), ""},              // the text ends at its first U+0000
       {std::string("ab\0cd\nef", 8), "ab"},
-      {std::string("ab\0caf\xE9", 7), "<undefined>"},  // the whole file is checked all the same
+      {std::string("ab\0caf\xE9", 7), "ab"},           // reading stops at the U+0000
+      {std::string("caf\xE9\0ab", 7), "<undefined>"},  // the bytes before it are checked
       {std::string("\xFF\xFEh\0\0\0i\0", 8), "h"},       // a zero unit ends a UTF-16 text
       {std::string("\xFE\xFF\0h\0\0\0i", 8), "h"},
   };

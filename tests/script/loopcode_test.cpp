@@ -178,6 +178,60 @@ TEST(LoopCode, NestingLimitIsReachedAtTheSameDepth) {
             std::u16string::npos);
 }
 
+// A program whose main() nests depth bodies of if, while and for in turn, the innermost adding to
+// $r and then "++" on a float, which escapes through every level around it with that level's tag.
+std::u16string nestedBodies(int depth) {
+  std::u16string text = u"function main() { $r = 0; $a = 1.5; ";
+  for (int i = 0; i < depth; ++i) {
+    const std::u16string n = u"$i" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26 % 26)) +
+                             std::u16string(1, char16_t(u'a' + i / 676 % 26));
+    switch (i % 3) {
+      case 0: text += u"if ($r >= 0) { "; break;
+      case 1: text += u"for (" + n + u" = 0; " + n + u" < 1; " + n + u"++) { "; break;
+      default: text += n + u" = 0; while (" + n + u" < 1) { " + n + u"++; "; break;
+    }
+  }
+  text += u"$r++; $a++; ";
+  for (int i = 0; i < depth; ++i) text += u"} ";
+  return text + u"}";
+}
+
+TEST(LoopCode, NestedBodiesOfAnyDepthGiveWhatTheGeneralWayGives) {
+  // Around and past the depth an integer form reaches, and far deeper: the same value, the same
+  // escaped exception with every level's tag.
+  for (int depth : {2, 20, 31, 32, 33, 34, 40, 90, 600}) {
+    const std::u16string program = nestedBodies(depth);
+    expectSameBothWays({program.c_str()});
+  }
+}
+
+TEST(LoopCode, ADeepNestGivesItsInnerStatementsTheirIntegerForm) {
+  // Every statement of a 1,500-deep nest of ifs runs; those too deep for an integer form of their
+  // own leave their inner statements to theirs.
+  std::u16string text = u"function main() { $r = 0; ";
+  for (int i = 0; i < 1500; ++i) text += u"if ($r >= 0) { $r++; ";
+  for (int i = 0; i < 1500; ++i) text += u"} ";
+  text += u"}";
+  FakeScriptJob job;
+  ASSERT_TRUE(job.loadText(text));
+  ASSERT_TRUE(job.fireEvent(u"main")) << narrow(std::u16string(job.scriptErrors.getMessage()->view()));
+  const SymbolEntry* r = job.interpreter.globals.findValue(u"r", 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->value.intValue, 1500);
+  const QZProgramStore& p = *job.interpreter.program;
+  ASSERT_TRUE(p.compiled);
+  uint32_t withCode = 0, tried = 0;
+  for (uint32_t i = 0; i < p.tokenCount; ++i) {
+    if (p.tokenAt(i)->code != qzcode::kwIf) continue;
+    const CodeNode* n = p.compiled->nodeAt(i);
+    ASSERT_TRUE(n);
+    tried += n->loopCodeTried;
+    withCode += n->loopCode != nullptr;
+  }
+  EXPECT_GT(withCode, 0u);
+  EXPECT_LT(withCode, tried);
+}
+
 TEST(LoopCode, CalledFunctionsGiveWhatTheGeneralWayGives) {
   // User functions called as statements from integer loops and ifs run their bodies from the
   // bodies' own integer forms: the same values, errors (with the token they mark), escaped

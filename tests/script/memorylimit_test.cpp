@@ -181,6 +181,47 @@ TEST(ScriptMemoryLimit, ReadFileCountsItsLimitOnTheFoldedText) {
   EXPECT_NE(out.find("$never absent"), std::string::npos) << out;
 }
 
+// readFile reads only as far as a text can come from a file. A sparse file of 1 GiB whose first
+// bytes are text and the rest a hole reads as that text, and /proc/self/pagemap (a zero entry
+// first) as the empty text, well under a limit far below the files' sizes; a file of letters that
+// goes on past the most bytes a script text can take stops the script with the limit's error,
+// without room for the whole file.
+TEST(ScriptMemoryLimit, ReadFileStopsWhereNoTextCanCome) {
+  orvane::test::TempDir tmp;
+  const std::string sparse = (tmp.path() / "sparse").string(), letters = (tmp.path() / "letters").string();
+  {
+    std::ofstream s(sparse, std::ios::binary);
+    s << "hello\r\nworld";
+  }
+  ASSERT_EQ(truncate(sparse.c_str(), off_t(1) << 30), 0);
+  {
+    // 4 x 2^26 + 64 Ki letters: past the limit whatever follows.
+    std::ofstream l(letters, std::ios::binary);
+    const std::string chunk(1 << 20, 'a');
+    for (int i = 0; i < 256; ++i) l << chunk;
+    l << std::string(1 << 16, 'a');
+  }
+  int status = 0;
+  const std::string out = runLimited(
+      120'000,
+      {SCRIPT_TEST_MEMORY_CHILD, "--flag1039", "1", "-e", "$s = readFile(\"" + sparse + "\");", "-e",
+       "$p = readFile(\"/proc/self/pagemap\"); $pn = strlen($p);", "--dump", "s", "--dump", "pn"},
+      &status);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("$s = \"hello\\nworld\""), std::string::npos) << out;
+  EXPECT_NE(out.find("$pn = 0"), std::string::npos) << out;
+  const std::string past = runLimited(
+      400'000,
+      {SCRIPT_TEST_MEMORY_CHILD, "--flag1039", "1", "-e", "$l = readFile(\"" + letters + "\"); $never = 1;", "-e",
+       "$ok = 1;", "--dump", "never", "--dump", "ok"},
+      &status);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << past;
+  EXPECT_NE(past.find("error 2026121320: text too long"), std::string::npos) << past;
+  EXPECT_NE(past.find("$never absent"), std::string::npos) << past;
+  EXPECT_NE(past.find("$ok = 1"), std::string::npos) << past;
+}
+
 // A text of 2^25 units (64 MB), first in an element and then in a variable, leaves no room for a
 // copy of it under the limit: reading it as the operand of !, - and the comparisons and arithmetic,
 // in parentheses, as the argument of strlen, getMidString, toInt and checkString and as a condition

@@ -626,11 +626,29 @@ TEST(ScriptCursor, SkipBlock) {
   EXPECT_EQ(errorText(*p), "");
   EXPECT_EQ(p->nextToken()->text().view(), u"d");
 
-  // A string literal whose content is ")" counts as the mark.
-  p = program(u"f(\")\" x) y");
-  p->cursor = 2;
-  p->skipBlock(u')', u'(');
-  EXPECT_EQ(p->nextToken()->text().view(), u"x");
+  // A string literal is never a mark, whatever it holds; a built-in whose "(" the tokenizer
+  // removed is passed over with its own ")".
+  struct Row {
+    const char16_t* source;
+    uint32_t cursor;
+    char16_t close, open;
+    const char16_t* next;
+  } rows[] = {
+      {u"f(\")\" x) y", 2, u')', u'(', u"y"},
+      {u"f(\"(\", x) y", 2, u')', u'(', u"y"},
+      {u"f(a, toUpper(b), \")\", toInt(toLower(\"(\"))) d", 2, u')', u'(', u"d"},
+      {u"f(toUpper(\"x\")) d", 2, u')', u'(', u"d"},
+      {u"{ \"}\" x { y } } z", 1, u'}', u'{', u"z"},
+  };
+  for (const Row& r : rows) {
+    p = program(r.source);
+    p->cursor = r.cursor;
+    p->skipBlock(r.close, r.open);
+    EXPECT_EQ(errorText(*p), "") << tokendump::utf8(r.source);
+    const QZScriptToken* next = p->nextToken();
+    ASSERT_TRUE(next) << tokendump::utf8(r.source);
+    EXPECT_EQ(next->text().view(), r.next) << tokendump::utf8(r.source);
+  }
 
   p = program(u"a b");
   p->skipBlock(u')', u'(');

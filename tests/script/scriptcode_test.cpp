@@ -465,8 +465,8 @@ TEST(ScriptCode, FormsReadStepByStepKeepTheirOutcome) {
 
 TEST(ScriptCode, ForLoopsPassOverTheirStepAlikeEveryTime) {
   // A for loop reads past its step once and then remembers where that ended: loops run again
-  // (nested, in a function called twice), steps with brackets, and the single-character string
-  // that ends the skip early as reading the tokens does.
+  // (nested, in a function called twice), steps with brackets, with a string literal of one
+  // bracket (which is no bracket) and with a built-in whose "(" the tokenizer removed.
   const Expected cases[] = {
       {u"$r = 0; for ($i = 0; $i < 3; $i++) { for ($j = 0; $j < 4; $j += (1 + (0))) { $r++; } } $r += 100;",
        u"112 | (no error text) | "},
@@ -476,10 +476,11 @@ TEST(ScriptCode, ForLoopsPassOverTheirStepAlikeEveryTime) {
       {u"$r = 0; for ($i = 0; $i < 2; ) { $i++; $r += 5; }",
        u"10 | (no error text) | "},
       {u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\")\")) { $r++; } $r += 10;",
-       u"0 | 2012051801: bad token ')' where expression or function expected (source: ...; for ($i = 0; $i "
-       u"< 3; $i += strlen(\")\") [[[ ) ]]]  { $r++; } $r += 10;...) | "},
+       u"13 | (no error text) | "},
       {u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\"(\")) { $r++; } $r += 10;",
-       u"0 | 98081707: ran out of tokens trying to skip a block looking for ')' | "},
+       u"13 | (no error text) | "},
+      {u"$r = 0; for ($i = 0; $i < 3; $i = toInt($i) + 1) { $r++; } $r += 10;",
+       u"13 | (no error text) | "},
       {u"$r = 0; for ($i = 0; $i < 3; $i++ { $r++; }",
        u" | 2011070301: mismatched parenthesis; found left parenthesis with no matching right parenthesis "
        u"(source: ...$r = 0; for  [[[ ( ]]] $i = 0; $i < 3; $i++ { $r++; }...) | "},

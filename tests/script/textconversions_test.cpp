@@ -7,6 +7,7 @@
 
 #include "core/qzalloc.h"
 #include "script/textconversions.h"
+#include "script/textpieces.h"
 #include "script/variablearraystore.h"
 #include "tools/orvane-script/scriptrunner.h"
 
@@ -269,6 +270,44 @@ TEST(Dissect, ReadingPiecesKeepsThemAndAChangeMakesElements) {
     ASSERT_TRUE(third);
     EXPECT_EQ(third->stringView(), u"c");
   }
+}
+
+// Pieces come back as they were stored, in each form the units are kept in: all of one byte, a
+// few above U+00FF among them (kept aside: at a piece's start and end, in long pieces, past a group
+// of offsets), and many of them; and a copy of the pieces too.
+TEST(TextPieces, PiecesComeBackAsStoredInEveryForm) {
+  const std::u16string longNarrow(300, u'a');
+  std::u16string longMixed(400, u'b');
+  longMixed[0] = u'\u2603';
+  longMixed[299] = u'\u20ac';
+  longMixed[399] = u'\u00e9';
+  std::vector<std::vector<std::u16string>> lists = {
+      {u"ab", u"", u"c\u00ff", longNarrow, u"x"},
+      {u"\u2603ab", u"cd\u20ac", longMixed, u"plain", u"", u"\u00e9t\u00e9", longNarrow, u"e\u2014f"},
+      {u"\u2603\u2603", u"\u20ac", u"a\u2014", u"\u4e2d\u6587"},
+  };
+  // Many short pieces, one in forty with a unit above U+00FF.
+  std::vector<std::u16string> many;
+  for (int i = 0; i < 1000; ++i) many.push_back(i % 40 == 7 ? u"w\u2603" + std::u16string(i % 5, u'z') : u"word" + std::u16string(i % 3, u'q'));
+  lists.push_back(many);
+  for (const auto& list : lists) {
+    TextPieces::Measure m;
+    for (const auto& piece : list) m.add(piece);
+    std::unique_ptr<TextPieces> pieces = TextPieces::make(m);
+    for (const auto& piece : list) pieces->append(piece);
+    const std::unique_ptr<TextPieces> copy = pieces->clone();
+    ASSERT_EQ(pieces->size(), list.size());
+    std::u16string buffer;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(pieces->pieceLength(i), list[i].size()) << i;
+      EXPECT_EQ(pieces->copyPiece(i, buffer), list[i]) << i;
+      EXPECT_EQ(copy->copyPiece(i, buffer), list[i]) << i;
+    }
+  }
+  // A few units above U+00FF keep the pieces at about a byte a unit.
+  TextPieces::Measure m;
+  for (const auto& piece : many) m.add(piece);
+  EXPECT_LT(TextPieces::make(m)->bytes(), m.units * 3 / 2 + 1024);
 }
 
 TEST(AddValue, AppendsToAGlobalArray) {
