@@ -120,7 +120,10 @@ void BatchJobThread::completeRun(BatchJob& job) {
       showException(failureInFlightText(u"2011031502: "));
     }
   };
-  const bool stopped = (job.control() & job_control::kAbort) != 0;
+  // Stopped only when work was left undone; a Stop while the report was written after every
+  // target was processed ends a complete run.
+  const bool stopped = job.stoppedBeforeEnd();
+  stoppedBeforeEnd_ = stopped;
   step([&] {
     failedTargets_ = countFailedTargets(job);
     processedTargets_ = job.validatedTargetCount.load();

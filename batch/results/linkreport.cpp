@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -99,13 +100,18 @@ struct LinkTally {
   uint32_t count;
 };
 
+// What a missing anchor's row says, on a page of the site or of a server alike.
+constexpr std::u16string_view kAnchorNotFound = u"Anchor not found";
+
 // The page a link names: a web address without its fragment (the server is asked for the page,
 // whatever anchor follows), and a local file's without it when the file itself is the fault. A
-// missing anchor of a file that exists stays a fault of that anchor.
+// missing anchor, of this page, another file or a fetched page, stays a fault of that anchor and
+// is listed with it.
 std::u16string linkedPage(const EditorLinkStore& link, bool bad) {
   const std::u16string_view text = link.text.view();
   const size_t hash = text.find(u'#');
   if (hash == std::u16string_view::npos) return std::u16string(text);
+  if (link.statusText && link.statusText->text.view() == kAnchorNotFound) return std::u16string(text);
   const bool web = startsWithLowerAscii(text, u"http:") || startsWithLowerAscii(text, u"https:");
   return web || bad ? std::u16string(text.substr(0, hash)) : std::u16string(text);
 }

@@ -416,8 +416,9 @@ int main(int argc, char** argv) {
   thread.join();
   if (speller) registerSpellChecker(nullptr);
   setMessageBoxPresenter(nullptr);
-  const bool stopped = (window.controlWord().load() & job_control::kAbort) != 0;
-  if (stopped) return 1;
+  // A Ctrl+C that came once every target was processed (while the report was written) leaves a
+  // complete run and its whole report.
+  if (thread.stoppedBeforeEnd()) return 1;
   // The report the run was for is not all there.
   if (!thread.reportWriteFailures().empty()) return 3;
   if (thread.everyTargetFailed()) return 4;
