@@ -101,10 +101,12 @@ class OrvaneBatchStops : public ::testing::Test {
     const std::u16string url = server.url(path);
     return std::string(url.begin(), url.end());
   }
-  // The Grand Totals' bad-link count.
+  // The Grand Totals' count of bad links (its row: documents, their share, links).
   static std::string grandTotalBadLinks(const std::string& page) {
     std::smatch totals;
-    if (!std::regex_search(page, totals, std::regex("Bad links</a></td><td class=\"grandtotaldata1\">([0-9]+)<")))
+    if (!std::regex_search(page, totals,
+                           std::regex("Bad links</a></td><td class=\"grandtotaldata1\">[0-9]+</td><td "
+                                      "class=\"grandtotaldata1\">[^<]*</td><td class=\"grandtotaldata1\">([0-9]+)<")))
       return "(none)";
     return totals[1].str();
   }
@@ -212,7 +214,7 @@ TEST_F(OrvaneBatchStops, AMissingAnchorIsAWarningWhereverItPoints) {
   FixtureServer server{dir / "requests.log"};
   writePage(dir / "site" / "a.html",
             "<p id=\"top\">A.</p>\n<p><a href=\"#top\">1</a> <a href=\"#nowhere\">2</a> <a href=\"b.html#here\">3</a> "
-            "<a href=\"b.html#nothere\">4</a></p>\n");
+            "<a href=\"b.html#nothere\">4</a> <a href=\"gone.html\">5</a></p>\n");
   writePage(dir / "site" / "b.html", "<p id=\"here\">B.</p>\n<p><a href=\"a.html\">back</a></p>\n");
   struct Case {
     const char* name;
@@ -248,10 +250,14 @@ TEST_F(OrvaneBatchStops, AMissingAnchorIsAWarningWhereverItPoints) {
                 std::string::npos)
           << table.substr(row, rowEnd - row);
     }
-    EXPECT_EQ(table.find("badlinkstatus"), std::string::npos) << table;
-    // Totals: no bad link, the two warnings; the Master Link Report names both with their fragments.
-    EXPECT_EQ(grandTotalBadLinks(page), "0") << page.substr(0, 4000);
-    EXPECT_NE(page.find("No bad links to report."), std::string::npos);
+    // The one bad link is the missing page (which gives a.html its section).
+    EXPECT_NE(table.find("gone.html"), std::string::npos) << table;
+    EXPECT_EQ(table.find("badlinkstatus"), table.rfind("badlinkstatus")) << table;
+    EXPECT_NE(table.find("5 links extracted; 1 bad, 2 warning, 2 good, 0 not checked"), std::string::npos) << table;
+    // Totals: the one bad link and the two warnings; the Master Link Report names both missing
+    // anchors with their fragments.
+    EXPECT_EQ(grandTotalBadLinks(page), "1") << page.substr(0, 4000);
+    EXPECT_NE(page.find("Bad Links (1)"), std::string::npos);
     EXPECT_NE(page.find("Warning Links (2)"), std::string::npos) << page.substr(page.find("Master Link Report"));
     const std::string master = page.substr(page.find("mlr_warning"));
     EXPECT_NE(master.find("a.html#nowhere"), std::string::npos) << master.substr(0, 3000);

@@ -43,8 +43,9 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
                                and to /site/gone.html (404)
   /site/p<k>.html              a small page linking back to index.html; /site/gone.html: 404
   /hub?to=<addr>&to=...        a page linking to each (percent-encoded) address, in order
-  /anchors/a.html              links to "#top" (there), "#nowhere" (not there), "b.html#here" (there) and
-                               "b.html#nothere" (not there);  /anchors/b.html: a page with the id "here"
+  /anchors/a.html              links to "#top" (there), "#nowhere" (not there), "b.html#here" (there),
+                               "b.html#nothere" (not there) and "gone.html" (404);  /anchors/b.html: a page
+                               with the id "here"
   /frags/<n>                   a page of n links to /site/p0.html#f<k> and n to /site/gone.html#f<k>
   /sjis /sjismeta              a Japanese page in Shift_JIS: its charset in the Content-Type header, or
                                only in the page's own <meta charset>
@@ -134,7 +135,7 @@ SITE_PAGE = ('<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><titl
 # one it lacks.
 ANCHOR_PAGES = {
     "/anchors/a.html": '<p id="top">A.</p>\n<p><a href="#top">1</a> <a href="#nowhere">2</a> '
-                       '<a href="b.html#here">3</a> <a href="b.html#nothere">4</a></p>\n',
+                       '<a href="b.html#here">3</a> <a href="b.html#nothere">4</a> <a href="gone.html">5</a></p>\n',
     "/anchors/b.html": '<p id="here">B.</p>\n<p><a href="a.html">back</a></p>\n',
 }
 # A page whose title and text are Japanese ("Japanese page", "This is a Japanese page.").
