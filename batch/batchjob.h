@@ -445,6 +445,8 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   std::u16string engineRunName;  // under engineRunLock; empty when no run is in progress
   // Asks the engine run in progress, if any, to stop at its next step; any thread.
   void stopEngineRun();
+  // The targets whose engine run a Stop cut short: handled, but not done.
+  std::atomic<uint32_t> stoppedRunCount{0};
 
   // ---- Pause (jobpause.cpp) ----
   void waitWhilePaused();

@@ -139,7 +139,9 @@ void BatchJobThread::completeRun(BatchJob& job) {
       // that came after the stop), and the caption says how far it came.
       const uint32_t running = job.temporaryTargets ? job.temporaryTargets->inarray : 0;
       const uint32_t total = running + (job.pendingTargets ? job.pendingTargets->inarray : 0);
-      const uint32_t done = std::min<uint32_t>(job.processedTargetCount.load(), total);
+      // A target whose engine run the Stop cut short was handled but not done.
+      const uint32_t handled = job.processedTargetCount.load(), cut = job.stoppedRunCount.load();
+      const uint32_t done = std::min<uint32_t>(handled > cut ? handled - cut : 0, total);
       job.progressValues[0] = total ? int32_t(uint64_t(done) * 100 / total) : 0;
       job.progressValues[1] = int32_t(done);
       job.progressValues[2] = int32_t(total);

@@ -156,6 +156,7 @@ void sendTargetInput(int32_t handle, BatchTarget& target, bool fileModeOnly, Dow
 // -20) are not reported.
 void reportFailedRun(BatchJob* job, BatchTarget* target, int32_t result) {
   target->flags2 |= BatchTarget::kNotProcessed;
+  if (result == qel::kRunStopped && job->abortRequested()) job->stoppedRunCount.fetch_add(1);
   if (result == -10 || result == -20) return;
   std::u16string line = u"The validator engine could not process \"" + displayName(*target) + u"\" (result " +
                         decimal(result) + u").";
