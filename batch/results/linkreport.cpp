@@ -33,6 +33,9 @@ constexpr uint32_t kBytesColumn = 0x2, kLineCharColumn = 0x200, kOrderColumn = 0
                    kContentTypeColumn = 0x10000;
 constexpr uint32_t kMasterLinkReport = 0x40;
 constexpr const char16_t* kErrorComputingPath = u"[error computing path]";
+// The rows of a link-check table are handed to the section's fragment in chunks of about this many
+// units.
+constexpr uint32_t kRowChunkUnits = 64 * 1024;
 
 std::u16string ascii(const char* text) {
   std::u16string out;
@@ -296,6 +299,14 @@ void BatchTarget::writeLinkCheckTable() {
 
   addMLRLinks();
 
+  // The rows go to the section's fragment a chunk at a time, as the Master Link Report's lines go
+  // to its file: a table of many links is never held, grown and copied as one text.
+  auto flushRows = [&] {
+    if (!reportFragment) reportFragment = std::make_unique<FileStoreW>();
+    StrStoreW* chunk = new StrStoreW(&table, StrStoreW::exactSize);
+    reportFragment->addText(&chunk, 0);
+    table.setString(u"");
+  };
   const int32_t eventIndex = job->eventFunctionIndex[kEventLinkReportAdding].load();
   StrStoreW address(0, size_t(0));
   StrStoreW comment(0, size_t(0));
@@ -331,6 +342,7 @@ void BatchTarget::writeLinkCheckTable() {
     appendLinkCheckCells(table, *entry, p + 1, settings, address, comment);
     table += u"</tr>\n";
     ++rows;
+    if (table.length >= kRowChunkUnits) flushRows();
   }
 
   if (rows == 0 && !(options & kAlwaysLinkReport)) return;
@@ -352,7 +364,5 @@ void BatchTarget::writeLinkCheckTable() {
             unsignedText(rows) + u" in this link report</td></tr>\n")
                .c_str();
   table += u"   </tbody>\n  </table>\n";
-  if (!reportFragment) reportFragment = std::make_unique<FileStoreW>();
-  StrStoreW* copy = new StrStoreW(&table, StrStoreW::exactSize);
-  reportFragment->addText(&copy, 0);
+  flushRows();
 }
