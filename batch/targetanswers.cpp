@@ -4,10 +4,10 @@
 
 #include "app/enginebinding.h"
 #include "core/strsearch.h"
-#include "document/linkrecords.h"
-#include "engine/include/qelvalidator.h"
 #include "core/strstorew.h"
 #include "core/urlrecordw.h"
+#include "document/linkrecords.h"
+#include "engine/include/qelvalidator.h"
 
 std::u16string TargetLinkAnswers::keyOf(std::u16string_view address, bool anyCase) {
   if (!startsWithLowerAscii(address, u"http:") && !startsWithLowerAscii(address, u"https:")) return {};

@@ -172,7 +172,7 @@ void BatchJob::processTargets() {
         std::lock_guard<std::mutex> hold(engineRunLock);
         name = engineRunName;
       }
-      if (!name.empty()) {
+      if (!name.empty() && abortRequested()) {
         addJobMessage(1,
                       (u"The validator engine is stopping its run on \"" + name +
                        u"\" and ends it at its next step (a large page's step may take a while).")

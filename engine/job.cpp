@@ -269,7 +269,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     const HtmlTreeSizes sizes{2 * scan.tags.size() + 16, scan.attributes.size()};
     scan = ScanResult{};
     if (stopAsked()) return stoppedBefore("the document tree was built");
-    tree = parseHtmlTree(source, kMaxHtmlCheckBytes, sizes);
+    tree = parseHtmlTree(source, kMaxHtmlCheckBytes, sizes, kGiveBackParserOutputFrom, stopAsked);
     if (stopAsked()) return stoppedBefore("the document was scanned again");
     scan = scanHtml(source.text(), kMaxElements, true, counted);
   }
@@ -287,10 +287,12 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
       HtmlCheckSettings check;
       check.accessibility = flag(qel::kFlagsAccessibility, qel::kAccessibilityChecks);
       check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
+      check.stopAsked = stopAsked;
       HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes, tree ? &*tree : nullptr);
       tree.reset();
       source.setUtf8(std::nullopt);
       fileBytes = QByteArray();
+      if (checked.stopped) return stoppedBefore("the document's checks were done");
       if (checked.outOfMemory)
         return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
                                           "may use up to %1 MB); nothing was checked.")
