@@ -34,13 +34,6 @@ std::string lastLine(const std::string& out) {
   return out.substr(from, end - from + 1);
 }
 
-// Every page of a report folder, joined.
-std::string allPages(const fs::path& folder) {
-  std::string all;
-  for (const auto& entry : fs::directory_iterator(folder)) all += readFileBytes(entry.path());
-  return all;
-}
-
 // An orvane-batch run in a child process whose log goes to a file, so that the test can look at
 // the log while it runs and interrupt it.
 class Child {
