@@ -430,6 +430,23 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   }
   bool currentTarget(ScriptTargetInfo& out) const override;
   bool abortRequested() const override;
+  // Set when the passes and the link check ended with nothing left to do: a Stop after that comes
+  // while the report is written, which is then finished whole, and the run counts as complete.
+  std::atomic<bool> everyTargetDone{false};
+  // A Stop that left work undone: a target not processed, or links not checked.
+  bool stoppedBeforeEnd() const { return abortRequested() && !everyTargetDone.load(); }
+  // The links the link check had when it was stopped, and how many of them were checked (the
+  // report says so); -1 when it was not stopped.
+  std::atomic<int32_t> linksWhenStopped{-1}, linksCheckedWhenStopped{-1};
+  // The engine job the work thread is running (-1: none) and its target's name, so that a Stop reaches a
+  // long run of one large page between its steps.
+  std::atomic<int32_t> engineRunHandle{-1};
+  std::mutex engineRunLock;
+  std::u16string engineRunName;  // under engineRunLock; empty when no run is in progress
+  // Asks the engine run in progress, if any, to stop at its next step; any thread.
+  void stopEngineRun();
+  // The targets whose engine run a Stop cut short: handled, but not done.
+  std::atomic<uint32_t> stoppedRunCount{0};
 
   // ---- Pause (jobpause.cpp) ----
   void waitWhilePaused();

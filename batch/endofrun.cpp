@@ -40,13 +40,19 @@ void reportProgress(BatchJob& job, int32_t percent) {
 void BatchJob::finishProcessing(uint32_t startFlags) {
   const bool documentsRun = startFlags & 0x01;
   const bool reportingTool = tool == 1 || tool == 7 || tool == 8;
-  auto aborted = [this] { return (control() & job_control::kAbort) != 0; };
+  // A Stop that came once every target was processed and its links checked leaves nothing
+  // undone: the report is written whole and the results merged as for a complete run.
+  auto aborted = [this] { return stoppedBeforeEnd(); };
   try {
     const uint32_t entry = control();
     if (!(entry & job_control::kNoReports) && (reportingTool || documentsRun)) {
       reportProgress(*this, 95);
       compileReports();
     }
+    if (abortRequested() && !aborted())
+      addJobMessage(1,
+                    u"The stop came after every target was processed: the report was finished and is complete.",
+                    0x01);
     if (!documentsRun) {
       if (!aborted() && reportingTool) {
         reportProgress(*this, 98);

@@ -120,7 +120,10 @@ void BatchJobThread::completeRun(BatchJob& job) {
       showException(failureInFlightText(u"2011031502: "));
     }
   };
-  const bool stopped = (job.control() & job_control::kAbort) != 0;
+  // Stopped only when work was left undone; a Stop while the report was written after every
+  // target was processed ends a complete run.
+  const bool stopped = job.stoppedBeforeEnd();
+  stoppedBeforeEnd_ = stopped;
   step([&] {
     failedTargets_ = countFailedTargets(job);
     processedTargets_ = job.validatedTargetCount.load();
@@ -136,7 +139,9 @@ void BatchJobThread::completeRun(BatchJob& job) {
       // that came after the stop), and the caption says how far it came.
       const uint32_t running = job.temporaryTargets ? job.temporaryTargets->inarray : 0;
       const uint32_t total = running + (job.pendingTargets ? job.pendingTargets->inarray : 0);
-      const uint32_t done = std::min<uint32_t>(job.processedTargetCount.load(), total);
+      // A target whose engine run the Stop cut short was handled but not done.
+      const uint32_t handled = job.processedTargetCount.load(), cut = job.stoppedRunCount.load();
+      const uint32_t done = std::min<uint32_t>(handled > cut ? handled - cut : 0, total);
       job.progressValues[0] = total ? int32_t(uint64_t(done) * 100 / total) : 0;
       job.progressValues[1] = int32_t(done);
       job.progressValues[2] = int32_t(total);

@@ -49,6 +49,9 @@ class BatchJobThread {
   // found none to work on (a list whose only folder was moved away). Either is a failed run.
   bool everyTargetFailed() const { return processedTargets_ == 0 && (failedTargets_ != 0 || foundNothing_); }
   uint32_t failedTargetCount() const { return failedTargets_; }
+  // Whether a Stop left work undone (read after the run ended): a Stop that came once every
+  // target was processed, while the report was written, leaves a complete run.
+  bool stoppedBeforeEnd() const { return stoppedBeforeEnd_; }
 
   // The caption of the box for a failure that escapes a phase.
   static std::u16string exceptionCaption();
@@ -68,4 +71,5 @@ class BatchJobThread {
   bool foundNothing_ = false;
   // A failure escaped one of the run's phases (its box was shown).
   bool phaseFailed_ = false;
+  bool stoppedBeforeEnd_ = false;
 };

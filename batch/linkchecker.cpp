@@ -20,6 +20,10 @@ constexpr unsigned kPollMs = 300;
 constexpr uint64_t kProgressEveryMs = 600;
 constexpr double kRestartAfterSeconds = 60.0;
 constexpr uint32_t kShowProgressOption = 0x02000000;
+// How long a stopped link check is given to end the checks it is running (each ends at its
+// transfer's next progress call) before the answers so far are read back.
+constexpr unsigned kStopWaitMs = 3000;
+constexpr unsigned kStopPollMs = 50;
 
 std::u16string ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
@@ -63,9 +67,11 @@ void BatchJob::waitForLinkChecker() {
   const std::vector<EditorLinkStore*> unanswered = targetLinkAnswers.settle(&linkJobContext);
   if (!(control() & job_control::kAbort))
     for (EditorLinkStore* link : unanswered) queueLinkWithChecker(*link, this);
+  bool abortAsked = false;
   if (control() & job_control::kAbort) {
     if (jobEngineLinkCheckerBusy() > 0) {
       jobEngineAbortLinkChecker();
+      abortAsked = true;
       addJobMessage(1, u"Waiting for the link checker to abort...", 0x01);
     }
   } else {
@@ -105,13 +111,42 @@ void BatchJob::waitForLinkChecker() {
       }
       addJobMessage(1, ascii(line).c_str(), 0x19);
     }
-    if (aborted()) {
-      addJobMessage(1, nullptr, 0x04);
-      return;
+  }
+  if (control() & job_control::kAbort) {
+    // A stop keeps what was checked: the checker drops the checks it has not begun and ends the
+    // running ones at once; its answers so far are read back and reported below.
+    if (jobEngineLinkCheckerBusy() > 0) {
+      if (!abortAsked) jobEngineAbortLinkChecker();
+      const uint64_t until = jobTick() + kStopWaitMs;
+      while (jobEngineLinkCheckerBusy() > 0 && jobTick() < until) {
+        waitFor(kStopPollMs, [] { return false; });
+        pumpDuringWait();
+      }
     }
+    addJobMessage(1, nullptr, 0x04);
   }
 
   Document::updateLinkArray(linkPool.get(), &linkJobContext, 0x12);
+  if ((control() & job_control::kAbort) && linkPool) {
+    // The links the run had to check (those the validation judged itself, and those allowed to the
+    // checker; links the user's limits excluded are not), and those that have an answer.
+    int32_t total = 0, checked = 0;
+    const uint32_t slots =
+        linkPool->items.indexedMode ? linkPool->items.allocated : linkPool->items.inarray;
+    for (uint32_t i = 0; i < slots; ++i) {
+      const EditorLinkStore* link = linkPool->items.items[i];
+      if (!link || (!link->isLocal && !(link->flags & EditorLinkStore::kVetoed))) continue;
+      ++total;
+      if (link->status == EditorLinkStore::kGood || link->status == EditorLinkStore::kBad ||
+          link->status == EditorLinkStore::kWarning)
+        ++checked;
+    }
+    linksCheckedWhenStopped.store(checked);
+    linksWhenStopped.store(total);
+    char line[128];
+    std::snprintf(line, sizeof line, "Link checking was stopped: %d of %d links checked.", checked, total);
+    addJobMessage(1, ascii(line).c_str(), 0x01);
+  }
   const uint32_t targets = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
   for (uint32_t i = 0; i < targets; ++i) {
     BatchTarget* target = temporaryTargets->items[i];

@@ -43,6 +43,9 @@ int32_t loadVeoFile(BatchJob& job, const std::u16string& path) {
 
 void BatchJob::abortJob() {
   jobFlags.fetch_or(kAborting);
+  // A Stop also cuts the engine's run of the target in hand short (the end of the work, with
+  // nothing running, asks nothing).
+  if (abortRequested()) stopEngineRun();
   // The queue does not own its targets: the lists do. Its waits wake to the aborting bit.
   emptyWorkQueue();
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "app/enginebinding.h"
 #include "core/strsearch.h"
 #include "core/strstorew.h"
 #include "core/urlrecordw.h"
+#include "document/linkrecords.h"
+#include "engine/include/qelvalidator.h"
 
 std::u16string TargetLinkAnswers::keyOf(std::u16string_view address, bool anyCase) {
   if (!startsWithLowerAscii(address, u"http:") && !startsWithLowerAscii(address, u"https:")) return {};
@@ -98,13 +101,32 @@ std::optional<LinkCheckAnswer> TargetLinkAnswers::findLocked(const std::u16strin
   return std::nullopt;
 }
 
+namespace {
+
+// A link with a fragment to a page that answered OK is judged by its anchor too, as a link to a
+// file is: the engine knows the anchors of the pages it validated (the job's own downloads).
+void judgeAnchor(const EditorLinkStore& link, LinkCheckAnswer& answer) {
+  if (answer.status != 2 || !QEL.QELGetInteger5W) return;
+  const std::u16string address = link.text.toU16String();
+  const size_t hash = address.find(u'#');
+  if (hash == std::u16string::npos || hash + 1 == address.size()) return;
+  int32_t found = -1;
+  if (QEL.QELGetInteger5W(qel::kAddrAnchorFound, address.c_str(), &found) != 0 || found != 0) return;
+  answer.status = 4;
+  answer.statusText = u"Anchor not found";
+  answer.detail = address.substr(hash);
+}
+
+}  // namespace
+
 std::vector<EditorLinkStore*> TargetLinkAnswers::settle(const BatchLinkJobContext* context) {
   std::vector<EditorLinkStore*> unanswered;
   std::lock_guard<std::mutex> hold(lock_);
   for (const auto& [link, key] : claimed_) {
-    if (const std::optional<LinkCheckAnswer> found = findLocked(key))
+    if (std::optional<LinkCheckAnswer> found = findLocked(key)) {
+      judgeAnchor(*link, *found);
       setLinkAnswer(link, *found, context);
-    else
+    } else
       unanswered.push_back(link);
   }
   claimed_.clear();

@@ -5,6 +5,8 @@
 // fires onFinishedMainProcessing, logs the count line and waits for the link checker.
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 #include "app/editorapplication.h"
 #include "app/runtimestate.h"
@@ -159,8 +161,25 @@ void BatchJob::processTargets() {
 
     // The work thread finishes the target in hand and ends on the aborting bit or the abort
     // request; the job outlives it.
+    if (abortRequested()) stopEngineRun();
     waitFor(250, [this] { return !workThread.load(); });
-    if (workThread.load()) addJobMessage(1, u"Waiting for DLL thread to finish...", 0x81);
+    if (workThread.load()) {
+      addJobMessage(1, u"Waiting for DLL thread to finish...", 0x81);
+      // Say what the wait is for: the engine ends a stopped run at its next step, which for a
+      // large page may be a while.
+      std::u16string name;
+      {
+        std::lock_guard<std::mutex> hold(engineRunLock);
+        name = engineRunName;
+      }
+      if (!name.empty() && abortRequested()) {
+        addJobMessage(1,
+                      (u"The validator engine is stopping its run on \"" + name +
+                       u"\" and ends it at its next step (a large page's step may take a while).")
+                          .c_str(),
+                      0x81);
+      }
+    }
     joinWorkThread();
 
     if (userFunctionsActive.load()) {
@@ -189,6 +208,8 @@ void BatchJob::processTargets() {
       scratchText += u" generated.";
       addJobMessage(1, scratchText.c_str(), 0x81);
     }
+    // Nothing is left to process or check: a Stop from here on only meets the report.
+    if (!abortRequested()) everyTargetDone.store(true);
     jobEngineStartLinkQueue();
   } catch (const Exception& e) {
     addJobMessage(1, (u"2011061703: " + std::u16string(e.className()) + u": " + e.message()).c_str(), 0x83);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "app/editorapplication.h"
@@ -155,6 +156,7 @@ void sendTargetInput(int32_t handle, BatchTarget& target, bool fileModeOnly, Dow
 // -20) are not reported.
 void reportFailedRun(BatchJob* job, BatchTarget* target, int32_t result) {
   target->flags2 |= BatchTarget::kNotProcessed;
+  if (result == qel::kRunStopped && job->abortRequested()) job->stoppedRunCount.fetch_add(1);
   if (result == -10 || result == -20) return;
   std::u16string line = u"The validator engine could not process \"" + displayName(*target) + u"\" (result " +
                         decimal(result) + u").";
@@ -223,12 +225,30 @@ int32_t runEngineJob(BatchJob* job, BatchTarget* target, int32_t kind) {
   if (options2 & kOptionCombineMessages) setFlag(handle, qel::kFlagsJobOptions, qel::kJobOptionsCombineMessages);
   DownloadFile download;
   sendTargetInput(handle, *target, !validation, download);
+  // A Stop reaches the run between its steps: published first, then the stop looked at, so that a
+  // Stop that came meanwhile is not missed either way.
+  {
+    std::lock_guard<std::mutex> hold(job->engineRunLock);
+    job->engineRunName = displayName(*target);
+  }
+  job->engineRunHandle.store(handle);
+  if (job->abortRequested()) job->stopEngineRun();
   const int32_t result = QEL.QELRunJob ? QEL.QELRunJob(0, job->runConfigurationHandle(), handle, 0) : -1;
+  job->engineRunHandle.store(-1);
+  {
+    std::lock_guard<std::mutex> hold(job->engineRunLock);
+    job->engineRunName.clear();
+  }
   if (result >= 0) {
     target->resultHandle = result;
     job->validatedTargetCount.fetch_add(1);
   }
   return result;
+}
+
+void BatchJob::stopEngineRun() {
+  const int32_t handle = engineRunHandle.load();
+  if (handle >= 0 && QEL.QELSetFlag) QEL.QELSetFlag(handle, qel::kFlagsJob, qel::kJobStopRun, 1);
 }
 
 void go_Validate(BatchJob* job, BatchTarget* target) {

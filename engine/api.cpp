@@ -615,6 +615,8 @@ QEL_API int32_t QELGetFlag(int32_t handle, int32_t set, uint32_t mask) {
   return guarded("QELGetFlag", kFail, [&]() -> int32_t {
     const std::shared_ptr<Handle> h = handleTable().find(handle);
     if (!h) return kFail;
+    if (auto* j = dynamic_cast<JobHandle*>(h.get()); j && set == qel::kFlagsJob && mask == qel::kJobStopRun)
+      return j->stopRun.load() ? 1 : 0;
     std::lock_guard<std::mutex> lock(h->mutex);
     if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) {
       if (set == qel::kFlagsProgramFlag) {
@@ -687,6 +689,16 @@ QEL_API int32_t QELGetInteger5W(int32_t key, const char16_t* text, int32_t* out)
       }
       const std::optional<AddressResult> r = LinkChecker::instance().result(address);
       *out = key == qel::kAddrStatus ? (r ? r->status : 1) : (r ? r->size : kFail);
+      return 0;
+    }
+    if (key == qel::kAddrAnchorFound) {
+      QString address;
+      if (!takeText(text, &address)) {
+        *out = kFail;
+        return kFail;
+      }
+      const std::optional<bool> has = webPageHasAnchor(address);
+      *out = has ? (*has ? 1 : 0) : -1;
       return 0;
     }
     if (key != qel::kScriptTextJudgement) {
@@ -1060,6 +1072,7 @@ QEL_API int32_t QELRunJob(intptr_t owner, int32_t configuration, int32_t job, in
     run.strings = j->strings;
     run.lines = j->lines;
     run.responseHeaders = j->responseHeaders;
+    run.stopSource = &j->stopRun;  // j outlives the run
     lock.unlock();
     RunOutcome outcome;
     try {
@@ -1093,6 +1106,11 @@ QEL_API int32_t QELSetFlag(int32_t handle, int32_t set, uint32_t mask, int32_t o
   return guarded("QELSetFlag", kFail, [&]() -> int32_t {
     const std::shared_ptr<Handle> h = handleTable().find(handle);
     if (!h) return kFail;
+    if (auto* j = dynamic_cast<JobHandle*>(h.get()); j && set == qel::kFlagsJob && mask == qel::kJobStopRun) {
+      // Asked for without the handle's lock: a run in progress reads it between its steps.
+      j->stopRun.store(on != 0);
+      return 0;
+    }
     std::lock_guard<std::mutex> lock(h->mutex);
     if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) {
       if (set == qel::kFlagsProgramFlag) {

@@ -90,6 +90,11 @@ struct JobHandle : Handle {
   std::vector<QString> responseHeaders;  // 8009
   QString failureDetail;                 // 8007
   SourceLines sourceLines;  // of the last run's text
+  // Asked for by kJobStopRun, read between a run's steps without the handle's lock. A run works on
+  // a copy of its job: the copy reads the stop of the job it was made from through stopSource.
+  std::atomic<bool> stopRun{false};
+  const std::atomic<bool>* stopSource = nullptr;
+  bool stopAsked() const { return (stopSource ? *stopSource : stopRun).load(std::memory_order_relaxed); }
 };
 
 struct ResultHandle : Handle {

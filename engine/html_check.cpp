@@ -457,13 +457,21 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     own.push_back(std::move(msg));
   }
   const bool html5 = isHtml5Document(source.text());
+  const auto stopHere = [&] {
+    if (!settings.stopAsked || !settings.stopAsked()) return false;
+    out.messages.clear();
+    out.stopped = true;
+    return true;
+  };
   if (html5) {
     std::optional<HtmlTree> parsed;
     if (!built) {
       // Elements come of start tags and texts lie between tags: a few more nodes than tags at most, on
       // any page but one the parser rebuilds much of; reserved room never written is never made resident.
-      parsed = parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()});
+      parsed = parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()},
+                             kGiveBackParserOutputFrom, settings.stopAsked);
       built = &*parsed;
+      if (stopHere()) return out;
     }
     if (built->madeTooMany) {
       out.messages.push_back(madeTooManyMessage(source, scan, built->madeTooManyAt, built->madeLimit, built->heldLimit));
@@ -474,6 +482,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
       return out;
     }
   }
+  if (stopHere()) return out;
 
   setUpTidyOnce();
   Collector collector;

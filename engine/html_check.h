@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "results.h"
@@ -35,6 +36,9 @@ struct HtmlTree;
 struct HtmlCheckSettings {
   bool accessibility = false;  // accessibility checks (libtidy's level 1)
   bool tidyInfo = false;       // libtidy's information reports, as messages of the category "HTML Tidy"
+  // Looked at between the checks' passes (the tree, today's HTML's rules, libtidy's): when it says
+  // so, the checks end there with `stopped` set. None: never.
+  std::function<bool()> stopAsked;
 };
 
 inline constexpr int32_t kMaxHtmlMessages = 10000;
@@ -42,6 +46,7 @@ inline constexpr int32_t kMaxHtmlMessages = 10000;
 struct HtmlCheckOutcome {
   std::vector<Message> messages;
   bool outOfMemory = false;  // libtidy's memory ran out: no messages
+  bool stopped = false;      // ended between two passes as stopAsked asked: no messages
 };
 
 // libtidy's report code for stray end tags ("discarding unexpected </x>").

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -159,8 +160,10 @@ inline constexpr size_t kGiveBackParserOutputFrom = 64 * 1024 * 1024;
 
 // Parses the prepared text of a document (a byte-order mark at its start is read as a blank) with the
 // parser's memory held within `memoryBudget` bytes and what it makes within parserMadeLimit. A parser's output of `giveBackFrom` bytes or more
-// is given back while the tree is built, so that the two are not held whole at once.
+// is given back while the tree is built, so that the two are not held whole at once. `stopAsked`, when
+// given, is looked at now and then while the parser works: when it says so, the parse ends at once and
+// the tree is empty (the caller, which asked, knows why).
 HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected = {},
-                       size_t giveBackFrom = kGiveBackParserOutputFrom);
+                       size_t giveBackFrom = kGiveBackParserOutputFrom, const std::function<bool()>& stopAsked = {});
 
 }  // namespace qelengine

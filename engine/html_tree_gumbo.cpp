@@ -278,6 +278,9 @@ class Utf8Text {
 struct GumboRun {
   TidyBudgetAllocator& allocator;
   std::string_view input;
+  const std::function<bool()>* stopAsked = nullptr;  // looked at every kAllocationsBetweenStopLooks blocks
+  uint32_t sinceStopLook = 0;
+  bool stopped = false;
   size_t watchFrom = allocator.budget / 2;
   const void* newestNode = nullptr;  // the newest node's record, still held
   size_t furthest = kNoOffset;
@@ -324,8 +327,19 @@ struct GumboRun {
   }
 };
 
+// How many of libgumbo's blocks it takes between two looks at a stop (a large page takes millions).
+constexpr uint32_t kAllocationsBetweenStopLooks = 1 << 14;
+
 void* gumboAllocate(void* userdata, size_t size) {
   auto& run = *static_cast<GumboRun*>(userdata);
+  if (run.stopAsked && ++run.sinceStopLook >= kAllocationsBetweenStopLooks) {
+    run.sinceStopLook = 0;
+    if ((*run.stopAsked)()) {
+      // Leaves libgumbo as a spent budget does: every block it held is freed.
+      run.stopped = true;
+      run.allocator.fail();
+    }
+  }
   if (size != sizeof(GumboNode) || run.allocator.used < run.watchFrom) {
     if (void* block = run.allocator.allocateFast(size)) return block;
     return run.allocator.allocate(size);
@@ -794,7 +808,8 @@ class TreeBuilder {
 
 }  // namespace
 
-HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected, size_t giveBackFrom) {
+HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected, size_t giveBackFrom,
+                       const std::function<bool()>& stopAsked) {
   HtmlTree tree;
   // The tree keeps places in 31 bits; the engine never checks a text anywhere near that long.
   if (source.text().size() >= HtmlTreeAttribute::kCopied) {
@@ -816,7 +831,9 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSi
   allocator.countedSizes[1] = sizeof(GumboAttribute);
   allocator.countLimit = allocator.budget / std::min(sizeof(GumboNode), sizeof(GumboAttribute));
   GumboRun run{allocator, utf8.bytes()};
+  if (stopAsked) run.stopAsked = &stopAsked;
   GumboOutput* out = runGumbo(run);
+  if (!out && run.stopped) return tree;
   if (!out) {
     // Past the memory this text allows: refused; past the engine's whole budget: out of memory.
     if (allocator.budget < memoryBudget) {

@@ -126,9 +126,17 @@ namespace {
 // The tags of a scan (about 20 MB of it) from which it is put aside while the document tree is built.
 constexpr size_t kScanAgainFromTags = 500'000;
 
+// A run asked to stop (kJobStopRun) ends between two of its steps with this outcome, naming the
+// step it did not begin.
+RunOutcome stoppedBefore(const char* step) {
+  return failure(qel::kRunStopped, QStringLiteral("The run was stopped before %1.").arg(QLatin1String(step)));
+}
+
 RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   if (engineState().engineFlags.load() & qel::kEngineForceStop)
     return failure(qel::kRunStopped, QStringLiteral("The engine is shutting down."));
+  const auto stopAsked = [&job] { return job.stopAsked(); };
+  if (stopAsked()) return stoppedBefore("it began");
 
   const auto kindIt = job.integers.find(qel::kJobKind);
   if (kindIt == job.integers.end()) return failure(-5, QStringLiteral("The job has no kind."));
@@ -248,6 +256,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   else
     fileBytes = QByteArray();
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
+  if (stopAsked()) return stoppedBefore("the document was scanned");
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
   // A validation stops its scan at hostile nesting, which the HTML checks refuse anyway.
@@ -259,7 +268,9 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
       isHtml5Document(source.text())) {
     const HtmlTreeSizes sizes{2 * scan.tags.size() + 16, scan.attributes.size()};
     scan = ScanResult{};
-    tree = parseHtmlTree(source, kMaxHtmlCheckBytes, sizes);
+    if (stopAsked()) return stoppedBefore("the document tree was built");
+    tree = parseHtmlTree(source, kMaxHtmlCheckBytes, sizes, kGiveBackParserOutputFrom, stopAsked);
+    if (stopAsked()) return stoppedBefore("the document was scanned again");
     scan = scanHtml(source.text(), kMaxElements, true, counted);
   }
   const LookupTables& lookups = *settings.configuration.lookupTables();
@@ -271,21 +282,26 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   };
   LinkSpans linkSpans;
   if (kind != kKindLinkExtraction) {
+    if (stopAsked()) return stoppedBefore("the document was checked");
     if (kind == kKindValidation) {
       HtmlCheckSettings check;
       check.accessibility = flag(qel::kFlagsAccessibility, qel::kAccessibilityChecks);
       check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
+      check.stopAsked = stopAsked;
       HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes, tree ? &*tree : nullptr);
       tree.reset();
       source.setUtf8(std::nullopt);
       fileBytes = QByteArray();
+      if (checked.stopped) return stoppedBefore("the document's checks were done");
       if (checked.outOfMemory)
         return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
                                           "may use up to %1 MB); nothing was checked.")
                                .arg(kMaxHtmlCheckBytes / (1024 * 1024)));
       data.messages = std::move(checked.messages);
+      if (stopAsked()) return stoppedBefore("its style sheets were checked");
       if (flag(qel::kFlagsCss, qel::kCssChecks))
         checkCssInHtml(source, scan, lookups, data.messages, isHtml5Document(source.text()) ? 1 : 2);
+      if (stopAsked()) return stoppedBefore("its search-engine and mobile checks");
       SeoMobileSettings rules;
       rules.seo = flag(qel::kFlagsSeoMessages, qel::kSeoMessagesOn);
       rules.mobile = flag(qel::kFlagsMobileMessages, qel::kMobileMessagesOn);
@@ -346,8 +362,10 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   // The outline's lines and element statistics are built from its tags when first asked for
   // (every reader of them builds them), so a run whose structure nobody reads does not pay for
   // them; a job that defers its structure gets the same.
+  if (stopAsked()) return stoppedBefore("its links were read");
   if (html) data.outline.takeTags(source, scan, lookups);
   collectLinks(source, scan, place, lookups, data, linkSpans);
+  if (stopAsked()) return stoppedBefore("its result was made");
   scan = ScanResult{};  // read by nothing after the links: not held beside the source lines made below
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;

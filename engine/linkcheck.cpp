@@ -872,6 +872,19 @@ void LinkChecker::shutdown() {
 }
 
 std::optional<AddressResult> LinkChecker::result(const QString& address) {
+  std::optional<AddressResult> found = lookup(address);
+  // A page that answered OK and that the engine validated is judged by its anchor too, as a file is.
+  if (found && found->status == 2 && address.contains(QLatin1Char('#'))) {
+    if (const std::optional<bool> has = webPageHasAnchor(address); has && !*has) {
+      found->status = 4;
+      found->statusText = QStringLiteral("Anchor not found");
+      found->detail = tidyText(QLatin1Char('#') + QUrl(address.trimmed()).fragment(QUrl::FullyDecoded));
+    }
+  }
+  return found;
+}
+
+std::optional<AddressResult> LinkChecker::lookup(const QString& address) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (const auto it = s.results.find(resultKey(address)); it != s.results.end()) return it->second;

@@ -85,11 +85,15 @@ class LinkChecker {
   // Aborts everything, joins every thread and forgets everything (QELFreeHandle(0, 1)).
   void shutdown();
 
+  // The answer for an address; a page that answered OK is a warning "Anchor not found" when the
+  // engine validated it and it lacks the address's fragment.
   std::optional<AddressResult> result(const QString& address);
   // A local link's status from a validation, under its resolved address.
   void recordLocal(const QString& address, int32_t status, const QString& statusText);
 
  private:
+  // The stored answer for an address (or its host's), as the checker gave it.
+  std::optional<AddressResult> lookup(const QString& address);
   LinkChecker() = default;
   struct State;
   State& state();

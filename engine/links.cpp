@@ -787,6 +787,69 @@ AnchorCache& anchorCache() {
   return *cache;
 }
 
+// The anchors of the web pages the engine validated, by their address without its fragment, so that
+// a link to one of them is judged by its anchor as a link to a file is. Kept within the same budget
+// as the files' anchors, the least recently used forgotten first.
+class WebAnchorCache {
+ public:
+  static QString keyOf(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded); }
+
+  void keep(const QString& key, std::shared_ptr<const AnchorSet> anchors) {
+    const size_t bytes = 64 * anchors->size() + 2 * anchors->units() + 2 * static_cast<size_t>(key.size()) + 128;
+    std::lock_guard<std::mutex> lock(mutex_);
+    eraseLocked(key);
+    if (bytes > kAnchorCacheBytes) return;
+    lru_.push_front(key);
+    entries_.emplace(key, Entry{std::move(anchors), bytes, lru_.begin()});
+    bytes_ += bytes;
+    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
+  }
+
+  std::shared_ptr<const AnchorSet> find(const QString& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    return it->second.anchors;
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    lru_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  struct Entry {
+    std::shared_ptr<const AnchorSet> anchors;
+    size_t bytes = 0;
+    std::list<QString>::iterator lru;
+  };
+  void eraseLocked(const QString& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    bytes_ -= it->second.bytes;
+    lru_.erase(it->second.lru);
+    entries_.erase(it);
+  }
+  std::mutex mutex_;
+  std::unordered_map<QString, Entry> entries_;
+  std::list<QString> lru_;
+  size_t bytes_ = 0;
+};
+
+WebAnchorCache& webAnchorCache() {
+  static WebAnchorCache* cache = new WebAnchorCache;  // outlives every engine thread
+  return *cache;
+}
+
+bool isWebUrl(const QUrl& url) {
+  const QString scheme = url.scheme();
+  return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+         scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
 bool hasDotSegment(const QString& folder) {
   return folder.contains(QLatin1String("/./")) || folder.contains(QLatin1String("/../"));
 }
@@ -899,7 +962,7 @@ class LocalChecker {
       if (fragment.isEmpty() || fragment.in(*own_))
         mark(link, 2, QStringLiteral("OK"));
       else
-        mark(link, 3, QStringLiteral("Anchor not found"));
+        mark(link, 4, QStringLiteral("Anchor not found"));  // a warning, as for an anchor of another page
       return;
     }
     if (!place_.isFile() || decoded.empty()) return;
@@ -1136,6 +1199,9 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   auto own = std::make_shared<const AnchorSet>(anchorsOf(t, scan));
   if (!place.readFromFile.isEmpty() && place.stamp.size >= 0 && !scan.stoppedAtLimit && !source.hasPhp())
     anchorCache().keep(place.stamp, own);
+  // A page fetched from the web keeps its anchors for the links to it (a page cut short by the
+  // scan's limit does not: an anchor past the cut would read as missing).
+  if (isWebUrl(place.url) && !scan.stoppedAtLimit) webAnchorCache().keep(WebAnchorCache::keyOf(place.url), own);
   LocalChecker checker(t, place, base, lookups, std::move(own));
   for (Link& l : links) {
     if (hasNoAddress(std::u16string_view(t).substr(l.offset, l.end - l.offset))) l.flags |= kLinkNoAddress;
@@ -1259,7 +1325,22 @@ bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
   return anchorCache().lookup(path, stampOfFile(path))->contains(fragment);
 }
 
-void clearAnchorCache() { anchorCache().clear(); }
+void clearAnchorCache() {
+  anchorCache().clear();
+  webAnchorCache().clear();
+}
+
+std::optional<bool> webPageHasAnchor(const QString& address) {
+  const QString trimmed = address.trimmed();
+  if (!trimmed.contains(QLatin1Char('#'))) return std::nullopt;
+  const QUrl url(trimmed);
+  if (!url.isValid() || !isWebUrl(url)) return std::nullopt;
+  const QString fragment = url.fragment(QUrl::FullyDecoded);
+  if (fragment.isEmpty()) return std::nullopt;
+  const std::shared_ptr<const AnchorSet> anchors = webAnchorCache().find(WebAnchorCache::keyOf(url));
+  if (!anchors) return std::nullopt;
+  return anchors->contains(fragment);
+}
 
 FileStamp stampOf(const struct stat& st) {
   return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,

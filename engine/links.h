@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -123,8 +124,12 @@ AnchorSet anchorsOfFileBytes(const QByteArray& bytes);
 // True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
 bool htmlFileHasAnchor(const QString& path, const QString& fragment);
 
-// Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)).
+// Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)), and those of web pages.
 void clearAnchorCache();
+
+// For a web address with a fragment whose page (the address without it) the engine validated: whether
+// the page holds that anchor. None when the address has no fragment or the page's anchors are not known.
+std::optional<bool> webPageHasAnchor(const QString& address);
 
 // The path that a plain reference (ASCII letters, digits, "-", "_", "." and "/", not starting with
 // "/") names beside a document in `folder` (an absolute path with its final "/"): the reference

@@ -318,6 +318,9 @@ void OpenFromWebDialog::onShown() {
     fillCombo(PostDataCombo, settings->OpenFromWebPOSTData);
     fillCombo(LangCombo, settings->OpenFromWebAcceptLanguages);
   }
+  // The proposed address is selected, so that an address typed or pasted replaces it.
+  URLCombo->setFocus(Qt::OtherFocusReason);
+  if (QLineEdit* address = URLCombo->lineEdit()) address->selectAll();
   const bool editor = (modeFlags & kEditorMode) != 0;
   OpenFromWebCloseProgressWhenDone->setVisible(editor);
   OpenFromWebKeepProgressOnTop->setVisible(editor);

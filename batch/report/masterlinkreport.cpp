@@ -80,6 +80,8 @@ void BatchJob::reports_CompileMasterLinkReport_HTML(FileStoreW& page) {
   try {
     if (oneFile) page.addText(u"\n<h1 class=\"title\"><a id=\"masterlinkreport\">Master Link Report</a></h1>\n", 0);
     page.addText(u"\n<p>NOTE: One line listed per link per document.</p>\n", 0);
+    if (const std::u16string stopped = linkCheckStoppedParagraph(*this); !stopped.empty())
+      page.addText(stopped.c_str(), 0);
     MasterLinkLists* lists = masterLinkLists.get();
     struct List {
       int which;

@@ -21,6 +21,11 @@ extern const char16_t* const kDefaultReportStyle;
 // A number in decimal, as the report pages and the job's log lines write counts.
 std::u16string reportDecimal(int64_t value);
 
+class BatchJob;
+// The paragraph that says the run's link check was stopped and how far it came ("N of M links
+// checked"); empty when it was not stopped.
+std::u16string linkCheckStoppedParagraph(const BatchJob& job);
+
 class StrStoreW;
 // out = the report form of a message text: escaped (double quotes kept), its web addresses linked
 // to open in a new window, with flag 0x02 the identifier suffix, invalid characters replaced. The

@@ -32,6 +32,14 @@ void writeList(FileStoreW& summary, const std::vector<std::u16string>& items) {
 
 }  // namespace
 
+std::u16string linkCheckStoppedParagraph(const BatchJob& job) {
+  const int32_t total = job.linksWhenStopped.load();
+  if (total < 0) return {};
+  return u"<p class=\"linkcheckstopped\">Link checking was stopped: " +
+         reportDecimal(job.linksCheckedWhenStopped.load()) + u" of " + reportDecimal(total) +
+         u" links checked. The bad links and warnings listed are those of the links checked.</p>\n";
+}
+
 void BatchJob::writeSummaryPage() {
   const int page = currentReportPage;
   const bool complete = page == report_page::kOneFile || page == report_page::kMain ||
@@ -78,6 +86,8 @@ void BatchJob::writeSummaryPage() {
                    (complete ? u"(Complete)" : u"(Partial)") + u"</a></h2>\n\n")
                       .c_str(),
                   0);
+  if (const std::u16string stopped = linkCheckStoppedParagraph(*this); !stopped.empty())
+    summary.addText(stopped.c_str(), 0);
   writeSummaryDocumentLists(summary);
   reportPage.pageBuffer->appendLinesFrom(summary.lines);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -32,6 +33,9 @@ constexpr uint32_t kBytesColumn = 0x2, kLineCharColumn = 0x200, kOrderColumn = 0
                    kContentTypeColumn = 0x10000;
 constexpr uint32_t kMasterLinkReport = 0x40;
 constexpr const char16_t* kErrorComputingPath = u"[error computing path]";
+// The rows of a link-check table are handed to the section's fragment in chunks of about this many
+// units.
+constexpr uint32_t kRowChunkUnits = 64 * 1024;
 
 std::u16string ascii(const char* text) {
   std::u16string out;
@@ -99,13 +103,18 @@ struct LinkTally {
   uint32_t count;
 };
 
+// What a missing anchor's row says, on a page of the site or of a server alike.
+constexpr std::u16string_view kAnchorNotFound = u"Anchor not found";
+
 // The page a link names: a web address without its fragment (the server is asked for the page,
 // whatever anchor follows), and a local file's without it when the file itself is the fault. A
-// missing anchor of a file that exists stays a fault of that anchor.
+// missing anchor, of this page, another file or a fetched page, stays a fault of that anchor and
+// is listed with it.
 std::u16string linkedPage(const EditorLinkStore& link, bool bad) {
   const std::u16string_view text = link.text.view();
   const size_t hash = text.find(u'#');
   if (hash == std::u16string_view::npos) return std::u16string(text);
+  if (link.statusText && link.statusText->text.view() == kAnchorNotFound) return std::u16string(text);
   const bool web = startsWithLowerAscii(text, u"http:") || startsWithLowerAscii(text, u"https:");
   return web || bad ? std::u16string(text.substr(0, hash)) : std::u16string(text);
 }
@@ -290,6 +299,14 @@ void BatchTarget::writeLinkCheckTable() {
 
   addMLRLinks();
 
+  // The rows go to the section's fragment a chunk at a time, as the Master Link Report's lines go
+  // to its file: a table of many links is never held, grown and copied as one text.
+  auto flushRows = [&] {
+    if (!reportFragment) reportFragment = std::make_unique<FileStoreW>();
+    StrStoreW* chunk = new StrStoreW(&table, StrStoreW::exactSize);
+    reportFragment->addText(&chunk, 0);
+    table.setString(u"");
+  };
   const int32_t eventIndex = job->eventFunctionIndex[kEventLinkReportAdding].load();
   StrStoreW address(0, size_t(0));
   StrStoreW comment(0, size_t(0));
@@ -325,6 +342,7 @@ void BatchTarget::writeLinkCheckTable() {
     appendLinkCheckCells(table, *entry, p + 1, settings, address, comment);
     table += u"</tr>\n";
     ++rows;
+    if (table.length >= kRowChunkUnits) flushRows();
   }
 
   if (rows == 0 && !(options & kAlwaysLinkReport)) return;
@@ -346,7 +364,5 @@ void BatchTarget::writeLinkCheckTable() {
             unsignedText(rows) + u" in this link report</td></tr>\n")
                .c_str();
   table += u"   </tbody>\n  </table>\n";
-  if (!reportFragment) reportFragment = std::make_unique<FileStoreW>();
-  StrStoreW* copy = new StrStoreW(&table, StrStoreW::exactSize);
-  reportFragment->addText(&copy, 0);
+  flushRows();
 }

@@ -700,6 +700,15 @@ bool BatchWizardWindow::confirmClose() {
 }
 
 void BatchWizardWindow::closeEvent(QCloseEvent* event) {
+  if (isBusy()) {
+    // A close while a job runs is refused, and says why.
+    event->ignore();
+    showMessageBox(this,
+                   u"The Batch Wizard cannot be closed while a job is running. Stop the job first (File > Stop "
+                   u"Processing, F7) and close the window once it has stopped.",
+                   u"Orvane: Batch Wizard Job Running", mb::kInformationBox, u"A job is running.", nullptr);
+    return;
+  }
   if (confirmClose()) {
     event->accept();
   } else {

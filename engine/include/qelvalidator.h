@@ -244,6 +244,9 @@ inline constexpr uint32_t kJobEditorValidation = 0x4000 | 0x8000;
 inline constexpr uint32_t kJobBatchLinkCheck = 0x10000;
 inline constexpr uint32_t kJobInteractiveHints = 0x40000;
 inline constexpr uint32_t kJobLinkCheckCallerFlag = 0x80000;
+// Set from any thread while the job runs (QELSetFlag does not wait for the run): the run stops at
+// its next step and answers kRunStopped, its detail (8007) saying where it stopped.
+inline constexpr uint32_t kJobStopRun = 0x100000;
 inline constexpr uint32_t kJobUnicodeText = 0x800000;
 inline constexpr uint32_t kJobDeferStructure = 0x40000000;
 inline constexpr int32_t kFlagsJobOptions = 2002;
@@ -457,6 +460,10 @@ inline constexpr int32_t kMediaJson = 25018;
 inline constexpr int32_t kMediaXml = 25019;
 inline constexpr int32_t kMediaPng = 25020;
 inline constexpr int32_t kMediaEquivalent = 25021;
+// 25022 writes, for a web address with a fragment, 1 when the page (the address without it) was
+// validated by the engine and holds that anchor, 0 when it was validated and does not, -1 when
+// the address has no fragment or the page's anchors are not known.
+inline constexpr int32_t kAddrAnchorFound = 25022;
 
 // Display texts (QELGetString6W): 27000 message type names, 27002 tool names, 27003 the labels of a
 // message's flag word joined with "+"; null for values without a text.

@@ -166,15 +166,19 @@ TEST_F(EndOfRun, TheLastPhaseByCase) {
     bool autoDeselect;
     Link linkcheck;
     bool reports, merged, deselected, flagCall;
+    bool everyTargetDone;  // the Stop came once every target was processed (while the report is written)
   } cases[] = {
-      {"Validate", 1, 0, 0, false, kUndefined, true, true, false, false},
-      {"Validate, auto-deselect", 1, 0, 0, true, kString0, true, true, true, false},
-      {"Link check, auto-deselect", 7, 0, 0, true, kString1, true, true, false, true},
-      {"Stop", 1, job_control::kAbort, 0, true, kFloat1, true, false, false, true},
+      {"Validate", 1, 0, 0, false, kUndefined, true, true, false, false, true},
+      {"Validate, auto-deselect", 1, 0, 0, true, kString0, true, true, true, false, true},
+      {"Link check, auto-deselect", 7, 0, 0, true, kString1, true, true, false, true, true},
+      {"Stop", 1, job_control::kAbort, 0, true, kFloat1, true, false, false, true, false},
       {"Stop, no reports", 1, job_control::kAbort | job_control::kNoReports, 0, false, kUndefined, false, false, false,
-       false},
-      {"Uppercase", 2, 0, 0, true, kUndefined, false, false, false, false},
-      {"editor documents", 2, 0, BatchJob::kDocumentRun, false, kUndefined, true, false, false, false},
+       false, false},
+      // A complete run: the report finished, the results merged, no abort line.
+      {"Stop after every target was processed", 1, job_control::kAbort, 0, true, kFloat1, true, true, true, true,
+       true},
+      {"Uppercase", 2, 0, 0, true, kUndefined, false, false, false, false, true},
+      {"editor documents", 2, 0, BatchJob::kDocumentRun, false, kUndefined, true, false, false, false, true},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -191,6 +195,7 @@ TEST_F(EndOfRun, TheLastPhaseByCase) {
     job.originalTargets = &list;
     job.setReportFilename(StrStoreW(QString::fromStdString((dir / "site.html").string()).toStdU16String().c_str()));
     job.controlWord->store(c.control);
+    job.everyTargetDone = c.everyTargetDone;
     appBatchJobOptions()->Flags40 = c.autoDeselect ? 0x20000u : 0u;
     appBatchJobOptions()->sortWord = 4;
     BatchTargetArray& work = *job.temporaryTargets;
@@ -230,7 +235,12 @@ TEST_F(EndOfRun, TheLastPhaseByCase) {
     EXPECT_EQ(logged("Creating report"), c.reports) << ::testing::PrintToString(lines);
     EXPECT_TRUE(logged("Total processing time was 2 hours, 3 minutes, 4.50 seconds.")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(logged("End processing at "));
-    EXPECT_EQ(logged("*** Processing aborted"), (c.control & job_control::kAbort) != 0);
+    const bool stopped = (c.control & job_control::kAbort) && !c.everyTargetDone;
+    EXPECT_EQ(job.stoppedBeforeEnd(), stopped);
+    EXPECT_EQ(logged("*** Processing aborted"), stopped);
+    EXPECT_EQ(logged("The stop came after every target was processed: the report was finished and is complete."),
+              (c.control & job_control::kAbort) && c.everyTargetDone)
+        << ::testing::PrintToString(lines);
     EXPECT_EQ((job.control() & job_control::kResultsMerged) != 0, c.merged);
     if (c.merged) {
       EXPECT_EQ(folder->errors, 3);

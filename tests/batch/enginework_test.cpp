@@ -698,35 +698,76 @@ TEST_F(EngineWork, TheWaitForTheLinkCheckerShowsProgressAndReadsTheResultsBack) 
   EXPECT_FALSE(job.control() & job_control::kLinkChecking);
 }
 
-TEST_F(EngineWork, StopEndsTheWaitForTheLinkChecker) {
+// A Stop during the wait ends it, and what was checked by then is kept: the checker is asked to
+// abort and given the moment it takes to end its running checks, the answers so far are read back
+// into the targets and the totals, and the log says how far the check came.
+TEST_F(EngineWork, StopDuringTheWaitKeepsTheLinksCheckedSoFar) {
   BatchJob job(nullptr);
   job.tickSource = fakeTick;
   BatchTarget* t = target(job, u"/bad.html", kFile);
-  t->links = linksOf({EditorLinkStore::kBad});
-  engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
-  recordWaits(job, [&] { job.setControlBits(job_control::kAbort); });
+  t->links = linksOf({EditorLinkStore::kBad, EditorLinkStore::kGood, EditorLinkStore::kWarning,
+                      EditorLinkStore::kNotChecked});
+  // Links the validation judged itself: the refresh keeps their statuses.
+  for (uint32_t i = 0; i < t->links->items.inarray; ++i) t->links->items.items[i]->link->isLocal = true;
+  job.poolLinkRecords(t);
+  engine.answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
+  fakeNow = 5000;
+  recordWaits(job, [&] {
+    fakeNow += 50;
+    if (!(job.control() & job_control::kAbort)) {
+      job.setControlBits(job_control::kAbort);
+      return;
+    }
+    engine.answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);  // its running checks ended
+  });
   job.waitForLinkChecker();
-  EXPECT_EQ(waits.size(), 1u);
-  EXPECT_EQ(t->badLinks, 0);  // nothing read back
-  EXPECT_TRUE(job.control() & job_control::kLinkChecking);
+  EXPECT_EQ(engine.callsOf("QELSetFlag2"), std::vector<std::string>{"QELSetFlag2(26000, 1, 1)"});
+  EXPECT_EQ(t->badLinks, 1);
+  EXPECT_EQ(t->linkWarnings, 1);
+  EXPECT_EQ(job.totalBadLinkCount.load(), 1u);
+  EXPECT_EQ(job.badLinkDocumentCount.load(), 1u);
+  EXPECT_EQ(job.linksCheckedWhenStopped.load(), 3);
+  EXPECT_EQ(job.linksWhenStopped.load(), 4);
+  EXPECT_FALSE(job.control() & job_control::kLinkChecking);
   EXPECT_EQ(lines(job), (std::vector<std::string>{
                             "1 Waiting for the link checker to finish (this could take awhile)...",
                             "2 *** Processing aborted due to problem or by user request. ***",
+                            "1 Link checking was stopped: 3 of 4 links checked.",
                         }));
-  // Stop before the wait: the checker is asked to abort and not waited for.
+
+  // Stop before the wait: the checker is asked to abort, and its answers are read all the same.
   BatchJob stopped(nullptr);
-  target(stopped, u"/a.html", kFile);
+  stopped.tickSource = fakeTick;
+  BatchTarget* a = target(stopped, u"/a.html", kFile);
+  a->links = linksOf({EditorLinkStore::kBad});
   stopped.setControlBits(job_control::kAbort);
+  engine.answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
   engine.clearCalls();
   waits.clear();
-  recordWaits(stopped);
+  recordWaits(stopped, [&] { engine.answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 0); });
   stopped.waitForLinkChecker();
-  EXPECT_TRUE(waits.empty());
+  EXPECT_EQ(waits, std::vector<unsigned>{50});
   EXPECT_EQ(engine.callsOf("QELSetFlag2"), std::vector<std::string>{"QELSetFlag2(26000, 1, 1)"});
+  EXPECT_EQ(a->badLinks, 1);
   EXPECT_EQ(lines(stopped), (std::vector<std::string>{
                                 "1 Waiting for the link checker to abort...",
                                 "2 *** Processing aborted due to problem or by user request. ***",
                             }));
+}
+
+// A checker that does not end its running checks in time is not waited for any longer: what it
+// answered by then is read.
+TEST_F(EngineWork, AStoppedLinkCheckerIsWaitedForAFewSecondsAtMost) {
+  BatchJob job(nullptr);
+  job.tickSource = fakeTick;
+  target(job, u"/a.html", kFile)->links = linksOf({EditorLinkStore::kBad});
+  job.setControlBits(job_control::kAbort);
+  engine.answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
+  fakeNow = 1000;
+  recordWaits(job, [&] { fakeNow += 50; });
+  job.waitForLinkChecker();
+  EXPECT_EQ(waits.size(), 60u);  // 3 s in 50 ms steps
+  EXPECT_EQ(job.totalBadLinkCount.load(), 1u);
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
                                and to /site/gone.html (404)
   /site/p<k>.html              a small page linking back to index.html; /site/gone.html: 404
   /hub?to=<addr>&to=...        a page linking to each (percent-encoded) address, in order
+  /anchors/a.html              links to "#top" (there), "#nowhere" (not there), "b.html#here" (there),
+                               "b.html#nothere" (not there) and "gone.html" (404);  /anchors/b.html: a page
+                               with the id "here"
   /frags/<n>                   a page of n links to /site/p0.html#f<k> and n to /site/gone.html#f<k>
   /sjis /sjismeta              a Japanese page in Shift_JIS: its charset in the Content-Type header, or
                                only in the page's own <meta charset>
@@ -128,6 +131,13 @@ HOSTILE_PAGES = {
 
 SITE_PAGE = ('<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>{title}</title></head>\n'
              "<body>\n{body}</body></html>\n")
+# Two pages with anchors: a.html links to its own anchor, to one it lacks, and to one b.html has and
+# one it lacks.
+ANCHOR_PAGES = {
+    "/anchors/a.html": '<p id="top">A.</p>\n<p><a href="#top">1</a> <a href="#nowhere">2</a> '
+                       '<a href="b.html#here">3</a> <a href="b.html#nothere">4</a> <a href="gone.html">5</a></p>\n',
+    "/anchors/b.html": '<p id="here">B.</p>\n<p><a href="a.html">back</a></p>\n',
+}
 # A page whose title and text are Japanese ("Japanese page", "This is a Japanese page.").
 JAPANESE_PAGE = ('<!DOCTYPE html>\n<html lang="ja"><head>{meta}<title>\u65e5\u672c\u8a9e\u306e\u30da\u30fc\u30b8</title>'
                  "</head>\n<body><p>\u3053\u308c\u306f\u65e5\u672c\u8a9e\u306e\u30da\u30fc\u30b8\u3067\u3059\u3002</p>"
@@ -364,6 +374,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
             body = "".join(f'<p><a href="{escaped(link)}">{k}</a></p>\n' for k, link in enumerate(query.get("to", [])))
             self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title="hub", body=body).encode())
+        elif p in ANCHOR_PAGES:
+            self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title=p, body=ANCHOR_PAGES[p]).encode())
         elif p.startswith("/frags/"):
             n = int(p[7:])
             body = "".join(f'<p><a href="/site/{page}.html#f{k}">{k}</a></p>\n'

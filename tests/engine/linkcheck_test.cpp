@@ -524,6 +524,35 @@ TEST_F(EngineLinkCheck, ALocalLinkStatusIsReadableByItsAddressAfterAValidation) 
   EXPECT_EQ(text(e.GetString5W(qel::kAddrStatusText, gone.c_str())), u"File not found");
 }
 
+// A web page the engine validated is judged by its anchors as a file is: a link to it with a
+// fragment it lacks is a warning "Anchor not found" (its fragment in the detail), one it has is OK,
+// and a page the engine never validated is judged by its answer alone.
+TEST_F(EngineLinkCheck, AFetchedPageIsJudgedByItsAnchors) {
+  FixtureServer server{serverDir / "requests.log"};
+  const int32_t cfg = editorConfiguration();
+  const std::u16string page = server.url("/anchors/b.html");
+  // The page as a download is validated: its text with its address.
+  const int32_t job = documentJob(e, {u"<!DOCTYPE html><title>b</title>", u"<p id=\"here\">B.</p>"}, 6, page);
+  ASSERT_EQ(e.SetStringW(job, qel::kJobAddress, page.c_str()), 0);
+  runOk(e, cfg, job);
+  const std::u16string there = page + u"#here", missing = page + u"#nothere", unvalidated = server.url("/ok#x");
+  queue({{there}, {missing}, {unvalidated}});
+  ASSERT_EQ(start(cfg), 0);
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(status(there), 2);
+  EXPECT_EQ(status(missing), 4);
+  EXPECT_EQ(text(e.GetString5W(qel::kAddrStatusText, missing.c_str())), u"Anchor not found");
+  EXPECT_EQ(text(e.GetString5W(qel::kAddrDetail, missing.c_str())), u"#nothere");
+  EXPECT_EQ(status(unvalidated), 2);
+  int32_t found = -7;
+  ASSERT_EQ(e.GetInteger5W(qel::kAddrAnchorFound, missing.c_str(), &found), 0);
+  EXPECT_EQ(found, 0);
+  ASSERT_EQ(e.GetInteger5W(qel::kAddrAnchorFound, there.c_str(), &found), 0);
+  EXPECT_EQ(found, 1);
+  ASSERT_EQ(e.GetInteger5W(qel::kAddrAnchorFound, unvalidated.c_str(), &found), 0);
+  EXPECT_EQ(found, -1);
+}
+
 TEST_F(EngineLinkCheck, UnloadWhileChecksRunReturnsAfterEveryThreadEnded) {
   FixtureServer server(serverDir / "requests.log");
   ASSERT_TRUE(server.running());

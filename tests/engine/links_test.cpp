@@ -155,7 +155,7 @@ TEST_F(EngineLinks, FragmentsNameAnchorsAsDecodedText) {
       u"<a href=\"b.html#%C3%A9t%C3%A9\">9</a><a href=\"b.html#a&amp;b\">10</a><a href=\"b.html#\">11</a>",
       u"<a href=\"b.html#up\">12</a><a href=\"b.html#Up\">13</a><a href=\"b.html#%C3%A9t%C3%A9\">14</a>",
   };
-  const std::vector<int32_t> expected = {2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 4, 2, 2};
+  const std::vector<int32_t> expected = {2, 2, 2, 2, 2, 4, 2, 2, 2, 2, 2, 4, 2, 2};
   std::vector<int32_t> statuses;
   for (const LinkRow& l : readLinks(e, runOk(e, cfg, documentJob(e, doc, 6, u16path(dir / "index.html"))))) statuses.push_back(l.status);
   EXPECT_EQ(statuses, expected);
@@ -211,7 +211,7 @@ TEST_F(EngineLinks, LocalLinksAreCheckedWhileValidating) {
   };
   const Expected expected[] = {
       {2, u"OK", true},   {2, u"OK", true},          {2, u"OK", true},   {4, u"Anchor not found", true},
-      {3, u"File not found", true}, {2, u"OK", true}, {3, u"Anchor not found", true}, {2, u"OK", true},
+      {3, u"File not found", true}, {2, u"OK", true}, {4, u"Anchor not found", true}, {2, u"OK", true},
       {1, u"", false},    {2, u"OK", true},          {2, u"OK", true},
   };
   const int32_t byFile = runOk(e, cfg, fileJob(e, u16path(dir / "index.html")));
@@ -378,7 +378,7 @@ TEST_F(EngineLinks, ReferencesToOneFileAndToThePageItselfAnswerAsEachAlone) {
       {"page.html#top", 2},       {"page.html#nope", 4}, {"./page.html#top", 2}, {"sub/../page.html#nope", 4},
       {"page.html", 2},           {"a.html#x", 2},       {"./a.html#x", 2},      {"sub/../a.html#y", 4},
       {"a.html", 2},              {"sub", 2},            {"sub/#q", 2},          {"dangling.html#k", 3},
-      {"missing.html", 3},        {"#top", 2},           {"#nope", 3},
+      {"missing.html", 3},        {"#top", 2},           {"#nope", 4},
   };
   std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body><p id=\"top\">\n";
   for (const Row& r : rows) page += std::string("<a href=\"") + r.reference + "\">x</a>\n";

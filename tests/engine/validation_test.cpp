@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "tests/engine/run_support.h"
 
@@ -581,6 +582,35 @@ TEST_F(EngineValidation, AFileOverTheTextLimitIsRefusedNamingTheLimit) {
   EXPECT_EQ(e.RunJob(0, cfg, job, 0), -4);
   const std::u16string why = text(e.GetStringW(job, qel::kJobFailureDetail));
   EXPECT_NE(why.find(u"limit of 67108864 characters"), std::u16string::npos) << narrow(why);
+}
+
+// A run asked to stop (kJobStopRun) ends between its steps with kRunStopped and says where; the
+// stop is asked for without waiting for the run, which holds its job's lock throughout: asked from
+// another thread while a large page is validated, the run ends stopped, never with a result.
+TEST_F(EngineValidation, AStopAskedForEndsTheRunAtItsNextStep) {
+  const int32_t cfg = editorConfiguration();
+  const int32_t before = documentJob(e, {u"<!DOCTYPE html>", u"<title>t</title><p>x</p>"});
+  ASSERT_EQ(e.SetFlag(before, qel::kFlagsJob, qel::kJobStopRun, 1), 0);
+  EXPECT_EQ(e.GetFlag(before, qel::kFlagsJob, qel::kJobStopRun), 1);
+  EXPECT_EQ(e.RunJob(0, cfg, before, 0), qel::kRunStopped);
+  EXPECT_EQ(narrow(text(e.GetStringW(before, qel::kJobFailureDetail))), "The run was stopped before it began.");
+  // Taken back, the same job runs.
+  ASSERT_EQ(e.SetFlag(before, qel::kFlagsJob, qel::kJobStopRun, 0), 0);
+  EXPECT_GE(e.RunJob(0, cfg, before, 0), 1);
+
+  TempDir dir;
+  std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Large</title></head><body>\n";
+  for (int k = 0; page.size() < 4'000'000; ++k) page += "<div><p>Paragraph <b>" + std::to_string(k) + "</b>.</p></div>\n";
+  page += "</body></html>\n";
+  writeFileBytes(dir / "large.html", page);
+  const int32_t job = fileJob(e, u16path(dir / "large.html"));
+  int32_t result = 0;
+  std::thread run([&] { result = e.RunJob(0, cfg, job, 0); });
+  // Asked at once: whether the run has begun or not, it must not end with a result.
+  EXPECT_EQ(e.SetFlag(job, qel::kFlagsJob, qel::kJobStopRun, 1), 0);
+  run.join();
+  EXPECT_EQ(result, qel::kRunStopped);
+  EXPECT_EQ(narrow(text(e.GetStringW(job, qel::kJobFailureDetail))).rfind("The run was stopped before ", 0), 0u);
 }
 
 }  // namespace

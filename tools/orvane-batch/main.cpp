@@ -2,8 +2,9 @@
 // given, on the validator engine library; its log lines go to standard output as they are logged
 // and Ctrl+C stops it as the window's Stop does (the target in hand ends at its next report row and
 // the report is compiled from the targets done). A spell check uses the program's spell checker as the window does. Exit status:
-// 0 done, 1 stopped, 2 a usage or start-up error, 3 a report file that could not be written, 4 a
-// run in which every target failed or that found nothing to process.
+// 0 done (a Ctrl+C while the report is written, once every target was processed, finishes it), 1
+// stopped with work left undone, 2 a usage or start-up error, 3 a report file that could not be
+// written, 4 a run in which every target failed or that found nothing to process.
 #include <unistd.h>
 
 #include <atomic>
@@ -57,7 +58,9 @@ const char kUsage[] =
     "  --verbosity minimum|moderate|maximum\n"
     "  --stop-after N       stop as Ctrl+C does once N targets were checked\n"
     "  --engine PATH        the validator engine library (default: the build's)\n"
-    "Exit status: 0 done, 1 stopped, 2 a usage or start-up error (a report folder that is missing\n"
+    "Exit status: 0 done (also after a Ctrl+C that came while the report was written, once every\n"
+    "target was processed: the report is finished whole), 1 stopped before every target was\n"
+    "processed or every link checked, 2 a usage or start-up error (a report folder that is missing\n"
     "or cannot be written, a target too long to use), 3 a report file could not be written,\n"
     "4 every target failed, or there was nothing to process.\n";
 
@@ -416,8 +419,9 @@ int main(int argc, char** argv) {
   thread.join();
   if (speller) registerSpellChecker(nullptr);
   setMessageBoxPresenter(nullptr);
-  const bool stopped = (window.controlWord().load() & job_control::kAbort) != 0;
-  if (stopped) return 1;
+  // A Ctrl+C that came once every target was processed (while the report was written) leaves a
+  // complete run and its whole report.
+  if (thread.stoppedBeforeEnd()) return 1;
   // The report the run was for is not all there.
   if (!thread.reportWriteFailures().empty()) return 3;
   if (thread.everyTargetFailed()) return 4;

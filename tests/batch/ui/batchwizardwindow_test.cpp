@@ -213,7 +213,14 @@ TEST_F(BatchWizardWindowTest, BusyWindowKeepsItsPageAndStaysOpen) {
     RunningJob run(form);
     form->showPage(BatchWizardWindow::kProgressPage);
     EXPECT_EQ(form->BatchWizardPageControl->currentWidget(), form->TargetSheet);  // refused
-    EXPECT_FALSE(form->close());
+    {
+      // Closing the window is refused, and a box says why.
+      RecordingPresenter boxes;
+      EXPECT_FALSE(form->close());
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(narrow(QString::fromStdU16String(boxes.boxes[0].caption)), "Orvane: Batch Wizard Job Running");
+      EXPECT_NE(boxes.boxes[0].content.find(u"cannot be closed while a job is running"), std::u16string::npos);
+    }
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(window->hasJob());
     EXPECT_TRUE(window->isRunning());
