@@ -23,32 +23,22 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/batch/ui/realenginerun.h"
 #include "tests/engine/engine_binder.h"
 #include "tests/support/screenshot.h"
 
 namespace orvane::test {
 namespace {
 
-std::string narrow(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())).toStdString(); }
 
 TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   installBatchWizardWindow();
   StartedWindow<MainWindow> started;
   MainWindow* main = started.window;
   // The real engine in place of the recording one; display requests are recorded, not launched.
+  ASSERT_NO_FATAL_FAILURE(bindRealEngine());
   const Engine& e = engine();
-  ASSERT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);
-  ASSERT_EQ(e.SetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText), 0);
-  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 1), 0);
-  QEL = engineBinder().table();
   RuntimeState* state = appEngineState();
-  const int32_t configuration = e.GetNewHandle(qel::kKindEditorConfiguration);
-  ASSERT_GE(configuration, 1);
-  e.SetStringW(configuration, qel::kStrOwnerName, u"QELEditor");
-  e.ReadFromRegistry(configuration, 0);
-  e.HTMLConfiguration(0, configuration, qel::kOpLoad);
-  state->editorJobHandle = configuration;
-  if (state->fileTypes && state->fileTypes->inarray == 0) addBuiltInFileTypes(state->fileTypes);
 
   TempDir dir;
   const std::filesystem::path site = dir / "site";

@@ -25,6 +25,7 @@
 #include "batch/ui/targetlistview.h"
 #include "document/editdocument.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/batch/ui/realenginerun.h"
 #include "tests/engine/engine_binder.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
@@ -32,48 +33,14 @@
 namespace orvane::test {
 namespace {
 
-std::string narrow(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())).toStdString(); }
-
-// The last line of the window's log that is not empty.
-std::string lastLogLine(BatchWizardWindow* form) {
-  const std::vector<std::u16string> lines = form->BatchProgressEditDocument->lines();
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (!it->empty()) return narrow(*it);
-  return {};
-}
-
-// Follows a run as the program does, only through events, until the window is idle again.
-void followRun(BatchWizardWindow* form) {
-  QElapsedTimer clock;
-  clock.start();
-  while ((form->isBusy() || form->wasBusy) && clock.elapsed() < 120000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    form->refreshIdleState();
-  }
-  ASSERT_FALSE(form->isBusy()) << "the run did not end";
-  QApplication::processEvents();
-}
 
 TEST(BatchWizardRunOutcome, SpellCheckConfirmationAndStop) {
   installBatchWizardWindow();
   StartedWindow<MainWindow> started;
   MainWindow* main = started.window;
+  ASSERT_NO_FATAL_FAILURE(bindRealEngine());
   const Engine& e = engine();
-  ASSERT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);
-  ASSERT_EQ(e.SetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText), 0);
-  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 1), 0);
-  QEL = engineBinder().table();
-  // The engine asks the program's spell checker through these, as the engine loader hands them over.
-  QEL.QELSetPointer(qel::kPtrSpellCheck, reinterpret_cast<intptr_t>(&spellCheckCallback));
-  QEL.QELSetPointer(qel::kPtrDictionaryName, reinterpret_cast<intptr_t>(&engineDictionaryCallback));
   RuntimeState* state = appEngineState();
-  const int32_t configuration = e.GetNewHandle(qel::kKindEditorConfiguration);
-  ASSERT_GE(configuration, 1);
-  e.SetStringW(configuration, qel::kStrOwnerName, u"QELEditor");
-  e.ReadFromRegistry(configuration, 0);
-  e.HTMLConfiguration(0, configuration, qel::kOpLoad);
-  state->editorJobHandle = configuration;
-  if (state->fileTypes && state->fileTypes->inarray == 0) addBuiltInFileTypes(state->fileTypes);
 
   TempDir dir;
   const std::filesystem::path site = dir / "site";

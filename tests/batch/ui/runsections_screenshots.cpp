@@ -23,6 +23,7 @@
 #include "batch/ui/targetlistview.h"
 #include "document/editdocument.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/batch/ui/realenginerun.h"
 #include "tests/engine/engine_binder.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
@@ -30,56 +31,14 @@
 namespace orvane::test {
 namespace {
 
-std::string narrow(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())).toStdString(); }
-
-std::string lastLogLine(BatchWizardWindow* form) {
-  const std::vector<std::u16string> lines = form->BatchProgressEditDocument->lines();
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (!it->empty()) return narrow(*it);
-  return {};
-}
-
-bool logHas(BatchWizardWindow* form, const std::string& text) {
-  for (const std::u16string& line : form->BatchProgressEditDocument->lines())
-    if (narrow(line).find(text) != std::string::npos) return true;
-  return false;
-}
-
-// Turns the window's idle passes, as the program does, until done says so or minutes went by.
-bool runUntil(BatchWizardWindow* form, const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 300000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    form->refreshIdleState();
-  }
-  return done();
-}
-
-void followRun(BatchWizardWindow* form) {
-  ASSERT_TRUE(runUntil(form, [form] { return !form->isBusy() && !form->wasBusy; })) << "the run did not end";
-  QApplication::processEvents();
-}
 
 TEST(BatchWizardRunSections, ASectionListsItsBadLinksAndAStopShowsWhereItStopped) {
   installBatchWizardWindow();
   StartedWindow<MainWindow> started;
   MainWindow* main = started.window;
+  ASSERT_NO_FATAL_FAILURE(bindRealEngine());
   const Engine& e = engine();
-  ASSERT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);
-  ASSERT_EQ(e.SetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText), 0);
-  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 1), 0);
-  QEL = engineBinder().table();
-  QEL.QELSetPointer(qel::kPtrSpellCheck, reinterpret_cast<intptr_t>(&spellCheckCallback));
-  QEL.QELSetPointer(qel::kPtrDictionaryName, reinterpret_cast<intptr_t>(&engineDictionaryCallback));
   RuntimeState* state = appEngineState();
-  const int32_t configuration = e.GetNewHandle(qel::kKindEditorConfiguration);
-  ASSERT_GE(configuration, 1);
-  e.SetStringW(configuration, qel::kStrOwnerName, u"QELEditor");
-  e.ReadFromRegistry(configuration, 0);
-  e.HTMLConfiguration(0, configuration, qel::kOpLoad);
-  state->editorJobHandle = configuration;
-  if (state->fileTypes && state->fileTypes->inarray == 0) addBuiltInFileTypes(state->fileTypes);
 
   TempDir dir;
   const std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Page</title>\n"
