@@ -817,6 +817,29 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        },
        [&] { window->optionsCommands().deleteLog(); }, 0, u"Delete log file?",
        [&] { EXPECT_EQ(readFileBytes(log), "line\n"); }},
+      {"Save before the external viewer",
+       [&] {
+         appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kAutoSaveBeforeViewing;
+         Document* viewed = openFileInNewTab(*window, dir.path() / "viewed.html", "<p>on disk</p>");
+         ASSERT_NE(viewed, nullptr);
+         viewed->editDocument->insert(0, u"<h1>typed</h1>");
+         started->engine->clearCalls();
+       },
+       [&] { command("ViewExternalViewer"); }, 0, u"Save document now?",
+       [&] {
+         EXPECT_EQ(readFileBytes(dir.path() / "viewed.html"), "<p>on disk</p>");
+         ASSERT_NE(window->currentDocument(), nullptr);
+         EXPECT_TRUE(window->currentDocument()->editDocument->modified());
+         EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
+         // The box's offer ticked before backing out is not taken either.
+         EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
+       },
+       "question-save-before-viewing", u"Orvane: Save Document Now?", {}, false, 1,
+       [](QWidget* box) {
+         auto* offer = box->findChild<QCheckBox*>();
+         ASSERT_NE(offer, nullptr);
+         offer->setChecked(true);
+       }},
       {"Create a missing file", [&] { chooser->openFiles = {missing.u16string()}; },
        [&] { window->fileCommands().openFiles(nullptr, nullptr, nullptr, -1, 0); }, 0, u"Can't open file. Create it?",
        [&] {
@@ -844,9 +867,14 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          writeFileBytes(theirs, "theirs");
          openText(u"mine");
          chooser->saveFiles = {theirs.u16string()};
+         chooser->saveAnswers = 1;  // the dialog opened again is cancelled
        },
        [&] { window->saveCommands().saveAs(); }, 0, u"Overwrite document?",
-       [&] { EXPECT_EQ(readFileBytes(theirs), "theirs"); }},
+       [&] {
+         EXPECT_EQ(readFileBytes(theirs), "theirs");
+         // Backing out keeps the save dialog open for another name.
+         EXPECT_EQ(chooser->asked, 2);
+       }},
       {"Open a document to validate", [&] { openText(u"  \t\n"); },
        [&] { window->validate(nullptr, nullptr, -1, 1); }, 0, u"Open a document now?",
        [&] { EXPECT_EQ(chooser->asked, 0); }},
