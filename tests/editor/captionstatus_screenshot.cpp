@@ -13,8 +13,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -27,6 +30,7 @@
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
+#include "app/taskdialog.h"
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -326,6 +330,62 @@ TEST_F(CaptionStatusScreenshot, ASearchThatFindsTakesTheNotFoundLineAway) {
   EXPECT_FALSE(statusShown().contains(QStringLiteral("not found"))) << statusShown().toStdString();
   EXPECT_FALSE(saveScreenshotImage(window->grab().toImage(), "search-found-after-not-found").empty());
   window->searchCommands().findDialogUi = std::move(saved);
+}
+
+// A changed page whose file another program changed too, closed with the middle mouse button and
+// its "Save Changes?" answered Save: the look at changed files that the window asks for while the
+// box is open (as its activation does) asks no reload question inside it, and the file holds the
+// text the user chose to keep, the editor's.
+TEST_F(CaptionStatusScreenshot, NoReloadQuestionInsideTheSaveOfAClose) {
+  const fs::path path = dir.path() / "page.html";
+  Document* page = open("page.html", "<p>on disk</p>\n");
+  ASSERT_NE(page, nullptr);
+  page->editDocument->insert(0, u"<h1>typed</h1>\n");
+  writeFileBytes(path, "<p>theirs</p>\n");
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
+  page->lastDiskCheck = 0;
+  // The window's own boxes, answered as a user answers them.
+  setMessageBoxPresenter(nullptr);
+  std::vector<std::string> asked;
+  bool lookAsked = false;
+  QTimer answerer;
+  answerer.setInterval(10);
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = dynamic_cast<TaskDialog*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    const std::string title = box->windowTitle().toStdString();
+    if (box->property("seen").isNull()) {
+      asked.push_back(title);
+      box->setProperty("seen", true);
+    }
+    if (title == "Orvane: Save Changes?") {
+      if (!lookAsked) {
+        // The window's activation while the box is up asks for the look at changed files.
+        lookAsked = true;
+        page->lastDiskCheck = 0;  // the half second between two looks at the disk has passed
+        RuntimeState::postCommand(app->engineState, u"-CheckForFileTimeChange", RuntimeState::kPostUnique);
+        return;
+      }
+      if (app->engineState->commandQueue.inarray > 0) return;  // not taken yet
+      if (QPushButton* save = box->buttonFor(kSave)) save->click();
+    } else if (QPushButton* yes = box->buttonFor(mb::kIdFirstCustom)) {
+      yes->click();  // a reload question: "Yes" would take the other program's text
+    } else {
+      box->done(mb::kIdCancel);
+    }
+  });
+  answerer.start();
+  QTabBar* tabs = window->primaryTabs;
+  const int index = tabs->currentIndex();
+  ASSERT_GE(index, 0);
+  QTest::mouseClick(tabs, Qt::MiddleButton, Qt::NoModifier, tabs->tabRect(index).center());
+  answerer.stop();
+  setMessageBoxPresenter(&boxes);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), "Orvane: Save Changes?");
+  for (const std::string& title : asked) EXPECT_NE(title, "Orvane: Reload Document?");
+  EXPECT_TRUE(lookAsked);
+  EXPECT_EQ(readFileBytes(path), "<h1>typed</h1>\n<p>on disk</p>\n");
 }
 
 // A start-up that reopens the three documents of the last session: the first is in front, and

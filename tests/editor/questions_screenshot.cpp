@@ -817,29 +817,6 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        },
        [&] { window->optionsCommands().deleteLog(); }, 0, u"Delete log file?",
        [&] { EXPECT_EQ(readFileBytes(log), "line\n"); }},
-      {"Save before the external viewer",
-       [&] {
-         appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kAutoSaveBeforeViewing;
-         Document* viewed = openFileInNewTab(*window, dir.path() / "viewed.html", "<p>on disk</p>");
-         ASSERT_NE(viewed, nullptr);
-         viewed->editDocument->insert(0, u"<h1>typed</h1>");
-         started->engine->clearCalls();
-       },
-       [&] { command("ViewExternalViewer"); }, 0, u"Save document now?",
-       [&] {
-         EXPECT_EQ(readFileBytes(dir.path() / "viewed.html"), "<p>on disk</p>");
-         ASSERT_NE(window->currentDocument(), nullptr);
-         EXPECT_TRUE(window->currentDocument()->editDocument->modified());
-         EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
-         // The box's offer ticked before backing out is not taken either.
-         EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
-       },
-       "question-save-before-viewing", u"Orvane: Save Document Now?", {}, false, 1,
-       [](QWidget* box) {
-         auto* offer = box->findChild<QCheckBox*>();
-         ASSERT_NE(offer, nullptr);
-         offer->setChecked(true);
-       }},
       {"Create a missing file", [&] { chooser->openFiles = {missing.u16string()}; },
        [&] { window->fileCommands().openFiles(nullptr, nullptr, nullptr, -1, 0); }, 0, u"Can't open file. Create it?",
        [&] {
@@ -957,13 +934,20 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        [&] {
          EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
          EXPECT_TRUE(first->editDocument->modified());
+         // The box's offer, ticked before backing out, is not taken either.
          EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
          EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
        },
        "question-save-before-viewing",
-       u"",
+       u"Orvane: Save Document Now?",
        {},
-       true},
+       false,
+       1,
+       [](QWidget* box) {
+         auto* offer = box->findChild<QCheckBox*>();
+         ASSERT_NE(offer, nullptr);
+         offer->setChecked(true);
+       }},
       {"Delete the stored web passwords",
        [&] {
          settings->OpenFromWebUsernames.clear();
