@@ -36,6 +36,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
+#include "editor/files/savecommands.h"
 #include "editor/findreplacedialog.h"
 #include "editor/idle/idlepass.h"
 #include "editor/idletasks.h"
