@@ -59,6 +59,10 @@ void RuntimeState::postCommand(RuntimeState* state, const char16_t* text, int fl
       if ((flags & kPostFromOutside) && index >= 0) target->setItemInt(unsigned(index), 0, kPostFromOutside);
     }
   }
+  // The GUI thread takes the queue in its idle pass, which runs when an event wakes it; an idle
+  // window waits for none. A queued call wakes it now, whichever thread posted.
+  if (QCoreApplication* application = QCoreApplication::instance())
+    QMetaObject::invokeMethod(application, [] {}, Qt::QueuedConnection);
   if (text && StrStoreW(text).equalsNoCase(u"-Quit")) showQuitNotice();
 }
 

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
-#include <memory>
 
 #include "app/appservices.h"
 #include "app/debuglog.h"
@@ -136,11 +136,18 @@ int showDragDropToolDialog(QObject*, int flags) {
   gDragDropToolDialog = dialog;
   if (state) state->nextDialogParent = nullptr;
   if (!dialog) return -1;
-  std::unique_ptr<QDialog> hold(dialog);
+  // The dialog is its parent window's child: an exit while it is open destroys it with that window,
+  // and the run counts as cancelled. Otherwise it goes here, also when its run throws.
+  const QPointer<QDialog> alive(dialog);
+  struct Release {
+    const QPointer<QDialog>& dialog;
+    ~Release() {
+      delete dialog.data();
+      gDragDropToolDialog = nullptr;
+    }
+  } release{alive};
   const int result = dialog->exec();
-  hold.reset();
-  gDragDropToolDialog = nullptr;
-  return result;
+  return alive ? result : int(QDialog::Rejected);
 }
 
 int openConfigurationEditor(QObject*, int page, int flags) {

@@ -2,6 +2,7 @@
 // member, command family or Batch Wizard window that carries it out.
 #include "editor/deferredcommandside.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include "app/appservices.h"
@@ -47,7 +48,13 @@ void DeferredCommandSide::checkForUpdatesNow(int flags) {
   window_.updateCommands().checkForUpdatesNow(nullptr, uint32_t(flags));
 }
 
-void DeferredCommandSide::checkFilesChangedOnDisk(int flags) { window_.checkFilesChangedOnDisk(flags, nullptr); }
+void DeferredCommandSide::checkFilesChangedOnDisk(int flags) {
+  // Not while a box or dialog is open: a reload question inside a question already asked (to save
+  // the document, to overwrite its changed file) would undo the answer given there. The window is
+  // activated again when the box closes, and that asks for the look again.
+  if (QApplication::activeModalWidget()) return;
+  window_.checkFilesChangedOnDisk(flags, nullptr);
+}
 
 void DeferredCommandSide::maximizeWebBrowserPanel() { window_.maximizeWebBrowserPanel(); }
 

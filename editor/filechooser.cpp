@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "editor/fileencodingdialog.h"
 
@@ -75,10 +76,22 @@ bool FileChooser::chooseSave(QFileDialog* dialog, const FileDialogSetup& setup, 
 }
 
 bool FileChooser::chooseFolder(QWidget* owner, const FileDialogSetup& setup, std::u16string& folder) {
-  const QString chosen = QFileDialog::getExistingDirectory(
-      owner, qstr(setup.title), setup.folder.empty() ? QString() : existingFolder(qstr(setup.folder)));
-  if (chosen.isEmpty()) return false;
-  folder = chosen.toStdU16String();
+  // The dialog is made on the heap as the owner's child: an exit while it is open destroys the owner
+  // and the dialog with it, which a dialog on the stack (as QFileDialog::getExistingDirectory makes
+  // it) cannot survive. That counts as cancelled.
+  const QPointer<QFileDialog> dialog =
+      new QFileDialog(owner, qstr(setup.title), setup.folder.empty() ? QString() : existingFolder(qstr(setup.folder)));
+  struct Release {
+    const QPointer<QFileDialog>& dialog;
+    ~Release() { delete dialog.data(); }
+  } release{dialog};
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly, true);
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  if (!dialog || !accepted) return false;
+  const QStringList chosen = dialog->selectedFiles();
+  if (chosen.isEmpty() || chosen.constFirst().isEmpty()) return false;
+  folder = chosen.constFirst().toStdU16String();
   return true;
 }
 

@@ -355,6 +355,9 @@ class MainWindow : public QMainWindow,
   // and results); tests stand in for it.
   virtual int runLinkCheck(QObject* sender, int flags);
   virtual void refreshResultsForDocument(Document* document, int parts, int flags);
+  // The results window once the last document has closed: its result goes with it, and the pages
+  // read as before any validation.
+  void showResultsWithoutDocument();
 
   // ---- Interface refresh (mainwindow_interface.cpp) ----
   int updateInterface(int mask) override;

@@ -39,7 +39,10 @@ int MainWindow::showMessage(const char16_t* content, const char16_t* caption, in
   const std::u16string title = caption && *caption ? caption : kDefaultCaption;
   if (!(flags & kNoEcho)) {
     const char16_t* echo = content && *content ? content : instruction;
-    setStatusBarText(echo, (flags & kError) ? 2 : 0);
+    // The echo reads as the box does: a backslash, n breaks the box's line, and the status bar's
+    // one line shows a blank there; a text shown as written keeps it.
+    const std::u16string line = echo && !(flags & kTextAsWritten) ? displayText(echo) : std::u16string();
+    setStatusBarText(echo && !(flags & kTextAsWritten) ? line.c_str() : echo, (flags & kError) ? 2 : 0);
   }
   if (flags & kEchoOnly) return 0;
   // The task dialog breaks the line at backslash, n; doubling the backslash shows it as written.

@@ -19,6 +19,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/linepainting.h"
+#include "document/linkspage.h"
 #include "document/messagelists.h"
 #include "document/validationjob.h"
 #include "editor/files/filecommands.h"
@@ -148,11 +149,45 @@ int MainWindow::validate(QObject* sender, Document* document, int configuration,
 void MainWindow::refreshResultsForDocument(Document* document, int what, int flags) {
   if (!editorApplication || !programMayAct()) return;
   if (!document) document = currentDocument();
-  if (!document || !ResultsPanel || ResultsPanel->isHidden()) return;
+  if (!ResultsPanel || ResultsPanel->isHidden()) return;
+  if (!document) {
+    // No document open: a page brought to the front reads as before any validation too.
+    RuntimeState* state = appEngineState();
+    if (state && state->openDocuments && state->openDocuments->inarray == 0) showResultsWithoutDocument();
+    return;
+  }
   document->updateResultViews(what & 0x27);
   const EditorSettings* settings = appSettings();
   if (settings && (settings->Flags2V45 & 0x2000000) && (document->flags & Document::kNewLinks))
     document->updateResultsPageIfShown(nullptr, flags);
+}
+
+void MainWindow::showResultsWithoutDocument() {
+  if (!ResultsPageControl) return;
+  using Sheet = ResultsSheet;
+  setResultsTabCaption(Sheet::Errors, u"Errors");
+  setResultsTabCaption(Sheet::Warnings, u"Warnings");
+  for (Sheet sheet : {Sheet::Messages, Sheet::Errors, Sheet::Warnings, Sheet::Grouped, Sheet::Styles, Sheet::Accessibility})
+    setResultsTabImage(sheet, 4);
+  setResultsTabImage(Sheet::Line, -1);
+  for (QTreeWidget* list : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView, ResultsLineListView,
+                            ResultsTreeViewNew, AccessibilityTreeView, StyleMessagesTreeView, LinksListView, TagCountListView}) {
+    if (!list) continue;
+    list->clear();
+    setResultViewTag(list, nullptr);
+  }
+  QTreeWidget* shown = nullptr;
+  switch (activeResultsSheet()) {
+    case Sheet::Messages: shown = ResultsListView; break;
+    case Sheet::Errors: shown = ResultsErrorsListView; break;
+    case Sheet::Warnings: shown = ResultsWarningsListView; break;
+    case Sheet::Grouped: shown = ResultsTreeViewNew; break;
+    case Sheet::Accessibility: shown = AccessibilityTreeView; break;
+    case Sheet::Styles: shown = StyleMessagesTreeView; break;
+    case Sheet::Links: shown = LinksListView; break;
+    default: break;
+  }
+  if (shown) showViewOrFirstValidateHint(shown, false, false);
 }
 
 // ---- The results window as the documents reach it (the results window's side does the work) ----

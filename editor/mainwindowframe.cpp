@@ -209,6 +209,10 @@ int MainWindowFrame::setStatusBarText(const char16_t* text, int flags) {
   return window_.setStatusBarText(text, flags);
 }
 
+std::u16string MainWindowFrame::statusBarText() {
+  return window_.StatusTextStatusBarLabel ? window_.StatusTextStatusBarLabel->text().toStdU16String() : std::u16string();
+}
+
 int MainWindowFrame::showMessage(const char16_t* content, const char16_t* caption, int flags,
                                  const char16_t* instruction, MessageBoxRequest* request) {
   return window_.showMessage(content, caption, flags, instruction, request);

@@ -33,6 +33,7 @@ class MainWindowFrame final : public WindowFrame {
   void showNextDocument(QObject* sender) override;
 
   int setStatusBarText(const char16_t* text, int flags) override;
+  std::u16string statusBarText() override;
   int showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
                   MessageBoxRequest* request) override;
   void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0) override;

@@ -135,6 +135,8 @@ class WindowFrame {
 
   // The status text (flags as MainWindowServices's) and the program's boxes.
   virtual int setStatusBarText(const char16_t* text, int flags) = 0;
+  // The status text the status bar shows now (on its one line).
+  virtual std::u16string statusBarText() = 0;
   virtual int showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
                           MessageBoxRequest* request) = 0;
   // A "did you know" tip with its tick box (the bit of *tipFlags that offers it).

@@ -806,14 +806,19 @@ int BatchWizardWindow::openTargetList(const StrStoreW* path, int flags) {
   }
   if ((flags & 4) && (!path || path->isEmpty())) return 1;
   if (promptSaveTargetList() == 1) return 1;
+  // An exit while the open dialog or a box is open destroys this window: nothing of it is touched
+  // afterwards.
+  const QPointer<BatchWizardWindow> alive(this);
   int opened, result = 0;
   if (flags & 4) {
     StrStoreW given(*path);
     opened = list->openTargetListFile(given, targetListView, 1);
+    if (!alive) return 1;
     options->currentListFile.setString(opened == 0 ? given.c_str() : u"");
     if (opened != 0) result = -1;
   } else {
     opened = list->openTargetListFile(options->currentListFile, targetListView, (flags & 2) ? 1 : 2);
+    if (!alive) return 1;
   }
   if (opened == 0) {
     recentListAdded(options->currentListFile);
@@ -853,7 +858,12 @@ void BatchWizardWindow::FileOpenClick() { openTargetList(nullptr, 1); }
 void BatchWizardWindow::FileSaveClick() {
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!options || isBusy()) return;
-  if (wizardTargets()->saveTargetListAs(options->currentListFile, 5) == 0) {
+  // An exit while the save dialog or a box is open destroys this window: nothing of it is touched
+  // afterwards.
+  const QPointer<BatchWizardWindow> alive(this);
+  const int saved = wizardTargets()->saveTargetListAs(options->currentListFile, 5);
+  if (!alive) return;
+  if (saved == 0) {
     recentListAdded(options->currentListFile);
     showStatusText(0x08);
   }
@@ -863,7 +873,10 @@ void BatchWizardWindow::FileSaveClick() {
 void BatchWizardWindow::FileSaveAsClick() {
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!options || isBusy()) return;
-  if (wizardTargets()->saveTargetListAs(options->currentListFile, 6) == 0) {
+  const QPointer<BatchWizardWindow> alive(this);  // as in FileSaveClick
+  const int saved = wizardTargets()->saveTargetListAs(options->currentListFile, 6);
+  if (!alive) return;
+  if (saved == 0) {
     recentListAdded(options->currentListFile);
     showStatusText(0x08);
   }

@@ -353,10 +353,8 @@ int SaveCommands::saveDocument(QTabBar* tabs, Document* document, const char16_t
                                    0);
           const int answer = frame_.showMessage(content.c_str(), u"Orvane: Document Already Exists", 0x40C,
                                                 u"Overwrite document?", &request);
-          if (answer == mb::kIdCancel) {
-            result = 1;
-            break;
-          }
+          // No, Cancel, Escape and the close button keep the file: the save dialog opens again to
+          // pick another name (cancelling the dialog ends the save).
           if (answer != mb::kIdYes) continue;
         }
 
@@ -723,6 +721,9 @@ int SaveCommands::closeAllDocuments(int flagWord) {
     result = (rc == 1 || rc < 0) ? 1 : 0;
   }
   if (!(flags & 0x8)) frame_.UpdateTabControls();
+  // The results window follows the document now in front (the new empty one after all closed):
+  // its views are filled afresh, never taken for those of a closed document.
+  frame_.refreshResultsForDocument(nullptr, 0x27, 0);
   return result;
 }
 

@@ -1,15 +1,18 @@
 // The main window's idle pass, its command items and its window events (idlepass.h).
 #include "editor/idle/idlepass.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcutEvent>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -60,6 +63,9 @@
 namespace {
 
 std::function<Qt::KeyboardModifiers()> modifiersSource;
+// The modifiers of the shortcut whose command runs now: they are part of its keys, not a request
+// of their own (the Shift of Ctrl+Shift+S does not ask Save As for the encoding).
+Qt::KeyboardModifiers shortcutModifiers;
 
 // The queue's length read under a try-lock of its lock; -1 while another thread holds it.
 int64_t queueLength(RuntimeState* state) {
@@ -121,6 +127,18 @@ class IdlePass::EventFilter : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut && qobject_cast<QAction*>(watched)) {
+      // The item's command runs here, with the shortcut's own modifiers set apart while it runs.
+      pass_.timer_->start();
+      const QKeySequence keys = static_cast<QShortcutEvent*>(event)->key();
+      struct Scope {
+        Qt::KeyboardModifiers before = shortcutModifiers;
+        ~Scope() { shortcutModifiers = before; }
+      } scope;
+      shortcutModifiers = keys.isEmpty() ? Qt::NoModifier : keys[0].keyboardModifiers();
+      watched->event(event);
+      return true;
+    }
     if (type == QEvent::Timer) {
       // Other timers' ticks wake the pass; the idle timer's own does not.
       if (watched != pass_.timer_) pass_.timer_->start();
@@ -198,7 +216,8 @@ void IdlePass::setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifier
 }
 
 Qt::KeyboardModifiers IdlePass::currentKeyboardModifiers() {
-  return modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
+  const Qt::KeyboardModifiers held = modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
+  return held & ~shortcutModifiers;
 }
 
 void IdlePass::start() {
@@ -307,6 +326,11 @@ void IdlePass::run() {
   EditorSettings* settings = appSettings();
   Document* front = window_.currentDocument();
   window_.longLineNotice().hideUnlessFor(front);
+  // The last document closed: the results window loses its result once.
+  RuntimeState* openState = appEngineState();
+  const bool noDocument = !front && openState && openState->openDocuments && openState->openDocuments->inarray == 0;
+  if (noDocument && !resultsWithoutDocument_) window_.showResultsWithoutDocument();
+  resultsWithoutDocument_ = noDocument;
   if (settings && front && (settings->TipFlags & LongLineNotice::kTipBit) && started()) {
     bool computedNow = false;
     unsigned longest = 0;

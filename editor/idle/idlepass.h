@@ -77,5 +77,7 @@ class IdlePass {
   MainWindow& window_;
   QTimer* timer_ = nullptr;
   uint64_t timerPasses_ = 0;
+  // The last pass found no document open and emptied the results window.
+  bool resultsWithoutDocument_ = false;
   QObject* filter_ = nullptr;
 };

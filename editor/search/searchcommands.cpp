@@ -358,6 +358,7 @@ void SearchCommands::find(QObject* sender) {
   }
   if (result == 0) {
     if (findAllStartDocument) ++findAllMatchCount;
+    searchFound();
   } else if (findAllStartDocument) {
     noteFindAllStop(view);
     continueFindInAllDocuments(sender);
@@ -403,12 +404,13 @@ void SearchCommands::findNext(QObject* sender) {
       break;
     case EditView::SearchState::Idle:
       if (!arguments.text.empty()) {
-        view->searchFirst(arguments);
+        if (view->searchFirst(arguments)) searchFound();
       } else {
         find(sender);
       }
       return;
   }
+  if (found) searchFound();
   // A search that stopped at its limit says so; over all documents it is noted for the
   // final box and the search goes on in the next document.
   if (!found && view->searchStoppedAt() >= 0) {
@@ -491,15 +493,23 @@ void SearchCommands::showSearchNotFound(EditView* view, int kind) {
     const std::u16string content = u"The search for '" + view->lastSearchArguments().text + u"' stopped at its limit at " +
                                    stopPlace(view) + u"; the rest of the document was not searched.";
     frame_.showMessage(content.c_str(), u"Orvane: Search Stopped", 0x802, u"Search stopped at its limit.", nullptr);
+    notFoundLine_ = frame_.statusBarText();
   } else {
     const std::u16string content = u"Search string '" + view->lastSearchArguments().text + u"' not found";
     frame_.showMessage(content.c_str(), u"Orvane: Not Found", 0x802, u"Search string not found.", nullptr);
+    notFoundLine_ = frame_.statusBarText();
   }
   // The box had the keyboard: it goes back to the text, also where the window was not activated
   // again when the box closed.
   QWidget* window = frame_.frameWidget();
   if (view->window() == window && window->isVisible() && !window->isActiveWindow()) window->activateWindow();
   setFocusIfAllowed(view);
+}
+
+void SearchCommands::searchFound() {
+  if (notFoundLine_.empty()) return;
+  if (frame_.statusBarText() == notFoundLine_) frame_.setStatusBarText(nullptr, 0x1);  // cleared
+  notFoundLine_.clear();
 }
 
 void SearchCommands::updateSearchMenuChecks() {

@@ -78,6 +78,9 @@ class SearchCommands : public CommandFamily {
   void searchFromDocumentStart();
   // Kind 1: the "Not Found" box for the view's search text; other kinds show nothing.
   void showSearchNotFound(EditView* view, int kind);
+  // A search found its text: a "not found" or "stopped" line of an earlier search that the status
+  // bar still shows goes, so that it does not stand beside the match.
+  void searchFound();
   // Keeps where the view's search stopped at its limit, for the end of Find in All Open Documents.
   void noteFindAllStop(EditView* view);
   int openFindDialog(const QString& caption, int mode, EditView* view);
@@ -87,5 +90,7 @@ class SearchCommands : public CommandFamily {
   // Where the search over all documents first stopped at its limit ("the caption" at line and
   // column); empty when it searched every document to its end.
   std::u16string findAllStop_;
+  // The status line the last "not found" or "stopped" answer left.
+  std::u16string notFoundLine_;
   QWidget* searchBar_ = nullptr;
 };

@@ -559,10 +559,13 @@ void ViewCommands::viewInExternalViewer(QObject* sender) {
     document->getQuotedTitle(title, 1);
     const std::u16string content = title.toU16String() + u" must be saved before viewing" + kQuestionTail;
     MessageBoxRequest request;
-    request.flags = 0x601;  // "&Save" and "Do&n't Save", no Cancel
+    // "&Save", "Do&n't Save" and Cancel: Escape and the box's close button back out as Cancel does.
+    request.flags = 0x201;
     request.verificationText = new StrStoreW(u"Enable automatic saving and don't ask again");
     const int answer = showMessageBox(frame_.frameWidget(), content.c_str(), kSaveNowCaption,
                                       mb::kSetForeground | mb::kIconQuestion, kSaveNowInstruction, &request);
+    // Backing out saves, views and changes nothing, not even the option the box offers.
+    if (answer != mb::kIdFirstCustom && answer != mb::kIdFirstCustom + 1) return;
     if ((request.verifyState & 1) && options) options->Flags40 |= EditorOptionsRecord::kAutoSaveBeforeViewing;
     if (answer == mb::kIdFirstCustom) {
       frame_.saveCurrentDocument(sender);

@@ -48,12 +48,12 @@ bool readLimited(const QString& path, qint64 limit, QByteArray* bytes, QString* 
 }
 
 QString chooseFile(QWidget* parent, const QString& caption, bool save) {
-  QFileDialog dialog(parent, caption, QString(), kFilter);
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (save) dialog.setDefaultSuffix(QStringLiteral("conf"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().constFirst();
+  ModalWindow<QFileDialog> dialog(parent, caption, QString(), kFilter);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog->setDefaultSuffix(QStringLiteral("conf"));
+  if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().constFirst();
 }
 
 void refuse(QWidget* parent, const QString& what, const QString& path, const QString& why) {

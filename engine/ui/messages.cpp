@@ -31,7 +31,8 @@ const QString kQuickHelp = QStringLiteral(
 
 // The About box: 1 when "Check for updates" was pressed.
 int32_t aboutBox(QWidget* parent) {
-  QDialog dialog(parent);
+  ModalWindow<QDialog> window(parent);
+  QDialog& dialog = *window;
   dialog.setWindowTitle(QStringLiteral("About the validator engine"));
   auto* layout = new QVBoxLayout(&dialog);
   const auto [file, version] = engineState().editorConfigurationFacts();
@@ -55,7 +56,7 @@ int32_t aboutBox(QWidget* parent) {
   });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   layout->addWidget(buttons);
-  dialog.exec();
+  window.exec();
   return updateAsked ? 1 : 0;
 }
 

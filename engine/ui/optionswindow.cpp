@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -419,9 +420,11 @@ Page spellingPage(const Edit& edit, QWidget* owner) {
   fill();
   layout->addWidget(list);
   auto* change = new QPushButton(QStringLiteral("Change the main dictionaries..."));
-  QObject::connect(change, &QPushButton::clicked, widget, [fill, owner] {
+  QObject::connect(change, &QPushButton::clicked, widget, [fill, owner, list] {
+    const QPointer<QListWidget> alive(list);
     spellingOptions(reinterpret_cast<intptr_t>(owner));
-    fill();
+    // The options window goes with its owner when the program ends while the spelling options are open.
+    if (alive) fill();
   });
   layout->addWidget(change);
   return Page{QStringLiteral("Spelling"), 1024, widget, {}, [appliers](Edit& e) {
@@ -433,7 +436,8 @@ Page spellingPage(const Edit& edit, QWidget* owner) {
 int32_t runPages(QWidget* parent, const QString& title, const std::shared_ptr<ConfigurationHandle>& h, Edit& edit,
                  Pages pages, int32_t openPage) {
   const WindowLock lock;
-  QDialog dialog(parent);
+  ModalWindow<QDialog> window(parent);
+  QDialog& dialog = *window;
   dialog.setWindowTitle(title);
   dialog.setObjectName(QStringLiteral("engine-window"));
   auto* layout = new QVBoxLayout(&dialog);
@@ -456,7 +460,7 @@ int32_t runPages(QWidget* parent, const QString& title, const std::shared_ptr<Co
     dialog.accept();
   });
   dialog.resize(900, 480);
-  if (dialog.exec() != QDialog::Accepted) return 0;
+  if (window.exec() != QDialog::Accepted) return 0;
   for (const Page& p : pages)
     if (p.apply) p.apply(edit);
   if (!edit.optionsChanged && !edit.configurationChanged) return 0;

@@ -30,7 +30,8 @@ int32_t spellingOptions(intptr_t owner) {
   readOptionsStore(&stored);
   const bool repeatedBefore = (stored.flags[qel::kFlagsSpelling] & qel::kSpellingRepeatedWords) != 0;
 
-  QDialog dialog(ownerWidget(owner));
+  ModalWindow<QDialog> window(ownerWidget(owner));
+  QDialog& dialog = *window;
   dialog.setWindowTitle(QStringLiteral("Spelling options"));
   dialog.setObjectName(QStringLiteral("spelling-options"));
   auto* layout = new QVBoxLayout(&dialog);
@@ -68,7 +69,7 @@ int32_t spellingOptions(intptr_t owner) {
     name->clear();
   });
   QObject::connect(remove, &QPushButton::clicked, &dialog, [list] { delete list->currentItem(); });
-  if (dialog.exec() != QDialog::Accepted) return 0;
+  if (window.exec() != QDialog::Accepted) return 0;
 
   std::vector<QString> after;
   for (int k = 0; k < list->count(); ++k) after.push_back(list->item(k)->text());

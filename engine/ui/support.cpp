@@ -42,10 +42,11 @@ void recordDisplayRequest(int32_t request, int32_t options, const QString& text)
 
 QMessageBox::StandardButton askPlain(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                                      QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-  QMessageBox box(icon, title, text, buttons, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(defaultButton);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  ModalWindow<QMessageBox> box(icon, title, text, buttons, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->setDefaultButton(defaultButton);
+  const int answer = box.exec();
+  return box.alive() ? static_cast<QMessageBox::StandardButton>(answer) : QMessageBox::NoButton;
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {

@@ -81,7 +81,8 @@ TidyChoice tidyDialog(intptr_t owner, const TidyProfiles& profiles, const QStrin
   if (mode == 2) return TidyChoice::Cancelled;
   if (!onGuiThread()) return TidyChoice::NotShown;
 
-  QDialog dialog(ownerWidget(owner));
+  ModalWindow<QDialog> window(ownerWidget(owner));
+  QDialog& dialog = *window;
   dialog.setWindowTitle(QStringLiteral("HTML Tidy"));
   dialog.setObjectName(QStringLiteral("tidy-dialog"));
   auto* layout = new QVBoxLayout(&dialog);
@@ -147,7 +148,7 @@ TidyChoice tidyDialog(intptr_t owner, const TidyProfiles& profiles, const QStrin
   QObject::connect(profile, &QComboBox::currentIndexChanged, &dialog, takeProfile);
   for (QCheckBox* box : boxes) QObject::connect(box, &QCheckBox::toggled, &dialog, refreshPreview);
 
-  if (dialog.exec() != QDialog::Accepted) return TidyChoice::Cancelled;
+  if (window.exec() != QDialog::Accepted) return TidyChoice::Cancelled;
   *chosen = choice();
   return TidyChoice::Run;
 }

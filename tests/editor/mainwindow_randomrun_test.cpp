@@ -12,7 +12,9 @@
 // - each document holds a text it has held since it was opened or reloaded: Undo and Redo only go
 //   back and forth over the document's own history, and never before the text it was opened with;
 // - a question backed out of (Escape, the close button) did not happen: no save after "Save
-//   Changes?", no overwrite, no undo after "Undo?", no reload after "Reload Document?".
+//   Changes?", no overwrite, no undo after "Undo?", no reload after "Reload Document?";
+// - no "Reload Document?" is asked inside a "Save Changes?" or "Overwrite Changes?" still open: the
+//   text the user chose to keep there is what the file holds.
 // Under the sanitizers a freed object touched ends the run.
 //
 // ORVANE_RANDOM_RUN_SEEDS (e.g. "7,8,9") and ORVANE_RANDOM_RUN_STEPS choose other runs; a failure
@@ -137,6 +139,7 @@ class Answerer : public QObject {
     std::shared_ptr<bool> ignored = std::make_shared<bool>(false);  // the window stayed open
     std::string title;      // the window's title
     std::string text;
+    std::vector<std::string> beneath;  // the titles of the other boxes open under it
   };
 
   explicit Answerer(Random& random) : random_(random) {
@@ -199,6 +202,9 @@ class Answerer : public QObject {
         buttons.push_back(button);
     Answer answer;
     answer.title = modal->windowTitle().toStdString();
+    for (QWidget* other : QApplication::topLevelWidgets())
+      if (other != modal && other->isVisible() && dynamic_cast<TaskDialog*>(other))
+        answer.beneath.push_back(other->windowTitle().toStdString());
     answer.box = box != nullptr;
     answer.question = box && buttons.size() > 1;
     const std::string name = modal->objectName().toStdString() + " \"" + modal->windowTitle().toStdString() + "\"";
@@ -708,6 +714,14 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
     if (reloaded) reloadedNames.push_back(path.string());
     // A read-only text answers that it can neither undo nor redo while its history stays.
     if (reloaded || (!text->readOnly() && !text->canUndo() && !text->canRedo())) found->second->restartAt(now);
+  }
+  // The text a user chose to keep is what the file holds: a question about reloading a document is
+  // never asked inside one that asked to save or overwrite it, whose answer it would undo.
+  for (const Answerer::Answer& answer : answerer->answers) {
+    if (answer.title != "Orvane: Reload Document?") continue;
+    for (const std::string& under : answer.beneath)
+      if (under == "Orvane: Save Changes?" || under == "Orvane: Overwrite Changes?")
+        return "\"Orvane: Reload Document?\" was asked inside \"" + under + "\"";
   }
   // A question backed out of (Escape, the close button) did not happen: what each question would
   // do is not to be seen after the step.

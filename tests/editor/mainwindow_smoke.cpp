@@ -4,6 +4,7 @@
 // the loop ended. No message box may appear on the way.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -86,7 +87,7 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
   ScopedXdgHome home;
   const std::filesystem::path fixtures = sourceDir() / "tests/editor/fixtures";
   ASSERT_TRUE(std::filesystem::exists(fixtures / "a.html"));
-  // The one box allowed: the exit asks before losing the edit of a.html.
+  // The one box allowed: Close All asks before losing the edit of a.html.
   int saveQuestions = 0;
   runRealProgram(
       {(fixtures / "a.html").string(), (fixtures / "b.css").string()},
@@ -117,8 +118,33 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
         window->resize(1100, 760);
         EXPECT_FALSE(saveScreenshot(window, "main-window").empty());
         validateThePage(window);
-        // The edited page is not to be written over: the exit's question is answered "Don't Save".
+        // The edited page is not to be written over: its question is answered "Don't Save".
         boxes.answer = mb::kIdFirstCustom + 1;
+        // File > Close All closes the validated page and the other: the results window loses the
+        // result with them and reads as before any validation, for the empty document left.
+        QAction* closeAll = window->findChild<QAction*>(QStringLiteral("FileCloseAll"));
+        ASSERT_NE(closeAll, nullptr);
+        window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+        window->refreshResultsForDocument(nullptr, 0, 0);
+        ASSERT_GT(window->ResultsListView->topLevelItemCount(), 0);
+        closeAll->trigger();
+        // What is left is the new empty document Close All leaves in front.
+        ASSERT_EQ(appEngineState()->openDocuments->inarray, 1u);
+        ASSERT_NE(window->currentDocument(), nullptr);
+        EXPECT_LT(window->currentDocument()->resultHandle, 0);
+        QElapsedTimer waited;
+        waited.start();
+        QTabWidget* pages = window->ResultsPageControl;
+        const int errorsTab = pages->indexOf(window->ErrorsSheet);
+        while (pages->tabText(errorsTab) != QStringLiteral("Errors") && waited.elapsed() < 300000)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(pages->tabText(errorsTab), QStringLiteral("Errors"));
+        EXPECT_EQ(pages->tabText(pages->indexOf(window->WarningsSheet)), QStringLiteral("Warnings"));
+        EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 0);
+        EXPECT_TRUE(window->MessagesPanel->isVisible());
+        EXPECT_TRUE(window->MessagesPanel->text().startsWith(QStringLiteral("You must first validate the document")))
+            << window->MessagesPanel->text().toStdString();
+        EXPECT_FALSE(saveScreenshot(window, "main-window-all-closed").empty());
       },
       [&](const PresentedBox& box) {
         return box.caption == u"Orvane: Save Changes?" && ++saveQuestions == 1;

@@ -307,12 +307,14 @@ TEST_F(StatusTest, BackslashNShownAsWrittenOnlyWith0x800) {
   RecordingPresenter boxes;
   const char16_t* content = u"Cannot find \"a\\nb\" in /home/new\\name.";
   window->showMessage(content, u"c", 0x802, nullptr, nullptr);
+  // The status echo reads as the box does: a text shown as written keeps its backslashes.
+  EXPECT_EQ(shown(), QString::fromUtf16(content));
   window->showMessage(content, u"c", 0x002, nullptr, nullptr);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(displayText(boxes.boxes[0].content), content);
   EXPECT_EQ(displayText(boxes.boxes[1].content), u"Cannot find \"a\nb\" in /home/new\name.");
-  // The status echo keeps the caller's text.
-  EXPECT_EQ(shown(), QString::fromUtf16(content));
+  // Otherwise backslash, n breaks the box's line, and the status bar's one line shows a blank there.
+  EXPECT_EQ(shown(), QStringLiteral("Cannot find \"a b\" in /home/new ame."));
 }
 
 }  // namespace

@@ -844,9 +844,14 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          writeFileBytes(theirs, "theirs");
          openText(u"mine");
          chooser->saveFiles = {theirs.u16string()};
+         chooser->saveAnswers = 1;  // the dialog opened again is cancelled
        },
        [&] { window->saveCommands().saveAs(); }, 0, u"Overwrite document?",
-       [&] { EXPECT_EQ(readFileBytes(theirs), "theirs"); }},
+       [&] {
+         EXPECT_EQ(readFileBytes(theirs), "theirs");
+         // Backing out keeps the save dialog open for another name.
+         EXPECT_EQ(chooser->asked, 2);
+       }},
       {"Open a document to validate", [&] { openText(u"  \t\n"); },
        [&] { window->validate(nullptr, nullptr, -1, 1); }, 0, u"Open a document now?",
        [&] { EXPECT_EQ(chooser->asked, 0); }},
@@ -929,13 +934,20 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
        [&] {
          EXPECT_EQ(readFileBytes(page), "<p>on disk</p>");
          EXPECT_TRUE(first->editDocument->modified());
+         // The box's offer, ticked before backing out, is not taken either.
          EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
          EXPECT_TRUE(started->engine->callsOf("QELDisplayHelpW(").empty());
        },
        "question-save-before-viewing",
-       u"",
+       u"Orvane: Save Document Now?",
        {},
-       true},
+       false,
+       1,
+       [](QWidget* box) {
+         auto* offer = box->findChild<QCheckBox*>();
+         ASSERT_NE(offer, nullptr);
+         offer->setChecked(true);
+       }},
       {"Delete the stored web passwords",
        [&] {
          settings->OpenFromWebUsernames.clear();

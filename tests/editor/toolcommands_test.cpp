@@ -677,9 +677,24 @@ TEST_F(ToolCommandsTest, ExternalViewerSavesAsAskedAndViews) {
   EXPECT_EQ(boxes.boxes[0].content, title.toU16String() + question);
   EXPECT_EQ(boxes.boxes[0].verification, u"Enable automatic saving and don't ask again");
   EXPECT_FALSE(boxes.boxes[0].ticked);
-  EXPECT_EQ(boxes.boxes[0].requestFlags & 0x601, 0x601u);  // Save and Don't Save, no Cancel
+  EXPECT_EQ(boxes.boxes[0].requestFlags & 0x601, 0x201u);  // Save, Don't Save and Cancel
   EXPECT_EQ(chooser->saveAsked.size(), 1u);
   EXPECT_TRUE(viewerCalls().empty());
+
+  // Modified, the box ticked and backed out of: nothing saved or viewed, the option stays clear.
+  Document* kept = open("kept.html", "<p>k</p>\n");
+  kept->editDocument->insert(0, u"<b>y</b>");
+  boxes.reset({mb::kIdCancel});
+  boxes.tickVerification = true;
+  engine->clearCalls();
+  view->trigger();
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing);
+  EXPECT_EQ(chooser->saveAsked.size(), 1u);
+  EXPECT_TRUE(viewerCalls().empty());
+  EXPECT_TRUE(kept->editDocument->modified());
+  EXPECT_EQ(readFileBytes(dir.path() / "kept.html"), "<p>k</p>\n");
+  boxes.tickVerification = false;
 
   // Modified, the box ticked and Don't Save: the option is set, nothing viewed.
   Document* changed = open("changed.html", "<p>c</p>\n");
