@@ -107,7 +107,8 @@ class WebBrowserControl : public QObject {
   // destroyed or the application ends. False unless the file was written (it is then left as it was
   // or incomplete); sourceSaveLeftPage() tells whether the page was left meanwhile.
   virtual bool saveSource(const QString& path) { return false; }
-  // Whether the last saveSource ended because a new load started before the page was written.
+  // Whether the last saveSource ended because a new load started before the page was written; a
+  // control that cannot save (false above, said to the user as a failed save) never left a page.
   virtual bool sourceSaveLeftPage() const { return false; }
   // What the about box says of the control: its engine and versions (empty: no box).
   virtual QString aboutText() const { return {}; }

@@ -677,6 +677,10 @@ bool looksLikeHtmlFile(const QString& path) {
   return false;
 }
 
+// What the anchor caches charge per anchor, as when each was a set node with a text of its own (the
+// flat set costs less): which files and pages a cache keeps under its budget stays as it was.
+constexpr size_t kBytesPerAnchor = 64;
+
 // The anchors of the local files that links point into, kept for the whole engine (every handle and
 // thread) between runs, so that a page linked from many others is read once. A file is known by its
 // device and inode (so every path and link to it shares one entry), size and modification time: a
@@ -734,9 +738,6 @@ class AnchorCache {
   }
 
  private:
-  // Charged per anchor as when each was a set node with a text of its own (the flat set costs less):
-  // which files the cache keeps under its budget stays as it was.
-  static constexpr size_t kBytesPerAnchor = 64;
 
   struct FileId {
     uint64_t device;
@@ -795,7 +796,8 @@ class WebAnchorCache {
   static QString keyOf(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded); }
 
   void keep(const QString& key, std::shared_ptr<const AnchorSet> anchors) {
-    const size_t bytes = 64 * anchors->size() + 2 * anchors->units() + 2 * static_cast<size_t>(key.size()) + 128;
+    const size_t bytes =
+        kBytesPerAnchor * anchors->size() + 2 * anchors->units() + 2 * static_cast<size_t>(key.size()) + 128;
     std::lock_guard<std::mutex> lock(mutex_);
     eraseLocked(key);
     if (bytes > kAnchorCacheBytes) return;

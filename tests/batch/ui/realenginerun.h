@@ -69,12 +69,14 @@ inline void followRun(BatchWizardWindow* form) {
 }
 
 // The real engine in place of the recording one, with the editor's configuration loaded and the built-in
-// file types: call with ASSERT_NO_FATAL_FAILURE after the main window was started.
-inline void bindRealEngine() {
+// file types: call with ASSERT_NO_FATAL_FAILURE after the main window was started. Its display requests
+// are recorded, not launched, and its windows not shown (testDialogMode 1), or its windows are shown as
+// a user sees them (0).
+inline void bindRealEngine(int testDialogMode = 1) {
   const Engine& e = engine();
   ASSERT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);
   ASSERT_EQ(e.SetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText), 0);
-  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 1), 0);
+  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, testDialogMode), 0);
   QEL = engineBinder().table();
   QEL.QELSetPointer(qel::kPtrSpellCheck, reinterpret_cast<intptr_t>(&spellCheckCallback));
   QEL.QELSetPointer(qel::kPtrDictionaryName, reinterpret_cast<intptr_t>(&engineDictionaryCallback));

@@ -29,6 +29,7 @@
 #include "batch/ui/targetlistview.h"
 #include "batch/ui/targetpropertiesdialog.h"
 #include "editor/mainwindow.h"
+#include "tests/batch/ui/realenginerun.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/engine/engine_binder.h"
 #include "tests/support/testsupport.h"
@@ -78,21 +79,6 @@ bool hasTitle(QObject* o, const char* title) {
   return w && w->isWindow() && w->windowTitle() == QLatin1String(title);
 }
 
-// The real engine in place of the recording one, with its windows shown as a user sees them.
-void bindRealEngine(RuntimeState* state) {
-  const Engine& e = engine();
-  ASSERT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);
-  ASSERT_EQ(e.SetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText), 0);
-  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 0), 0);
-  QEL = engineBinder().table();
-  const int32_t configuration = e.GetNewHandle(qel::kKindEditorConfiguration);
-  ASSERT_GE(configuration, 1);
-  e.SetStringW(configuration, qel::kStrOwnerName, u"QELEditor");
-  e.ReadFromRegistry(configuration, 0);
-  e.HTMLConfiguration(0, configuration, qel::kOpLoad);
-  state->editorJobHandle = configuration;
-}
-
 struct DialogCase {
   const char* name;
   const char* item;  // the Batch Wizard's menu item that opens the dialog
@@ -128,7 +114,8 @@ TEST(WizardExitTest, ExitWhileAWizardDialogIsOpenTouchesNoFreedWindow) {
       ScriptedPresenter boxes{mb::kIdCancel};
       MainWindow* window = started->window;
       RuntimeState* state = started->app->engineState;
-      bindRealEngine(state);
+      // The engine's windows shown as a user sees them.
+      ASSERT_NO_FATAL_FAILURE(bindRealEngine(0));
       window->show();
 
       QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
