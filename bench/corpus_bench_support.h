@@ -23,10 +23,11 @@
 
 namespace orvane::bench {
 
-// Every *.html under a folder, sorted.
+// Every *.html under a folder, sorted; a file named in the folder's place is the one page.
 inline std::vector<std::filesystem::path> pagesUnder(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> out;
   std::error_code ec;
+  if (std::filesystem::is_regular_file(dir, ec)) return {dir};
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (it->path().extension() == ".html" && it->is_regular_file(ec)) out.push_back(it->path());
@@ -35,7 +36,7 @@ inline std::vector<std::filesystem::path> pagesUnder(const std::filesystem::path
   return out;
 }
 
-// The corpus folder: $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html.
+// The corpus folder (or one page): $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html.
 inline std::filesystem::path corpusDir() {
   const char* dir = std::getenv("ORVANE_BENCH_CORPUS_DIR");
   return dir ? dir : "/usr/share/doc/python3.11/html";

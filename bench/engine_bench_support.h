@@ -31,9 +31,13 @@ struct BenchEngine {
   qel::GetIntegerEZFn GetIntegerEZ = nullptr;
   qel::GetInteger2EZFn GetInteger2EZ = nullptr;
   qel::GetString2WFn GetString2W = nullptr;
+  qel::GetInteger4EZWFn GetInteger4EZW = nullptr;
+  qel::GetString4WFn GetString4W = nullptr;
+  qel::GetInteger7EZFn GetInteger7EZ = nullptr;
   int32_t cfg = -1;
   // When set, each validated file's messages are written here (its path, then one line per message:
-  // type, line, character, length and text in UTF-8), so that two builds' outputs can be compared.
+  // type, line, character, length and text in UTF-8, then one line per link: its status, status text
+  // and text as written), so that two builds' outputs can be compared.
   std::FILE* dump = nullptr;
 
   template <class Fn>
@@ -61,7 +65,10 @@ struct BenchEngine {
     GetIntegerEZ = bind<qel::GetIntegerEZFn>("QELGetIntegerEZ");
     GetInteger2EZ = bind<qel::GetInteger2EZFn>("QELGetInteger2EZ");
     GetString2W = bind<qel::GetString2WFn>("QELGetString2W");
-    if (!GetIntegerEZ || !GetInteger2EZ || !GetString2W) return false;
+    GetInteger4EZW = bind<qel::GetInteger4EZWFn>("QELGetInteger4EZW");
+    GetString4W = bind<qel::GetString4WFn>("QELGetString4W");
+    GetInteger7EZ = bind<qel::GetInteger7EZFn>("QELGetInteger7EZ");
+    if (!GetIntegerEZ || !GetInteger2EZ || !GetString2W || !GetInteger4EZW || !GetString4W || !GetInteger7EZ) return false;
     if (!SetInteger3 || !GetNewHandle || !SetInteger || !SetStringW || !SetFlag || !RunJob || !FreeHandle || !HTMLConfiguration ||
         !ReadFromRegistry || !SetFlag2)
       return false;
@@ -104,36 +111,50 @@ struct BenchEngine {
     return res >= 1;
   }
 
+  // UTF-16 to UTF-8; a lone surrogate is written as its own three bytes.
+  static std::string utf8Of(const char16_t* t) {
+    std::string text;
+    for (; t && *t; ++t) {
+      uint32_t c = *t;
+      if (c >= 0xD800 && c < 0xDC00 && t[1] >= 0xDC00 && t[1] < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (*++t - 0xDC00);
+      if (c < 0x80) {
+        text += static_cast<char>(c);
+      } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return text;
+  }
+
   void writeMessages(const std::string& path, int32_t res) const {
     std::fprintf(dump, "== %s: %d\n", path.c_str(), res >= 1 ? 1 : res);
     if (res < 1) return;
     const int32_t count = GetIntegerEZ(res, qel::kResMessages);
     for (int32_t i = 1; i <= count; ++i) {
-      std::string text;
-      if (const char16_t* t = GetString2W(res, qel::kResMessageText, i)) {
-        for (; *t; ++t) {  // UTF-16 to UTF-8; a lone surrogate is written as its own three bytes
-          uint32_t c = *t;
-          if (c >= 0xD800 && c < 0xDC00 && t[1] >= 0xDC00 && t[1] < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (*++t - 0xDC00);
-          if (c < 0x80) {
-            text += static_cast<char>(c);
-          } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-          } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-          } else {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-          }
-        }
-      }
       std::fprintf(dump, "%d %d:%d+%d %s\n", GetInteger2EZ(res, qel::kMsgType, i), GetInteger2EZ(res, qel::kMsgLine, i),
-                   GetInteger2EZ(res, qel::kMsgChar, i), GetInteger2EZ(res, qel::kMsgLength, i), text.c_str());
+                   GetInteger2EZ(res, qel::kMsgChar, i), GetInteger2EZ(res, qel::kMsgLength, i),
+                   utf8Of(GetString2W(res, qel::kResMessageText, i)).c_str());
     }
+    // The statuses the run gave the local links (the files it looked at and the anchors it read).
+    const int32_t links = GetInteger4EZW(res, qel::kArrayId, u"links");
+    const int32_t statuses = GetInteger4EZW(res, qel::kArrayId, u"links_statusint_loc");
+    const int32_t statusTexts = GetInteger4EZW(res, qel::kArrayId, u"links_statusstring_loc");
+    if (links < 0 || statuses < 0 || statusTexts < 0) return;
+    const int32_t linkCount = GetInteger2EZ(res, qel::kArrayLength, links);
+    for (int32_t i = 0; i < linkCount; ++i)
+      std::fprintf(dump, "L %d %s %s\n", GetInteger7EZ(res, qel::kArrayInteger, statuses, i),
+                   utf8Of(GetString4W(res, qel::kArrayText, statusTexts, i)).c_str(),
+                   utf8Of(GetString4W(res, qel::kArrayText, links, i)).c_str());
   }
 };
 

@@ -17,8 +17,9 @@
 // ten rounds, compared by each process's processor time, with the machine's load beside them.
 //
 // The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR (for the second corpus, Debian's
-// postgresql-doc-15: /usr/share/doc/postgresql-doc-15/html), else under /usr/share/doc/python3.11/html
-// (tools/bench.sh installs the package).
+// postgresql-doc-15: /usr/share/doc/postgresql-doc-15/html), or the one page it names (such as
+// /usr/share/doc/python3.11/html/genindex-all.html, whose links reach 421 files of its folder), else
+// every *.html under /usr/share/doc/python3.11/html (tools/bench.sh installs the package).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>

@@ -11,8 +11,8 @@
 // as the libtidy loop reads them, with the options the engine gives it (its own allocator aside): the
 // least an HTML5 page parsed through libgumbo costs, beside the whole libtidy loop. Prints the
 // number of pages and of failed runs; the exit status is 0 only when every page was validated. With
-// ORVANE_BENCH_DUMP=<file> the engine's messages of every page are written to that file (to compare
-// two builds' outputs; not for timing).
+// ORVANE_BENCH_DUMP=<file> the engine's messages and link statuses of every page are written to that
+// file (to compare two builds' outputs; not for timing).
 //
 // Time two such processes beside each other (`/usr/bin/time -f %U+%S`, or perf stat for instruction
 // counts); engine_corpus_bench runs them itself.

@@ -352,7 +352,7 @@ void setUpTidyOnce() {
 // Runs libtidy's parse, repair and diagnostics on the text; false when its memory ran out or it made
 // more nodes and attributes than the allocator's count allows, and then every block it held has been
 // freed. Nothing here has a destructor to skip when the allocator leaves through longjmp.
-bool runTidy(TidyBudgetAllocator& allocator, const char* utf8, Collector* collector, const HtmlCheckSettings& settings) {
+bool runTidy(TidyBudgetAllocator& allocator, std::string_view utf8, Collector* collector, const HtmlCheckSettings& settings) {
   std::jmp_buf escape;
   allocator.escape = &escape;
   if (setjmp(escape) != 0) {
@@ -377,7 +377,15 @@ bool runTidy(TidyBudgetAllocator& allocator, const char* utf8, Collector* collec
   if (settings.accessibility) tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
   // The repair pass is where libtidy checks elements and attributes against the document's HTML
   // version; its output is never asked for.
-  if (tidyParseString(doc, utf8) >= 0 && tidyCleanAndRepair(doc) >= 0) tidyRunDiagnostics(doc);
+  // The text up to its first NUL and that NUL, as libtidy's parse of a string takes it, but measured
+  // here at once rather than by libtidy's count of it byte by byte.
+  const void* nul = std::memchr(utf8.data(), 0, utf8.size());
+  const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - utf8.data()) : utf8.size();
+  TidyBuffer input;
+  tidyBufInitWithAllocator(&input, &allocator.base);
+  tidyBufAttach(&input, reinterpret_cast<byte*>(const_cast<char*>(utf8.data())), static_cast<uint>(length + 1));
+  if (tidyParseBuffer(doc, &input) >= 0 && tidyCleanAndRepair(doc) >= 0) tidyRunDiagnostics(doc);
+  tidyBufDetach(&input);
   tidyBufFree(&errors);
   tidyRelease(doc);
   allocator.escape = nullptr;
@@ -529,7 +537,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     TidyBudgetAllocator allocator(parserMemoryLimit(bytes.size(), memoryBudget));
     // The scan counted the text's '<' and '=': the same ones its UTF-8 has.
     countTidyRecords(allocator, parserMadeLimit(scan.counted.lts + scan.counted.equals));
-    if (!runTidy(allocator, bytes.data(), &collector, settings)) {
+    if (!runTidy(allocator, bytes, &collector, settings)) {
       if (!allocator.countExceeded && allocator.budget >= memoryBudget) {
         out.outOfMemory = true;
         return out;

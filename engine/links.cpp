@@ -259,6 +259,10 @@ bool isMediaParent(std::u16string_view n) {
 
 void collectFromTags(const SourceText& source, const ScanResult& scan, std::vector<Link>& links) {
   const std::u16string& t = source.text();
+  // Most links are one attribute each, and most attributes of a link-heavy page are links: room for
+  // one link per attribute (up to a bound) is taken at once rather than grown into, which would write
+  // every link again into fresh memory at each doubling. Room never used is never touched.
+  links.reserve(links.size() + std::min<size_t>(scan.attributes.size(), size_t(1) << 18));
   Collector c(source, links);
   std::u16string media;  // the audio, video or picture element we are in
   size_t raw = 0;
@@ -1139,9 +1143,15 @@ bool readRegularFile(const QString& path, qint64 size, QByteArray* bytes) {
 }
 
 AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
-  QByteArray bytes;
-  if (size > kMaxAnchorFileBytes || !readRegularFile(path, size, &bytes)) return {};
-  return anchorsOfFileBytes(bytes);
+  // One buffer per thread serves every file it reads for anchors: a page that links hundreds of files
+  // (an index) reads them into memory already in place instead of fresh pages for each. A buffer
+  // grown past a few megabytes for one large file is not kept.
+  constexpr qsizetype kKeptBufferBytes = 8 * 1024 * 1024;
+  thread_local QByteArray buffer;
+  if (size > kMaxAnchorFileBytes || !readRegularFile(path, size, &buffer)) return {};
+  AnchorSet anchors = anchorsOfFileBytes(buffer);
+  if (buffer.capacity() > kKeptBufferBytes) buffer = QByteArray();
+  return anchors;
 }
 
 bool hasNoAddress(std::u16string_view text) {

@@ -43,12 +43,13 @@ void TIDY_CALL onPanic(TidyAllocator* self, ctmbstr) { of(self).fail(); }
 
 static_assert((kFrameBytes & (kFrameBytes - 1)) == 0, "frames are aligned to their size");
 static_assert(sizeof(Frame) % 8 == 0 && sizeof(Frame) <= 64, "the blocks after a frame's head stay aligned");
+static_assert((kRegionBytes & (kRegionBytes - 1)) == 0, "regions are aligned to their size");
 
 
 // Regions freed by one run are kept (up to kCachedRegions) for the next one, in any thread: a region
-// of 1 MB aligned to 64 KB is more than the system allocator takes from its heap, so it would map
+// of 2 MB aligned to its size is more than the system allocator takes from its heap, so it would map
 // and unmap each anew, and every page of every run would be a fresh one.
-constexpr size_t kCachedRegions = 16;
+constexpr size_t kCachedRegions = 8;
 struct RegionCache {
   std::mutex lock;
   Frame* regions = nullptr;  // linked through their first frame's `next`
@@ -58,6 +59,25 @@ RegionCache& regionCache() {
   static auto* cache = new RegionCache;  // never destroyed: a worker thread may run past static destruction
   return *cache;
 }
+
+// A region mapped from the system, aligned to its size (twice its size mapped, the rest given back)
+// and offered as a huge page where the system has them: a parse that fills it faults once instead of
+// 512 times. Null when the system refuses.
+Frame* mapRegion() {
+  void* const mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  char* const begin = static_cast<char*>(mapped);
+  char* const aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kRegionBytes - 1) & ~uintptr_t(kRegionBytes - 1));
+  if (aligned > begin) munmap(begin, static_cast<size_t>(aligned - begin));
+  if (char* const tail = aligned + kRegionBytes; tail < begin + 2 * kRegionBytes)
+    munmap(tail, static_cast<size_t>(begin + 2 * kRegionBytes - tail));
+#ifdef MADV_HUGEPAGE
+  madvise(aligned, kRegionBytes, MADV_HUGEPAGE);  // a hint: without huge pages the region works the same
+#endif
+  return reinterpret_cast<Frame*>(aligned);
+}
+
+void unmapRegion(Frame* region) { munmap(region, kRegionBytes); }
 
 Frame* takeRegion() {
   RegionCache& cache = regionCache();
@@ -69,10 +89,10 @@ Frame* takeRegion() {
       return region;
     }
   }
-  return static_cast<Frame*>(std::aligned_alloc(kFrameBytes, kRegionBytes));
+  return mapRegion();
 }
 
-// Keeps what the cache has room for of a list of regions (with `keep`), and frees the rest.
+// Keeps what the cache has room for of a list of regions (with `keep`), and gives the rest back.
 void giveRegions(Frame* regions, bool keep) {
   RegionCache& cache = regionCache();
   if (keep) {
@@ -88,7 +108,7 @@ void giveRegions(Frame* regions, bool keep) {
   while (regions) {
     Frame* const region = regions;
     regions = region->next;
-    std::free(region);
+    unmapRegion(region);
   }
 }
 

@@ -3,9 +3,10 @@
 // longjmp and every block it held is freed. The library itself never sees a failed allocation.
 //
 // Both parsers take and give back millions of small blocks per large page; those come from size
-// classes carved out of frames of 64 KB, aligned to their size and taken from the system sixteen at a
-// time (a region of 1 MB; up to sixteen regions are kept for later runs), and are reused from a free
-// list per class. A frame's head says its class, so a block carries no header: releasing it reads the
+// classes carved out of frames of 64 KB, aligned to their size and taken from the system 32 at a time
+// (a region of 2 MB, aligned to its size and offered to the system as one huge page, so that the
+// first touches of a large parse's memory fault once per region instead of once per page; up to eight
+// regions are kept for later runs), and are reused from a free list per class. A frame's head says its class, so a block carries no header: releasing it reads the
 // head at its address rounded down to the frame. A larger block has a frame of its own, whose head
 // says so. The budget counts a small block as its class's bytes (what
 // it really holds) and a large one as the bytes asked for.
@@ -61,7 +62,7 @@ struct TidyBudgetAllocator {
   static constexpr uint32_t kClassCount = 36;  // 8 to 256 bytes in steps of 8, then 512 to 4096
   static constexpr size_t kLargestSmall = 4096;
   static constexpr size_t kFrameBytes = 64 * 1024;
-  static constexpr size_t kRegionFrames = 16;  // the frames taken from the system at once
+  static constexpr size_t kRegionFrames = 32;  // the frames taken from the system at once
   static constexpr size_t kLargestFast = 256;   // the classes of 8 to 256 bytes, in steps of 8
 
   TidyAllocator base;  // first, so that libtidy's pointer is ours

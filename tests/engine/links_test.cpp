@@ -336,6 +336,26 @@ TEST_F(EngineLinks, AnchorsOfALinkedPageAreReadOnceUntilThePageChanges) {
   EXPECT_EQ(counter.opens(), 1);
 }
 
+// Linked pages are read one after another into the same memory: each offers only its own anchors,
+// whatever a larger page read before it held past its end, in UTF-8 or in another encoding.
+TEST_F(EngineLinks, EachLinkedPageOffersOnlyItsOwnAnchorsWhateverWasReadBeforeIt) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  std::string large = "<!DOCTYPE html><html><body>\n";
+  for (int i = 0; i < 5000; ++i) large += "<p id=\"p" + std::to_string(i) + "\">paragraph</p>\n";
+  large += "<p id=\"late\">l</p><a name=\"caf\xC3\xA9\">c</a></body></html>\n";
+  writeFileBytes(dir / "large.html", large);
+  writeFileBytes(dir / "small.html", "<p id=\"mine\">m</p>");
+  writeFileBytes(dir / "latin.html", "<meta charset=\"windows-1252\"><p id=\"d\xE9j\xE0\">x</p>");
+  writeFileBytes(dir / "index.html",
+                 "<meta charset=\"utf-8\"><a href=\"large.html#late\">1</a><a href=\"small.html#late\">2</a>"
+                 "<a href=\"small.html#mine\">3</a><a href=\"large.html#caf\xC3\xA9\">4</a><a href=\"latin.html#p1\">5</a>"
+                 "<a href=\"latin.html#d\xC3\xA9j\xC3\xA0\">6</a><a href=\"small.html#p4999\">7</a>");
+  std::vector<int32_t> statuses;
+  for (const LinkRow& l : readLinks(e, runOk(e, cfg, fileJob(e, u16path(dir / "index.html"))))) statuses.push_back(l.status);
+  EXPECT_EQ(statuses, (std::vector<int32_t>{2, 4, 2, 2, 4, 2, 4}));
+}
+
 TEST_F(EngineLinks, ALinkedPageIsKnownAsOneFileWhateverPathOrSymbolicLinkNamesIt) {
   const int32_t cfg = editorConfiguration();
   TempDir dir;
