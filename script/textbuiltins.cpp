@@ -73,12 +73,13 @@ void InterpreterW::trimBuiltin(VariableStore& result, QZProgramStore& p, int32_t
     evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type == VariableStore::typeString && result.text) {
+      StrStoreW* text = result.ownText();
       if (code == 114) {
-        result.text->trimAscii(1);
+        text->trimAscii(1);
       } else if (code == 133) {
-        result.text->trimRightAscii();
+        text->trimRightAscii();
       } else {
-        result.text->trimAscii(0);
+        text->trimAscii(0);
       }
     } else if (code == 154) {
       result.trimElements(2);

@@ -60,9 +60,9 @@ TEST(VariableStoreTypes, SetTypeMakesFreshPayloads) {
   EXPECT_FALSE(v.array->hasKeys());
   EXPECT_EQ(v.array->elementAt(3), nullptr);
 
-  // setType never touches the text object.
+  // setType never touches a text object of the value's own.
   V s = str(u"keep");
-  StrStoreW* t = s.text;
+  const StrStoreW* t = s.text;
   s.setType(V::typeSetNoCase);
   EXPECT_EQ(s.text, t);
   EXPECT_EQ(s.text->view(), u"keep");
@@ -174,7 +174,7 @@ TEST(VariableStoreCopy, ElementOfTargetCopiedOntoTarget) {
 
 TEST(VariableStoreMove, HandsOverTextAndPayloads) {
   V s = str(u"moved");
-  StrStoreW* t = s.text;
+  const StrStoreW* t = s.text;
   V target = V::fromInt(1);
   target.getText();  // give the target a text object of its own
   target.move(s);
@@ -205,7 +205,7 @@ TEST(VariableStoreMove, HandsOverTextAndPayloads) {
   // A number moved onto a value keeps the target's text object.
   V withText = str(u"was");
   withText.setType(V::typeUndefined);
-  StrStoreW* kept = withText.text;
+  const StrStoreW* kept = withText.text;
   V n = V::fromDouble(1.5);
   withText.move(n);
   EXPECT_EQ(withText.text, kept);
@@ -328,7 +328,7 @@ TEST(VariableStoreText, GetTextToTextAndMakeTextByType) {
   EXPECT_EQ(arr.type, V::typeString);
 
   V s = str(u"text");
-  StrStoreW* st = s.text;
+  const StrStoreW* st = s.text;
   EXPECT_EQ(s.setEmptyString(), st);
   EXPECT_EQ(st->length, 0u);
   V fresh;
