@@ -110,15 +110,11 @@ void VariableStore::shareTextOf(const VariableStore& source) {
   {
     ShareCounts& counts = shareCounts();
     std::lock_guard<std::mutex> guard(counts.lock);
-    if (source.textHold_ == heldShared) {
-      auto it = counts.holders.find(source.text);
-      if (it != counts.holders.end())
-        ++it->second;
-      else
-        counts.holders.emplace(source.text, 2);  // its other holders have let it go
-    } else {
-      counts.holders.emplace(source.text, 2);
-    }
+    auto it = source.textHold_ == heldShared ? counts.holders.find(source.text) : counts.holders.end();
+    if (it != counts.holders.end())
+      ++it->second;
+    else
+      counts.holders[source.text] = 2;  // its first sharing, or its other holders have let it go
   }
   source.textHold_ = heldShared;
   // Counted first, so that letting go of this value's text (which may be the same) deletes nothing.
