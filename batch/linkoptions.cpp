@@ -13,4 +13,7 @@ const StrStoreW* VariableLinkOptions::userAgent() const {
   return element->text ? element->text : &empty_;
 }
 
-void VariableLinkOptions::shrinkToFit() { shrinkTextToFit(value.text); }
+void VariableLinkOptions::shrinkToFit() {
+  // A text held with other values is left as it is: giving back its room is for its last holder.
+  if (!value.textIsShared()) shrinkTextToFit(value.ownText());
+}

@@ -8,10 +8,11 @@
 // (the script's variables are all global, as the language has no other kind); each chunk returns
 // the figure it is checked by. The 500 small functions, more than Lua takes as locals of one
 // function, are fields of a local table, as a Lua module keeps its functions. Beside them: a word
-// count over a 5 MB text against Lua with locals, and dissect of 4 Mi pieces and readFile of 60 MB
-// alone; a sieve to 2,000,000, a breadth-first walk through a queue kept in an array and a million
-// short texts in an array; a text of 200,000 characters reversed by characters, a text of 400,000
-// characters kept in an array gone through by characters, and a growing array read as a number.
+// count over a 5 MB text against Lua with locals, that text assigned from an array element to a
+// variable 2,000 times, and dissect of 4 Mi pieces and readFile of 60 MB alone; a sieve to
+// 2,000,000, a breadth-first walk through a queue kept in an array and a million short texts in an
+// array; a text of 200,000 characters reversed by characters, a text of 400,000 characters kept in
+// an array gone through by characters, and a growing array read as a number.
 // Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
 // running thread's processor time, so that other work on the machine counts for neither side, and
 // the shortest of a few runs.
@@ -500,6 +501,48 @@ void BM_Script_vs_Lua_WordCount(benchmark::State& state) {
 }
 BENCHMARK(BM_Script_vs_Lua_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- A page's text assigned to a variable 2,000 times ----
+// The word text read into $page["text"], as a page's text is kept, then taken into a variable
+// 2,000 times and its length checked: each assignment holds the one text rather than copying it,
+// as a Lua string is held. Lua reads it with io.read into a field of a local table.
+
+constexpr int kTextAssignments = 2000;
+
+// Both sides count the assignments after which the variable holds as many characters as the text
+// read: all of them.
+double runTextAssignmentsScript(const WordText& text) {
+  FakeScriptJob job;
+  job.interpreter.options |= 1;  // readFile
+  const std::string rounds = std::to_string(kTextAssignments);
+  const std::string script = "function main() { $page[\"text\"] = readFile(\"" + text.path + "\");\n"
+                             "  $len = strlen($page[\"text\"]); $same = 0;\n"
+                             "  for ($k = 0; $k < " + rounds + "; $k++) { $c = $page[\"text\"]; if (strlen($c) == $len) { $same++; } } }";
+  if (!job.loadText(std::u16string(script.begin(), script.end()))) return -1;
+  const double t0 = threadSeconds();
+  if (!job.fireEvent(u"main")) return -1;
+  const double seconds = threadSeconds() - t0;
+  return scriptGlobal(job, u"same") == kTextAssignments && scriptGlobal(job, u"len") > 0 ? seconds : -1;
+}
+
+double runTextAssignmentsLua(const WordText& text) {
+  const std::string rounds = std::to_string(kTextAssignments);
+  const std::string lua = "local f = io.open('" + text.path + "', 'rb') local page = {text = f:read('a')} f:close()\n"
+                          "local len, same = #page.text, 0\n"
+                          "for k = 1, " + rounds + " do local c = page.text if #c == len then same = same + 1 end end\n"
+                          "return same";
+  return runLua(Program{u"", lua}, Check{u"same", kTextAssignments});
+}
+
+void BM_Script_vs_Lua_TextAssignments(benchmark::State& state) {
+  const WordText& text = wordText();
+  if (text.path.empty() || text.words < 0) {
+    state.SkipWithError("the text could not be written");
+    return;
+  }
+  compareRounds(state, [&] { return runTextAssignmentsScript(text); }, [&] { return runTextAssignmentsLua(text); });
+}
+BENCHMARK(BM_Script_vs_Lua_TextAssignments)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- User + system time and peak memory, each side in a process of its own ----
 // Processor time of the thread leaves out the system time a program causes (growing its heap by
 // many small steps, giving pages back) and says nothing of memory. Here each side runs once in a
@@ -684,6 +727,14 @@ void BM_Resources_WordCount(benchmark::State& state) {
   }
   compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
 }
+void BM_Resources_TextAssignments(benchmark::State& state) {
+  const WordText& text = wordText();
+  if (text.path.empty() || text.words < 0) {
+    state.SkipWithError("the text could not be written");
+    return;
+  }
+  compareResources(state, [&] { return runTextAssignmentsScript(text); }, [&] { return runTextAssignmentsLua(text); });
+}
 void BM_Resources_WordCountWide(benchmark::State& state) {
   const WordText& text = wideWordText();
   if (text.path.empty() || text.words < 0) {
@@ -710,6 +761,7 @@ BENCHMARK(BM_Resources_BreadthFirst)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Resources_ShortTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_WordCountWide)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resources_TextAssignments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Costs of the script alone, in a process of its own ----
 // readFile of a sparse file of 1 GiB that holds a short text and then a hole, and of

@@ -245,7 +245,7 @@ void InterpreterW::clockPictureBuiltin(VariableStore& result, QZProgramStore& p,
     time.wMinute = static_cast<uint16_t>(now.minute);
     time.wSecond = static_cast<uint16_t>(now.second);
     time.wMilliseconds = static_cast<uint16_t>(now.millisecond);
-    StrStoreW* text = result.type == VariableStore::typeString && result.text ? result.text : result.setEmptyString();
+    StrStoreW* text = result.type == VariableStore::typeString && result.text ? result.ownText() : result.setEmptyString();
     if (timeOfDay) {
       formatTime(*text, format.c_str(), &time);
     } else {

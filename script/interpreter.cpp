@@ -329,7 +329,7 @@ bool InterpreterW::readsWithin(const CodeNode* node, uint32_t& budget) {
 }
 
 void InterpreterW::textOfArgument(StrStoreW& out, VariableStore& temp) {
-  StrStoreW* text = temp.type == VariableStore::typeString ? temp.text
+  StrStoreW* text = temp.type == VariableStore::typeString ? temp.ownText()
                                                             : temp.makeText(out.length < 2048 ? out.length : 0);
   if (text) {
     out.takeFieldsFrom(*text);

@@ -929,10 +929,11 @@ constexpr uint32_t kInPlaceTextUnits = 256;
 [[gnu::noinline]] bool putPiece(VariableStore& target, const VariableStore& source, int32_t start, int32_t count) {
   if (source.type != VariableStore::typeString || &source == &target) return false;
   const std::u16string_view piece = scriptvalue::midPiece(source.stringView(), start, count);
-  StrStoreW* text = target.text;
-  if (target.type != VariableStore::typeString || !text || target.textIsPooled() ||
-      piece.size() + 1 > text->capacity || text->capacity > kInPlaceTextUnits)
+  // A shared text (which may be source's own) is not written in place.
+  if (target.type != VariableStore::typeString || !target.text || target.textIsPooled() || target.textIsShared() ||
+      piece.size() + 1 > target.text->capacity || target.text->capacity > kInPlaceTextUnits)
     return false;
+  StrStoreW* text = target.ownText();
   text->setStringAndStringLength(piece.empty() ? u"" : piece.data(), static_cast<int>(piece.size()));
   return true;
 }

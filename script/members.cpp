@@ -163,14 +163,14 @@ bool InterpreterW::applyMember(VariableStore& result, QZProgramStore& p, Variabl
     case mStringLength:
       return valueMember(type == VariableStore::typeString ? int32_t(target.stringView().size()) : 0, Tail::skipList);
     case mLtrim:
-      if (type == VariableStore::typeString && target.text) target.text->trimAscii(1);
+      if (type == VariableStore::typeString && target.text) target.ownText()->trimAscii(1);
       return inPlace(Tail::skipList);
     case mRtrim:
-      if (type == VariableStore::typeString && target.text) target.text->trimRightAscii();
+      if (type == VariableStore::typeString && target.text) target.ownText()->trimRightAscii();
       return inPlace(Tail::skipList);
     case mTrim:
       if (type == VariableStore::typeString && target.text) {
-        target.text->trimAscii(0);
+        target.ownText()->trimAscii(0);
       } else if (type == VariableStore::typeArray) {
         target.trimElements(2);
       }
@@ -188,10 +188,10 @@ bool InterpreterW::applyMember(VariableStore& result, QZProgramStore& p, Variabl
     case mToFloat: target.toDouble(); return inPlace(Tail::skipList);
     case mToInt: target.convertToInt(); return inPlace(Tail::close);
     case mToLower:
-      if (type == VariableStore::typeString && target.text) target.text->toLowerCounted();
+      if (type == VariableStore::typeString && target.text) target.ownText()->toLowerCounted();
       return inPlace(Tail::close);
     case mToUpper:
-      if (type == VariableStore::typeString && target.text) target.text->toUpperCounted();
+      if (type == VariableStore::typeString && target.text) target.ownText()->toUpperCounted();
       return inPlace(Tail::close);
     case mSetToVar:
       process_setToVar(target, p);

@@ -169,7 +169,7 @@ void InterpreterW::process_replaceRegEx(VariableStore& result, QZProgramStore& p
     // A long replacement asks the job between matches whether it was aborted.
     bool done = false, tooLong = false;
     try {
-      done = replaceRegExRP(*result.text, patternText ? *patternText : kEmpty,
+      done = replaceRegExRP(*result.ownText(), patternText ? *patternText : kEmpty,
                             replacementText ? *replacementText : kEmpty, scriptRegexOptions(bits),
                             [this] { return owner && owner->abortRequested(); });
     } catch (const ERegexResultTooLong&) {

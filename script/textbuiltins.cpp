@@ -73,12 +73,13 @@ void InterpreterW::trimBuiltin(VariableStore& result, QZProgramStore& p, int32_t
     evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type == VariableStore::typeString && result.text) {
+      StrStoreW* text = result.ownText();
       if (code == 114) {
-        result.text->trimAscii(1);
+        text->trimAscii(1);
       } else if (code == 133) {
-        result.text->trimRightAscii();
+        text->trimRightAscii();
       } else {
-        result.text->trimAscii(0);
+        text->trimAscii(0);
       }
     } else if (code == 154) {
       result.trimElements(2);
@@ -92,9 +93,11 @@ void InterpreterW::caseBuiltin(VariableStore& result, QZProgramStore& p, int32_t
     evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type == VariableStore::typeString && result.text && result.text->buffer) {
-      // One unit at a time, so the length never changes; units after a U+0000 are left alone.
-      char16_t* t = result.text->buffer;
-      for (uint32_t i = 0; i < result.text->length && t[i]; ++i)
+      // One unit at a time, so the length never changes; units after a U+0000 are left alone. The
+      // result may hold a variable's text: it is changed in a text of its own.
+      StrStoreW* own = result.ownText();
+      char16_t* t = own->buffer;
+      for (uint32_t i = 0; i < own->length && t[i]; ++i)
         t[i] = code == 150 ? toLowerCaseUnit(t[i]) : toUpperCaseUnit(t[i]);
     }
     frame.close();

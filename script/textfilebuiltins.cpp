@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,6 +81,58 @@ size_t foldLineEnds(char16_t* text, size_t n) {
   return w;
 }
 
+// True when none of the count bytes has its high bit set: ASCII, which is UTF-8 unit for unit.
+bool allAscii(const unsigned char* bytes, size_t count) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    high |= word;
+  }
+  for (; i < count; ++i) high |= bytes[i];
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+// The bytes read from a file, in a block of their own. Unlike a string's, its room grows without
+// anything written into it, as reading fills it: each byte is written once, by the read.
+class ReadBytes {
+ public:
+  ReadBytes() = default;
+  ReadBytes(const ReadBytes&) = delete;
+  ReadBytes& operator=(const ReadBytes&) = delete;
+  ~ReadBytes() { qzFree(data_); }
+  const unsigned char* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Units of room after the bytes, to read into (at room()).
+  size_t roomLeft() const { return capacity_ - size_; }
+  unsigned char* room() { return data_ + size_; }
+  void reserve(size_t bytes) {
+    if (bytes <= capacity_) return;
+    auto* grown = static_cast<unsigned char*>(qzRealloc(data_, bytes));
+    if (!grown) throw EOutOfMemoryError(u"readFile(): out of memory");
+    data_ = grown;
+    capacity_ = bytes;
+  }
+  void added(size_t count) { size_ += count; }
+  void cutTo(size_t count) { size_ = std::min(size_, count); }
+  void push_back(unsigned char byte) {
+    reserve(size_ + 1);
+    data_[size_++] = byte;
+  }
+  void release() noexcept {
+    qzFree(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Puts the n units of block (which holds at least n + 1) into text, which takes it over.
 void installText(StrStoreW& text, char16_t* block, size_t n) {
   block[n] = 0;
@@ -113,28 +166,33 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
   // text), so it gets no more room than its stored blocks.
   const auto reported = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
   const auto stored = static_cast<size_t>(std::max<blkcnt_t>(st.st_blocks, 0)) * 512;
-  std::string bytes;
-  bytes.reserve(std::min({reported, stored, kMaxReadBytes + 1}) + 2);
+  // At least a page: a file that reports no size (those under /proc) is read a page at a time
+  // first, as some of them take nothing shorter.
+  ReadBytes bytes;
+  bytes.reserve(std::max<size_t>(std::min({reported, stored, kMaxReadBytes + 1}) + 2, 4096));
   enum class Form { unknown, utf8, utf16 } form = Form::unknown;
   size_t scanned = 0;  // bytes looked through for the U+0000 that ends the text
   bool ended = false;  // the text's end (a U+0000) was found
   bool pastLimit = false;
-  char buffer[65536];
+  constexpr size_t kReadStep = 65536;
   while (!ended) {
     if (bytes.size() > kMaxReadBytes) {
       pastLimit = true;
       break;
     }
-    const size_t want = std::min(sizeof buffer, kMaxReadBytes + 1 - bytes.size());
-    const ssize_t got = ::read(fd, buffer, want);
+    // Read straight into the bytes' room (the whole of a file that reports its size at once),
+    // which doubles, by a step at least, when a file goes on past it.
+    const size_t limitLeft = kMaxReadBytes + 1 - bytes.size();
+    if (bytes.roomLeft() == 0) bytes.reserve(bytes.size() + std::min(std::max(bytes.size(), kReadStep), limitLeft));
+    const ssize_t got = ::read(fd, bytes.room(), std::min(bytes.roomLeft(), limitLeft));
+    if (got > 0) bytes.added(size_t(got));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       ::close(fd);
       return ReadOutcome::failed;
     }
     const bool atEnd = got == 0;
-    bytes.append(buffer, size_t(got));
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* data = bytes.data();
     if (form == Form::unknown && (bytes.size() >= 2 || atEnd)) {
       // A byte-order mark of UTF-16 selects it, as the store's decoder does; anything else is UTF-8.
       form = bytes.size() >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))
@@ -144,7 +202,7 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
     }
     if (form == Form::utf8) {
       if (const void* zero = std::memchr(data + scanned, 0, bytes.size() - scanned)) {
-        bytes.resize(size_t(static_cast<const unsigned char*>(zero) - data));
+        bytes.cutTo(size_t(static_cast<const unsigned char*>(zero) - data));
         ended = true;
       }
       scanned = bytes.size();
@@ -152,7 +210,7 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
       // Units are whole pairs after the mark; an odd last byte waits for its partner.
       for (; scanned + 1 < bytes.size(); scanned += 2) {
         if ((data[scanned] | data[scanned + 1]) == 0) {
-          bytes.resize(scanned);
+          bytes.cutTo(scanned);
           ended = true;
           break;
         }
@@ -166,7 +224,7 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
     // the read fail, as they would in a shorter file. The check stops before a character that the
     // limit may have cut.
     if (form == Form::utf8) {
-      const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+      const unsigned char* data = bytes.data();
       size_t whole = bytes.size();
       for (size_t k = 0; k < 4 && whole > 0; ++k) {
         if ((data[whole - 1] & 0xC0) != 0x80) {
@@ -185,7 +243,7 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
   }
   text.setStringAndStringLength(u"", 0);
   if (bytes.empty()) return ReadOutcome::read;
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* data = bytes.data();
   size_t n = bytes.size();
   // The encoding as the store's decoder chooses it: a byte-order mark, otherwise strict UTF-8.
   const bool utf16 = n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
@@ -196,7 +254,7 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
     while (end + 1 < n && (data[end] | data[end + 1]) != 0) end += 2;
     const size_t whole = end + 1 < n ? (end - 2) / 2 : (n - 1) / 2;
     bytes.push_back('\0');  // the partner of an odd last byte
-    data = reinterpret_cast<const unsigned char*>(bytes.data());
+    data = bytes.data();
     const auto unitAt = [data, little](size_t i) {
       const unsigned char* p = data + 2 + 2 * i;
       return little ? static_cast<char16_t>(p[0] | (p[1] << 8)) : static_cast<char16_t>((p[0] << 8) | p[1]);
@@ -208,16 +266,36 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
     auto* block = static_cast<char16_t*>(qzMalloc((units + 1) * sizeof(char16_t)));
     if (!block) throw EOutOfMemoryError(u"readFile(): out of memory");
     for (size_t i = 0; i < units; ++i) block[i] = unitAt(i);
-    std::string().swap(bytes);
+    bytes.release();
     installText(text, block, foldLineEnds(block, units));
     return ReadOutcome::read;
   }
   const size_t skip = n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
-  const char16_t* message = nullptr;
-  int faultByte = 0;
-  if (validateUtf8Bytes(data + skip, n - skip, &message, &faultByte) != n - skip) return ReadOutcome::failed;
   const unsigned char* from = data + skip;
   const size_t count = n - skip;
+  if (count == 0) return ReadOutcome::read;  // a byte-order mark alone
+  if (allAscii(from, count)) {
+    // The commonest text: nothing to check or decode, a unit for each byte, widened in one pass.
+    // Its folded length needs counting only where its own length is past the limit.
+    if (count > scriptvalue::kMaxTextUnits &&
+        count - unitsFoldedAway(count, [from](size_t i) { return char16_t(from[i]); }) > scriptvalue::kMaxTextUnits)
+      return ReadOutcome::tooLong;
+    auto* block = static_cast<char16_t*>(qzMalloc((count + 1) * sizeof(char16_t)));
+    if (!block) throw EOutOfMemoryError(u"readFile(): out of memory");
+    for (size_t i = 0; i < count; ++i) block[i] = from[i];
+    size_t length = count;
+    if (std::memchr(from, '\r', count)) {
+      length = foldLineEnds(block, count);
+    } else if (block[length - 1] == u'\n') {
+      --length;  // without a CR, folding only takes the last line end away
+    }
+    bytes.release();
+    installText(text, block, length);
+    return ReadOutcome::read;
+  }
+  const char16_t* message = nullptr;
+  int faultByte = 0;
+  if (validateUtf8Bytes(from, count, &message, &faultByte) != count) return ReadOutcome::failed;
   const size_t units = utf16UnitsOfUtf8(from, count);
   // Line ends are single bytes in UTF-8, never parts of a longer sequence: counted on the bytes.
   if (units - unitsFoldedAway(count, [from](size_t i) { return char16_t(from[i]); }) > scriptvalue::kMaxTextUnits)
@@ -233,7 +311,7 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
     qzFree(block);
     return ReadOutcome::failed;
   }
-  std::string().swap(bytes);
+  bytes.release();
   installText(text, block, foldLineEnds(block, static_cast<size_t>(decoded)));
   return ReadOutcome::read;
 }

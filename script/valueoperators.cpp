@@ -148,7 +148,7 @@ bool refuseTooLong(ErrorStoreW* errors, size_t current, size_t more) {
 void VariableStore::appendText(std::u16string_view tail, ErrorStoreW* errors) {
   if (!text) text = new StrStoreW(0, size_t(0));
   if (refuseTooLong(errors, text->length, tail.size())) return;
-  if (!tail.empty()) appendView(*text, tail);
+  if (!tail.empty()) appendView(*ownText(), tail);
 }
 
 void VariableStore::add(const VariableStore& right, ErrorStoreW* errors) {
@@ -159,8 +159,7 @@ void VariableStore::add(const VariableStore& right, ErrorStoreW* errors) {
         floatValue += right.doubleForm();
       } else if (right.type == typeString) {
         std::u16string tail(right.stringView());  // right may be this value
-        makeText();
-        appendView(*text, tail);
+        appendView(*makeText(), tail);
       }
       break;
     case typeInteger:
@@ -170,19 +169,18 @@ void VariableStore::add(const VariableStore& right, ErrorStoreW* errors) {
         intValue = wrapAdd(intValue, truncateToInt32(right.floatValue));
       } else if (right.type == typeString) {
         std::u16string tail(right.stringView());
-        makeText();
-        appendView(*text, tail);
+        appendView(*makeText(), tail);
       }
       break;
     case typeString:
       if (right.type == typeString) {
         appendText(right.stringView(), errors);
       } else {
-        if (!text) text = new StrStoreW(0, size_t(0));
-        const uint32_t before = text->length;
-        appendValueText(*text, right);
-        if (text->length > kMaxTextUnits) {
-          text->setStringAndStringLength(text->c_str(), static_cast<int>(before));
+        StrStoreW* own = ownOrNewText();
+        const uint32_t before = own->length;
+        appendValueText(*own, right);
+        if (own->length > kMaxTextUnits) {
+          own->setStringAndStringLength(own->c_str(), static_cast<int>(before));
           tooLong(before, kMaxTextUnits + 1);
         }
       }

@@ -70,14 +70,16 @@ StrStoreW& appendValueText(StrStoreW& out, const VariableStore& value) {
 
 void VariableStore::setStringValue(const StrStoreW* value) {
   if (type != typeString) setType(typeString);
+  if (value && value == text) return;
+  if (textHold_ == heldShared) dropText();  // let go, not copied to be overwritten (value is another's)
   if (value) {
     if (text) {
-      *text = *value;
+      *ownText() = *value;
     } else {
       text = newText(value->view());
     }
   } else if (text) {
-    text->setStringAndStringLength(u"", 0);
+    ownText()->setStringAndStringLength(u"", 0);
   } else {
     text = new StrStoreW();
   }
@@ -85,8 +87,16 @@ void VariableStore::setStringValue(const StrStoreW* value) {
 
 void VariableStore::setUnicodeStringValue(std::u16string_view value) {
   if (type != typeString) setType(typeString);
+  if (textHold_ == heldShared) {
+    // A shared text is let go rather than copied to be overwritten; value may lie in it, so the
+    // new text is made before it goes.
+    StrStoreW* made = newText(value);
+    dropText();
+    text = made;
+    return;
+  }
   if (text) {
-    text->setStringAndStringLength(value.empty() ? u"" : value.data(), static_cast<int>(value.size()));
+    ownText()->setStringAndStringLength(value.empty() ? u"" : value.data(), static_cast<int>(value.size()));
   } else {
     text = newText(value);
   }
@@ -98,11 +108,14 @@ StrStoreW* VariableStore::arraySetString(const char16_t* value, const char16_t* 
   VariableStore* e = array->elementAt(index);
   if (!e) return nullptr;
   if (e->type != typeString) e->setType(typeString);
-  if (e->text)
-    e->text->setStringAndStringLength(value ? value : u"", -1);
-  else
-    e->text = new StrStoreW(32, value ? value : u"");
-  return e->text;
+  if (e->text) {
+    StrStoreW* own = e->ownText();
+    own->setStringAndStringLength(value ? value : u"", -1);
+    return own;
+  }
+  auto* made = new StrStoreW(32, value ? value : u"");
+  e->text = made;
+  return made;
 }
 
 int compareStringItemsNoCase(const void* a, const void* b) {

@@ -1034,7 +1034,7 @@ void VariableStore::trimStringElements(int mode) {
       VariableStore* e = a->elementAt(i);
       if (!e) continue;
       if (e->type == typeString) {
-        if (e->text) trimText(*e->text, isSpace);
+        if (e->text) trimText(*e->ownText(), isSpace);
       } else if (e->type == typeArray) {
         waiting.push_back(e->array);
       }

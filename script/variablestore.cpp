@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "core/errorstorew.h"
 #include "core/exceptions.h"
@@ -23,12 +25,42 @@ bool isValidType(int t) {
          (t > VariableStore::DATATYPE_100 && t <= VariableStore::typeExpression);
 }
 
-// Writes the text of a number value into its text object, making one when absent.
+// Writes the text of a number value into its text object, making one when absent (a text still
+// shared from the string the value was is let go, not copied first).
 StrStoreW* rebuildNumberText(VariableStore& v) {
   std::string ascii = v.type == VariableStore::typeInteger ? intText(v.intValue) : fixedText(v.floatValue, 6);
+  if (v.textIsShared()) v.dropText();
   if (!v.text) v.text = new StrStoreW(0, ascii.size() + 1);
-  setAscii(*v.text, ascii);
-  return v.text;
+  StrStoreW* text = v.ownText();
+  setAscii(*text, ascii);
+  return text;
+}
+
+// The number of values that hold each shared text object. One table for every thread, as a value
+// may be copied on one thread and let go on another; only texts longer than kShareTextUnits come
+// here, so its lock is taken once per copy of such a text, not per character.
+struct ShareCounts {
+  std::mutex lock;
+  std::unordered_map<const StrStoreW*, uint32_t> holders;
+};
+
+ShareCounts& shareCounts() {
+  // Never destroyed: values in static storage may let their texts go after it would have been.
+  static ShareCounts* counts = new ShareCounts();
+  return *counts;
+}
+
+// One holder of text fewer; true when it was the last, and the text is to be deleted.
+bool releaseShare(const StrStoreW* text) noexcept {
+  ShareCounts& counts = shareCounts();
+  std::lock_guard<std::mutex> guard(counts.lock);
+  auto it = counts.holders.find(text);
+  if (it == counts.holders.end() || it->second <= 1) {
+    if (it != counts.holders.end()) counts.holders.erase(it);
+    return true;
+  }
+  --it->second;
+  return false;
 }
 
 // Room an empty text is made with: the short texts most built-ins give fit without a block.
@@ -45,13 +77,55 @@ bool SetMemberOrder::operator()(const std::u16string& a, const std::u16string& b
 }
 
 void VariableStore::dropText() noexcept {
-  if (textPooled_) {
+  if (textHold_ == heldPooled) {
     text->~StrStoreW();  // its memory belongs to the array's text room
-    textPooled_ = false;
-  } else {
+  } else if (textHold_ != heldShared || releaseShare(text)) {
     delete text;
   }
+  textHold_ = heldOwn;
   text = nullptr;
+}
+
+void VariableStore::unshareText() {
+  {
+    ShareCounts& counts = shareCounts();
+    std::lock_guard<std::mutex> guard(counts.lock);
+    auto it = counts.holders.find(text);
+    if (it == counts.holders.end() || it->second <= 1) {
+      // The others have let it go: it is this value's alone.
+      if (it != counts.holders.end()) counts.holders.erase(it);
+      textHold_ = heldOwn;
+      return;
+    }
+  }
+  // Copied while this value still counts as a holder, so that no other can delete it meanwhile;
+  // a refusal leaves this value sharing it, unchanged.
+  StrStoreW* copy = newText(text->view());
+  if (releaseShare(text)) delete text;
+  text = copy;
+  textHold_ = heldOwn;
+}
+
+void VariableStore::shareTextOf(const VariableStore& source) {
+  {
+    ShareCounts& counts = shareCounts();
+    std::lock_guard<std::mutex> guard(counts.lock);
+    auto it = source.textHold_ == heldShared ? counts.holders.find(source.text) : counts.holders.end();
+    if (it != counts.holders.end())
+      ++it->second;
+    else
+      counts.holders[source.text] = 2;  // its first sharing, or its other holders have let it go
+  }
+  source.textHold_ = heldShared;
+  // Counted first, so that letting go of this value's text (which may be the same) deletes nothing.
+  dropText();
+  text = source.text;
+  textHold_ = heldShared;
+}
+
+StrStoreW* VariableStore::ownOrNewText() {
+  if (!text) text = new StrStoreW(0, size_t(0));
+  return ownText();
 }
 
 void VariableStore::release() {
@@ -87,6 +161,8 @@ VariableStore VariableStore::fromString(std::u16string_view s) {
 
 void VariableStore::setType(int newType) {
   if (type > DATATYPE_100) destruct_DATATYPE_100();
+  // A number keeps a text of its own as the cache of its text; a shared one is let go.
+  if (textHold_ == heldShared && newType != typeString) dropText();
   type = static_cast<uint8_t>(newType);
   switch (type) {
     case typeArray: array = new VariableArrayStore(); break;
@@ -134,11 +210,18 @@ void VariableStore::copyPayloadFrom(const VariableStore& source) {
   switch (source.type) {
     case typeUndefined: break;
     case typeString:
-      if (text) {
-        if (source.text)
-          *text = *source.text;
-        else
-          emptyText(*text);
+      if (source.text && source.textHold_ != heldPooled && source.text->length > kShareTextUnits) {
+        if (text != source.text) shareTextOf(source);
+      } else if (text) {
+        if (textHold_ == heldShared) {
+          // A long text this value shared is let go rather than copied to be overwritten.
+          dropText();
+          if (source.text) text = newText(source.text->view());
+        } else if (source.text) {
+          *ownText() = *source.text;
+        } else {
+          emptyText(*ownText());
+        }
       } else if (source.text) {
         text = newText(source.text->view());
       }
@@ -175,7 +258,8 @@ void VariableStore::move(VariableStore& source) {
 void VariableStore::moveFrom(VariableStore& source) {
   // A text in an array's text room stays with that array: this value gets a copy of its own
   // (made first, so that a refusal changes nothing).
-  StrStoreW* copied = source.type == typeString && source.textPooled_ ? newText(source.text->view()) : nullptr;
+  StrStoreW* copied =
+      source.type == typeString && source.textHold_ == heldPooled ? newText(source.text->view()) : nullptr;
   if (type > DATATYPE_100) {
     destruct_DATATYPE_100();
     type = typeUndefined;
@@ -183,13 +267,19 @@ void VariableStore::moveFrom(VariableStore& source) {
   switch (source.type) {
     case typeUndefined: type = typeUndefined; break;
     case typeString:
-      dropText();
       if (copied) {
+        dropText();
         text = copied;
         source.dropText();
+      } else if (text == source.text && text) {
+        // Both hold the one shared text: the source's hold is let go, this value's kept.
+        source.dropText();
       } else {
+        dropText();
         text = source.text;
+        textHold_ = source.textHold_;
         source.text = nullptr;
+        source.textHold_ = heldOwn;
       }
       type = typeString;
       source.type = typeUndefined;
@@ -229,16 +319,20 @@ StrStoreW* VariableStore::newText(std::u16string_view value) {
 
 StrStoreW* VariableStore::setEmptyString() {
   if (type != typeString) setType(typeString);
-  if (text)
-    emptyText(*text);
-  else
-    text = StrStoreW::newWithText(u"", kEmptyTextRoom);  // a short text written next needs no block
-  return text;
+  if (textHold_ == heldShared) dropText();  // a shared text is let go, not copied to be emptied
+  if (text) {
+    StrStoreW* own = ownText();
+    emptyText(*own);
+    return own;
+  }
+  StrStoreW* made = StrStoreW::newWithText(u"", kEmptyTextRoom);  // a short text written next needs no block
+  text = made;
+  return made;
 }
 
 StrStoreW* VariableStore::getText() {
   switch (type) {
-    case typeString: return text;
+    case typeString: return ownText();
     case typeInteger:
     case typeFloat: return rebuildNumberText(*this);
     default: return nullptr;
@@ -247,39 +341,43 @@ StrStoreW* VariableStore::getText() {
 
 StrStoreW* VariableStore::toText() {
   switch (type) {
-    case typeString: return text;
+    case typeString: return ownText();
     case typeInteger:
     case typeFloat: return rebuildNumberText(*this);
     default:
-      if (text)
-        emptyText(*text);
-      else
+      if (textHold_ == heldShared) dropText();
+      if (text) {
+        emptyText(*ownText());
+      } else {
         text = new StrStoreW(0, 0);
-      return text;
+      }
+      return ownText();
   }
 }
 
 StrStoreW* VariableStore::makeText(unsigned capacityHint) {
-  if (type == typeString) return text;
+  if (type == typeString) return ownText();
   if (type == typeInteger || type == typeFloat) {
+    if (textHold_ == heldShared) dropText();
     if (!text && capacityHint) text = new StrStoreW(0, size_t(capacityHint) + 1);
-    rebuildNumberText(*this);
+    StrStoreW* own = rebuildNumberText(*this);
     setType(typeString);
-    return text;
+    return own;
   }
+  if (textHold_ == heldShared) dropText();
   if (!text && capacityHint) text = new StrStoreW(0, size_t(capacityHint) + 1);
   return setEmptyString();
 }
 
 VariableStore& VariableStore::appendText(const char16_t* value) {
   if (type != typeString || !text) setEmptyString();
-  if (value && *value) text->append(value);
+  if (value && *value) ownText()->append(value);
   return *this;
 }
 
 VariableStore& VariableStore::appendChar(char16_t c) {
   if (type != typeString || !text) setEmptyString();
-  if (c) text->append(&c, 1);
+  if (c) ownText()->append(&c, 1);
   return *this;
 }
 

@@ -98,13 +98,24 @@ class VariableStore {
   // The deepest nesting of arrays and objects that the JSON reader accepts.
   static constexpr uint32_t kMaxJsonDepth = 512;
 
-  StrStoreW* text = nullptr;  // string: the string; numbers: cache of their text
+  // string: the string; numbers: cache of their text. Read through this field; written only
+  // through ownText() (or the setters below), as the text object may be shared with other values.
+  const StrStoreW* text = nullptr;
   uint8_t type = typeUndefined;
+  // A string longer than this many units is not copied when the value is copied: both values
+  // hold the one text object until either changes it (ownText gives the changer a copy).
+  static constexpr size_t kShareTextUnits = 256;
+
  private:
-  // The text object lies in the text room of the array whose element this value is (see
-  // adoptPooledText), not in a block of its own: it is destroyed in place, never deleted, and a
-  // move out of this value copies it, so that it never outlives that array.
-  bool textPooled_ = false;
+  // How the text object is held:
+  // - heldOwn: a block of its own, deleted with this value.
+  // - heldPooled: it lies in the text room of the array whose element this value is (see
+  //   adoptPooledText), not in a block of its own: it is destroyed in place, never deleted, and a
+  //   move or copy of this value copies it, so that it never outlives that array.
+  // - heldShared: held by count with other values (see kShareTextUnits); the last holder deletes
+  //   it. Mutable: copying a value marks its source's text as shared, leaving its value as it was.
+  enum TextHold : uint8_t { heldOwn = 0, heldPooled = 1, heldShared = 2 };
+  mutable uint8_t textHold_ = heldOwn;
 
  public:
   union {
@@ -148,10 +159,18 @@ class VariableStore {
   // value does not own that memory. Only the array that owns the room hands such a text over.
   void adoptPooledText(StrStoreW* pooled) noexcept {
     text = pooled;
-    textPooled_ = true;
+    textHold_ = heldPooled;
     type = typeString;
   }
-  bool textIsPooled() const noexcept { return textPooled_; }
+  bool textIsPooled() const noexcept { return textHold_ == heldPooled; }
+  // True while the text object is shared with other values (or was, and they have let it go).
+  bool textIsShared() const noexcept { return textHold_ == heldShared; }
+  // The text object to change in place (null without one): a text shared with other values is
+  // first copied into an object of this value's own, the others keeping theirs as it was.
+  StrStoreW* ownText() {
+    if (textHold_ == heldShared) unshareText();
+    return const_cast<StrStoreW*>(text);
+  }
   void destruct_DATATYPE_100();
   void move(VariableStore& source);
   bool isArray() const { return type == typeArray; }
@@ -225,7 +244,7 @@ class VariableStore {
     // A value without a payload only changes its type: no call for the commonest case, a fresh
     // element or result becoming an integer.
     if (type != typeInteger) {
-      if (type > DATATYPE_100)
+      if (type > DATATYPE_100 || textHold_ == heldShared)
         setType(typeInteger);
       else
         type = typeInteger;
@@ -238,7 +257,7 @@ class VariableStore {
   }
   void setUndefined() {
     // setType(typeUndefined), without a call for a value without a payload.
-    if (type > DATATYPE_100)
+    if (type > DATATYPE_100 || textHold_ == heldShared)
       setType(typeUndefined);
     else
       type = typeUndefined;
@@ -271,6 +290,13 @@ class VariableStore {
   // block of its own, so that growing it later leaves no large unused copy behind.
   static StrStoreW* newText(std::u16string_view value);
   static constexpr size_t kInlineTextUnits = 256;
+  // The text this value changes: its own object, made (empty) when it has none.
+  StrStoreW* ownOrNewText();
+  // Makes this value's text, shared with others, an object of its own (ownText).
+  void unshareText();
+  // Lets this value's text go and holds source's text (a string longer than kShareTextUnits, not
+  // in an array's text room) with it instead.
+  void shareTextOf(const VariableStore& source);
   void copyPayloadFrom(const VariableStore& source);
   void moveFrom(VariableStore& source);
   int findElementIn(std::u16string_view value, uint32_t from, bool caseSensitive) const;

@@ -172,6 +172,17 @@ TEST_F(FileBuiltins, ReadFileDecodesWholeTextFiles) {
       {std::string("caf\xE9\0ab", 7), "<undefined>"},  // the bytes before it are checked
       {std::string("\xFF\xFEh\0\0\0i\0", 8), "h"},       // a zero unit ends a UTF-16 text
       {std::string("\xFE\xFF\0h\0\0\0i", 8), "h"},
+      // ASCII texts are widened byte by byte: the same folding, and a byte above 0x7F anywhere
+      // (in a whole word of eight or in the bytes after the last) takes the decoding way.
+      {"\xEF\xBB\xBF", ""},
+      {"\n", ""},
+      {"\r", ""},
+      {"abcdefgh\r\n", "abcdefgh"},
+      {"abcdefgh\n\n", "abcdefgh\n"},
+      {"abcdefghijklmnop\xC3\xA9\n", "abcdefghijklmnop\xC3\xA9"},
+      {"ab\xC3\xA9" "cdefghijklmnop", "ab\xC3\xA9" "cdefghijklmnop"},
+      {"abcdefghijklmnop\xE9", "<undefined>"},
+      {"abcdefg\x80ijklmnop", "<undefined>"},
   };
   for (const Row& r : rows) EXPECT_EQ(readBack(*this, r.bytes), r.text) << r.bytes;
   EXPECT_EQ(readBack(*this, "q", u"readFile(\"\\\"D/in.txt\\\"\")"), "q");  // enclosing quotes dropped

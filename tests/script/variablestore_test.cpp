@@ -60,9 +60,9 @@ TEST(VariableStoreTypes, SetTypeMakesFreshPayloads) {
   EXPECT_FALSE(v.array->hasKeys());
   EXPECT_EQ(v.array->elementAt(3), nullptr);
 
-  // setType never touches the text object.
+  // setType never touches a text object of the value's own.
   V s = str(u"keep");
-  StrStoreW* t = s.text;
+  const StrStoreW* t = s.text;
   s.setType(V::typeSetNoCase);
   EXPECT_EQ(s.text, t);
   EXPECT_EQ(s.text->view(), u"keep");
@@ -174,7 +174,7 @@ TEST(VariableStoreCopy, ElementOfTargetCopiedOntoTarget) {
 
 TEST(VariableStoreMove, HandsOverTextAndPayloads) {
   V s = str(u"moved");
-  StrStoreW* t = s.text;
+  const StrStoreW* t = s.text;
   V target = V::fromInt(1);
   target.getText();  // give the target a text object of its own
   target.move(s);
@@ -205,11 +205,130 @@ TEST(VariableStoreMove, HandsOverTextAndPayloads) {
   // A number moved onto a value keeps the target's text object.
   V withText = str(u"was");
   withText.setType(V::typeUndefined);
-  StrStoreW* kept = withText.text;
+  const StrStoreW* kept = withText.text;
   V n = V::fromDouble(1.5);
   withText.move(n);
   EXPECT_EQ(withText.text, kept);
   EXPECT_EQ(withText.floatValue, 1.5);
+}
+
+// A text longer than kShareTextUnits, distinct at every place.
+std::u16string longText(char16_t first = u'a') {
+  std::u16string t;
+  for (size_t i = 0; i <= V::kShareTextUnits + 40; ++i) t += char16_t(first + i % 26);
+  return t;
+}
+
+TEST(VariableStoreShare, CopiesHoldOneLongTextUntilOneChangesIt) {
+  const std::u16string text = longText();
+  V a = V::fromString(text);
+  V b = a;
+  V c;
+  c = b;
+  EXPECT_EQ(b.text, a.text);  // held once, not copied
+  EXPECT_EQ(c.text, a.text);
+  EXPECT_TRUE(a.textIsShared());
+
+  // A change through any way of writing gives the changer a text of its own.
+  b.appendText(u"B", nullptr);
+  EXPECT_NE(b.text, a.text);
+  c.getText()->toUpperCounted();
+  EXPECT_NE(c.text, a.text);
+  EXPECT_EQ(a.stringView(), text);
+  EXPECT_EQ(b.stringView(), text + u"B");
+  EXPECT_EQ(c.stringView().substr(0, 3), u"ABC");
+
+  // The last holder changes the text in place: nothing is copied.
+  const StrStoreW* held = a.text;
+  a.appendChar(u'!');
+  EXPECT_EQ(a.text, held);
+  EXPECT_EQ(a.stringView(), text + u"!");
+
+  // Holders let go in any order; the text lives while one is left.
+  V d = V::fromString(text);
+  auto* e = new V(d);
+  V f = *e;
+  d = V::fromInt(3);  // lets go without copying
+  delete e;
+  EXPECT_EQ(f.stringView(), text);
+
+  // Short texts and texts in an array's text room are copied as before.
+  V shortText = str(u"short");
+  V shortCopy = shortText;
+  EXPECT_NE(shortCopy.text, shortText.text);
+  EXPECT_FALSE(shortText.textIsShared());
+}
+
+TEST(VariableStoreShare, ReplacingMovingAndRetypingASharedText) {
+  const std::u16string text = longText();
+  V a = V::fromString(text);
+  V b = a;
+
+  // A value replaced by a text that lies in its own shared text.
+  b.setUnicodeStringValue(b.stringView().substr(5, 10));
+  EXPECT_EQ(b.stringView(), text.substr(5, 10));
+  EXPECT_EQ(a.stringView(), text);
+  V c = a;
+  c.setStringValue(a.text);  // the text it already holds
+  EXPECT_EQ(c.stringView(), text);
+  c.setStringValue(b.text);
+  EXPECT_EQ(c.stringView(), text.substr(5, 10));
+  EXPECT_EQ(a.stringView(), text);
+
+  // A move hands the hold over; a move between two holders leaves one hold.
+  V d = a;
+  V moved;
+  moved.move(d);
+  EXPECT_EQ(moved.text, a.text);
+  EXPECT_EQ(d.text, nullptr);
+  V e = a;
+  moved.move(e);
+  EXPECT_EQ(moved.text, a.text);
+  moved.appendChar(u'M');
+  EXPECT_EQ(a.stringView(), text);
+
+  // Retyped to a number, a value makes its text its own before writing its digits there.
+  V n = a;
+  n.convertToInt();
+  EXPECT_EQ(n.text, nullptr);
+  EXPECT_EQ(textOf(n), u"0");
+  V m = a;
+  m.setInteger(12);
+  EXPECT_EQ(textOf(m), u"12");
+  V u = a;
+  u.setUndefined();
+  EXPECT_EQ(u.text, nullptr);
+  V t = a;
+  EXPECT_EQ(t.toText()->view(), text);  // a text to write: its own
+  EXPECT_NE(t.text, a.text);
+  V s = a;
+  s.setEmptyString();
+  EXPECT_EQ(a.stringView(), text);
+
+  // Adding a value to a holder of a shared text, the text itself among them.
+  V g = a;
+  g.add(g);
+  EXPECT_EQ(g.stringView(), text + text);
+  V h = a;
+  h.add(V::fromInt(7));
+  EXPECT_EQ(h.stringView(), text + u"7");
+  EXPECT_EQ(a.stringView(), text);
+}
+
+TEST(VariableStoreShare, ElementsShareWithVariablesAndArrayCopies) {
+  const std::u16string text = longText();
+  V arr;
+  arr.getElementAt(0)->setUnicodeStringValue(text);
+  V copy = arr;  // the array copied: its element's text is held once
+  EXPECT_EQ(copy.array->elementAt(0)->text, arr.array->elementAt(0)->text);
+  V fromElement = *arr.array->elementAt(0);
+  copy.array->elementAt(0)->appendChar(u'c');
+  arr.array->elementAt(0)->ownText()->replaceChar(u'a', u'-');
+  EXPECT_EQ(fromElement.stringView(), text);
+  EXPECT_EQ(copy.array->elementAt(0)->stringView(), text + u"c");
+  EXPECT_EQ(arr.array->elementAt(0)->stringView().substr(0, 2), u"-b");
+  arr = V::fromInt(0);  // the array and its element's text go
+  EXPECT_EQ(fromElement.stringView(), text);
 }
 
 TEST(VariableStoreTypes, InvalidTypeCodesRaise) {
@@ -328,7 +447,7 @@ TEST(VariableStoreText, GetTextToTextAndMakeTextByType) {
   EXPECT_EQ(arr.type, V::typeString);
 
   V s = str(u"text");
-  StrStoreW* st = s.text;
+  const StrStoreW* st = s.text;
   EXPECT_EQ(s.setEmptyString(), st);
   EXPECT_EQ(st->length, 0u);
   V fresh;
