@@ -395,6 +395,25 @@ std::u16string EditDocument::lineText(int line) const {
                      send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
 }
 
+bool EditDocument::hasNonBlankText() const {
+  // The blanks are ASCII and every byte of another character's UTF-8 form differs from them, so
+  // the bytes answer what the characters would. Read in pieces: the control hands out a range
+  // without moving its gap unless the range spans it.
+  constexpr long kPiece = 1 << 16;
+  const long length = send(QsciScintillaBase::SCI_GETLENGTH);
+  for (long from = 0; from < length; from += kPiece) {
+    const long n = std::min(kPiece, length - from);
+    const auto* bytes = reinterpret_cast<const char*>(
+        send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), n));
+    if (!bytes) return false;
+    for (long i = 0; i < n; ++i) {
+      const char c = bytes[i];
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
+    }
+  }
+  return false;
+}
+
 QString EditDocument::lineQString(int line) const {
   const std::u16string text = lineText(line);
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
