@@ -1,7 +1,8 @@
 // Text tools that leave one line of millions of characters, through the main window as a user meets
 // it: a fresh home's settings (Word Wrap on), the window at the size a first start gives it, shown on
 // the screen the run has (run it under Xvfb with QT_QPA_PLATFORM=xcb to draw real frames). The page
-// is a generated page of 12,577 lines (about 1.3 MB); the whole text is selected and Change All to
+// is a generated page of 12,577 lines (about 1.3 MB), opened as a file named on the program's command
+// line; the whole text is selected and Change All to
 // References, URL Encode or Join Lines is chosen. Each row times, from the menu item, the wall and
 // main-thread processor time until the result is drawn, until a menu pressed open on the menu bar
 // right after the item is drawn, until a key typed then is drawn, and until the window rests (the
@@ -59,12 +60,6 @@ fs::path generatedPage() {
   return path;
 }
 
-// A 20 MB page of the Python library pages joined.
-fs::path bigPage() {
-  static fs::path path = joinedLibraryPages("lines-20m.html", size_t(20) << 20, false);
-  return path;
-}
-
 // The time until the first menu that pops up is painted, from a press posted on the menu bar's title
 // of the Edit menu.
 class MenuWatch : public QObject {
@@ -110,6 +105,20 @@ class MenuWatch : public QObject {
   bool painted_ = false;
 };
 
+// Opens the page in a new tab; the view that shows it. As in the program started on the page (which
+// opens it in place of the untitled document of a fresh start), the hidden second tab set's view,
+// never shown, shows it too.
+EditView* openAsProgram(MainWindow* window, const fs::path& page) {
+  openInWindow(window, page);
+  untilIdle();
+  EditView* view = window->activeEditView();
+  if (!view || !view->editDocument()) std::abort();
+  if (EditView* second = window->editView2(); second && second != view && !second->isVisible())
+    second->setEditDocument(view->editDocument());
+  untilIdle();
+  return view;
+}
+
 // Runs the loop until done() or kGiveUp seconds from the stopwatch; false when it gave up.
 template <class Done>
 bool waitFor(const Stopwatch& from, Done done) {
@@ -153,18 +162,19 @@ void BM_LongLineTool(benchmark::State& state, const Row* row) {
   auto* item = window->findChild<QAction*>(QString::fromLatin1(row->item));
   if (!item) std::abort();
   for (auto _ : state) {
-    openInWindow(window, generatedPage());
-    untilIdle();
-    EditView* view = window->activeEditView();
+    EditView* view = openAsProgram(window, generatedPage());
     EditDocument* document = view ? view->editDocument() : nullptr;
     if (!document) std::abort();
     const std::u16string before = document->text();
     view->setFocus();
     view->setSelectionRange(0, document->charsCount());
     untilIdle();
-    std::printf("%s on %d lines (%zu units), window %dx%d, wrap %s:\n", row->name, int(document->linesCount()),
-                before.size(), window->width(), window->height(),
-                view->wrapMode() == QsciScintilla::WrapNone ? "off" : "on");
+    int views = 0;
+    for (EditView* shown : {window->editView1(), window->editView2()})
+      if (shown && shown->editDocument() == document) ++views;
+    std::printf("%s on %d lines (%zu units), window %dx%d, wrap %s, in %d views:\n", row->name,
+                int(document->linesCount()), before.size(), window->width(), window->height(),
+                view->wrapMode() == QsciScintilla::WrapNone ? "off" : "on", views);
     MenuWatch menu(window);
     const Stopwatch fromClick;
     item->trigger();
