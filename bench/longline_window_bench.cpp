@@ -1,13 +1,13 @@
 // Text tools that leave one line of millions of characters, through the main window as a user meets
 // it: a fresh home's settings (Word Wrap on), the window at the size a first start gives it, shown on
 // the screen the run has (run it under Xvfb with QT_QPA_PLATFORM=xcb to draw real frames). The page
-// is a generated page of 12,577 lines (about 1.3 MB), opened as a file named on the program's command
-// line; the whole text is selected and Change All to
-// References, URL Encode or Join Lines is chosen. Each row times, from the menu item, the wall and
-// main-thread processor time until the result is drawn, until a menu pressed open on the menu bar
-// right after the item is drawn, until a key typed then is drawn, and until the window rests (the
-// loop idle, nothing left to wrap); then Undo until drawn, which must give back the page.
-// A wait longer than kGiveUp is cut there and reported as that bound.
+// is a generated page of 12,577 lines (about 1.3 MB), shown as a program started on it shows it; the
+// whole text is selected and Change All to References, URL Encode or Join Lines is chosen. Each row
+// times, from the menu item, the wall and main-thread processor time until the result is drawn,
+// until a menu pressed open on the menu bar right after the result is drawn is painted, until a key
+// typed then is drawn, and until the window rests (the loop idle, nothing left to wrap); then Undo
+// until drawn, which must give back the page. A wait longer than kGiveUp is cut there and reported
+// as that bound.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
