@@ -153,9 +153,15 @@ inline QPointer<MainWindow>& startedBenchWindow() {
 }
 
 // The started main window with the real engine library, built once, in a home folder of the run's
-// own.
-inline MainWindow* benchMainWindow() {
-  static MainWindow* window = [] {
+// own: at the benchmarks' fixed size (1100 x 760), or with userSize at the size a first start gives
+// it on the screen, as a user meets it. One run makes one of the two.
+inline MainWindow* startBenchMainWindow(bool userSize) {
+  static const bool madeAtUserSize = userSize;
+  if (madeAtUserSize != userSize) {
+    std::fprintf(stderr, "one run starts the window at one size only\n");
+    std::abort();
+  }
+  static MainWindow* window = [userSize] {
     const fs::path home = tempFolder() / "home";
     for (const char* name :
          {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
@@ -180,7 +186,7 @@ inline MainWindow* benchMainWindow() {
     });
     auto* made = new MainWindow;
     destroySplashWindow();
-    made->resize(1100, 760);
+    if (!userSize) made->resize(1100, 760);
     made->show();
     editorApplication->engineState->startupFinished = 1;
     while (made->idleTasks->idlePassCount < 10) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -190,6 +196,9 @@ inline MainWindow* benchMainWindow() {
   }();
   return window;
 }
+
+inline MainWindow* benchMainWindow() { return startBenchMainWindow(false); }
+inline MainWindow* userMainWindow() { return startBenchMainWindow(true); }
 
 // Ends a run that started the window as the program ends: the window is closed through its exit
 // sequence (the benchmarks close their pages unsaved, so it asks nothing), the loop handles what

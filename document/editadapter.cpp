@@ -47,11 +47,10 @@ bool isBlankText(std::u16string_view line) {
   return true;
 }
 
+// Every character white space (a character beyond the first plane never is); read from the
+// document's bytes, so that a line of millions of characters is not converted for it.
 bool allDocumentLinesBlank(const EditDocument& document) {
-  const int count = document.linesCount();
-  for (int i = 0; i < count; ++i)
-    if (!isBlankText(document.lineText(i))) return false;
-  return true;
+  return !document.holdsCharacter([](char32_t c) { return c > 0xFFFF || !isSystemWhiteSpace(char16_t(c)); });
 }
 
 // Calls a widget's own clipboard slot (cut, copy, paste) when it has one; an editable combo box

@@ -395,6 +395,41 @@ std::u16string EditDocument::lineText(int line) const {
                      send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
 }
 
+bool EditDocument::holdsCharacter(bool (*wanted)(char32_t)) const {
+  // Read in pieces: the control hands out a range without moving its gap unless the range spans it.
+  constexpr long kPiece = 1 << 16;
+  const long length = send(QsciScintillaBase::SCI_GETLENGTH);
+  long from = 0;
+  while (from < length) {
+    const long n = std::min(kPiece, length - from);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(
+        send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), n));
+    if (!bytes) return false;
+    long i = 0;
+    while (i < n) {
+      const unsigned char lead = bytes[i];
+      if (lead < 0x80) {
+        if (wanted(lead)) return true;
+        ++i;
+        continue;
+      }
+      const long size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      // A character that goes on into the next piece is read with it.
+      if (i + size > n && from + n < length) break;
+      char32_t c = size == 1 ? 0xFFFD : char32_t(lead & (0x7F >> size));
+      for (long k = 1; k < size && i + k < n; ++k) c = (c << 6) | char32_t(bytes[i + k] & 0x3F);
+      if (wanted(c)) return true;
+      i += size;
+    }
+    from += i;
+  }
+  return false;
+}
+
+bool EditDocument::hasNonBlankText() const {
+  return holdsCharacter([](char32_t c) { return c != U' ' && c != U'\t' && c != U'\r' && c != U'\n'; });
+}
+
 QString EditDocument::lineQString(int line) const {
   const std::u16string text = lineText(line);
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));

@@ -143,6 +143,11 @@ class EditDocument : public QObject, public DocumentLineSource {
   // The first of the longest lines (0-based) and its length without its line break; false when the
   // document has no lines. Read from the line index: no line's text is looked at.
   bool longestLine(int* line, int* length) const;
+  // Whether the text holds a character (a code point) for which wanted is true. Reads the control's
+  // bytes up to the first such character, without converting any line to UTF-16.
+  bool holdsCharacter(bool (*wanted)(char32_t)) const;
+  // Whether the text holds anything but blanks, tabs and line breaks.
+  bool hasNonBlankText() const;
   // The line that holds an offset (the last line for an offset at or past the end); 0 when empty.
   int lineByOffset(int offset) const;
   // The whole text, and all lines (without their breaks).

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -84,8 +85,18 @@ EditView::~EditView() {
 }
 
 void EditView::setWrapMode(WrapMode mode) {
-  QsciScintilla::setWrapMode(mode);
+  wrapWanted_ = mode;
+  QsciScintilla::setWrapMode(shownOnce_ ? mode : WrapNone);
   SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
+void EditView::showEvent(QShowEvent* event) {
+  QsciScintilla::showEvent(event);
+  if (shownOnce_) return;
+  // The layout has given the view its size before it is shown: the shown lines wrap to it as
+  // they are drawn, the rest in idle-time slices.
+  shownOnce_ = true;
+  if (wrapWanted_ != WrapNone) setWrapMode(wrapWanted_);
 }
 
 namespace {

@@ -113,7 +113,12 @@ class EditView : public QsciScintilla {
   // every line of the text (its document-wide layout cache): on a large text that costs memory per
   // line and a walk over all of them on every change and every styled slice. The view keeps only
   // the shown lines' layouts, whatever the mode.
+  // A view that has never been shown has no width of its own yet (a hidden widget keeps Qt's
+  // default size, a text area a few characters wide): it wraps nothing until it is first shown,
+  // since the control would wrap every line to that width in its idle time, a line of millions of
+  // characters into millions of rows. wrapMode() answers the mode set, shown or not.
   void setWrapMode(WrapMode mode) override;
+  WrapMode wrapMode() const { return wrapWanted_; }
 
   // textChanged and linesChanged come from the view itself, not from QScintilla: the view leaves
   // Scintilla's after-insert and after-delete notices out of its event mask, since QScintilla's
@@ -145,6 +150,8 @@ class EditView : public QsciScintilla {
   void keyPressEvent(QKeyEvent* event) override;
   // A view made lower keeps its caret's line in sight when it was in sight before.
   void resizeEvent(QResizeEvent* event) override;
+  // The first show gives the view its word wrap (see setWrapMode).
+  void showEvent(QShowEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -161,6 +168,8 @@ class EditView : public QsciScintilla {
   void showDocument(EditDocument* document);
   class UserEditGuard;
   class WrapPause;
+  WrapMode wrapWanted_ = WrapNone;
+  bool shownOnce_ = false;
   void noteModification(int type);
   // Takes the after-edit notices and QScintilla's accessible interface while assistive technology
   // is active, and leaves both out again once it is not; checked at each edit's first notice

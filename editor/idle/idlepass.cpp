@@ -76,16 +76,8 @@ int64_t queueLength(RuntimeState* state) {
   return state->commandQueue.inarray;
 }
 
-// Text that is not only blank lines; stops at the first line that has some.
-bool hasNonBlankText(const EditDocument* document) {
-  if (!document) return false;
-  const int lines = document->linesCount();
-  for (int i = 0; i < lines; ++i) {
-    for (char16_t c : document->lineText(i))
-      if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return true;
-  }
-  return false;
-}
+// Text that is not only blank lines.
+bool hasNonBlankText(const EditDocument* document) { return document && document->hasNonBlankText(); }
 
 bool writableDocument(const EditView* view) {
   return view && view->editDocument() && !view->editDocument()->readOnly();

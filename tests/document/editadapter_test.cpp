@@ -143,6 +143,15 @@ TEST(EditAdapter, ReadOnlyOfAViewIsItsOwnAndBlankMeansWhiteSpace) {
   EXPECT_TRUE(editIsBlank(&c.viewWithDocument));
   c.document.appendLine(u" .");
   EXPECT_FALSE(editIsBlank(&c.viewWithDocument));
+  // Read from the document's bytes in pieces: white space beyond the first piece, a character
+  // across two pieces, and a character beyond the first plane (never white space).
+  const std::u16string blanks(65535, u' ');
+  c.document.setText(blanks + u"\u2003\n\u3000");
+  EXPECT_TRUE(editIsBlank(&c.viewWithDocument));
+  c.document.setText(blanks + u"\u2003x");
+  EXPECT_FALSE(editIsBlank(&c.viewWithDocument));
+  c.document.setText(u" \U0001F600 ");
+  EXPECT_FALSE(editIsBlank(&c.viewWithDocument));
   std::vector<std::u16string> lines{u"", u" \t", u"\u3000"};
   EXPECT_TRUE(editAreAllLinesBlank(&lines));
   lines.push_back(u"x");

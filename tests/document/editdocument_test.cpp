@@ -96,6 +96,33 @@ TEST(EditDocument, LongestLineCountsUnitsWithoutLineBreaks) {
   }
 }
 
+// Non-blank text is anything but blanks, tabs and line breaks, wherever it stands: read from the
+// control's bytes in pieces, a character past the first piece counts as one at the start.
+TEST(EditDocument, NonBlankTextIsAnythingButBlanksTabsAndLineBreaks) {
+  const std::u16string blanks(70000, u' ');
+  const struct {
+    const char* name;
+    std::u16string text;
+    bool nonBlank;
+  } cases[] = {
+      {"no text", u"", false},
+      {"blanks, tabs and line breaks of every kind", u" \t\r\n \n\r\t", false},
+      {"a letter", u"  \n x", true},
+      {"a character outside ASCII", u"\n\u00e9\n", true},
+      {"a no-break space is not a blank", u" \u00a0 ", true},
+      {"a pair beyond the first plane", u"\t\U0001F600", true},
+      {"a letter after 70,000 blanks", blanks + u"x", true},
+      {"70,000 blanks alone", blanks, false},
+      {"a character read across two pieces", std::u16string(65535, u' ') + u"\u00e9", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditDocument document;
+    document.setText(c.text);
+    EXPECT_EQ(document.hasNonBlankText(), c.nonBlank);
+  }
+}
+
 TEST(EditDocument, LoneSurrogateBecomesOneReplacementCharacter) {
   EditDocument document;
   document.setText(std::u16string(u"a") + char16_t(0xD800) + u"b");

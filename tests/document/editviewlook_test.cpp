@@ -5,9 +5,11 @@
 // it, in the editor's fixed fonts (which the control measures by their grid) and in others.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QTextLayout>
+#include <QWidget>
 #include <Qsci/qscilexer.h>
 
 #include <algorithm>
@@ -425,6 +427,37 @@ TEST_F(EditViewLookTest, EveryCharacterStandsWhereQtsLayoutPutsIt) {
   }
   view.setEditDocument(&document);
   view.SendScintilla(Base::SCI_SETLAYOUTCACHE, Base::SC_CACHE_PAGE);
+}
+
+// A view that has never been shown wraps nothing: a hidden widget keeps Qt's default size, and the
+// control would wrap a line of millions of characters into millions of rows of a few characters
+// in its idle time. Shown, it wraps to its real width; hidden again, it keeps wrapping.
+TEST_F(EditViewLookTest, AViewNeverShownWrapsNothingUntilItIsShown) {
+  EditDocument longLine;
+  longLine.setText(std::u16string(200000, u'x'));
+  QWidget box;
+  box.resize(600, 300);
+  EditView hidden(&box);
+  hidden.setWrapMode(QsciScintilla::WrapWord);
+  hidden.setEditDocument(&longLine);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(hidden.wrapMode(), QsciScintilla::WrapWord);
+  EXPECT_EQ(hidden.SendScintilla(Base::SCI_GETWRAPMODE), long(Base::SC_WRAP_NONE));
+  EXPECT_EQ(hidden.SendScintilla(Base::SCI_WRAPCOUNT, 0UL), 1);
+
+  hidden.resize(600, 300);
+  box.show();
+  QApplication::processEvents();
+  EXPECT_EQ(hidden.SendScintilla(Base::SCI_GETWRAPMODE), long(Base::SC_WRAP_WORD));
+  const long rows = hidden.SendScintilla(Base::SCI_WRAPCOUNT, 0UL);
+  EXPECT_GT(rows, 1);
+  // Far fewer rows than a few characters each: the line is wrapped to the view's own width.
+  EXPECT_LT(rows, 200000 / 20);
+
+  box.hide();
+  hidden.setWrapMode(QsciScintilla::WrapWord);
+  EXPECT_EQ(hidden.SendScintilla(Base::SCI_GETWRAPMODE), long(Base::SC_WRAP_WORD));
+  hidden.setEditDocument(nullptr);
 }
 
 // A large document is coloured as it is drawn, not all at once when it is shown or its scheme
