@@ -1,7 +1,9 @@
 #include "app/windowplacement.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -9,6 +11,9 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QWidgetAction>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -144,6 +149,101 @@ bool hasVisibleCaption(const QToolButton* button) {
   return style != Qt::ToolButtonIconOnly || button->icon().isNull();
 }
 
+// Watches a top-level window until the window manager has framed it, then fits the frame onto the
+// screen once. The frame's margins are known once the window manager has reparented the window,
+// which it does before it maps it: the first exposure, move or resize of the shown window that
+// finds a frame fits it. Without a reparenting window manager no frame is ever found and nothing
+// moves. Parts that grow later (a toolbar, a tab strip) ask for a new layout: their window's
+// minimum height is kept within the height the screen allowed, through makeRoom again.
+class FrameKeeper final : public QObject {
+ public:
+  static constexpr const char* kName = "orvaneFrameKeeper";
+  FrameKeeper(QWidget* window, std::function<void(const QSize&)> makeRoom)
+      : QObject(window), window_(window), makeRoom_(std::move(makeRoom)) {
+    setObjectName(QString::fromLatin1(kName));
+    window->installEventFilter(this);
+    watchHandle();
+  }
+  void setMakeRoom(std::function<void(const QSize&)> makeRoom) { makeRoom_ = std::move(makeRoom); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        watchHandle();
+        [[fallthrough]];
+      case QEvent::Expose:
+      case QEvent::Move:
+      case QEvent::Resize:
+        // Fitted after the event is handled: the window's geometry is then its new one.
+        if (!pending_ && !done_) {
+          pending_ = true;
+          QMetaObject::invokeMethod(this, [this] { fitWhenFramed(); }, Qt::QueuedConnection);
+        }
+        break;
+      case QEvent::LayoutRequest:
+        // After the layout has taken the request.
+        if (!pending_ && done_ && makeRoom_ && allowed_.isValid()) {
+          pending_ = true;
+          QMetaObject::invokeMethod(this, [this] { keepRoom(); }, Qt::QueuedConnection);
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void watchHandle() {
+    QWindow* handle = window_->windowHandle();
+    if (handle && handle != handle_) {
+      handle->installEventFilter(this);
+      handle_ = handle;
+    }
+  }
+
+  void fitWhenFramed() {
+    pending_ = false;
+    if (done_ || !window_->isVisible() || !handle_ || !handle_->isExposed()) return;
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QMargins frame = handle_->frameMargins();
+    if (frame.isNull()) return;  // not framed yet
+    done_ = true;
+    const QRect client = window_->geometry();
+    const QRect area = screenFacts().workAreaAt(client.center());
+    if (!area.isEmpty()) {
+      const QSize allowed(std::max(1, area.width() - frame.left() - frame.right()),
+                          std::max(1, area.height() - frame.top() - frame.bottom()));
+      allowed_ = allowed;
+      if (makeRoom_) makeRoom_(allowed);
+      if (QLayout* layout = window_->layout()) layout->activate();
+      // A minimum the window's parts could not lower is cut to the area: the frame stays on it.
+      const QSize minimum = window_->minimumSize();
+      if (minimum.width() > allowed.width() || minimum.height() > allowed.height())
+        window_->setMinimumSize(minimum.boundedTo(allowed));
+      const QRect fitted = fitFrameOntoArea(client, frame, area);
+      if (fitted != client) window_->setGeometry(fitted);
+    }
+    if (handle_) handle_->removeEventFilter(this);
+    if (!makeRoom_ || !allowed_.isValid()) {
+      window_->removeEventFilter(this);
+      deleteLater();
+    }
+  }
+
+  void keepRoom() {
+    pending_ = false;
+    if (makeRoom_ && window_->minimumSizeHint().height() > allowed_.height()) makeRoom_(allowed_);
+  }
+
+  QWidget* window_;
+  QPointer<QWindow> handle_;
+  std::function<void(const QSize&)> makeRoom_;
+  QSize allowed_;  // the client size the screen allowed, once fitted
+  bool pending_ = false;
+  bool done_ = false;
+};
+
 }  // namespace
 
 const ScreenFacts& screenFacts() { return gInstalledFacts ? *gInstalledFacts : kPrimaryScreenFacts; }
@@ -208,6 +308,32 @@ void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, c
   fitBoundsOntoDesktop(l, t, w, h);
   fitSizeOntoScreen(l, t, w, h);
   window->setGeometry(l, t, w, h);
+  keepFrameOnScreen(window);
+}
+
+QRect fitFrameOntoArea(const QRect& client, const QMargins& frame, const QRect& area) {
+  if (area.isEmpty()) return client;
+  // In 64 bits: bounds and margins may come from anywhere.
+  const int64_t horizontal = int64_t{frame.left()} + frame.right();
+  const int64_t vertical = int64_t{frame.top()} + frame.bottom();
+  const int64_t width = std::max<int64_t>(1, std::min<int64_t>(client.width(), area.width() - horizontal));
+  const int64_t height = std::max<int64_t>(1, std::min<int64_t>(client.height(), area.height() - vertical));
+  auto place = [](int64_t start, int64_t length, int64_t areaStart, int64_t areaLength) {
+    if (start + length > areaStart + areaLength) start = areaStart + areaLength - length;
+    return std::max(start, areaStart);
+  };
+  const int64_t left = place(int64_t{client.x()} - frame.left(), width + horizontal, area.x(), area.width());
+  const int64_t top = place(int64_t{client.y()} - frame.top(), height + vertical, area.y(), area.height());
+  return QRect(clampToInt(left + frame.left()), clampToInt(top + frame.top()), clampToInt(width), clampToInt(height));
+}
+
+void keepFrameOnScreen(QWidget* window, std::function<void(const QSize& allowed)> makeRoom) {
+  if (!window || !window->isWindow()) return;
+  // The keeper is the one child of that name (a plain QObject to Qt's casts).
+  if (QObject* keeper = window->findChild<QObject*>(QString::fromLatin1(FrameKeeper::kName), Qt::FindDirectChildrenOnly))
+    static_cast<FrameKeeper*>(keeper)->setMakeRoom(std::move(makeRoom));
+  else
+    new FrameKeeper(window, std::move(makeRoom));
 }
 
 bool fitBoundsOntoDesktop(int& left, int& top, int width, int height) {
