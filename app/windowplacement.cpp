@@ -324,13 +324,18 @@ QRect fitFrameOntoArea(const QRect& client, const QMargins& frame, const QRect& 
   };
   const int64_t left = place(int64_t{client.x()} - frame.left(), width + horizontal, area.x(), area.width());
   const int64_t top = place(int64_t{client.y()} - frame.top(), height + vertical, area.y(), area.height());
-  return QRect(clampToInt(left + frame.left()), clampToInt(top + frame.top()), clampToInt(width), clampToInt(height));
+  // The far edges stay within int too (a window manager may report any margins).
+  constexpr int64_t kMax = std::numeric_limits<int>::max();
+  const int64_t w = std::min(width, kMax), h = std::min(height, kMax);
+  return QRect(clampToInt(std::min(left + frame.left(), kMax - w)), clampToInt(std::min(top + frame.top(), kMax - h)),
+               clampToInt(w), clampToInt(h));
 }
 
 void keepFrameOnScreen(QWidget* window, std::function<void(const QSize& allowed)> makeRoom) {
   if (!window || !window->isWindow()) return;
   // The keeper is the one child of that name (a plain QObject to Qt's casts).
-  if (QObject* keeper = window->findChild<QObject*>(QString::fromLatin1(FrameKeeper::kName), Qt::FindDirectChildrenOnly))
+  const QString name = QString::fromLatin1(FrameKeeper::kName);
+  if (QObject* keeper = window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
     static_cast<FrameKeeper*>(keeper)->setMakeRoom(std::move(makeRoom));
   else
     new FrameKeeper(window, std::move(makeRoom));

@@ -752,8 +752,8 @@ void MainWindow::fitMinimumHeight(int allowed) {
   if (excess <= 0) return;
   // The two panes of the editor and results splitter are what may shrink; the menus, toolbars and
   // status bar keep their heights.
-  const int editor = std::max(1, MainPageControl->minimumSize().height() > 0 ? MainPageControl->minimumHeight()
-                                                                             : MainPageControl->minimumSizeHint().height());
+  const int editorOwn = MainPageControl->minimumHeight();  // set here before, else its layout's
+  const int editor = std::max(1, editorOwn > 0 ? editorOwn : MainPageControl->minimumSizeHint().height());
   const int results = std::max(1, ResultsPanel->minimumHeight());
   const int total = editor + results;
   const int kept = std::max(2, total - excess);

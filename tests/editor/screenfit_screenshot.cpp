@@ -5,12 +5,14 @@
 // on the screen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QWindow>
 
@@ -21,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -91,7 +94,7 @@ class ManagedScreen {
       return;
     }
     if (!openbox) {
-      why_ = "no window manager: openbox is not installed (tools/install-deps.sh installs it)";
+      why_ = "openbox is not installed (tools/install-deps.sh installs it)";
       return;
     }
     // The server writes its display number to the pipe once it accepts connections.
@@ -292,10 +295,19 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
                           << window->minimumSizeHint().height() << ") on the available area " << text(area);
     EXPECT_TRUE(partsFit()) << "the parts' minimum height " << window->minimumSizeHint().height() << " in "
                             << window->height();
-    // The title bar: openbox's drawing stands above the client area, on the screen.
+    // The title bar: openbox's drawing (a shaded bar with the caption) stands above the client
+    // area, on the screen.
     const QRect client = window->geometry();
     EXPECT_GT(client.top(), frame().top());
     EXPECT_GE(frame().top(), area.top());
+    const QRect title = QRect(QPoint(frame().left(), frame().top()), QPoint(frame().right(), client.top() - 1));
+    const QRect titleDrawn(title.topLeft() * c.scale, title.size() * c.scale);
+    EXPECT_TRUE(shot.rect().contains(titleDrawn)) << text(titleDrawn);
+    QSet<QRgb> titleColours;
+    for (int y = std::max(0, titleDrawn.top()); y <= std::min(shot.height() - 1, titleDrawn.bottom()); ++y)
+      for (int x = std::max(0, titleDrawn.left()); x <= std::min(shot.width() - 1, titleDrawn.right()); ++x)
+        titleColours.insert(shot.pixel(x, y));
+    EXPECT_GT(titleColours.size(), 2);
     // The status bar and the results window lie inside the client area, on the screen, not cut by
     // a parent, and the screen shows what they draw.
     QStatusBar* bar = window->statusBar();
