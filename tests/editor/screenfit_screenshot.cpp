@@ -212,11 +212,11 @@ std::string text(const QRect& r) {
          std::to_string(r.height());
 }
 
-// The share of the widget's own drawing that the screen shows where the widget stands.
-double shareDrawnOnScreen(QWidget* widget, const QImage& screenImage, double ratio) {
+// The share of the widget's own drawing that the screen (its image in 32-bit RGB) shows where
+// the widget stands.
+double shareDrawnOnScreen(QWidget* widget, const QImage& screen, double ratio) {
   const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QPoint at = widget->mapToGlobal(QPoint(0, 0)) * ratio;
-  const QImage screen = screenImage.convertToFormat(QImage::Format_RGB32);
   int64_t same = 0;
   for (int y = 0; y < own.height(); ++y)
     for (int x = 0; x < own.width(); ++x) {
@@ -287,7 +287,17 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
                  window->primaryTabs->isVisible() && partsFit();
         },
         60000);
-    const QImage shot = screen->grabWindow(0).toImage();
+    // The screen shows the window as it now stands once it has been drawn so: the status bar, the
+    // results window and the document's tab strip where they are.
+    QImage shot;
+    auto drawn = [&] {
+      shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+      for (QWidget* part : {static_cast<QWidget*>(window->statusBar()), static_cast<QWidget*>(window->ResultsWindow),
+                            static_cast<QWidget*>(window->primaryTabs)})
+        if (shareDrawnOnScreen(part, shot, c.scale) <= 0.9) return false;
+      return true;
+    };
+    EXPECT_TRUE(onScreen && waitUntil(drawn, 60000));
     saveScreenshotImage(shot, std::string("screenfit_") + c.name);
     ASSERT_FALSE(handle->frameMargins().isNull()) << "openbox framed no window";
     EXPECT_TRUE(onScreen) << "frame " << text(frame()) << " (client " << text(window->geometry())
