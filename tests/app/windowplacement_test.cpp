@@ -324,8 +324,9 @@ TEST(FrameOntoArea, FitsTheFrameTitleBarIncluded) {
     SCOPED_TRACE(c.what);
     const QRect fitted = fitFrameOntoArea(c.client, c.frame, c.area);
     EXPECT_EQ(fitted, c.fitted);
-    if (c.area.width() > c.frame.left() + c.frame.right() && c.area.height() > c.frame.top() + c.frame.bottom())
+    if (c.area.width() > c.frame.left() + c.frame.right() && c.area.height() > c.frame.top() + c.frame.bottom()) {
       EXPECT_TRUE(c.area.contains(fitted.marginsAdded(c.frame)));
+    }
   }
   // Values far out of range neither overflow nor crash.
   const QRect huge = fitFrameOntoArea(QRect(0, 0, 600, 600), QMargins(2147483647, 0, 0, 2147483647), area);

@@ -35,6 +35,7 @@
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
 #include "document/inserters.h"
+#include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
