@@ -150,11 +150,11 @@ bool hasVisibleCaption(const QToolButton* button) {
 }
 
 // Watches a top-level window until the window manager has framed it, then fits the frame onto the
-// screen once. The frame's margins are known once the window manager has reparented the window,
-// which it does before it maps it: the first exposure, move or resize of the shown window that
-// finds a frame fits it. Without a reparenting window manager no frame is ever found and nothing
-// moves. Parts that grow later (a toolbar, a tab strip) ask for a new layout: their window's
-// minimum height is kept within the height the screen allowed, through makeRoom again.
+// screen. The frame's margins are known once the window manager has reparented the window, which
+// it does before it maps it: the first exposure, move or resize of the shown window that finds a
+// frame fits it. Without a reparenting window manager no frame is ever found and nothing moves.
+// Parts that grow later (a toolbar, a tab strip) ask for a new layout: their window's minimum
+// height is kept within the height its screen allows, through makeRoom again.
 class FrameKeeper final : public QObject {
  public:
   static constexpr const char* kName = "orvaneFrameKeeper";
@@ -178,11 +178,14 @@ class FrameKeeper final : public QObject {
         if (!pending_ && !done_) {
           pending_ = true;
           QMetaObject::invokeMethod(this, [this] { fitWhenFramed(); }, Qt::QueuedConnection);
+        } else if (!pending_ && done_ && allowed_.isValid() && event->type() == QEvent::Resize) {
+          pending_ = true;
+          QMetaObject::invokeMethod(this, [this] { keepRoom(); }, Qt::QueuedConnection);
         }
         break;
       case QEvent::LayoutRequest:
         // After the layout has taken the request.
-        if (!pending_ && done_ && makeRoom_ && allowed_.isValid()) {
+        if (!pending_ && done_ && allowed_.isValid()) {
           pending_ = true;
           QMetaObject::invokeMethod(this, [this] { keepRoom(); }, Qt::QueuedConnection);
         }
@@ -215,31 +218,52 @@ class FrameKeeper final : public QObject {
       const QSize allowed(std::max(1, area.width() - frame.left() - frame.right()),
                           std::max(1, area.height() - frame.top() - frame.bottom()));
       allowed_ = allowed;
-      if (makeRoom_) makeRoom_(allowed);
-      if (QLayout* layout = window_->layout()) layout->activate();
-      // A minimum the window's parts could not lower is cut to the area: the frame stays on it.
-      const QSize minimum = window_->minimumSize();
-      if (minimum.width() > allowed.width() || minimum.height() > allowed.height())
-        window_->setMinimumSize(minimum.boundedTo(allowed));
-      const QRect fitted = fitFrameOntoArea(client, frame, area);
-      if (fitted != client) window_->setGeometry(fitted);
+      area_ = area;
+      fit(client, frame);
     }
     if (handle_) handle_->removeEventFilter(this);
-    if (!makeRoom_ || !allowed_.isValid()) {
-      window_->removeEventFilter(this);
-      deleteLater();
-    }
   }
 
+  void fit(const QRect& client, const QMargins& frame) {
+    if (makeRoom_) makeRoom_(allowed_);
+    if (QLayout* layout = window_->layout()) layout->activate();
+    // A minimum the window's parts could not lower is cut to the area: the frame stays on it.
+    const QSize minimum = window_->minimumSize();
+    if (minimum.width() > allowed_.width() || minimum.height() > allowed_.height())
+      window_->setMinimumSize(minimum.boundedTo(allowed_));
+    const QRect fitted = fitFrameOntoArea(client, frame, area_);
+    if (fitted != client) window_->setGeometry(fitted);
+  }
+
+  // After the fit: the parts' minimums reach the window through posted layout requests, and a
+  // window manager holds a window to the minimum size it last heard of; a window that ends up
+  // larger than the screen allowed is fitted again (a few times at most, should the window manager
+  // insist). Its place is the user's from then on.
   void keepRoom() {
     pending_ = false;
+    if (!handle_ || !window_->isVisible()) return;
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    // The screen the window stands on now (the user may have moved it to another).
+    const QRect client = window_->geometry();
+    const QMargins frame = handle_->frameMargins();
+    const QRect area = screenFacts().workAreaAt(client.center());
+    if (area.isEmpty()) return;
+    allowed_ = QSize(std::max(1, area.width() - frame.left() - frame.right()),
+                     std::max(1, area.height() - frame.top() - frame.bottom()));
+    area_ = area;
     if (makeRoom_ && window_->minimumSizeHint().height() > allowed_.height()) makeRoom_(allowed_);
+    if (client.width() <= allowed_.width() && client.height() <= allowed_.height()) return;
+    if (refits_ >= 3) return;
+    ++refits_;
+    fit(client, frame);
   }
 
   QWidget* window_;
   QPointer<QWindow> handle_;
   std::function<void(const QSize&)> makeRoom_;
   QSize allowed_;  // the client size the screen allowed, once fitted
+  QRect area_;     // the work area fitted onto
+  int refits_ = 0;
   bool pending_ = false;
   bool done_ = false;
 };

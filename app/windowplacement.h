@@ -77,12 +77,13 @@ void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, c
 // fit). Bounds whose frame lies on the area come back unchanged.
 QRect fitFrameOntoArea(const QRect& client, const QMargins& frame, const QRect& area);
 // Once the window manager has framed the top-level window (on its first showing), fits its frame
-// onto the work area of its screen, title bar included, once: its minimum size is first lowered
-// to what that area allows less the frame, after makeRoom (when given) had the chance to lower
-// the minimum sizes of the window's own parts for the client size allowed. A maximized or full
-// screen window is left to the window manager. With makeRoom, a window whose minimum height grows
-// later beyond the height allowed (a part shown or grown) has makeRoom called again. Calling it
-// again replaces makeRoom.
+// onto the work area of its screen, title bar included: its minimum size is first lowered to what
+// that area allows less the frame, after makeRoom (when given) had the chance to lower the minimum
+// sizes of the window's own parts for the client size allowed. A maximized or full screen window
+// is left to the window manager. Later, a window whose minimum height grows beyond what its screen
+// allows (a part shown or grown) has makeRoom called again, and one that ends up larger than its
+// screen allows (a window manager holding it to an older minimum) is fitted again; where it stands
+// is the user's. Calling it again replaces makeRoom.
 void keepFrameOnScreen(QWidget* window, std::function<void(const QSize& allowed)> makeRoom = {});
 // Moves left and top onto the desktop: a top above it or left of it goes to its edge; a top or
 // left within 50 pixels of its bottom or right edge (or beyond) goes to that edge minus the

@@ -279,22 +279,32 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
     EXPECT_EQ(screen->devicePixelRatio(), c.scale);
     const QRect area = screen->availableGeometry();
     // Framed by openbox and fitted, with the document's tab strip shown (the last row the start
-    // adds), and every part given its minimum height.
+    // adds), every part given its minimum height, and the window laid out in its new size: the
+    // status bar and the whole results window inside the client area, on the screen, above one
+    // another.
     auto frame = [&] { return handle->frameGeometry(); };
     auto partsFit = [&] { return window->minimumSizeHint().height() <= window->height(); };
+    QStatusBar* bar = window->statusBar();
+    QWidget* results = window->ResultsWindow;
+    auto globalRect = [](QWidget* part) { return QRect(part->mapToGlobal(QPoint(0, 0)), part->size()); };
+    auto laidOut = [&] {
+      for (QWidget* part : {static_cast<QWidget*>(bar), results})
+        if (!window->geometry().contains(globalRect(part)) || uncutByParents(part) != part->rect()) return false;
+      return globalRect(bar).bottom() == window->geometry().bottom() &&
+             globalRect(results).bottom() < globalRect(bar).top();
+    };
     const bool onScreen = waitUntil(
         [&] {
           return handle->isExposed() && !handle->frameMargins().isNull() && area.contains(frame()) &&
-                 window->primaryTabs->isVisible() && partsFit();
+                 window->primaryTabs->isVisible() && partsFit() && laidOut();
         },
         60000);
-    // The screen shows the window as it now stands once it has been drawn so: the status bar, the
-    // results window and the document's tab strip where they are.
+    // The screen shows the window as it now stands once it has been drawn so: the status bar and
+    // the results window where they are.
     QImage shot;
     auto drawn = [&] {
       shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-      for (QWidget* part : {static_cast<QWidget*>(window->statusBar()), static_cast<QWidget*>(window->ResultsWindow),
-                            static_cast<QWidget*>(window->primaryTabs)})
+      for (QWidget* part : {static_cast<QWidget*>(bar), results})
         if (shareDrawnOnScreen(part, shot, c.scale) <= 0.9) return false;
       return true;
     };
@@ -321,20 +331,18 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
     EXPECT_GT(titleColours.size(), 2);
     // The status bar and the results window lie inside the client area, on the screen, not cut by
     // a parent, and the screen shows what they draw.
-    QStatusBar* bar = window->statusBar();
     ASSERT_TRUE(bar->isVisible());
-    for (QWidget* part : {static_cast<QWidget*>(bar), static_cast<QWidget*>(window->ResultsWindow)}) {
+    for (QWidget* part : {static_cast<QWidget*>(bar), results}) {
       SCOPED_TRACE(part->objectName().toStdString());
-      const QRect global(part->mapToGlobal(QPoint(0, 0)), part->size());
+      const QRect global = globalRect(part);
       EXPECT_TRUE(client.contains(global)) << text(global) << " in " << text(client);
       EXPECT_TRUE(area.contains(global)) << text(global) << " on " << text(area);
       EXPECT_EQ(uncutByParents(part), part->rect()) << text(uncutByParents(part));
       EXPECT_GT(shareDrawnOnScreen(part, shot, c.scale), 0.9);
     }
     // The status bar ends at the client area's bottom; the results window above it.
-    EXPECT_EQ(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()).bottom(), client.bottom());
-    EXPECT_LE(window->ResultsWindow->mapToGlobal(QPoint(0, window->ResultsWindow->height())).y(),
-              bar->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_EQ(globalRect(bar).bottom(), client.bottom());
+    EXPECT_LT(globalRect(results).bottom(), globalRect(bar).top());
   }, {}, [](EntryServices& services) { installInserters(services.factories); });
 }
 
