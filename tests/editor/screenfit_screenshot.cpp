@@ -309,6 +309,7 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
       return true;
     };
     EXPECT_TRUE(onScreen && waitUntil(drawn, 60000));
+    if (shot.isNull()) shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     saveScreenshotImage(shot, std::string("screenfit_") + c.name);
     ASSERT_FALSE(handle->frameMargins().isNull()) << "openbox framed no window";
     EXPECT_TRUE(onScreen) << "frame " << text(frame()) << " (client " << text(window->geometry())
