@@ -1,7 +1,9 @@
 #include "app/windowplacement.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -9,6 +11,9 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QWidgetAction>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -144,6 +149,125 @@ bool hasVisibleCaption(const QToolButton* button) {
   return style != Qt::ToolButtonIconOnly || button->icon().isNull();
 }
 
+// Watches a top-level window until the window manager has framed it, then fits the frame onto the
+// screen. The frame's margins are known once the window manager has reparented the window, which
+// it does before it maps it: the first exposure, move or resize of the shown window that finds a
+// frame fits it. Without a reparenting window manager no frame is ever found and nothing moves.
+// Parts that grow later (a toolbar, a tab strip) ask for a new layout: their window's minimum
+// height is kept within the height its screen allows, through makeRoom again.
+class FrameKeeper final : public QObject {
+ public:
+  static constexpr const char* kName = "orvaneFrameKeeper";
+  FrameKeeper(QWidget* window, std::function<void(const QSize&)> makeRoom)
+      : QObject(window), window_(window), makeRoom_(std::move(makeRoom)) {
+    setObjectName(QString::fromLatin1(kName));
+    window->installEventFilter(this);
+    watchHandle();
+  }
+  void setMakeRoom(std::function<void(const QSize&)> makeRoom) { makeRoom_ = std::move(makeRoom); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        watchHandle();
+        [[fallthrough]];
+      case QEvent::Expose:
+      case QEvent::Move:
+      case QEvent::Resize:
+        // Fitted after the event is handled: the window's geometry is then its new one.
+        if (!pending_ && !done_) {
+          pending_ = true;
+          QMetaObject::invokeMethod(this, [this] { fitWhenFramed(); }, Qt::QueuedConnection);
+        } else if (!pending_ && done_ && allowed_.isValid() && event->type() == QEvent::Resize) {
+          pending_ = true;
+          QMetaObject::invokeMethod(this, [this] { keepRoom(); }, Qt::QueuedConnection);
+        }
+        break;
+      case QEvent::LayoutRequest:
+        // After the layout has taken the request.
+        if (!pending_ && done_ && allowed_.isValid()) {
+          pending_ = true;
+          QMetaObject::invokeMethod(this, [this] { keepRoom(); }, Qt::QueuedConnection);
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void watchHandle() {
+    QWindow* handle = window_->windowHandle();
+    if (handle && handle != handle_) {
+      handle->installEventFilter(this);
+      handle_ = handle;
+    }
+  }
+
+  void fitWhenFramed() {
+    pending_ = false;
+    if (done_ || !window_->isVisible() || !handle_ || !handle_->isExposed()) return;
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QMargins frame = handle_->frameMargins();
+    if (frame.isNull()) return;  // not framed yet
+    done_ = true;
+    const QRect client = window_->geometry();
+    const QRect area = screenFacts().workAreaAt(client.center());
+    if (!area.isEmpty()) {
+      const QSize allowed(std::max(1, area.width() - frame.left() - frame.right()),
+                          std::max(1, area.height() - frame.top() - frame.bottom()));
+      allowed_ = allowed;
+      area_ = area;
+      fit(client, frame);
+    }
+    if (handle_) handle_->removeEventFilter(this);
+  }
+
+  void fit(const QRect& client, const QMargins& frame) {
+    if (makeRoom_) makeRoom_(allowed_);
+    if (QLayout* layout = window_->layout()) layout->activate();
+    // A minimum the window's parts could not lower is cut to the area: the frame stays on it.
+    const QSize minimum = window_->minimumSize();
+    if (minimum.width() > allowed_.width() || minimum.height() > allowed_.height())
+      window_->setMinimumSize(minimum.boundedTo(allowed_));
+    const QRect fitted = fitFrameOntoArea(client, frame, area_);
+    if (fitted != client) window_->setGeometry(fitted);
+  }
+
+  // After the fit: the parts' minimums reach the window through posted layout requests, and a
+  // window manager holds a window to the minimum size it last heard of; a window that ends up
+  // larger than the screen allowed is fitted again (a few times at most, should the window manager
+  // insist). Its place is the user's from then on.
+  void keepRoom() {
+    pending_ = false;
+    if (!handle_ || !window_->isVisible()) return;
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    // The screen the window stands on now (the user may have moved it to another).
+    const QRect client = window_->geometry();
+    const QMargins frame = handle_->frameMargins();
+    const QRect area = screenFacts().workAreaAt(client.center());
+    if (area.isEmpty()) return;
+    allowed_ = QSize(std::max(1, area.width() - frame.left() - frame.right()),
+                     std::max(1, area.height() - frame.top() - frame.bottom()));
+    area_ = area;
+    if (makeRoom_ && window_->minimumSizeHint().height() > allowed_.height()) makeRoom_(allowed_);
+    if (client.width() <= allowed_.width() && client.height() <= allowed_.height()) return;
+    if (refits_ >= 3) return;
+    ++refits_;
+    fit(client, frame);
+  }
+
+  QWidget* window_;
+  QPointer<QWindow> handle_;
+  std::function<void(const QSize&)> makeRoom_;
+  QSize allowed_;  // the client size the screen allowed, once fitted
+  QRect area_;     // the work area fitted onto
+  int refits_ = 0;
+  bool pending_ = false;
+  bool done_ = false;
+};
+
 }  // namespace
 
 const ScreenFacts& screenFacts() { return gInstalledFacts ? *gInstalledFacts : kPrimaryScreenFacts; }
@@ -208,6 +332,37 @@ void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, c
   fitBoundsOntoDesktop(l, t, w, h);
   fitSizeOntoScreen(l, t, w, h);
   window->setGeometry(l, t, w, h);
+  keepFrameOnScreen(window);
+}
+
+QRect fitFrameOntoArea(const QRect& client, const QMargins& frame, const QRect& area) {
+  if (area.isEmpty()) return client;
+  // In 64 bits: bounds and margins may come from anywhere.
+  const int64_t horizontal = int64_t{frame.left()} + frame.right();
+  const int64_t vertical = int64_t{frame.top()} + frame.bottom();
+  const int64_t width = std::max<int64_t>(1, std::min<int64_t>(client.width(), area.width() - horizontal));
+  const int64_t height = std::max<int64_t>(1, std::min<int64_t>(client.height(), area.height() - vertical));
+  auto place = [](int64_t start, int64_t length, int64_t areaStart, int64_t areaLength) {
+    if (start + length > areaStart + areaLength) start = areaStart + areaLength - length;
+    return std::max(start, areaStart);
+  };
+  const int64_t left = place(int64_t{client.x()} - frame.left(), width + horizontal, area.x(), area.width());
+  const int64_t top = place(int64_t{client.y()} - frame.top(), height + vertical, area.y(), area.height());
+  // The far edges stay within int too (a window manager may report any margins).
+  constexpr int64_t kMax = std::numeric_limits<int>::max();
+  const int64_t w = std::min(width, kMax), h = std::min(height, kMax);
+  return QRect(clampToInt(std::min(left + frame.left(), kMax - w)), clampToInt(std::min(top + frame.top(), kMax - h)),
+               clampToInt(w), clampToInt(h));
+}
+
+void keepFrameOnScreen(QWidget* window, std::function<void(const QSize& allowed)> makeRoom) {
+  if (!window || !window->isWindow()) return;
+  // The keeper is the one child of that name (a plain QObject to Qt's casts).
+  const QString name = QString::fromLatin1(FrameKeeper::kName);
+  if (QObject* keeper = window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+    static_cast<FrameKeeper*>(keeper)->setMakeRoom(std::move(makeRoom));
+  else
+    new FrameKeeper(window, std::move(makeRoom));
 }
 
 bool fitBoundsOntoDesktop(int& left, int& top, int width, int height) {

@@ -8,10 +8,12 @@
 // compositor places windows itself: sizes and the maximized state still apply.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 #include "core/strstoreexw.h"
@@ -66,8 +68,23 @@ void setPlacementMainWindow(QWidget* mainWindowInstance);
 // Applies bounds after fitting them onto the desktop and onto the screen they open on: a width or
 // height larger than that screen's work area is cut to it, and the window then starts at the
 // area's edge on that axis. A null left or top takes the window's own; a null or negative width or
-// height takes the window's own.
+// height takes the window's own. The window manager's frame is not known before the window is
+// framed: the window keeps its frame on the screen from then on (keepFrameOnScreen).
 void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, const int* width, const int* height);
+// The client bounds that put a window's frame (the window manager's title bar and borders, frame
+// outside the client bounds) wholly on the area: a side too long for the area less the frame is
+// cut to it, then the frame is moved onto the area (its top-left corner wins when it still cannot
+// fit). Bounds whose frame lies on the area come back unchanged.
+QRect fitFrameOntoArea(const QRect& client, const QMargins& frame, const QRect& area);
+// Once the window manager has framed the top-level window (on its first showing), fits its frame
+// onto the work area of its screen, title bar included: its minimum size is first lowered to what
+// that area allows less the frame, after makeRoom (when given) had the chance to lower the minimum
+// sizes of the window's own parts for the client size allowed. A maximized or full screen window
+// is left to the window manager. Later, a window whose minimum height grows beyond what its screen
+// allows (a part shown or grown) has makeRoom called again, and one that ends up larger than its
+// screen allows (a window manager holding it to an older minimum) is fitted again; where it stands
+// is the user's. Calling it again replaces makeRoom.
+void keepFrameOnScreen(QWidget* window, std::function<void(const QSize& allowed)> makeRoom = {});
 // Moves left and top onto the desktop: a top above it or left of it goes to its edge; a top or
 // left within 50 pixels of its bottom or right edge (or beyond) goes to that edge minus the
 // height or width. Left and top end at least at the desktop's top-left corner, so a window larger

@@ -49,6 +49,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/cursorguard.h"
 #include "app/desktopfonts.h"
 #include "app/editorapplication.h"
@@ -325,6 +328,9 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     files_->buildRecentFilesMenu();
     // The designed sizes, scaled for the screen.
     applyDesignedSizes();
+    // Once framed, the whole window (title bar and status bar too) stays on its screen, its parts
+    // giving up height where the screen is shorter than they ask.
+    keepFrameOnScreen(this, [this](const QSize& allowed) { fitMinimumHeight(allowed.height()); });
     // Maximized when it was.
     if (settings && (settings->Flags40 & EditorSettings::kMainWindowMaximized)) setWindowState(Qt::WindowMaximized);
     // View settings may be applied from now on; they are applied once here.
@@ -738,6 +744,22 @@ void MainWindow::applyDesignedSizes() {
   ResultsLineListView->setColumnWidth(1, 41);
   widenNarrowColumn(ResultsListView, 1);
   widenNarrowColumn(ResultsLineListView, 1);
+}
+
+void MainWindow::fitMinimumHeight(int allowed) {
+  if (QLayout* own = layout()) own->activate();
+  const int excess = minimumSizeHint().height() - allowed;
+  if (excess <= 0) return;
+  // The two panes of the editor and results splitter are what may shrink; the menus, toolbars and
+  // status bar keep their heights.
+  const int editorOwn = MainPageControl->minimumHeight();  // set here before, else its layout's
+  const int editor = std::max(1, editorOwn > 0 ? editorOwn : MainPageControl->minimumSizeHint().height());
+  const int results = std::max(1, ResultsPanel->minimumHeight());
+  const int total = editor + results;
+  const int kept = std::max(2, total - excess);
+  const int resultsKept = std::max(1, static_cast<int>(int64_t{kept} * results / total));
+  ResultsPanel->setMinimumHeight(resultsKept);
+  MainPageControl->setMinimumHeight(std::max(1, kept - resultsKept));
 }
 
 void MainWindow::loadEngineAtStart() {

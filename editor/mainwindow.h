@@ -518,6 +518,9 @@ class MainWindow : public QMainWindow,
   void buildTabSets();
   void configureSpellChecker();
   void applyDesignedSizes();
+  // Lowers the minimum heights of the editor pages and the results window, in proportion, so
+  // that the window's minimum height is no more than allowed (a short screen at a large scale).
+  void fitMinimumHeight(int allowed);
   void freeOwnedState() noexcept;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // A submenu that shows target's items in a second place (a pop-up menu, a toolbar button). A menu

@@ -41,8 +41,9 @@ PACKAGES=(
   breeze-icon-theme libqt6svg6
   # the desktop's file associations: desktop entries, xdg-mime and the shared MIME database
   desktop-file-utils xdg-utils shared-mime-info
-  # screenshots of windows in the tests (a virtual X server and its fonts)
-  xvfb xauth fonts-dejavu-core
+  # screenshots of windows in the tests (a virtual X server and its fonts), and a window manager
+  # that frames the windows of the screen-fit test
+  xvfb xauth fonts-dejavu-core openbox
   # the text of printed PDF files in the printing tests
   poppler-utils
   # the link checker's test server (https with certificates it makes)

@@ -293,6 +293,46 @@ TEST_F(Placement, BoundsFromALargerScreenFitTheScreen) {
   }
 }
 
+// The frame the window manager puts around the client bounds (title bar above, borders around)
+// lands wholly on the area: sides too long for the area less the frame are cut, then the frame is
+// moved onto it.
+TEST(FrameOntoArea, FitsTheFrameTitleBarIncluded) {
+  const QRect area(0, 0, 1024, 768);
+  const QMargins openbox(1, 20, 1, 5);
+  struct Case {
+    const char* what;
+    QRect client, fitted;
+    QMargins frame;
+    QRect area;
+  } cases[] = {
+      {"cut to the screen: the title bar above its top", QRect(0, 0, 1024, 768), QRect(1, 20, 1022, 743), openbox,
+       area},
+      {"fits: left alone", QRect(20, 20, 984, 728), QRect(20, 20, 984, 728), openbox, area},
+      {"too tall only", QRect(100, 0, 600, 900), QRect(100, 20, 600, 743), openbox, area},
+      {"hangs past the bottom right", QRect(700, 600, 400, 300), QRect(623, 463, 400, 300), openbox, area},
+      {"left of and above the area", QRect(-50, -30, 300, 200), QRect(1, 20, 300, 200), openbox, area},
+      {"no frame", QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), QMargins(), area},
+      {"a work area below a panel, at scale 2", QRect(0, 0, 512, 438), QRect(1, 34, 510, 347), QMargins(1, 10, 1, 3),
+       QRect(0, 24, 512, 360)},
+      {"a second screen to the right", QRect(1900, 100, 1200, 600), QRect(1921, 100, 1198, 600), openbox,
+       QRect(1920, 0, 1200, 1000)},
+      {"a frame larger than the area keeps its top-left corner on it", QRect(0, 0, 10, 10), QRect(1, 20, 1, 1),
+       QMargins(1, 20, 1, 5), QRect(0, 0, 1, 1)},
+      {"no area: left alone", QRect(5, 5, 10, 10), QRect(5, 5, 10, 10), openbox, QRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect fitted = fitFrameOntoArea(c.client, c.frame, c.area);
+    EXPECT_EQ(fitted, c.fitted);
+    if (c.area.width() > c.frame.left() + c.frame.right() && c.area.height() > c.frame.top() + c.frame.bottom()) {
+      EXPECT_TRUE(c.area.contains(fitted.marginsAdded(c.frame)));
+    }
+  }
+  // Values far out of range neither overflow nor crash.
+  const QRect huge = fitFrameOntoArea(QRect(0, 0, 600, 600), QMargins(2147483647, 0, 0, 2147483647), area);
+  EXPECT_EQ(huge.width(), 1);
+}
+
 TEST_F(Placement, ShowWithoutActivating) {
   // The offscreen platform activates every window it shows, so only the request is visible here.
   QWidget tip;
