@@ -105,7 +105,8 @@ class WebBrowserControl : public QObject {
   // file path, processing events while it is written, however long that takes: the wait ends when
   // the file is written, the writing failed, the page was left (a new load started), the control is
   // destroyed or the application ends. False unless the file was written (it is then left as it was
-  // or incomplete); sourceSaveLeftPage() tells whether the page was left meanwhile.
+  // or incomplete); sourceSaveLeftPage() tells whether the page was left meanwhile. A control that cannot
+  // save answers false, which every caller tells the user as a failed save.
   virtual bool saveSource(const QString& path) { return false; }
   // Whether the last saveSource ended because a new load started before the page was written; a
   // control that cannot save (false above, said to the user as a failed save) never left a page.

@@ -685,6 +685,58 @@ bool looksLikeHtmlFile(const QString& path) {
 // flat set costs less): which files and pages a cache keeps under its budget stays as it was.
 constexpr size_t kBytesPerAnchor = 64;
 
+// The least recently used store both anchor caches keep under kAnchorCacheBytes: a value kept past
+// the budget pushes out the least recently used ones. Its owner holds its lock around every call.
+template <class Key, class Value, class Hash = std::hash<Key>>
+class AnchorLru {
+  struct Entry {
+    Value value;
+    size_t bytes = 0;
+    typename std::list<Key>::iterator lru;
+  };
+
+ public:
+  static constexpr size_t kEntryBytes = sizeof(Entry);
+
+  // The value kept for key, made the most recently used; null when none is kept.
+  Value* find(const Key& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    return &it->second.value;
+  }
+
+  // Keeps value for key in place of any before it, charged `bytes`; one larger than the budget is
+  // not kept.
+  void keep(const Key& key, Value value, size_t bytes) {
+    erase(key);
+    if (bytes > kAnchorCacheBytes) return;
+    lru_.push_front(key);
+    entries_.emplace(key, Entry{std::move(value), bytes, lru_.begin()});
+    bytes_ += bytes;
+    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) erase(lru_.back());
+  }
+
+  void clear() {
+    entries_.clear();
+    lru_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  void erase(Key key) {  // by value: the key may be the list's own, which goes here
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    bytes_ -= it->second.bytes;
+    lru_.erase(it->second.lru);
+    entries_.erase(it);
+  }
+
+  std::unordered_map<Key, Entry, Hash> entries_;
+  std::list<Key> lru_;  // most recently used first
+  size_t bytes_ = 0;
+};
+
 // The anchors of the local files that links point into, kept for the whole engine (every handle and
 // thread) between runs, so that a page linked from many others is read once. A file is known by its
 // device and inode (so every path and link to it shares one entry), size and modification time: a
@@ -700,11 +752,7 @@ class AnchorCache {
     std::promise<std::shared_ptr<const AnchorSet>> reading;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      const auto it = entries_.find(file);
-      if (it != entries_.end() && it->second.stamp == stamp) {
-        lru_.splice(lru_.begin(), lru_, it->second.lru);
-        return it->second.anchors;
-      }
+      if (const Stamped* kept = kept_.find(file); kept && kept->stamp == stamp) return kept->anchors;
       // Another thread reads the file right now: its answer serves here too.
       if (const auto r = reading_.find(file); r != reading_.end()) {
         auto answer = r->second;
@@ -736,13 +784,10 @@ class AnchorCache {
 
   void clear() {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-    lru_.clear();
-    bytes_ = 0;
+    kept_.clear();
   }
 
  private:
-
   struct FileId {
     uint64_t device;
     uint64_t inode;
@@ -751,40 +796,22 @@ class AnchorCache {
   struct FileIdHash {
     size_t operator()(const FileId& f) const { return std::hash<uint64_t>{}(f.inode * 0x9E3779B97F4A7C15ull ^ f.device); }
   };
-
-  struct Entry {
+  struct Stamped {
     FileStamp stamp;
     std::shared_ptr<const AnchorSet> anchors;
-    size_t bytes = 0;
-    std::list<FileId>::iterator lru;
   };
+  using Kept = AnchorLru<FileId, Stamped, FileIdHash>;
 
   static AnchorSet readAnchors(const QString& path, qint64 size);
 
   void keepLocked(const FileId& file, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
-    size_t bytes = sizeof(Entry) + sizeof(FileId);
-    bytes += kBytesPerAnchor * anchors->size() + 2 * anchors->units();
-    eraseLocked(file);
-    if (bytes > kAnchorCacheBytes) return;
-    lru_.push_front(file);
-    entries_.emplace(file, Entry{stamp, std::move(anchors), bytes, lru_.begin()});
-    bytes_ += bytes;
-    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
-  }
-
-  void eraseLocked(FileId path) {
-    const auto it = entries_.find(path);
-    if (it == entries_.end()) return;
-    bytes_ -= it->second.bytes;
-    lru_.erase(it->second.lru);
-    entries_.erase(it);
+    const size_t bytes = Kept::kEntryBytes + sizeof(FileId) + kBytesPerAnchor * anchors->size() + 2 * anchors->units();
+    kept_.keep(file, Stamped{stamp, std::move(anchors)}, bytes);
   }
 
   std::mutex mutex_;
-  std::unordered_map<FileId, Entry, FileIdHash> entries_;
+  Kept kept_;
   std::unordered_map<FileId, std::shared_future<std::shared_ptr<const AnchorSet>>, FileIdHash> reading_;
-  std::list<FileId> lru_;  // most recently used first
-  size_t bytes_ = 0;
 };
 
 AnchorCache& anchorCache() {
@@ -803,46 +830,23 @@ class WebAnchorCache {
     const size_t bytes =
         kBytesPerAnchor * anchors->size() + 2 * anchors->units() + 2 * static_cast<size_t>(key.size()) + 128;
     std::lock_guard<std::mutex> lock(mutex_);
-    eraseLocked(key);
-    if (bytes > kAnchorCacheBytes) return;
-    lru_.push_front(key);
-    entries_.emplace(key, Entry{std::move(anchors), bytes, lru_.begin()});
-    bytes_ += bytes;
-    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
+    kept_.keep(key, std::move(anchors), bytes);
   }
 
   std::shared_ptr<const AnchorSet> find(const QString& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = entries_.find(key);
-    if (it == entries_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return it->second.anchors;
+    const auto* anchors = kept_.find(key);
+    return anchors ? *anchors : nullptr;
   }
 
   void clear() {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-    lru_.clear();
-    bytes_ = 0;
+    kept_.clear();
   }
 
  private:
-  struct Entry {
-    std::shared_ptr<const AnchorSet> anchors;
-    size_t bytes = 0;
-    std::list<QString>::iterator lru;
-  };
-  void eraseLocked(const QString& key) {
-    const auto it = entries_.find(key);
-    if (it == entries_.end()) return;
-    bytes_ -= it->second.bytes;
-    lru_.erase(it->second.lru);
-    entries_.erase(it);
-  }
   std::mutex mutex_;
-  std::unordered_map<QString, Entry> entries_;
-  std::list<QString> lru_;
-  size_t bytes_ = 0;
+  AnchorLru<QString, std::shared_ptr<const AnchorSet>> kept_;
 };
 
 WebAnchorCache& webAnchorCache() {

@@ -36,6 +36,12 @@
 #include "platform/spellchecker.h"
 #include "platform/utf8text.h"
 
+// The engine library the tool loads when no --engine is given: its build names the one it was built
+// beside; built on its own, the library by its installed name, found as the program finds it.
+#ifndef ORVANE_ENGINE_LIBRARY
+#define ORVANE_ENGINE_LIBRARY "libqelvalidatorV180.so"
+#endif
+
 namespace {
 
 using orvane::platform::utf16ToUtf8;
