@@ -1217,11 +1217,16 @@ QEL_API int32_t QELSetInteger3(int32_t key, int32_t value) {
         return 0;
       case qel::kEngDropIdleCaches:
         TidyBudgetAllocator::dropCachedRegions();  // the parsers' memory kept for the next run
+        clearFolderLooks();
         return 0;
       case qel::kEngUpdateAsked: e.updateAsked = value != 0; return 0;
       case qel::kTestDialogMode:
         if (value < 0 || value > 2) return kFail;
         e.dialogMode = value;
+        return 0;
+      case qel::kTestFolderSettledMs:
+        if (value < 0) return kFail;
+        setFolderSettledMilliseconds(value);
         return 0;
       default: return kFail;
     }

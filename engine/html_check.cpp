@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -344,6 +345,18 @@ Bool TIDY_CALL onTidyMessage(TidyMessage m) {
   return no;
 }
 
+// Whether every byte is ASCII: eight at a time.
+bool isAscii(std::string_view bytes) {
+  size_t i = 0;
+  uint64_t high = 0;
+  for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    high |= word;
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 void setUpTidyOnce() {
   static std::once_flag once;
   std::call_once(once, [] { tidySetLanguage("en"); });
@@ -366,7 +379,14 @@ bool runTidy(TidyBudgetAllocator& allocator, std::string_view utf8, Collector* c
   tidySetAppData(doc, collector);
   tidySetMessageCallback(doc, onTidyMessage);
   tidySetErrorBuffer(doc, &errors);
-  tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
+  // The text up to its first NUL and that NUL, as libtidy's parse of a string takes it, but measured
+  // here at once rather than by libtidy's count of it byte by byte.
+  const void* nul = std::memchr(utf8.data(), 0, utf8.size());
+  const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - utf8.data()) : utf8.size();
+  // Text of ASCII alone is read by libtidy as raw bytes: each byte is then the character its UTF-8
+  // reading gives, and every report the same (no byte-order mark, no byte past 127 to decode or warn
+  // of), but libtidy's reader hands each byte on without its UTF-8 decoder's call.
+  tidyOptSetValue(doc, TidyInCharEncoding, isAscii(std::string_view(utf8.data(), length)) ? "raw" : "utf8");
   tidyOptSetInt(doc, TidyTabSize, 1);
   tidyOptSetBool(doc, TidyShowWarnings, yes);
   tidyOptSetInt(doc, TidyShowErrors, 1000);
@@ -377,10 +397,6 @@ bool runTidy(TidyBudgetAllocator& allocator, std::string_view utf8, Collector* c
   if (settings.accessibility) tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
   // The repair pass is where libtidy checks elements and attributes against the document's HTML
   // version; its output is never asked for.
-  // The text up to its first NUL and that NUL, as libtidy's parse of a string takes it, but measured
-  // here at once rather than by libtidy's count of it byte by byte.
-  const void* nul = std::memchr(utf8.data(), 0, utf8.size());
-  const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - utf8.data()) : utf8.size();
   TidyBuffer input;
   tidyBufInitWithAllocator(&input, &allocator.base);
   tidyBufAttach(&input, reinterpret_cast<byte*>(const_cast<char*>(utf8.data())), static_cast<uint>(length + 1));

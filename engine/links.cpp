@@ -10,10 +10,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <ctime>
 #include <list>
 #include <map>
 #include <memory>
@@ -470,7 +473,13 @@ bool readsAsUtf8(const QByteArray& bytes) {
   if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE")) return false;
   qsizetype cut = std::min<qsizetype>(bytes.size(), 4096);
   while (cut > 0 && cut < bytes.size() && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-  return decodeBytes(bytes.left(cut), -1, {}).encoding == "UTF-8";
+  // As decodeBytes reads the head (valid UTF-8 up to a character's end): a charset it declares decides
+  // when it names UTF-8 or one the decoder knows; else the valid bytes read as UTF-8.
+  const QByteArray name = declaredCharset(bytes.left(cut));
+  if (name.isEmpty()) return true;
+  const QByteArray lower = name.trimmed().toLower();
+  if (lower == "utf-8" || lower == "utf8") return true;
+  return !QStringDecoder(name.constData(), QStringDecoder::Flag::Stateless).isValid();
 }
 
 // Adds a value of well-formed UTF-8 bytes as the anchor it names. Decoded here, not by Qt, whose UTF-8
@@ -854,6 +863,128 @@ WebAnchorCache& webAnchorCache() {
   return *cache;
 }
 
+// What the engine has learnt of the names in the folders that links point into, kept between runs for
+// every handle and thread, so that a page does not look again at each file it links when its
+// neighbours looked at them already: whether a name is missing, a regular file or something else.
+// A folder's names answer from here only while the folder holds the stamp they were learnt under (its
+// device, inode, size, modification and change times, taken by one look at the folder in each run),
+// and only once that stamp was older than kSettledNanoseconds when taken: a file system stamps times
+// in ticks (up to two seconds on some), so a change made within the tick of an earlier one leaves the
+// folder's stamp as it was. Creating, removing, renaming or replacing a name changes its folder's
+// stamp, and so does a change of the folder's rights; a symbolic link can point elsewhere without
+// that, so a name that is one is never kept. A file's content (its size, time and anchors) is not
+// kept here: a link into a file's anchors still looks at the file. The least recently used folders go
+// first once the names kept pass kFolderLooksBytes.
+class FolderLooks {
+ public:
+  enum class Kind : uint8_t { Missing, File, Other };
+  struct Stamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t changed = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Folder;
+  // A run's view of a folder: its record, when the names kept in it may answer.
+  using Seen = std::shared_ptr<Folder>;
+
+  // The record of a folder (an encoded path ending in '/') whose stamp was just taken at `now`
+  // (nanoseconds of the real-time clock); null when its names cannot answer this run.
+  Seen folder(const QByteArray& path, const Stamp& stamp, int64_t now) {
+    const bool settled = now - std::max(stamp.modified, stamp.changed) >= settledNanoseconds();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(path);
+    if (it != folders_.end() && (!settled || !(it->second->stamp == stamp))) {
+      dropLocked(it);
+      it = folders_.end();
+    }
+    if (!settled) return nullptr;
+    if (it == folders_.end()) {
+      auto made = std::make_shared<Folder>();
+      made->path = path;
+      made->stamp = stamp;
+      made->bytes = kFolderBytes + static_cast<size_t>(path.size());
+      bytes_ += made->bytes;
+      lru_.push_front(made);
+      made->lru = lru_.begin();
+      it = folders_.emplace(path, std::move(made)).first;
+      trimLocked(it->second.get());
+    } else {
+      lru_.splice(lru_.begin(), lru_, it->second->lru);
+    }
+    return it->second;
+  }
+
+  std::optional<Kind> find(const Seen& folder, const QByteArray& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = folder->names.find(name);
+    if (it == folder->names.end()) return std::nullopt;
+    return it->second;
+  }
+
+  // Keeps what a look found of a name in a folder since its record was given out.
+  void keep(const Seen& folder, const QByteArray& name, Kind kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!folder->kept) return;  // pushed out or replaced meanwhile
+    if (!folder->names.emplace(name, kind).second) return;
+    const size_t bytes = kNameBytes + static_cast<size_t>(name.size());
+    folder->bytes += bytes;
+    bytes_ += bytes;
+    trimLocked(folder.get());
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!folders_.empty()) dropLocked(folders_.begin());
+  }
+
+  // How old a folder's stamp must be for its names to answer; tests shorten it to 0.
+  static int64_t settledNanoseconds() { return settled_.load(std::memory_order_relaxed); }
+  static void setSettledNanoseconds(int64_t value) { settled_.store(value, std::memory_order_relaxed); }
+
+  struct Folder {
+    QByteArray path;
+    Stamp stamp;
+    std::unordered_map<QByteArray, Kind> names;
+    size_t bytes = 0;
+    bool kept = true;  // still in the cache
+    std::list<std::shared_ptr<Folder>>::iterator lru;
+  };
+
+ private:
+  static constexpr size_t kFolderLooksBytes = 4 * 1024 * 1024;
+  static constexpr size_t kFolderBytes = 160;  // a record and its places in the table and the list
+  static constexpr size_t kNameBytes = 64;     // a name's node in its folder's table, beside its letters
+  static inline std::atomic<int64_t> settled_{3'000'000'000};
+
+  void dropLocked(std::unordered_map<QByteArray, std::shared_ptr<Folder>>::iterator it) {
+    Folder& f = *it->second;
+    f.kept = false;
+    bytes_ -= f.bytes;
+    lru_.erase(f.lru);
+    folders_.erase(it);
+  }
+
+  // Pushes out the least recently used folders but `keep` while the names kept pass the budget; a
+  // folder that passes it alone keeps no more names.
+  void trimLocked(Folder* keep) {
+    while (bytes_ > kFolderLooksBytes && lru_.size() > 1 && lru_.back().get() != keep) dropLocked(folders_.find(lru_.back()->path));
+    if (bytes_ > kFolderLooksBytes) dropLocked(folders_.find(keep->path));
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<QByteArray, std::shared_ptr<Folder>> folders_;
+  std::list<std::shared_ptr<Folder>> lru_;  // most recently used first
+  size_t bytes_ = 0;
+};
+
+FolderLooks& folderLooks() {
+  static FolderLooks* looks = new FolderLooks;  // outlives every engine thread
+  return *looks;
+}
+
 bool isWebUrl(const QUrl& url) {
   const QString scheme = url.scheme();
   return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
@@ -989,7 +1120,7 @@ class LocalChecker {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
-    if (!target.anchors) target.anchors = anchorCache().lookup(target.path, target.stamp);
+    if (!target.anchors) target.anchors = anchorCache().lookup(target.path, stampOfTarget(target));
     if (fragment.in(*target.anchors))
       mark(link, 2, QStringLiteral("OK"));
     else
@@ -1035,7 +1166,7 @@ class LocalChecker {
     bool exists = false;
     bool isFile = false;
     bool html = false;  // a regular file named as an HTML file: its anchors count
-    FileStamp stamp;  // of a regular file
+    FileStamp stamp;  // of a regular file; size -1 until looked at (stampOfTarget)
     std::shared_ptr<const AnchorSet> anchors;  // asked for when a fragment needs them
   };
 
@@ -1064,31 +1195,83 @@ class LocalChecker {
 
   // What one look at a file found (a link to a broken symbolic link names no file). Each address
   // part is looked at once per run (targetOf keeps its answer), and the document's own file is known
-  // from the look it was read by; the next run looks again. Two spellings of one path ("a.html",
-  // "./a.html") are looked at once each: no page of the Python or PostgreSQL documentation has any, and
-  // a table of paths cost more than the looks it spared.
+  // from the look it was read by. Two spellings of one path ("a.html", "./a.html") are looked at once
+  // each: no page of the Python or PostgreSQL documentation has any, and a table of paths cost more
+  // than the looks it spared. Whether a name is missing or a regular file comes from what earlier
+  // runs learnt of its folder while the folder is unchanged (FolderLooks); a file's stamp then stays
+  // unknown until its anchors are asked for (stampOfTarget).
   struct Look {
     bool exists = false;
     bool isFile = false;
-    FileStamp stamp;  // of a regular file
+    FileStamp stamp;  // of a regular file; size -1 while not looked at
   };
   Look lookAt(const QString& path) {
-    Look look;
-    if (place_.stamp.size >= 0 && !place_.readFromFile.isEmpty() && path == place_.readFromFile) {
-      look = {true, true, place_.stamp};
-    } else {
-      struct stat st {};
-      look.exists = statFile(path, &st) == 0;
-      look.isFile = look.exists && S_ISREG(st.st_mode);
-      if (look.isFile) look.stamp = stampOf(st);
+    if (place_.stamp.size >= 0 && !place_.readFromFile.isEmpty() && path == place_.readFromFile) return {true, true, place_.stamp};
+    const QByteArray encoded = QFile::encodeName(path);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const QByteArray name = slash < 0 ? QByteArray() : encoded.mid(slash + 1);
+    // A name that is no plain entry of a folder ("sub/", "..") is looked at as it stands.
+    FolderLooks::Seen folder;
+    if (!name.isEmpty() && name != "." && name != "..") folder = seenFolder(encoded.left(slash + 1));
+    if (folder) {
+      if (const std::optional<FolderLooks::Kind> kind = folderLooks().find(folder, name))
+        return {*kind != FolderLooks::Kind::Missing, *kind == FolderLooks::Kind::File, FileStamp{}};
     }
+    Look look;
+    struct stat st {};
+    if (folder) {
+      // The name itself first: a symbolic link is followed to its target, and never kept.
+      const bool found = statFile(encoded, &st, AT_SYMLINK_NOFOLLOW) == 0;
+      if (!found && errno == ENOENT) {
+        folderLooks().keep(folder, name, FolderLooks::Kind::Missing);
+        return look;
+      }
+      if (found && !S_ISLNK(st.st_mode)) {
+        look.exists = true;
+        look.isFile = S_ISREG(st.st_mode);
+        if (look.isFile) look.stamp = stampOf(st);
+        folderLooks().keep(folder, name, look.isFile ? FolderLooks::Kind::File : FolderLooks::Kind::Other);
+        return look;
+      }
+      if (!found) return look;
+    }
+    look.exists = statFile(encoded, &st, 0) == 0;
+    look.isFile = look.exists && S_ISREG(st.st_mode);
+    if (look.isFile) look.stamp = stampOf(st);
     return look;
   }
 
-  // Looks at a file as stat does; a file in the document's own folder through that folder's descriptor,
-  // so that the system walks one name instead of the whole path for each of them.
-  int statFile(const QString& path, struct stat* st) {
-    const QByteArray encoded = QFile::encodeName(path);
+  // The stamp of a target found a regular file, looked at now when the folder's names answered.
+  const FileStamp& stampOfTarget(Target& target) {
+    if (target.stamp.size < 0) {
+      struct stat st {};
+      const QByteArray encoded = QFile::encodeName(target.path);
+      if (statFile(encoded, &st, 0) == 0 && S_ISREG(st.st_mode)) target.stamp = stampOf(st);
+    }
+    return target.stamp;
+  }
+
+  // A folder looked at once per run: its record in FolderLooks when its names may answer.
+  FolderLooks::Seen seenFolder(const QByteArray& folder) {
+    const auto it = folders_.find(folder);
+    if (it != folders_.end()) return it->second;
+    FolderLooks::Seen seen;
+    struct stat st {};
+    timespec now {};
+    if (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::clock_gettime(CLOCK_REALTIME, &now) == 0) {
+      const auto nanoseconds = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+      const FolderLooks::Stamp stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+                                     nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+      seen = folderLooks().folder(folder, stamp, nanoseconds(now));
+    }
+    folders_.emplace(folder, seen);
+    return seen;
+  }
+
+  // Looks at a file as stat does (lstat with AT_SYMLINK_NOFOLLOW); a file in the document's own folder
+  // through that folder's descriptor, so that the system walks one name instead of the whole path for
+  // each of them.
+  int statFile(const QByteArray& encoded, struct stat* st, int flags) {
     if (!folderOpened_) {
       folderOpened_ = true;
       if (place_.url.isLocalFile()) {
@@ -1098,8 +1281,8 @@ class LocalChecker {
       }
     }
     if (folderFd_ >= 0 && encoded.size() > folder_.size() && encoded.startsWith(folder_) && encoded.indexOf('/', folder_.size()) < 0)
-      return ::fstatat(folderFd_, encoded.constData() + folder_.size(), st, 0);
-    return ::stat(encoded.constData(), st);
+      return ::fstatat(folderFd_, encoded.constData() + folder_.size(), st, flags);
+    return ::fstatat(AT_FDCWD, encoded.constData(), st, flags);
   }
 
   const std::u16string& t_;
@@ -1118,6 +1301,7 @@ class LocalChecker {
   bool folderOpened_ = false;
   QByteArray folder_;  // the document's folder with its final "/"
   int folderFd_ = -1;
+  std::unordered_map<QByteArray, FolderLooks::Seen> folders_;  // looked at in this run
 };
 
 // The whole of a regular file through one descriptor, about `size` bytes long. Opened without
@@ -1344,7 +1528,12 @@ bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
 void clearAnchorCache() {
   anchorCache().clear();
   webAnchorCache().clear();
+  clearFolderLooks();
 }
+
+void clearFolderLooks() { folderLooks().clear(); }
+
+void setFolderSettledMilliseconds(int32_t milliseconds) { FolderLooks::setSettledNanoseconds(int64_t{milliseconds} * 1'000'000); }
 
 std::optional<bool> webPageHasAnchor(const QString& address) {
   const QString trimmed = address.trimmed();

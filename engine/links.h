@@ -124,8 +124,15 @@ AnchorSet anchorsOfFileBytes(const QByteArray& bytes);
 // True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
 bool htmlFileHasAnchor(const QString& path, const QString& fragment);
 
-// Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)), and those of web pages.
+// Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)), those of web pages and
+// what the runs learnt of the names in linked files' folders.
 void clearAnchorCache();
+// Forgets what the runs learnt of the names in linked files' folders (whether each is missing or a
+// file), kept while a folder is unchanged (after Validate All and batch passes: 16006).
+void clearFolderLooks();
+// How long after its last change a folder's names may answer from what earlier runs learnt (3000 ms
+// unless a test sets it: 16903).
+void setFolderSettledMilliseconds(int32_t milliseconds);
 
 // For a web address with a fragment whose page (the address without it) the engine validated: whether
 // the page holds that anchor. None when the address has no fragment or the page's anchors are not known.

@@ -520,6 +520,9 @@ inline constexpr uint32_t kOpReloadTidyProfiles = 0x200000;
 inline constexpr int32_t kTestDialogMode = 16900;
 inline constexpr int32_t kTestDisplayRequests = 16901;
 inline constexpr int32_t kTestLiveHandles = 16902;
+// 16903 (QELSetInteger3), for tests: how many milliseconds after its last change a folder's names may
+// answer a link's look from what earlier runs learnt of them (3000 by default; 0 at once).
+inline constexpr int32_t kTestFolderSettledMs = 16903;
 inline constexpr int32_t kTestLastDisplayRequest = 17900;
 
 // ---- The program's runtime folder and its message channel (shared by the engine and the program) ----

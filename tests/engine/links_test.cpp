@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -448,6 +449,87 @@ TEST_F(EngineLinks, ThreadsThatNeedTheSameLinkedPageReadItOnce) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(counter.opens(), 1);
+}
+
+// What runs learnt of the names in a folder answers later runs while the folder is unchanged: every
+// change a run can meet between two validations is seen at the next one (names removed, added or
+// replaced by a folder, a symbolic link whose target went in another folder, a file's anchors changed
+// in place, the folder itself replaced), with threads validating side by side. The folder's change
+// time is taken as settled at once here (16903 = 0); its modification time is set back an hour
+// before the first run, so that each change to its names gives it another stamp whatever the clock's
+// tick.
+TEST_F(EngineLinks, WhatRunsLearntOfAFolderAnswersOnlyWhileTheFolderIsUnchanged) {
+  struct Settled {
+    const Engine& e;
+    explicit Settled(const Engine& engine) : e(engine) { EXPECT_EQ(e.SetInteger3(qel::kTestFolderSettledMs, 0), 0); }
+    ~Settled() { e.SetInteger3(qel::kTestFolderSettledMs, 3000); }
+  } settled(e);
+  const int32_t cfg = editorConfiguration();
+  TempDir top;
+  const std::filesystem::path dir = top / "site";
+  std::filesystem::create_directories(dir / "sub");
+  const auto setBack = [](const std::filesystem::path& folder) {
+    std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  writeFileBytes(dir / "a.html", "<p id=\"x\">a</p>");
+  writeFileBytes(dir / "sub" / "target.html", "<p>t</p>");
+  std::filesystem::create_symlink("sub/target.html", dir / "link.html");
+  writeFileBytes(dir / "index.html",
+                 "<a href=\"a.html\">1</a><a href=\"b.html\">2</a><a href=\"link.html\">3</a><a href=\"a.html#x\">4</a>"
+                 "<a href=\"sub/target.html\">5</a><a href=\"c\">6</a>");
+  const auto statuses = [&] {
+    std::vector<int32_t> out;
+    for (const LinkRow& l : readLinks(e, runOk(e, cfg, fileJob(e, u16path(dir / "index.html"))))) out.push_back(l.status);
+    return out;
+  };
+  setBack(dir);
+  setBack(dir / "sub");
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 3, 2, 2, 2, 3}));
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 3, 2, 2, 2, 3}));
+  // Names removed, added and replaced by a folder.
+  std::filesystem::remove(dir / "a.html");
+  writeFileBytes(dir / "b.html", "<p>b</p>");
+  std::filesystem::create_directory(dir / "c");
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{3, 2, 2, 3, 2, 2}));
+  setBack(dir);
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{3, 2, 2, 3, 2, 2}));
+  // The link's target goes in another folder; the linked file's anchors change in place.
+  writeFileBytes(dir / "a.html", "<p id=\"x\">a</p>");
+  setBack(dir);
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 2, 2, 2, 2, 2}));
+  std::filesystem::remove(dir / "sub" / "target.html");
+  {
+    std::ofstream rewrite(dir / "a.html", std::ios::binary | std::ios::trunc);
+    rewrite << "<p id=\"y\">a, longer</p>";
+  }
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 2, 3, 4, 3, 2}));
+  // The whole folder replaced by another of the same path whose names differ.
+  std::filesystem::rename(dir, top / "old");
+  std::filesystem::create_directory(dir);
+  writeFileBytes(dir / "index.html", "<a href=\"a.html\">1</a><a href=\"b.html\">2</a>");
+  writeFileBytes(dir / "a.html", "<p>a</p>");
+  setBack(dir);
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 3}));
+  // Threads side by side over one folder, each run looking at the folder and its names.
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int run = 0; run < 5; ++run) {
+        const int32_t job = fileJob(e, u16path(dir / "index.html"));
+        const int32_t res = e.RunJob(0, cfg, job, 0);
+        const int32_t id = e.GetInteger4EZW(res, qel::kArrayId, u"links_statusint_loc");
+        if (res < 1 || e.GetInteger7EZ(res, qel::kArrayInteger, id, 0) != 2 || e.GetInteger7EZ(res, qel::kArrayInteger, id, 1) != 3)
+          ++wrong;
+        e.FreeHandle(res, 0);
+        e.FreeHandle(job, 0);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // Dropping the engine's caches (16006) forgets the names; the next run looks again.
+  EXPECT_EQ(e.SetInteger3(qel::kEngDropIdleCaches, 1), 0);
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 3}));
 }
 
 TEST_F(EngineLinks, LinkTextsResolveAgainstTheBaseAddress) {
