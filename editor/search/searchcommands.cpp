@@ -391,12 +391,17 @@ void SearchCommands::searchAnswered(SearchStep step, EditView* view, bool found,
 }
 
 void SearchCommands::awaitSearch(SearchStep step, EditView* view, QObject* sender) {
+  // The same search asked for again goes on, and answers as its first asker expects.
+  if (awaitedSearch_ && awaitedView_ == view) return;
   QObject::disconnect(awaitedSearch_);
-  frame_.setStatusBarText(u"Searching...", 4);
+  frame_.setStatusBarText(u"Searching...", 0);
   searchingLine_ = frame_.statusBarText();
+  awaitedView_ = view;
   QPointer<QObject> from(sender);
   awaitedSearch_ = connect(view, &EditView::searchEnded, this, [this, step, view, from](EditView::SearchEnd end) {
     QObject::disconnect(awaitedSearch_);
+    awaitedSearch_ = {};
+    awaitedView_ = nullptr;
     if (!searchingLine_.empty() && frame_.statusBarText() == searchingLine_) frame_.setStatusBarText(nullptr, 0x1);
     searchingLine_.clear();
     if (end == EditView::SearchEnd::Dropped) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -106,5 +107,6 @@ class SearchCommands : public CommandFamily {
   QWidget* searchBar_ = nullptr;
   // The search awaited in the background and the status line that says it runs.
   QMetaObject::Connection awaitedSearch_;
+  QPointer<EditView> awaitedView_;
   std::u16string searchingLine_;
 };

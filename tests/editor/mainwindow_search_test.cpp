@@ -365,8 +365,8 @@ bool untilSearchEnds(EditView* view) {
 TEST_F(MainWindowSearchTest, ALongPatternSearchRunsInTheBackgroundAndTheWindowAnswers) {
   openText(longPage());
   focusEditor();
-  const uint8_t regexp = search_options::kRegexp;
-  finder->choices.push_back(findChoice(u"zq\\d+x", regexp));
+  view()->setSelectionRange(0, 0);
+  finder->choices.push_back(findChoice(u"zq\\d+x", search_options::kRegexp, 0));
   press(Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(view()->searchPending());
   EXPECT_EQ(status(), QStringLiteral("Searching..."));
@@ -387,6 +387,8 @@ TEST_F(MainWindowSearchTest, ALongPatternSearchRunsInTheBackgroundAndTheWindowAn
     EXPECT_TRUE(QTest::qWaitFor([&] { return search->isVisible(); }, kWindowEventWaitMs));
     search->hide();
   }
+  // F3 meanwhile lets the same search go on: one answer, the Find's.
+  press(Qt::Key_F3);
   ASSERT_TRUE(untilSearchEnds(view()));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Not Found");
