@@ -109,8 +109,9 @@ void BM_RegexFindNoMatch_Window(benchmark::State& state) {
   AnsweredBoxes boxes;
   for (auto _ : state) {
     EditView* view = openPage(window);
-    std::printf("Find %s on %d units, window %dx%d, wrap %s:\n", QString::fromStdU16String(kPattern).toUtf8().constData(),
-                view->editDocument()->charsCount(), window->width(), window->height(),
+    std::printf("Find %s on %d units, window %dx%d, wrap %s:\n",
+                QString::fromStdU16String(kPattern).toUtf8().constData(), view->editDocument()->charsCount(),
+                window->width(), window->height(),
                 view->wrapMode() == QsciScintilla::WrapNone ? "off" : "on");
     MenuWatch menu(window);
     const Stopwatch fromClick;

@@ -960,8 +960,8 @@ RegexOutcome RegexPattern::Impl::backtrack(PCRE2_SPTR subject, size_t length, si
     // A limit of the first pass (its match limit or its stack): the counted form decides.
   }
 
-  CalloutState state{&budget.left, budget.cancel, deadline, std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)),
-                     start, start};
+  CalloutState state{&budget.left, budget.cancel, deadline,
+                     std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)), start, start};
   pcre2_set_callout(context.get(), countCallout, &state);
   const int rc = pcre2_match(code.get(), subject, length, start, matchOptions, data.get(), context.get());
   if (rc >= 0) {

@@ -62,7 +62,8 @@ std::u16string proposedSearchText(EditView* view);
 void addToHistory(std::vector<std::u16string>& history, const std::u16string& text);
 
 // Opens the dialog through ui and carries out the choice on the view: 0 found (or replaced), 1 not
-// found, 2 cancelled, 3 a Find that goes on in the background (EditView::searchPending). The replace modes set LastNumberOfReplacements and WasReplaceAllChosen.
-// EEditReadOnlyError from a replace passes through.
+// found, 2 cancelled, 3 a Find that goes on in the background (EditView::searchPending). The
+// replace modes set LastNumberOfReplacements and WasReplaceAllChosen. EEditReadOnlyError from a
+// replace passes through.
 int runFindReplaceDialog(FindDialogUi& ui, QWidget* owner, const QString& caption, FindDialogUi::Mode mode,
                          EditView* view, SearchOptions& options, const FindDialogServices& services);
