@@ -163,6 +163,21 @@ void BM_RegexFindNoMatch_MainThread(benchmark::State& state) {
       found = matcher.findForward(0, &start, &end);
     }
     const Times answer = fromClick.elapsed();
+    // Where the handler's time on the main thread goes before the pass: the text read out of the
+    // control, the matcher given it, and the forward stretch that looks for a match near the start.
+    const Stopwatch fromCopy;
+    const std::u16string copy = view->editDocument()->text();
+    const Times copied = fromCopy.elapsed();
+    const Stopwatch fromSetUp;
+    TextMatcher deferring(kPattern, search_options::kRegexp);
+    deferring.setSubject(copy);
+    deferring.setDeferWholeTextPass(true);
+    const Times setUp = fromSetUp.elapsed();
+    const Stopwatch fromStretch;
+    int start = 0;
+    int end = 0;
+    if (deferring.findForward(0, &start, &end) || !deferring.deferred()) std::abort();
+    const Times stretch = fromStretch.elapsed();
     const bool menuShown = waitFor(fromClick, [&] { return menu.painted(); });
     const Times menuDrawn = fromClick.elapsed();
     menu.close();
@@ -173,6 +188,10 @@ void BM_RegexFindNoMatch_MainThread(benchmark::State& state) {
     report(state, "answer", "not-found answer", answer, true);
     report(state, "menu", "Edit menu drawn", menuDrawn, menuShown);
     report(state, "key", "a key (End) drawn, from the search's start", key, true);
+    std::printf("The Find handler's parts on the main thread, before the pass:\n");
+    report(state, "text_copy", "the text read out of the control", copied, true);
+    report(state, "matcher", "the matcher given the text", setUp, true);
+    report(state, "stretch", "the forward stretch, deferred", stretch, true);
     window->CloseALLFiles(0x2 | 0x8);
     untilIdle();
   }
