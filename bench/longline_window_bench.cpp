@@ -61,51 +61,6 @@ fs::path generatedPage() {
   return path;
 }
 
-// The time until the first menu that pops up is painted, from a press posted on the menu bar's title
-// of the Edit menu.
-class MenuWatch : public QObject {
- public:
-  explicit MenuWatch(MainWindow* window) : bar_(window->findChild<QMenuBar*>(QStringLiteral("EditorMainMenuSPX"))) {
-    if (!bar_) std::abort();
-    qApp->installEventFilter(this);
-  }
-  ~MenuWatch() override { qApp->removeEventFilter(this); }
-
-  void press() {
-    QAction* edit = nullptr;
-    for (QAction* action : bar_->actions())
-      if (action->menu() && action->text().remove(QLatin1Char('&')) == QLatin1String("Edit")) edit = action;
-    if (!edit) std::abort();
-    const QPoint at = bar_->actionGeometry(edit).center();
-    const QPoint global = bar_->mapToGlobal(at);
-    QCoreApplication::postEvent(bar_, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                      Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(bar_, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                      Qt::NoButton, Qt::NoModifier));
-    painted_ = false;
-  }
-  bool painted() const { return painted_; }
-  void close() {
-    if (menu_) menu_->hide();
-    menu_ = nullptr;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isVisible()) {
-        painted_ = true;
-        menu_ = menu;
-      }
-    return false;
-  }
-
- private:
-  QMenuBar* bar_;
-  QPointer<QMenu> menu_;
-  bool painted_ = false;
-};
-
 // Opens the page in a new tab; the view that shows it. As in the program started on the page (which
 // opens it in place of the untitled document of a fresh start), the hidden second tab set's view,
 // never shown, shows it too.

@@ -12,6 +12,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -224,6 +227,51 @@ inline int runWindowBenchmarks(int argc, char** argv) {
   closeBenchMainWindow();
   return 0;
 }
+
+// Watches for the first menu that pops up to be painted, after a press posted on the menu bar's
+// title of the Edit menu.
+class MenuWatch : public QObject {
+ public:
+  explicit MenuWatch(MainWindow* window) : bar_(window->findChild<QMenuBar*>(QStringLiteral("EditorMainMenuSPX"))) {
+    if (!bar_) std::abort();
+    qApp->installEventFilter(this);
+  }
+  ~MenuWatch() override { qApp->removeEventFilter(this); }
+
+  void press() {
+    QAction* edit = nullptr;
+    for (QAction* action : bar_->actions())
+      if (action->menu() && action->text().remove(QLatin1Char('&')) == QLatin1String("Edit")) edit = action;
+    if (!edit) std::abort();
+    const QPoint at = bar_->actionGeometry(edit).center();
+    const QPoint global = bar_->mapToGlobal(at);
+    QCoreApplication::postEvent(bar_, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(bar_, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+    painted_ = false;
+  }
+  bool painted() const { return painted_; }
+  void close() {
+    if (menu_) menu_->hide();
+    menu_ = nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isVisible()) {
+        painted_ = true;
+        menu_ = menu;
+      }
+    return false;
+  }
+
+ private:
+  QMenuBar* bar_;
+  QPointer<QMenu> menu_;
+  bool painted_ = false;
+};
 
 // Opens a file in a new tab of the window; the tab's document.
 inline Document* openInWindow(MainWindow* window, const fs::path& path) {

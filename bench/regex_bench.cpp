@@ -23,6 +23,8 @@ const char* outcomeName(RegexOutcome outcome) {
       return "bad pattern";
     case RegexOutcome::limitReached:
       return "stopped at the limit";
+    case RegexOutcome::deferred:
+      return "deferred";
   }
   return "";
 }

@@ -341,6 +341,7 @@ struct MatchContextDeleter {
 // and when its time is up.
 struct CalloutState {
   uint64_t* left;
+  const std::atomic<bool>* cancel;
   std::chrono::steady_clock::time_point deadline;
   uint64_t scanAllowance;  // characters scanned before the time limit holds
   size_t lastPosition;
@@ -363,6 +364,8 @@ int countCallout(pcre2_callout_block* block, void* data) {
   auto* state = static_cast<CalloutState*>(data);
   if (*state->left == 0) return PCRE2_ERROR_CALLOUT;
   --*state->left;
+  if (state->cancel && (*state->left % kScanPerClockRead) == 0 && state->cancel->load(std::memory_order_relaxed))
+    return PCRE2_ERROR_CALLOUT;
   state->attemptStart = block->start_match;
   const size_t position = block->current_position;
   const uint64_t moved =
@@ -681,6 +684,7 @@ struct StartScan {
   std::chrono::steady_clock::time_point deadline;
   size_t length;
   std::vector<uint32_t>* starts;
+  const std::atomic<bool>* cancel;
   uint64_t calls = 0;
 };
 
@@ -696,9 +700,9 @@ int startScanCallout(pcre2_callout_block* block, void* data) {
   }
   // As the counted form, the pass runs kScanBeforeClock steps before its clock holds, so that a
   // text of ordinary length gets its answer however busy the machine.
-  if (++scan->calls % kScanPerClockRead == 0 && scan->calls > kScanBeforeClock &&
-      std::chrono::steady_clock::now() >= scan->deadline)
-    return PCRE2_ERROR_CALLOUT;
+  if (++scan->calls % kScanPerClockRead != 0) return 0;
+  if (scan->cancel && scan->cancel->load(std::memory_order_relaxed)) return PCRE2_ERROR_CALLOUT;
+  if (scan->calls > kScanBeforeClock && std::chrono::steady_clock::now() >= scan->deadline) return PCRE2_ERROR_CALLOUT;
   return 0;
 }
 
@@ -745,7 +749,8 @@ struct RegexPattern::Impl {
   size_t stopPosition = 0;
 
   enum class Scan { done, limit, unusable };
-  Scan scanStarts(RegexScanCache& cache, std::chrono::steady_clock::time_point deadline);
+  Scan scanStarts(RegexScanCache& cache, std::chrono::steady_clock::time_point deadline,
+                  const std::atomic<bool>* cancel);
   RegexOutcome backtrack(PCRE2_SPTR subject, size_t length, size_t start, uint32_t matchOptions, RegexBudget& budget,
                          std::chrono::steady_clock::time_point deadline);
   RegexOutcome linear(const char16_t* text, size_t length, size_t start, uint32_t matchOptions, RegexBudget& budget,
@@ -836,7 +841,8 @@ int RegexPattern::groupNumber(std::u16string_view name) const {
 }
 
 RegexPattern::Impl::Scan RegexPattern::Impl::scanStarts(RegexScanCache& cache,
-                                                        std::chrono::steady_clock::time_point deadline) {
+                                                        std::chrono::steady_clock::time_point deadline,
+                                                        const std::atomic<bool>* cancel) {
   std::u16string backwardText;
   if (cache.length > std::numeric_limits<uint32_t>::max() || !reverseText(cache.text, cache.length, backwardText))
     return Scan::unusable;
@@ -845,7 +851,7 @@ RegexPattern::Impl::Scan RegexPattern::Impl::scanStarts(RegexScanCache& cache,
   std::vector<int> workspace(kScanWorkspaceInts);
   StartScan scan{deadline + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 kScanTimePerUnit * int64_t(cache.length)),
-                 cache.length, &cache.starts};
+                 cache.length, &cache.starts, cancel};
   pcre2_set_callout(scanContext.get(), startScanCallout, &scan);
   const int rc = pcre2_dfa_match(reversed.get(), reinterpret_cast<PCRE2_SPTR>(backwardText.data()), cache.length, 0,
                                  PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, scanData.get(), scanContext.get(),
@@ -870,7 +876,7 @@ RegexOutcome RegexPattern::Impl::linear(const char16_t* text, size_t length, siz
     cache.patternId = id;
     cache.text = text;
     cache.length = length;
-    switch (scanStarts(cache, deadline)) {
+    switch (scanStarts(cache, deadline, budget.cancel)) {
       case Scan::done:
         cache.usable = true;
         break;
@@ -954,8 +960,8 @@ RegexOutcome RegexPattern::Impl::backtrack(PCRE2_SPTR subject, size_t length, si
     // A limit of the first pass (its match limit or its stack): the counted form decides.
   }
 
-  CalloutState state{&budget.left, deadline, std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)),
-                     start, start};
+  CalloutState state{&budget.left, budget.cancel, deadline,
+                     std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)), start, start};
   pcre2_set_callout(context.get(), countCallout, &state);
   const int rc = pcre2_match(code.get(), subject, length, start, matchOptions, data.get(), context.get());
   if (rc >= 0) {
@@ -992,6 +998,7 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
     if (!scanned && impl_->fast && !(matchOptions & PCRE2_NOTEOL) &&
         impl_->forward(reinterpret_cast<PCRE2_SPTR>(text), length, start, matchOptions, budget))
       return RegexOutcome::matched;
+    if (!scanned && (options & regexDeferWholeTextPass)) return RegexOutcome::deferred;
     bool used = false;
     const RegexOutcome outcome = impl_->linear(text, length, start, matchOptions, budget, deadline, &used);
     if (used) return outcome;

@@ -8,6 +8,7 @@
 // are clamped to it (a negative start reads as 0, one beyond the end finds nothing).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -63,9 +64,13 @@ enum RegexOption : unsigned {
   regexValidSubjects = 0x80,
   regexNotBeginningOfLine = 0x100,  // a search's option: "^" does not match at the start of the stretch
   regexNotEndOfLine = 0x200,        // a search's option: "$" does not match at the end of the stretch
+  // A search's option: where only the pass over the whole text would answer (no earlier search of
+  // this pattern made it for this text), the search answers `deferred` at once instead of running
+  // it, so that a caller that must stay responsive can run that search elsewhere.
+  regexDeferWholeTextPass = 0x400,
 };
 using RegexOptions = unsigned;
-enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
+enum class RegexOutcome { matched, noMatch, badPattern, limitReached, deferred };
 // The work and memory limits of one PCRE2 match, shared by every matcher of outside text: match
 // steps, backtracking depth and heap (KiB).
 inline constexpr uint32_t kRegexMatchLimit = 2'000'000;
@@ -104,6 +109,9 @@ struct RegexBudget {
   uint64_t left;
   std::chrono::nanoseconds jitTimeLeft;  // the clock left to the uncounted first passes
   std::shared_ptr<RegexScanCache> scan;
+  // Set (from any thread) to call the searches off: every counted pass reads it as often as its
+  // clock, and a search called off answers limitReached. Null: the searches cannot be called off.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // A pattern compiled once (PCRE syntax with the options of regexMatch) and matched any number of
@@ -129,8 +137,9 @@ class RegexPattern {
   // Searches text (length units) for a match starting at or after start. regexNotEmpty,
   // regexNotBeginningOfLine and regexNotEndOfLine are the options read here. A pattern that did not
   // compile gives badPattern; a search that runs out of the budget or past its time limit gives
-  // limitReached; every pass of one search runs under the same clock. A pattern compiled with
-  // regexValidSubjects must only be given valid UTF-16.
+  // limitReached; every pass of one search runs under the same clock. With
+  // regexDeferWholeTextPass a search that only the whole-text pass could answer gives deferred.
+  // A pattern compiled with regexValidSubjects must only be given valid UTF-16.
   RegexOutcome match(const char16_t* text, size_t length, size_t start, RegexOptions options, RegexBudget& budget);
   // Offsets of group n of the last match; false when the group took no part in it (or is none).
   bool group(uint32_t n, size_t* begin, size_t* end) const;

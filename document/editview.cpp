@@ -15,7 +15,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <thread>
 
 #include "app/dropcopy.h"
 #include "document/linepainting.h"
@@ -80,6 +82,7 @@ EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
 }
 
 EditView::~EditView() {
+  dropBackgroundSearch(true);
   if (document_) document_->detachView(this);
   setLexer(nullptr);
 }
@@ -98,6 +101,22 @@ void EditView::showEvent(QShowEvent* event) {
   shownOnce_ = true;
   if (wrapWanted_ != WrapNone) setWrapMode(wrapWanted_);
 }
+
+// A search under way in the background, with the matcher and text it owns until it ends.
+struct EditView::BackgroundSearch {
+  std::thread worker;
+  std::atomic<bool> cancel{false};
+  KeptSearch kept;
+  uint64_t serial = 0;
+  int from = 0;
+  bool backward = false;
+  // The answer, written by the worker before it posts its end.
+  bool found = false;
+  int start = 0;
+  int end = 0;
+  int stoppedAt = -1;
+  std::exception_ptr error;
+};
 
 namespace {
 bool (*accessibilityActive)() = &QAccessible::isActive;
@@ -166,6 +185,9 @@ void EditView::noteModification(int type) {
     return;
   }
   if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+  // A search in the background reads the text as it was: its answer will be dropped, so its pass
+  // ends now.
+  if (background_) background_->cancel.store(true);
   // The mask is read again when the edit is done, so the choice made here holds for this edit.
   followAccessibility();
   if (afterEditNotices_ || changePending_) return;
@@ -185,6 +207,7 @@ void EditView::flushTextChange() {
 
 void EditView::setEditDocument(EditDocument* document) {
   if (document_ == document && document) return;
+  dropBackgroundSearch();
   keptSearch_ = KeptSearch();  // the text it holds is another document's
   if (document_) {
     // Scintilla puts a view at the start of every document it is given: the place is kept with the
@@ -578,13 +601,23 @@ bool EditView::searchNext() {
 
 bool EditView::searchFrom(int from) {
   searchStoppedAt_ = -1;
+  if (background_) {
+    // The same search asked again (F3 held down) goes on; any other calls it off.
+    const KeptSearch& running = background_->kept;
+    if (!background_->cancel.load() && document_ && running.document == document_.data() &&
+        running.textChanges == document_->textChanges() && running.what == lastSearch_.text &&
+        running.options == lastSearch_.options && background_->backward == lastSearch_.backward &&
+        background_->from == from)
+      return false;
+    dropBackgroundSearch();
+  }
   KeptSearch& kept = keptSearch_;
   const bool same = kept.matcher && kept.document && kept.document == document_.data() &&
                     kept.textChanges == document_->textChanges() && kept.what == lastSearch_.text &&
                     kept.options == lastSearch_.options;
   if (!same) {
     kept.matcher.reset();
-    kept.text.clear();
+    kept.text.reset();
     auto made = std::make_unique<TextMatcher>(lastSearch_.text, lastSearch_.options);
     if (!made->valid()) {
       searchError_ = made->error();
@@ -594,18 +627,23 @@ bool EditView::searchFrom(int from) {
     kept.textChanges = document_->textChanges();
     kept.what = lastSearch_.text;
     kept.options = lastSearch_.options;
-    kept.text = document_->text();
-    made->setSubject(kept.text);
+    kept.text = std::make_shared<const std::u16string>(document_->text());
+    made->setSubject(*kept.text);
     kept.matcher = std::move(made);
   } else {
     kept.matcher->startSearch();
   }
   TextMatcher& matcher = *kept.matcher;
+  matcher.setDeferWholeTextPass(true);
   int start = 0;
   int end = 0;
   const bool found = lastSearch_.backward ? matcher.findBackward(from, &start, &end)
                                           : matcher.findForward(from, &start, &end);
   if (!found) {
+    if (matcher.deferred()) {
+      searchInBackground(from);
+      return false;
+    }
     searchStoppedAt_ = matcher.stoppedAt();
     return false;
   }
@@ -615,6 +653,75 @@ bool EditView::searchFrom(int from) {
   return true;
 }
 
+void EditView::searchInBackground(int from) {
+  auto job = std::make_unique<BackgroundSearch>();
+  job->serial = ++backgroundSerial_;
+  job->from = from;
+  job->backward = lastSearch_.backward;
+  job->kept = std::move(keptSearch_);
+  keptSearch_ = KeptSearch();
+  TextMatcher& matcher = *job->kept.matcher;
+  matcher.setDeferWholeTextPass(false);
+  matcher.setCancelFlag(&job->cancel);
+  matcher.startSearch();
+  BackgroundSearch* self = job.get();
+  // The view waits for the worker before it goes (dropBackgroundSearch), so the worker may post
+  // to it; the posted call is dropped with the view's other events if the view goes first.
+  job->worker = std::thread([this, self, serial = job->serial] {
+    TextMatcher& m = *self->kept.matcher;
+    try {
+      self->found = self->backward ? m.findBackward(self->from, &self->start, &self->end)
+                                   : m.findForward(self->from, &self->start, &self->end);
+      self->stoppedAt = m.stoppedAt();
+    } catch (...) {
+      self->found = false;
+      self->error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(this, [this, serial] { finishBackgroundSearch(serial); }, Qt::QueuedConnection);
+  });
+  background_ = std::move(job);
+}
+
+void EditView::finishBackgroundSearch(uint64_t serial) {
+  if (!background_ || background_->serial != serial) return;
+  std::unique_ptr<BackgroundSearch> job = std::move(background_);
+  job->worker.join();
+  job->kept.matcher->setCancelFlag(nullptr);
+  const KeptSearch& kept = job->kept;
+  // The answer holds only for the text, document and search it was asked for.
+  const bool current = !job->cancel.load() && document_ && kept.document == document_.data() &&
+                       kept.textChanges == document_->textChanges() && kept.what == lastSearch_.text &&
+                       kept.options == lastSearch_.options && job->backward == lastSearch_.backward &&
+                       searchState_ == SearchState::InSearch;
+  if (!current) {
+    emit searchEnded(SearchEnd::Dropped);
+    return;
+  }
+  if (job->error) {
+    emit searchEnded(SearchEnd::Dropped);
+    std::rethrow_exception(job->error);
+  }
+  // What the pass learnt of the text serves the next Find Next.
+  keptSearch_ = std::move(job->kept);
+  if (!job->found) {
+    searchStoppedAt_ = job->stoppedAt;
+    emit searchEnded(SearchEnd::NotFound);
+    return;
+  }
+  setSelectionRange(job->start, job->end);
+  ensureOffsetVisible(job->start);
+  scrollToCursor();
+  emit searchEnded(SearchEnd::Found);
+}
+
+void EditView::dropBackgroundSearch(bool quiet) {
+  if (!background_) return;
+  std::unique_ptr<BackgroundSearch> job = std::move(background_);
+  job->cancel.store(true);
+  job->worker.join();
+  if (!quiet) emit searchEnded(SearchEnd::Dropped);
+}
+
 void EditView::throwIfReadOnly() const {
   if (viewReadOnly_ || !document_ || document_->readOnly()) throw EEditReadOnlyError();
 }
@@ -622,6 +729,7 @@ void EditView::throwIfReadOnly() const {
 bool EditView::replaceNext() {
   if (!document_ || lastSearch_.text.empty()) return false;
   throwIfReadOnly();
+  dropBackgroundSearch();
   searchStoppedAt_ = -1;
   TextMatcher matcher(lastSearch_.text, lastSearch_.options);
   searchState_ = SearchState::InReplace;
@@ -663,6 +771,7 @@ int EditView::replaceAll(const SearchArguments& arguments, bool selectionOnly, c
   searchStoppedAt_ = -1;
   searchState_ = SearchState::InReplace;
   throwIfReadOnly();
+  dropBackgroundSearch();
   if (arguments.text.empty()) return 0;
   TextMatcher matcher(arguments.text, arguments.options);
   if (!matcher.valid()) {

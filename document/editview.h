@@ -95,6 +95,14 @@ class EditView : public QsciScintilla {
   const SearchArguments& lastSearchArguments() const { return lastSearch_; }
   SearchState searchState() const { return searchState_; }
   int searchNumOfReplacements() const { return searchNumOfReplacements_; }
+  // A pattern search of a long text that no match near its start answers reads the whole text on a
+  // worker thread, so that the window keeps answering: searchFirst and searchNext then answer false
+  // at once with searchPending() true, and searchEnded follows once the pass is over and its answer
+  // applied (the match selected, or searchStoppedAt set as after a search that answered at once).
+  // An edit of the text, another document in the view, a new search, a replace or the view's end
+  // calls the pass off; its answer is then dropped, never applied.
+  enum class SearchEnd { Found, NotFound, Dropped };
+  bool searchPending() const { return background_ != nullptr; }
   // PCRE2's message when the last search's pattern did not compile; empty otherwise.
   const std::u16string& searchError() const { return searchError_; }
   // When the last search, replace or replace-all gave up at the pattern's work or time limit: the
@@ -160,6 +168,8 @@ class EditView : public QsciScintilla {
  signals:
   // Local files were dropped on the view: they are opened, not inserted as text.
   void filesDropped(const QStringList& files);
+  // A search that went on in the background ended (see searchPending).
+  void searchEnded(EditView::SearchEnd end);
 
  protected:
 
@@ -198,15 +208,28 @@ class EditView : public QsciScintilla {
   SearchArguments lastSearch_;
   // The matcher of the last Find or Find Next with the text it searched, kept while the document,
   // its text and the sought text are the same, so that Find Next does not read the text again.
+  // The text is held apart, so that the matcher's hold on it survives the record's moves.
   struct KeptSearch {
     QPointer<EditDocument> document;
     uint64_t textChanges = 0;
     std::u16string what;
     uint8_t options = 0;
-    std::u16string text;
+    std::shared_ptr<const std::u16string> text;
     std::unique_ptr<TextMatcher> matcher;
   };
   KeptSearch keptSearch_;
+  // The search that goes on in the background (null when none): it owns the kept matcher and its
+  // text until it ends.
+  struct BackgroundSearch;
+  std::unique_ptr<BackgroundSearch> background_;
+  uint64_t backgroundSerial_ = 0;
+  // Runs the kept matcher's search from `from` on a worker thread.
+  void searchInBackground(int from);
+  // On the GUI thread, once the worker is done: applies its answer or drops it.
+  void finishBackgroundSearch(uint64_t serial);
+  // Calls the background search off and waits for its worker (which then ends at once); announces
+  // the drop unless quiet.
+  void dropBackgroundSearch(bool quiet = false);
   SearchState searchState_ = SearchState::Idle;
   int searchNumOfReplacements_ = 0;
   int searchStoppedAt_ = -1;

@@ -34,6 +34,10 @@ char32_t codePointAt(std::u16string_view s, int at) {
   return c;
 }
 
+// A pattern search is put off (setDeferWholeTextPass) only on a text this long: on a shorter one
+// the pass over the whole text takes a few tens of milliseconds at most.
+constexpr size_t kDeferWholeTextPassFrom = size_t(1) << 18;
+
 // A word character: a letter, a digit or "_".
 bool isWordChar(char32_t c) { return c != 0 && (c == U'_' || QChar::isLetterOrNumber(c)); }
 
@@ -103,15 +107,25 @@ void TextMatcher::setSubject(std::u16string_view subject) {
     subject_ = cleanSubject_;
   }
   budget_ = std::make_unique<RegexBudget>(subject_.size());
+  budget_->cancel = cancel_;
 }
+
+void TextMatcher::setCancelFlag(const std::atomic<bool>* cancel) {
+  cancel_ = cancel;
+  if (budget_) budget_->cancel = cancel;
+}
+
+bool TextMatcher::calledOff() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
 void TextMatcher::startSearch() {
   limitReached_ = false;
   stoppedAt_ = -1;
+  deferred_ = false;
   if (!budget_) return;
   std::shared_ptr<RegexScanCache> scan = std::move(budget_->scan);
   budget_ = std::make_unique<RegexBudget>(subject_.size());
   budget_->scan = std::move(scan);
+  budget_->cancel = cancel_;
 }
 
 bool TextMatcher::wordBoundaryOk(int start, int end) const {
@@ -122,8 +136,15 @@ bool TextMatcher::wordBoundaryOk(int start, int end) const {
 bool TextMatcher::regexFind(int from, int limit, int* start, int* end) {
   if (!pattern_ || !pattern_->valid() || !budget_) return false;
   size_t pos = size_t(std::max(from, 0));
+  RegexOptions options = regexNotEmpty;
+  if (deferWholeTextPass_ && subject_.size() >= kDeferWholeTextPassFrom) options |= regexDeferWholeTextPass;
   while (pos <= subject_.size()) {
-    const RegexOutcome outcome = pattern_->match(subject_.data(), subject_.size(), pos, regexNotEmpty, *budget_);
+    if (calledOff()) return false;
+    const RegexOutcome outcome = pattern_->match(subject_.data(), subject_.size(), pos, options, *budget_);
+    if (outcome == RegexOutcome::deferred) {
+      deferred_ = true;
+      return false;
+    }
     if (outcome == RegexOutcome::limitReached) {
       if (!limitReached_) stoppedAt_ = int(std::max(pattern_->stopPosition(), pos));
       limitReached_ = true;
@@ -196,7 +217,7 @@ bool TextMatcher::findBackward(int to, int* start, int* end) {
       pos = std::max(me, mb + 1);
     }
     // A search that stopped before `to` leaves the last match unknown.
-    if (b < 0 || limitReached_) return false;
+    if (b < 0 || limitReached_ || deferred_ || calledOff()) return false;
     // The groups of the match found last are those of the match taken.
     if (!regexFind(b, to, &mb, &me)) return false;
   } else if (!literalFind(0, to, true, &b, &e)) {

@@ -6,6 +6,7 @@
 // limit finds nothing and says so (limitReached, stoppedAt). Offsets count UTF-16 units.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,15 @@ class TextMatcher {
   // match follows (-1 when no search gave up). Matches before it were found.
   int stoppedAt() const { return stoppedAt_; }
 
+  // A pattern search of a long text that only a pass over the whole text can answer (no match near
+  // where it starts) gives up at once instead, with deferred() true, so that the caller can run it
+  // where waiting does no harm, with the deferral off. Off at first; literal searches never defer.
+  void setDeferWholeTextPass(bool defer) { deferWholeTextPass_ = defer; }
+  bool deferred() const { return deferred_; }
+  // A flag another thread may set to call the searches off: they then end soon, finding nothing.
+  // It must outlive the matcher's searches; null: none.
+  void setCancelFlag(const std::atomic<bool>* cancel);
+
   // The text searched from now on; it must outlive the matcher's searches.
   void setSubject(std::u16string_view subject);
   // A new command's searches of the same subject: the limits start afresh and no stop is reported,
@@ -77,6 +87,7 @@ class TextMatcher {
 
  private:
   bool wordBoundaryOk(int start, int end) const;
+  bool calledOff() const;
   bool regexFind(int from, int limit, int* start, int* end);
   bool literalFind(int from, int limit, bool last, int* start, int* end);
 
@@ -87,6 +98,9 @@ class TextMatcher {
   std::u16string error_;
   bool limitReached_ = false;
   int stoppedAt_ = -1;
+  bool deferWholeTextPass_ = false;
+  bool deferred_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
   std::u16string_view subject_;
   std::u16string cleanSubject_;  // the subject with lone surrogates as U+FFFD, when it had any
   std::unique_ptr<RegexPattern> pattern_;

@@ -225,7 +225,8 @@ int runFindReplaceDialog(FindDialogUi& ui, QWidget* owner, const QString& captio
 
   switch (choice.action) {
     case FindDialogChoice::Find:
-      return view->searchFirst(arguments) ? 0 : 1;
+      if (view->searchFirst(arguments)) return 0;
+      return view->searchPending() ? 3 : 1;
     case FindDialogChoice::Replace: {
       options.LastNumberOfReplacements = 0;
       // From the text's start (its end backward): the caret goes there first.

@@ -2,7 +2,8 @@
 // offers the find and replace histories newest first, the five options, the direction, the start
 // and (replacing) the bounds, runs the first search or replace on the view, and writes the user's
 // choices and the histories back into the one dialog record of the window. Its outcome: 0 found, 1
-// not found, 2 cancelled (a bad pattern, reported in a plain-text box, counts as cancelled).
+// not found, 2 cancelled (a bad pattern, reported in a plain-text box, counts as cancelled), 3 a
+// Find still under way in the background.
 //
 // The asking is split from the doing: FindDialogUi asks the user (the Qt dialog, or a script in the
 // tests) and runFindReplaceDialog does the rest the same way for both.
@@ -61,7 +62,8 @@ std::u16string proposedSearchText(EditView* view);
 void addToHistory(std::vector<std::u16string>& history, const std::u16string& text);
 
 // Opens the dialog through ui and carries out the choice on the view: 0 found (or replaced), 1 not
-// found, 2 cancelled. The replace modes set LastNumberOfReplacements and WasReplaceAllChosen.
-// EEditReadOnlyError from a replace passes through.
+// found, 2 cancelled, 3 a Find that goes on in the background (EditView::searchPending). The
+// replace modes set LastNumberOfReplacements and WasReplaceAllChosen. EEditReadOnlyError from a
+// replace passes through.
 int runFindReplaceDialog(FindDialogUi& ui, QWidget* owner, const QString& caption, FindDialogUi::Mode mode,
                          EditView* view, SearchOptions& options, const FindDialogServices& services);

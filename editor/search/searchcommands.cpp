@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -356,17 +357,56 @@ void SearchCommands::find(QObject* sender) {
     findAllStop_.clear();
     return;
   }
-  if (result == 0) {
-    if (findAllStartDocument) ++findAllMatchCount;
-    searchFound();
-  } else if (findAllStartDocument) {
-    noteFindAllStop(view);
-    continueFindInAllDocuments(sender);
-  } else {
-    showSearchNotFound(view, 1);
+  if (result == 3) {
+    awaitSearch(SearchStep::Find, view, sender);
+    shareSearchWithOtherView(view);
+    return;
   }
-  // The other edit view takes the same search.
-  shareSearchWithOtherView(view);
+  searchAnswered(SearchStep::Find, view, result == 0, sender);
+}
+
+void SearchCommands::searchAnswered(SearchStep step, EditView* view, bool found, QObject* sender) {
+  switch (step) {
+    case SearchStep::Find:
+      if (found) {
+        if (findAllStartDocument) ++findAllMatchCount;
+        searchFound();
+      } else if (findAllStartDocument) {
+        noteFindAllStop(view);
+        continueFindInAllDocuments(sender);
+      } else {
+        showSearchNotFound(view, 1);
+      }
+      // The other edit view takes the same search.
+      shareSearchWithOtherView(view);
+      break;
+    case SearchStep::Next:
+      if (found && findAllStartDocument) ++findAllMatchCount;
+      nextAnswered(view, found, sender);
+      break;
+    case SearchStep::Afresh:
+      if (found) searchFound();
+      break;
+  }
+}
+
+void SearchCommands::awaitSearch(SearchStep step, EditView* view, QObject* sender) {
+  // The same search asked for again goes on, and answers as its first asker expects.
+  if (awaitedSearch_ && awaitedView_ == view) return;
+  QObject::disconnect(awaitedSearch_);
+  frame_.setStatusBarText(u"Searching...", 0);
+  searchingLine_ = frame_.statusBarText();
+  awaitedView_ = view;
+  QPointer<QObject> from(sender);
+  awaitedSearch_ = connect(view, &EditView::searchEnded, this, [this, step, view, from](EditView::SearchEnd end) {
+    QObject::disconnect(awaitedSearch_);
+    awaitedSearch_ = {};
+    awaitedView_ = nullptr;
+    if (!searchingLine_.empty() && frame_.statusBarText() == searchingLine_) frame_.setStatusBarText(nullptr, 0x1);
+    searchingLine_.clear();
+    if (end == EditView::SearchEnd::Dropped) return;
+    searchAnswered(step, view, end == EditView::SearchEnd::Found, from.data());
+  });
 }
 
 void SearchCommands::findNext(QObject* sender) {
@@ -397,19 +437,32 @@ void SearchCommands::findNext(QObject* sender) {
         frame_.setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
         return;
       }
-      break;
+      nextAnswered(view, found, sender);
+      return;
     case EditView::SearchState::InSearch:
       found = view->searchNext();
-      if (found && findAllStartDocument) ++findAllMatchCount;
-      break;
-    case EditView::SearchState::Idle:
-      if (!arguments.text.empty()) {
-        if (view->searchFirst(arguments)) searchFound();
-      } else {
-        find(sender);
+      if (!found && view->searchPending()) {
+        awaitSearch(SearchStep::Next, view, sender);
+        return;
       }
+      searchAnswered(SearchStep::Next, view, found, sender);
+      return;
+    case EditView::SearchState::Idle:
+      if (arguments.text.empty()) {
+        find(sender);
+        return;
+      }
+      found = view->searchFirst(arguments);
+      if (!found && view->searchPending()) {
+        awaitSearch(SearchStep::Afresh, view, sender);
+        return;
+      }
+      searchAnswered(SearchStep::Afresh, view, found, sender);
       return;
   }
+}
+
+void SearchCommands::nextAnswered(EditView* view, bool found, QObject* sender) {
   if (found) searchFound();
   // A search that stopped at its limit says so; over all documents it is noted for the
   // final box and the search goes on in the next document.

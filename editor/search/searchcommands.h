@@ -3,16 +3,18 @@
 // histories, the hidden search bar, Go to Line/Char and the showing of the last replace results.
 #pragma once
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 #include <string>
 
 #include "core/strstorew.h"
+#include "document/editview.h"
 #include "editor/windowframe.h"
 
 class Document;
-class EditView;
 class FindDialogUi;
 class GoToLineAsker;
 class QAction;
@@ -75,6 +77,16 @@ class SearchCommands : public CommandFamily {
 
  private:
   void continueFindInAllDocuments(QObject* sender);
+  // What follows a search's answer, given at once or when a search in the background ends: after
+  // the dialog's Find, after Next or Previous carrying a search on, or after one run afresh.
+  enum class SearchStep { Find, Next, Afresh };
+  void searchAnswered(SearchStep step, EditView* view, bool found, QObject* sender);
+  // After Next or Previous (a search carried on, or a replace): a miss goes on in the next document
+  // where the search runs over all of them or continues there.
+  void nextAnswered(EditView* view, bool found, QObject* sender);
+  // The view's search goes on in the background: the status bar says so until it ends, and its
+  // answer is then taken as if it had come at once. A later search takes the place of this one.
+  void awaitSearch(SearchStep step, EditView* view, QObject* sender);
   void searchFromDocumentStart();
   // Kind 1: the "Not Found" box for the view's search text; other kinds show nothing.
   void showSearchNotFound(EditView* view, int kind);
@@ -93,4 +105,8 @@ class SearchCommands : public CommandFamily {
   // The status line the last "not found" or "stopped" answer left.
   std::u16string notFoundLine_;
   QWidget* searchBar_ = nullptr;
+  // The search awaited in the background and the status line that says it runs.
+  QMetaObject::Connection awaitedSearch_;
+  QPointer<EditView> awaitedView_;
+  std::u16string searchingLine_;
 };

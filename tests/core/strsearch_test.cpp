@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -563,6 +564,44 @@ TEST(StrSearchRegex, OnePassSearchFindsWhatBacktrackingFinds) {
 // units from its start: matches, word and line ends and surrogate pairs that lie across a cut (or
 // beyond the last, where the pass over the whole text answers) are found as the backtracking
 // search over the whole text finds them.
+// A search that only the whole-text pass could answer is put off when asked, and answered at once
+// once a search has made the pass; a flag set by another thread calls the pass off.
+TEST(StrSearchRegex, TheWholeTextPassCanBeDeferredAndCalledOff) {
+  std::u16string text;
+  for (int i = 0; i < 20000; ++i) text += u"lorem ipsum ";
+  const size_t far = text.size();
+  text += u"zq42x end ";
+  for (int i = 0; i < 1000; ++i) text += u"lorem ipsum ";
+  RegexPattern pattern(StrStoreW(u"zq\\d+x"), regexValidSubjects);
+  ASSERT_TRUE(pattern.valid());
+  size_t b = 0, e = 0;
+  {
+    RegexBudget budget(text.size());
+    EXPECT_EQ(pattern.match(text.data(), text.size(), 0, regexDeferWholeTextPass, budget), RegexOutcome::deferred);
+    // Near the start the forward stretch answers, deferral or not.
+    EXPECT_EQ(pattern.match(text.data(), text.size(), far - 100, regexDeferWholeTextPass, budget),
+              RegexOutcome::matched);
+    EXPECT_EQ(pattern.match(text.data(), text.size(), 0, 0, budget), RegexOutcome::matched);
+    ASSERT_TRUE(pattern.group(0, &b, &e));
+    EXPECT_EQ(b, far);
+    // The pass is made: a deferred search is answered from it.
+    EXPECT_EQ(pattern.match(text.data(), text.size(), 0, regexDeferWholeTextPass, budget), RegexOutcome::matched);
+    EXPECT_EQ(pattern.match(text.data(), text.size(), far + 1, regexDeferWholeTextPass, budget),
+              RegexOutcome::noMatch);
+  }
+  {
+    std::atomic<bool> cancel{true};
+    RegexBudget budget(text.size());
+    budget.cancel = &cancel;
+    EXPECT_EQ(pattern.match(text.data(), text.size(), 0, 0, budget), RegexOutcome::limitReached);
+    // A pattern the pass cannot take, searched the counted way, is called off too.
+    RegexPattern clocked(StrStoreW(u"(\\w+)\\s+\\1x"), regexValidSubjects);
+    EXPECT_EQ(clocked.match(text.data(), text.size(), 0, 0, budget), RegexOutcome::limitReached);
+    cancel = false;
+    EXPECT_EQ(pattern.match(text.data(), text.size(), 0, 0, budget), RegexOutcome::matched);
+  }
+}
+
 TEST(StrSearchRegex, TheForwardStretchesFindWhatTheWholeTextGives) {
   const char16_t* const pieces[] = {
       u"abc123 x9 foo food\nab",

@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -340,6 +342,138 @@ TEST_F(MainWindowSearchTest, ASearchThatStopsAtItsLimitSaysWhere) {
   EXPECT_EQ(window->searchCommands().findAllStartDocument, nullptr);
   window->searchCommands().findAllExplained = explained;
   MainWindow::setTipPresenterForTesting({});
+}
+
+// A page long enough that a pattern search with no match near its start reads the whole text in the
+// background; `tail` ends it.
+std::u16string longPage(const std::u16string& tail = {}) {
+  const std::u16string line = u"<p class=\"note\">Lorem ipsum dolor sit amet, 123 consectetur.</p>\n";
+  std::u16string text;
+  text.reserve(line.size() * 60000 + tail.size());
+  for (int i = 0; i < 60000; ++i) text += line;
+  return text + tail;
+}
+
+// Runs the event loop until the view's search in the background has ended; false if it never does.
+bool untilSearchEnds(EditView* view) {
+  return QTest::qWaitFor([view] { return !view->searchPending(); }, kWindowEventWaitMs);
+}
+
+// A pattern Find with no match on a long page goes on in the background: the call returns at once,
+// the window's events are handled while the pass runs, the status bar says it searches, and the
+// not-found box follows. F3 then answers at once from what the pass learnt.
+TEST_F(MainWindowSearchTest, ALongPatternSearchRunsInTheBackgroundAndTheWindowAnswers) {
+  openText(longPage());
+  focusEditor();
+  view()->setSelectionRange(0, 0);
+  finder->choices.push_back(findChoice(u"zq\\d+x", search_options::kRegexp, 0));
+  press(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(view()->searchPending());
+  EXPECT_EQ(status(), QStringLiteral("Searching..."));
+  EXPECT_TRUE(boxes.boxes.empty());
+  // Events posted now are handled while the pass runs: a timer, and a key drawn in another view.
+  bool timerFired = false;
+  bool pendingWhenFired = false;
+  QTimer::singleShot(0, window, [&] {
+    timerFired = true;
+    pendingWhenFired = view()->searchPending();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timerFired; }, kWindowEventWaitMs));
+  EXPECT_TRUE(pendingWhenFired);
+  QMenu* search = window->idlePass().SearchMenu;
+  ASSERT_NE(search, nullptr);
+  if (view()->searchPending()) {
+    search->popup(QPoint(10, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search->isVisible(); }, kWindowEventWaitMs));
+    search->hide();
+  }
+  // F3 meanwhile lets the same search go on: one answer, the Find's.
+  press(Qt::Key_F3);
+  ASSERT_TRUE(untilSearchEnds(view()));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Not Found");
+  EXPECT_NE(boxes.boxes[0].content.find(u"' not found"), std::u16string::npos);
+  EXPECT_TRUE(status().startsWith(QStringLiteral("Search string 'zq"))) << status().toStdString();
+  EXPECT_EQ(view()->searchStoppedAt(), -1);
+  // Find Next reads what the pass found: it answers at once (a miss of Next shows nothing).
+  boxes.reset();
+  press(Qt::Key_F3);
+  EXPECT_FALSE(view()->searchPending());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A match far along is selected when the pass ends; a match near the caret is answered at once, as
+// before; a repeated F3 while the pass runs lets it go on and answers once.
+TEST_F(MainWindowSearchTest, ABackgroundSearchSelectsAMatchFarAlong) {
+  const std::u16string page = longPage(u"<p>zq42x</p>\n");
+  const int at = int(page.size()) - 10;
+  openText(page);
+  focusEditor();
+  finder->choices.push_back(findChoice(u"zq\\d+x", search_options::kRegexp));
+  press(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(view()->searchPending());
+  press(Qt::Key_F3);
+  EXPECT_TRUE(view()->searchPending());
+  ASSERT_TRUE(untilSearchEnds(view()));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(selection(), std::make_pair(at, at + 5));
+  EXPECT_NE(status(), QStringLiteral("Searching..."));
+  // Backward from the end: answered from the kept pass at once.
+  press(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_FALSE(view()->searchPending());
+  EXPECT_TRUE(boxes.boxes.empty());
+  // A match near the start is found at once, without the background.
+  view()->setSelectionRange(0, 0);
+  finder->choices.push_back(findChoice(u"c\\w+s=", search_options::kRegexp, 0));
+  press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(view()->searchPending());
+  EXPECT_EQ(selection(), std::make_pair(3, 9));
+}
+
+// While the pass runs, typing, another tab, a new search or closing the document drops its answer:
+// nothing selected, no box, the status bar no longer says it searches.
+TEST_F(MainWindowSearchTest, ABackgroundSearchsAnswerIsDroppedWhenTheTextOrSearchChanges) {
+  const std::u16string page = longPage(u"<p>zq42x</p>\n");
+  struct Case {
+    const char* what;
+    std::function<void(Document* other)> meanwhile;
+  };
+  const Case cases[] = {
+      {"typing",
+       [this](Document*) {
+         view()->setCursorOffset(0);
+         QTest::keyClick(view(), Qt::Key_A);
+         QApplication::processEvents();
+       }},
+      {"another tab", [this](Document* other) { select(other); }},
+      {"a new search",
+       [this](Document*) {
+         finder->choices.push_back(findChoice(u"ipsum", 0, 1));
+         press(Qt::Key_F, Qt::ControlModifier);
+       }},
+      {"closing the document", [](Document*) { window->CloseALLFiles(0x2 | 0x8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->CloseALLFiles(0x2 | 0x8);
+    Document* other = openText(u"<p>other</p>\n");
+    Document* page1 = openText(page);
+    select(page1);
+    boxes.reset();
+    finder->choices.push_back(findChoice(u"zq\\d+x", search_options::kRegexp));
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(view()->searchPending());
+    c.meanwhile(other);
+    ASSERT_TRUE(untilSearchEnds(view()));
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_NE(status(), QStringLiteral("Searching..."));
+    if (view()->editDocument() && view()->editDocument()->charsCount() > 1000) {
+      const auto [from, to] = selection();
+      EXPECT_LT(to, int(page.size()) - 100) << from;
+    }
+  }
+  window->CloseALLFiles(0x2 | 0x8);
 }
 
 TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
@@ -727,6 +861,30 @@ TEST_F(MainWindowSearchTest, PositionMarkersLightTheTargetLineForAMoment) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return store->count() == 0; }, 60000));
   EXPECT_FALSE(paint(3).handled);
   appEditorOptions()->EditorFocusTime = 500;
+}
+
+// Closing the window while a pass runs in the background neither waits for the pass nor touches
+// what the window freed.
+TEST(MainWindowBackgroundSearch, ClosingTheWindowWhileAPassRuns) {
+  ScriptedPresenter boxes{mb::kIdOk};
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
+  window->show();
+  ASSERT_TRUE(waitForKeyboardIn(window));
+  auto dialog = std::make_unique<ScriptedFindDialog>();
+  dialog->choices.push_back(findChoice(u"zq\\d+x", search_options::kRegexp));
+  window->searchCommands().findDialogUi = std::move(dialog);
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = longPage();
+  request.flags = 0x40;
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
+  window->primaryView->setFocus();
+  QApplication::processEvents();
+  window->searchCommands().find(window->searchCommands().SearchFind);
+  ASSERT_TRUE(window->primaryView->searchPending());
+  window->close();
+  QApplication::processEvents();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // substitution, confirmation, read-only refusal and one undo step.
 #include <gtest/gtest.h>
 
+#include <QtCore/qtestsupport_core.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,6 +212,56 @@ TEST_F(ViewSearchTest, BadAndCatastrophicPatternsFindNothing) {
   EXPECT_TRUE(view->searchFirst(a));
   EXPECT_EQ(view->searchStoppedAt(), -1);
   EXPECT_EQ(selection(), std::make_pair(100002, 100004));
+}
+
+// A pattern search of a long text with no match near its start ends in the background: the view
+// selects the match once the pass is over, drops the answer of a pass whose text changed, and may
+// go while a pass runs.
+TEST_F(ViewSearchTest, ALongPatternSearchEndsInTheBackground) {
+  std::u16string text;
+  for (int i = 0; i < 40000; ++i) text += u"<p>lorem ipsum</p>\n";
+  const int far = int(text.size());
+  text += u"zq42x\n";
+  document->setText(text);
+  std::vector<EditView::SearchEnd> ends;
+  QObject::connect(view.get(), &EditView::searchEnded, [&ends](EditView::SearchEnd end) { ends.push_back(end); });
+  auto ended = [this] { return QTest::qWaitFor([this] { return !view->searchPending(); }, 10 * 60 * 1000); };
+  EditView::SearchArguments arguments;
+  arguments.text = u"zq\\d+x";
+  arguments.options = search_options::kRegexp;
+  arguments.fromCaret = false;
+  EXPECT_FALSE(view->searchFirst(arguments));
+  ASSERT_TRUE(view->searchPending());
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(ends, std::vector<EditView::SearchEnd>{EditView::SearchEnd::Found});
+  EXPECT_EQ(selection(), std::make_pair(far, far + 5));
+  // Next answers from the kept pass at once.
+  EXPECT_FALSE(view->searchNext());
+  EXPECT_FALSE(view->searchPending());
+
+  // The text changes while the pass runs: its answer is dropped.
+  ends.clear();
+  view->setSelectionRange(0, 0);
+  EditView::SearchArguments another = arguments;
+  another.text = u"nowhere\\d";
+  EXPECT_FALSE(view->searchFirst(another));
+  ASSERT_TRUE(view->searchPending());
+  document->insert(0, u"x");
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(ends, std::vector<EditView::SearchEnd>{EditView::SearchEnd::Dropped});
+  EXPECT_LE(selection().second, 1);
+
+  // A replace calls the pass off; so does the view's end.
+  ends.clear();
+  EXPECT_FALSE(view->searchFirst(another));
+  ASSERT_TRUE(view->searchPending());
+  arguments.replace = u"y";
+  EXPECT_EQ(view->replaceAll(arguments, false), 1);
+  EXPECT_FALSE(view->searchPending());
+  EXPECT_EQ(ends, std::vector<EditView::SearchEnd>{EditView::SearchEnd::Dropped});
+  EXPECT_FALSE(view->searchFirst(another));
+  ASSERT_TRUE(view->searchPending());
+  view.reset();
 }
 
 TEST_F(ViewSearchTest, ReplaceNextAndReplaceAllWithSubstitution) {
