@@ -46,21 +46,23 @@
 
 namespace {
 
-// Calls the handler whenever the watched widget changes its size.
-class ResizeWatcher : public QObject {
+// Calls the handler whenever the watched widget gets an event of the type (its size changed, it
+// was shown).
+class EventWatcher : public QObject {
  public:
-  ResizeWatcher(QWidget* watched, std::function<void()> handler)
-      : QObject(watched), handler_(std::move(handler)) {
+  EventWatcher(QWidget* watched, QEvent::Type type, std::function<void()> handler)
+      : QObject(watched), type_(type), handler_(std::move(handler)) {
     watched->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) handler_();
+    if (event->type() == type_) handler_();
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  QEvent::Type type_;
   std::function<void()> handler_;
 };
 
@@ -119,6 +121,8 @@ bool BrowserPreview::createWebBrowser() {
     if (!control) throw std::runtime_error("no browser control");
     webBrowser = control;
     browserNavigated = false;
+    previewPending = false;
+    pendingPreviewAddress.clear();
     if (QWidget* view = control->view()) {
       // The view takes the place between the browser toolbar and the status bar.
       auto* layout = qobject_cast<QVBoxLayout*>(window_.WBMainPanel->layout());
@@ -201,7 +205,9 @@ void BrowserPreview::makeNavigationItems() {
   updateBrowserNavCaptions();
   // The address box follows its panel's width.
   if (window_.WBAddressBarPanel)
-    new ResizeWatcher(window_.WBAddressBarPanel, [this] { fitAddressBoxToPanel(); });
+    new EventWatcher(window_.WBAddressBarPanel, QEvent::Resize, [this] { fitAddressBoxToPanel(); });
+  // A preview asked for while the panel was hidden is shown once the panel shows.
+  if (window_.WBMainPanel) new EventWatcher(window_.WBMainPanel, QEvent::Show, [this] { showPendingPreviewLater(); });
 }
 
 void BrowserPreview::fitAddressBoxToPanel() {
@@ -240,10 +246,8 @@ void BrowserPreview::updateWebBrowserPanel(unsigned flags) {
       w.updateInterface(0x100);
       shownInPreviewMode = settings->Flags2V45 & EditorSettings::kBrowserPreviewMode;
     }
-    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) {
-      browserNavigated = true;
-      w.updatePreview(nullptr, 0x40);
-    }
+    // The browser counts as navigated once the preview has gone to its address (updatePreview).
+    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) w.updatePreview(nullptr, 0x40);
   } else {
     if (!w.browserDock->isHidden()) {
       stopWebBrowserAndWait(webBrowser, kBrowserStopAndWait);
@@ -269,6 +273,7 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
   }
   int result = 0;
   bool suppressed = false;
+  bool alreadyShown = false;
   if (flags & 0x08) {
     Document* document = window_.currentDocument();
     if (!document) {
@@ -294,6 +299,7 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
                      webBrowser->location().toLocalFile() == QString::fromStdU16String(address)) {
             result = 3;
             suppressed = true;
+            alreadyShown = true;
           }
         }
         previewedDocument = document;
@@ -304,21 +310,20 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
   if (address.empty()) return -1;
   const bool previewable = canPreviewAddress(address);
   if (webBrowser && previewable) {
-    QPointer<WebBrowserControl> browser(webBrowser);
-    if (!(flags & 0x80)) {
-      stopWebBrowserAndWait(browser, kBrowserStopAndWait);
-      if (!browser) return result;
+    if (suppressed) {
+      // Nothing new to show; an address asked for before this one is not shown either.
+      previewPending = false;
+      pendingPreviewAddress.clear();
+      if (alreadyShown) browserNavigated = true;
+    } else {
+      // The latest request wins: it replaces one still waiting for the browser. The browser goes
+      // there now when it is idle, its page complete and its panel shown; otherwise as soon as it
+      // is (showPendingPreview), without waiting here.
+      previewPending = true;
+      pendingPreviewAddress = address;
+      if (!(flags & 0x80) && webBrowser->isBusy()) webBrowser->stop();
+      showPendingPreview();
     }
-    if (!browser->isBusy()) {
-      bool ready = browser->isPageComplete() && window_.WBMainPanel->isVisible();
-      if (!ready) {
-        waitForInputThenProcessEvents(200);
-        waitForWebBrowserReady(browser, ready);
-        if (!browser) return 2;
-      }
-      if (ready && !suppressed) browser->navigate(QString::fromStdU16String(address));
-    }
-    browserNavigated = true;
   }
   if (previewable) {
     if (flags & 0x02) window_.WBOpenCombo->setEditText(QString::fromStdU16String(address));
@@ -328,6 +333,23 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
     }
   }
   return result;
+}
+
+bool BrowserPreview::showPendingPreview() {
+  if (!previewPending || !webBrowser || !programMayAct()) return false;
+  if (webBrowser->isBusy() || !webBrowser->isPageComplete() || !window_.WBMainPanel->isVisible()) return false;
+  previewPending = false;
+  const QString address = QString::fromStdU16String(pendingPreviewAddress);
+  pendingPreviewAddress.clear();
+  browserNavigated = true;
+  webBrowser->navigate(address);
+  return true;
+}
+
+void BrowserPreview::showPendingPreviewLater() {
+  if (!previewPending) return;
+  // After the handlers of the event that made the browser ready (its own among them).
+  QTimer::singleShot(0, this, [this] { showPendingPreview(); });
 }
 
 bool BrowserPreview::canPreviewDocument(Document* document, int flags) {
