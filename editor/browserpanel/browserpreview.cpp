@@ -46,23 +46,21 @@
 
 namespace {
 
-// Calls the handler whenever the watched widget gets an event of the type (its size changed, it
-// was shown).
-class EventWatcher : public QObject {
+// Calls the handler whenever the watched widget changes its size.
+class ResizeWatcher : public QObject {
  public:
-  EventWatcher(QWidget* watched, QEvent::Type type, std::function<void()> handler)
-      : QObject(watched), type_(type), handler_(std::move(handler)) {
+  ResizeWatcher(QWidget* watched, std::function<void()> handler)
+      : QObject(watched), handler_(std::move(handler)) {
     watched->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == type_) handler_();
+    if (event->type() == QEvent::Resize) handler_();
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  QEvent::Type type_;
   std::function<void()> handler_;
 };
 
@@ -205,9 +203,7 @@ void BrowserPreview::makeNavigationItems() {
   updateBrowserNavCaptions();
   // The address box follows its panel's width.
   if (window_.WBAddressBarPanel)
-    new EventWatcher(window_.WBAddressBarPanel, QEvent::Resize, [this] { fitAddressBoxToPanel(); });
-  // A preview asked for while the panel was hidden is shown once the panel shows.
-  if (window_.WBMainPanel) new EventWatcher(window_.WBMainPanel, QEvent::Show, [this] { showPendingPreviewLater(); });
+    new ResizeWatcher(window_.WBAddressBarPanel, [this] { fitAddressBoxToPanel(); });
 }
 
 void BrowserPreview::fitAddressBoxToPanel() {
@@ -317,8 +313,8 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
       if (alreadyShown) browserNavigated = true;
     } else {
       // The latest request wins: it replaces one still waiting for the browser. The browser goes
-      // there now when it is idle, its page complete and its panel shown; otherwise as soon as it
-      // is (showPendingPreview), without waiting here.
+      // there now when it is idle and its page complete; otherwise as soon as it is (the browser's
+      // command state and finished page, showPendingPreview), without waiting here.
       previewPending = true;
       pendingPreviewAddress = address;
       if (!(flags & 0x80) && webBrowser->isBusy()) webBrowser->stop();
@@ -337,7 +333,7 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
 
 bool BrowserPreview::showPendingPreview() {
   if (!previewPending || !webBrowser || !programMayAct()) return false;
-  if (webBrowser->isBusy() || !webBrowser->isPageComplete() || !window_.WBMainPanel->isVisible()) return false;
+  if (webBrowser->isBusy() || !webBrowser->isPageComplete()) return false;
   previewPending = false;
   const QString address = QString::fromStdU16String(pendingPreviewAddress);
   pendingPreviewAddress.clear();

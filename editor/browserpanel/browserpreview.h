@@ -50,8 +50,8 @@ class BrowserPreview : public QObject {
   // stopped, 0x100 nothing when the copy is shown already. -1 nothing to show, 0 shown or to be
   // shown once the browser is ready, 1 the current document has no text, 3 nothing to do.
   int updatePreview(const char16_t* text, int flags);
-  // A preview asked for while the browser was busy, its page not complete or its panel hidden: the
-  // browser goes to its address once it is idle, complete and shown. True when it went now.
+  // A preview asked for while the browser was busy or its page not complete: the browser goes to
+  // its address once it is idle and its page complete. True when it went now.
   bool showPendingPreview();
   // The same after the handlers of the event that is being handled.
   void showPendingPreviewLater();
