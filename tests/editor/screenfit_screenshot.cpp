@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -40,6 +41,7 @@
 #include "app/runtimestate.h"
 #include "document/inserters.h"
 #include "editor/documenttabbar.h"
+#include "editor/idletasks.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
@@ -286,8 +288,10 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
     registry.writeInteger(u"MainFormHeight", 1040);
   }
   runRealProgram({}, [&](MainWindow* window, RecordingPresenter&) {
-    // The start-up's idle passes finish the window (the inserters' toolbar among its rows).
-    ASSERT_TRUE(waitUntil([] { return appEngineState()->startupFinished.load(); }, 300000));
+    // The start-up's idle passes finish the window (the inserters' toolbar among its rows); once
+    // their stages are over the window is at rest.
+    ASSERT_TRUE(waitUntil([&] { return window->idleTasks->idlePassCount >= 10; }, 300000));
+    EXPECT_NE(window->StatusTextStatusBarLabel->text(), QStringLiteral("Finishing up..."));
     QWindow* handle = window->windowHandle();
     ASSERT_NE(handle, nullptr);
     QScreen* screen = window->screen();
