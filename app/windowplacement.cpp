@@ -72,6 +72,21 @@ int truncToInt(double v) {
   return static_cast<int>(v);  // toward zero
 }
 
+// Bounds stored on another screen, a larger one or at a higher resolution, or placed beside their
+// owner, would hang off the screen the window opens on: moved onto the desktop (which picks the
+// screen: the one that holds the top-left corner), a side longer than that screen's work area is
+// cut to it, and the bounds are then moved wholly onto the area.
+QRect fitOntoScreen(int left, int top, int width, int height) {
+  fitBoundsOntoDesktop(left, top, width, height);
+  const QRect area = screenFacts().workAreaAt(QPoint(left, top));
+  if (area.isEmpty()) return QRect(left, top, width, height);
+  width = std::min(width, area.width());
+  height = std::min(height, area.height());
+  return fitFrameOntoArea(QRect(left, top, width, height), QMargins(), area);
+}
+
+void refitFrameOnceFramed(QWidget* window);
+
 bool restorePlacement(const StrStoreExW& placement, QWidget* window) {
   if (!window) return false;
   IntStoreW values;
@@ -97,32 +112,12 @@ bool restorePlacement(const StrStoreExW& placement, QWidget* window) {
   if (width < 0) width = own.width();
   if (height < 0) height = own.height();
 
-  int fittedLeft = left;
-  int fittedTop = top;
-  fitBoundsOntoDesktop(fittedLeft, fittedTop, width, height);
-  window->setGeometry(fittedLeft, fittedTop, width, height);
-
-  if (n >= 5 && (values[4] & kPlacementMaximized)) {
-    // The bounds the window returns to from maximized: the stored ones, rescaled, not fitted.
-    window->setGeometry(left, top, width, height);
+  // Fitted whole onto the screen, also the bounds a maximized window returns to.
+  window->setGeometry(fitOntoScreen(left, top, width, height));
+  if (n >= 5 && (values[4] & kPlacementMaximized))
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-  }
+  refitFrameOnceFramed(window);
   return true;
-}
-
-// Bounds stored on a larger screen (or at a higher resolution) would hang off the screen the
-// window opens on: a side longer than that screen's work area is cut to it and starts at its edge.
-void fitSizeOntoScreen(int& left, int& top, int& width, int& height) {
-  const QRect area = screenFacts().workAreaAt(QPoint(left, top));
-  if (area.isEmpty()) return;
-  if (width > area.width()) {
-    width = area.width();
-    left = area.x();
-  }
-  if (height > area.height()) {
-    height = area.height();
-    top = area.y();
-  }
 }
 
 QRect centreOf(const QRect& area, const QSize& size) {
@@ -137,7 +132,9 @@ void centreWindow(QWidget* window) {
   const QRect area = owner ? owner->geometry() : screenFacts().workArea();
   // A window that was never sized takes its preferred size now, as showing it would.
   if (!window->testAttribute(Qt::WA_Resized) && !window->isVisible()) window->adjustSize();
-  window->setGeometry(centreOf(area, window->size()));
+  const QRect centred = centreOf(area, window->size());
+  window->setGeometry(fitOntoScreen(centred.x(), centred.y(), centred.width(), centred.height()));
+  refitFrameOnceFramed(window);
 }
 
 bool hasVisibleCaption(const QToolButton* button) {
@@ -165,6 +162,20 @@ class FrameKeeper final : public QObject {
     watchHandle();
   }
   void setMakeRoom(std::function<void(const QSize&)> makeRoom) { makeRoom_ = std::move(makeRoom); }
+  // New bounds were given to the window: they are fitted once it is framed, as its first were (at
+  // once when it is shown and framed already).
+  void fitAgain() {
+    done_ = false;
+    refits_ = 0;
+    if (QWindow* handle = window_->windowHandle()) {
+      handle->installEventFilter(this);
+      handle_ = handle;
+    }
+    if (!pending_ && window_->isVisible()) {
+      pending_ = true;
+      QMetaObject::invokeMethod(this, [this] { fitWhenFramed(); }, Qt::QueuedConnection);
+    }
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
@@ -268,6 +279,21 @@ class FrameKeeper final : public QObject {
   bool done_ = false;
 };
 
+FrameKeeper* frameKeeperOf(QWidget* window) {
+  // The keeper is the one child of that name (a plain QObject to Qt's casts).
+  const QString name = QString::fromLatin1(FrameKeeper::kName);
+  return static_cast<FrameKeeper*>(window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+}
+
+// The frame of a window given new bounds is fitted onto its screen once the window manager has
+// framed the window (keepFrameOnScreen), also when an earlier showing was fitted already.
+void refitFrameOnceFramed(QWidget* window) {
+  if (!window || !window->isWindow()) return;
+  FrameKeeper* keeper = frameKeeperOf(window);
+  if (!keeper) keeper = new FrameKeeper(window, {});
+  keeper->fitAgain();
+}
+
 }  // namespace
 
 const ScreenFacts& screenFacts() { return gInstalledFacts ? *gInstalledFacts : kPrimaryScreenFacts; }
@@ -329,10 +355,8 @@ void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, c
   int t = top ? *top : own.y();
   int w = (width && *width >= 0) ? *width : own.width();
   int h = (height && *height >= 0) ? *height : own.height();
-  fitBoundsOntoDesktop(l, t, w, h);
-  fitSizeOntoScreen(l, t, w, h);
-  window->setGeometry(l, t, w, h);
-  keepFrameOnScreen(window);
+  window->setGeometry(fitOntoScreen(l, t, w, h));
+  refitFrameOnceFramed(window);
 }
 
 QRect fitFrameOntoArea(const QRect& client, const QMargins& frame, const QRect& area) {
@@ -357,10 +381,8 @@ QRect fitFrameOntoArea(const QRect& client, const QMargins& frame, const QRect& 
 
 void keepFrameOnScreen(QWidget* window, std::function<void(const QSize& allowed)> makeRoom) {
   if (!window || !window->isWindow()) return;
-  // The keeper is the one child of that name (a plain QObject to Qt's casts).
-  const QString name = QString::fromLatin1(FrameKeeper::kName);
-  if (QObject* keeper = window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-    static_cast<FrameKeeper*>(keeper)->setMakeRoom(std::move(makeRoom));
+  if (FrameKeeper* keeper = frameKeeperOf(window))
+    keeper->setMakeRoom(std::move(makeRoom));
   else
     new FrameKeeper(window, std::move(makeRoom));
 }

@@ -54,22 +54,26 @@ constexpr int kPlacementMaximized = 1;
 // False (text unchanged) for a null window.
 bool storeWindowPlacement(StrStoreExW& placement, QWidget* window, unsigned flags = 0);
 // Applies a placement text of at least four values (rescaled when the pixels per inch changed,
-// fitted onto the desktop, maximized when its flag says so). False, with nothing changed,
-// otherwise. An Exception raised inside comes out as "2018031902: <class>: <message>".
+// fitted whole onto the screen as setWindowBoundsOnScreen fits, maximized when its flag says so).
+// False, with nothing changed, otherwise. An Exception raised inside comes out as
+// "2018031902: <class>: <message>".
 bool applyWindowPlacement(const StrStoreExW& placement, QWidget* window);
 // Restores the saved placement; without one, centres the window on its owner window (its parent's
 // window), else on the main window set with setPlacementMainWindow, else on the primary screen's
-// work area, and returns false. An Exception comes out as "2018031901: <class>: <message>".
+// work area, fitted whole onto the screen, and returns false. An Exception comes out as
+// "2018031901: <class>: <message>".
 bool centerWindowOnOwner(const StrStoreExW& placement, QWidget* window);
 // The window that windows without an owner are centred on (not owned; the application object sets
 // it when the main window exists; a destroyed window counts as none).
 void setPlacementMainWindow(QWidget* mainWindowInstance);
 
-// Applies bounds after fitting them onto the desktop and onto the screen they open on: a width or
-// height larger than that screen's work area is cut to it, and the window then starts at the
-// area's edge on that axis. A null left or top takes the window's own; a null or negative width or
-// height takes the window's own. The window manager's frame is not known before the window is
-// framed: the window keeps its frame on the screen from then on (keepFrameOnScreen).
+// Applies bounds after fitting them onto the desktop (fitBoundsOntoDesktop, which picks the screen:
+// the one that holds the top-left corner) and then whole onto that screen's work area: a width or
+// height larger than the area is cut to it, and the bounds are moved onto it. A null left or top
+// takes the window's own; a null or negative width or height takes the window's own. The window
+// manager's frame is not known before the window is framed: once it is, the frame, title bar
+// included, is fitted onto the work area too (as keepFrameOnScreen does), also when the window was
+// fitted at an earlier showing.
 void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, const int* width, const int* height);
 // The client bounds that put a window's frame (the window manager's title bar and borders, frame
 // outside the client bounds) wholly on the area: a side too long for the area less the frame is

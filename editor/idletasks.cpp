@@ -49,6 +49,9 @@ bool reopenOptionSet() {
 constexpr int kRecentListSlots = 15;
 constexpr int kHistoryMax = 100;
 constexpr uint64_t kLastCountedTaskPass = 49;
+// The pass of the last start-up stage, and the progress text the start-up shows until then.
+constexpr uint64_t kLastStartupPass = 10;
+constexpr const char16_t* kFinishingUp = u"Finishing up...";
 // Flags40 of the settings: the integrated web browser panel is shown.
 constexpr uint32_t kBrowserPanelShown = 0x00100000;
 
@@ -96,8 +99,10 @@ uint64_t IdleTasks::runCountedIdlePass() {
   if (count <= kLastCountedTaskPass) {
     if (count == 2) goSecondTimeIdleStuff();
     else if (count == 3) goThirdTimeIdleStuff();
-    else if (count == 10) go10TimeIdleStuff();
+    else if (count == kLastStartupPass) go10TimeIdleStuff();
   }
+  // The start-up is over: the status bar no longer says it is finishing.
+  if (count == kLastStartupPass) host_->endProgressText(kFinishingUp);
   if (count % 100 == 0) {
     host_->releaseIdleQuickUpdateCheckClient();
     freePendingDocuments();
@@ -190,7 +195,7 @@ void IdleTasks::goFirstTimeIdleStuff() {
   traceLine(u"goFirstTimeIdleStuff()");
   state->startupFinished.store(1);
   host_->showDragDropWindow();
-  setSplashStatus(u"Finishing up...", 0);
+  setSplashStatus(kFinishingUp, 0);
   if (!state->onlineHelpItem) {
     buildDynamicHelpItem();
     host_->updateDynamicHelpPane();

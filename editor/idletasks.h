@@ -105,6 +105,9 @@ class IdleTaskHost : public MainWindowServices {
   virtual int UpdateTabControls() = 0;
   virtual void setupDynamicHelpTimer() = 0;
   virtual void focusFirstEditView() = 0;
+  // The work a progress text told of is over: the status bar no longer shows the text (when another
+  // text has replaced it, that one stays).
+  virtual void endProgressText(const char16_t* text) = 0;
 
   // Tabs and documents. getCurrentTabControl: null when there is none. Index -1: the current tab.
   virtual QWidget* getCurrentTabControl() = 0;

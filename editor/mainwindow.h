@@ -139,6 +139,7 @@ class MainWindow : public QMainWindow,
 
   // ---- Status bar text (the status text's, editor/statusbar/statustext.h) ----
   int setStatusBarText(const char16_t* text, int flags) override;
+  void endProgressText(const char16_t* text) override;
   StatusText& statusText() { return *statusText_; }
 
   // ---- Message boxes ----

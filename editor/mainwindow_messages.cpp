@@ -34,6 +34,10 @@ int MainWindow::setStatusBarText(const char16_t* text, int flags) {
   return statusText_->setText(text, flags);
 }
 
+void MainWindow::endProgressText(const char16_t* text) {
+  if (text) statusText_->endProgressText(QString::fromUtf16(text));
+}
+
 int MainWindow::showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
                             MessageBoxRequest* request) {
   const std::u16string title = caption && *caption ? caption : kDefaultCaption;

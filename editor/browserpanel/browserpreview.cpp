@@ -119,6 +119,8 @@ bool BrowserPreview::createWebBrowser() {
     if (!control) throw std::runtime_error("no browser control");
     webBrowser = control;
     browserNavigated = false;
+    previewPending = false;
+    pendingPreviewAddress.clear();
     if (QWidget* view = control->view()) {
       // The view takes the place between the browser toolbar and the status bar.
       auto* layout = qobject_cast<QVBoxLayout*>(window_.WBMainPanel->layout());
@@ -240,10 +242,8 @@ void BrowserPreview::updateWebBrowserPanel(unsigned flags) {
       w.updateInterface(0x100);
       shownInPreviewMode = settings->Flags2V45 & EditorSettings::kBrowserPreviewMode;
     }
-    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) {
-      browserNavigated = true;
-      w.updatePreview(nullptr, 0x40);
-    }
+    // The browser counts as navigated once the preview has gone to its address (updatePreview).
+    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) w.updatePreview(nullptr, 0x40);
   } else {
     if (!w.browserDock->isHidden()) {
       stopWebBrowserAndWait(webBrowser, kBrowserStopAndWait);
@@ -269,6 +269,7 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
   }
   int result = 0;
   bool suppressed = false;
+  bool alreadyShown = false;
   if (flags & 0x08) {
     Document* document = window_.currentDocument();
     if (!document) {
@@ -294,6 +295,7 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
                      webBrowser->location().toLocalFile() == QString::fromStdU16String(address)) {
             result = 3;
             suppressed = true;
+            alreadyShown = true;
           }
         }
         previewedDocument = document;
@@ -304,21 +306,20 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
   if (address.empty()) return -1;
   const bool previewable = canPreviewAddress(address);
   if (webBrowser && previewable) {
-    QPointer<WebBrowserControl> browser(webBrowser);
-    if (!(flags & 0x80)) {
-      stopWebBrowserAndWait(browser, kBrowserStopAndWait);
-      if (!browser) return result;
+    if (suppressed) {
+      // Nothing new to show; an address asked for before this one is not shown either.
+      previewPending = false;
+      pendingPreviewAddress.clear();
+      if (alreadyShown) browserNavigated = true;
+    } else {
+      // The latest request wins: it replaces one still waiting for the browser. The browser goes
+      // there now when it is idle and its page complete; otherwise as soon as it is (the browser's
+      // command state and finished page, showPendingPreview), without waiting here.
+      previewPending = true;
+      pendingPreviewAddress = address;
+      if (!(flags & 0x80) && webBrowser->isBusy()) webBrowser->stop();
+      showPendingPreview();
     }
-    if (!browser->isBusy()) {
-      bool ready = browser->isPageComplete() && window_.WBMainPanel->isVisible();
-      if (!ready) {
-        waitForInputThenProcessEvents(200);
-        waitForWebBrowserReady(browser, ready);
-        if (!browser) return 2;
-      }
-      if (ready && !suppressed) browser->navigate(QString::fromStdU16String(address));
-    }
-    browserNavigated = true;
   }
   if (previewable) {
     if (flags & 0x02) window_.WBOpenCombo->setEditText(QString::fromStdU16String(address));
@@ -328,6 +329,23 @@ int BrowserPreview::updatePreview(const char16_t* text, int flags) {
     }
   }
   return result;
+}
+
+bool BrowserPreview::showPendingPreview() {
+  if (!previewPending || !webBrowser || !programMayAct()) return false;
+  if (webBrowser->isBusy() || !webBrowser->isPageComplete()) return false;
+  previewPending = false;
+  const QString address = QString::fromStdU16String(pendingPreviewAddress);
+  pendingPreviewAddress.clear();
+  browserNavigated = true;
+  webBrowser->navigate(address);
+  return true;
+}
+
+void BrowserPreview::showPendingPreviewLater() {
+  if (!previewPending) return;
+  // After the handlers of the event that made the browser ready (its own among them).
+  QTimer::singleShot(0, this, [this] { showPendingPreview(); });
 }
 
 bool BrowserPreview::canPreviewDocument(Document* document, int flags) {

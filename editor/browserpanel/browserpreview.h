@@ -44,7 +44,17 @@ class BrowserPreview : public QObject {
   void fitAddressBoxToPanel();
   // The panel shown or hidden as the settings say (flags 0x8: without navigating).
   void updateWebBrowserPanel(unsigned flags);
+  // Shows an address, the current document's preview copy (flags 0x8) or the address box's text
+  // (0x10); 0x1 the panel is not brought up first, 0x2 the address goes into the address box, 0x4
+  // the refresh timer restarts, 0x40 the start location of the mode, 0x80 a busy browser is not
+  // stopped, 0x100 nothing when the copy is shown already. -1 nothing to show, 0 shown or to be
+  // shown once the browser is ready, 1 the current document has no text, 3 nothing to do.
   int updatePreview(const char16_t* text, int flags);
+  // A preview asked for while the browser was busy or its page not complete: the browser goes to
+  // its address once it is idle and its page complete. True when it went now.
+  bool showPendingPreview();
+  // The same after the handlers of the event that is being handled.
+  void showPendingPreviewLater();
   // flags 0x1: a document (document), 0x2: an address (address), 0x4 (with 0x1): it must have text.
   bool canPreviewDocument(Document* document, int flags);
   bool canPreviewAddress(const std::u16string& address);
@@ -115,7 +125,11 @@ class BrowserPreview : public QObject {
   // ---- State ----
   QPointer<WebBrowserControl> webBrowser;  // reads null once the control is gone
   QTimer* webBrowserRefreshTimer = nullptr;
+  // The browser has been sent to an address (not only asked to go to one).
   bool browserNavigated = false;
+  // The address the preview asked for last, to be shown once the browser is ready for it.
+  bool previewPending = false;
+  std::u16string pendingPreviewAddress;
   bool browserTipPosted = false;
   bool redockingBrowser = false;
   // Set while a page of the main page control comes forward: the panel it docks is shown only at the end.

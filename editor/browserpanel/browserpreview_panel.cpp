@@ -374,6 +374,8 @@ void BrowserPreview::onBrowserCommandStateChange() {
       if (sourcePending && webBrowser) window_.copyPageSource(webBrowser, 1);
     });
   }
+  // A preview asked for while the browser was busy goes to its address now that it is idle.
+  if (previewPending && !webBrowser->isBusy() && webBrowser->isPageComplete()) showPendingPreviewLater();
 }
 
 void BrowserPreview::onBrowserDocumentComplete() {
@@ -381,6 +383,7 @@ void BrowserPreview::onBrowserDocumentComplete() {
   QPointer<QWidget> focused = QApplication::focusWidget();
   window_.copyPageSource(webBrowser, 1);
   if (focused && focused != QApplication::focusWidget()) focused->setFocus();
+  if (previewPending) showPendingPreviewLater();
 }
 
 void BrowserPreview::onBrowserCloseRequested() {

@@ -196,6 +196,21 @@ void StatusText::setLabelText(const char16_t* text) {
   controls_.StatusTextStatusBarLabel->setText(QString::fromUtf16(text ? text : u""));
 }
 
+void StatusText::endProgressText(const QString& text) {
+  if (hintShowing_ && textBeforeHint_ == text) {
+    textBeforeHint_.clear();
+    colourBeforeHint_ = 0;
+  }
+  QLabel* label = controls_.StatusTextStatusBarLabel;
+  if (!label || label->text() != text) return;
+  setLabelText(u"");
+  colour_ = 0;
+  applyColour();
+  // The hold kept that text readable; with the text gone the next one shows at once.
+  statusTextHeld = false;
+  controls_.mainStatusBar->repaint();
+}
+
 // ---- Hints ----
 
 void StatusText::showHint(const QString& hint) {

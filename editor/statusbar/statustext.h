@@ -31,6 +31,10 @@ class StatusText {
   // until it reads on the status bar; else the status bar's own.
   void applyColour();
 
+  // A progress text whose work is over goes: when the status text still reads it (or a hint stands
+  // in for it), the status text is emptied, whatever hold the text had; another text stays.
+  void endProgressText(const QString& text);
+
   // A hint of a menu or a button pointed at: it shows in the status bar (and the Batch Wizard's and
   // the browser panel's), replacing the text there while it lasts.
   void showHint(const QString& hint);

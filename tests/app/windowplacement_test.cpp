@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/app/widgettestapp.h"
 
@@ -44,6 +45,13 @@ class FakeScreen : public ScreenFacts {
   QRect workArea() const override {
     if (onRead) onRead();
     return work;
+  }
+  // Screens side by side: the work area of the one that holds the point (the primary's otherwise).
+  std::vector<QRect> screens;
+  QRect workAreaAt(const QPoint& point) const override {
+    for (const QRect& area : screens)
+      if (area.contains(point)) return area;
+    return workArea();
   }
 };
 
@@ -83,15 +91,15 @@ TEST_F(Placement, RestoreTable) {
       {"1,6,100,80,640,480,0,1000,", 144, big, true, QRect(100, 80, 640, 480), false},
       {"1,6,100,80,-1,-1,0,96,", 144, big, true, QRect(150, 120, 200, 100), false},
       {"1,4,100,80,-1,300,", 96, hd, true, QRect(100, 80, 200, 300), false},
-      {"1,4,10,1030,300,200,", 96, hd, true, QRect(10, 880, 300, 200), false},
-      {"1,4,10,1029,300,200,", 96, hd, true, QRect(10, 1029, 300, 200), false},
+      // The bottom 40 pixels are a panel's: the window ends above it.
+      {"1,4,10,1030,300,200,", 96, hd, true, QRect(10, 840, 300, 200), false},
+      {"1,4,10,1029,300,200,", 96, hd, true, QRect(10, 840, 300, 200), false},
       {"1,4,-300,20,300,200,", 96, hd, true, QRect(0, 20, 300, 200), false},
       {"1,4,1900,20,300,200,", 96, hd, true, QRect(1620, 20, 300, 200), false},
       {"1,4,10,-40,300,200,", 96, hd, true, QRect(10, 0, 300, 200), false},
-      // Taller than the desktop: the title bar stays on it.
-      {"1,4,10,1050,300,1200,", 96, hd, true, QRect(10, 0, 300, 1200), false},
+      // Taller than the screen: cut to its work area, from its top.
+      {"1,4,10,1050,300,1200,", 96, hd, true, QRect(10, 0, 300, 1040), false},
       {"1,4,-1,-1,300,200,", 96, hd, true, QRect(0, 0, 300, 200), false},
-      {"1,4,-1,-1,300,200,", 96, QRect(-1920, 0, 3840, 1080), true, QRect(-1, 0, 300, 200), false},
       {"1,5,10,20,300,200,1,", 96, hd, true, QRect(10, 20, 300, 200), true},
       {"1,4,10,20,300,200,", 96, hd, true, QRect(10, 20, 300, 200), false},  // four values never maximize
       {"1,6,10,20,300,200,0,96,", 96, hd, true, QRect(10, 20, 300, 200), false},
@@ -119,6 +127,55 @@ TEST_F(Placement, RestoreTable) {
   }
 }
 
+// A stored placement lands whole on the work area of the screen that holds its top-left corner
+// (once moved onto the desktop): a side longer than the area is cut to it, a window hanging off an
+// edge or under a panel moves onto the area; bounds that fit stay.
+TEST_F(Placement, RestoredPlacementLiesWhollyOnItsScreen) {
+  struct Case {
+    const char* what;
+    const char* text;
+    QRect placed;
+  } cases[] = {
+      {"fits: left alone", "1,4,100,80,600,400,", QRect(100, 80, 600, 400)},
+      {"larger than the screen", "1,4,180,60,1560,1040,", QRect(0, 24, 1024, 744)},
+      {"too wide only", "1,4,100,60,1560,500,", QRect(0, 60, 1024, 500)},
+      {"too tall only", "1,4,100,60,600,900,", QRect(100, 24, 600, 744)},
+      {"under the top panel", "1,4,500,0,600,400,", QRect(424, 24, 600, 400)},
+      {"hangs past the bottom right", "1,4,900,600,300,200,", QRect(724, 568, 300, 200)},
+      {"far off the desktop", "1,4,5000,4000,300,200,", QRect(724, 568, 300, 200)},
+      {"left of the desktop", "1,4,-500,100,300,200,", QRect(0, 100, 300, 200)},
+      {"kept at 192 pixels per inch, shown at 96", "1,6,200,100,1600,1200,0,192,", QRect(100, 50, 800, 600)},
+      {"on the right screen of two", "1,4,1500,100,300,200,", QRect(1300, 100, 300, 200)},
+      {"larger than the right screen", "1,4,1100,0,1000,900,", QRect(1024, 0, 576, 900)},
+  };
+  screen.desktop = QRect(0, 0, 1024, 768);
+  screen.work = QRect(0, 24, 1024, 744);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool twoScreens = std::string(c.what).find("right screen") != std::string::npos;
+    screen.desktop = twoScreens ? QRect(0, 0, 1600, 900) : QRect(0, 0, 1024, 768);
+    screen.screens = twoScreens ? std::vector<QRect>{QRect(0, 24, 1024, 744), QRect(1024, 0, 576, 900)}
+                                : std::vector<QRect>{};
+    QWidget form;
+    form.setGeometry(50, 60, 200, 100);
+    ASSERT_TRUE(applyWindowPlacement(placementText(c.text), &form));
+    EXPECT_EQ(form.geometry(), c.placed);
+  }
+  // Maximized: the bounds it returns to lie on the screen too.
+  screen.desktop = QRect(0, 0, 800, 600);  // the offscreen platform's screen
+  screen.work = QRect(0, 0, 800, 600);
+  screen.screens.clear();
+  QWidget form;
+  ASSERT_TRUE(applyWindowPlacement(placementText("1,6,700,500,1600,1200,1,96,"), &form));
+  form.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(form.isMaximized());
+  form.showNormal();
+  QApplication::processEvents();
+  EXPECT_TRUE(screen.work.contains(form.frameGeometry())) << form.frameGeometry().width() << "x"
+                                                          << form.frameGeometry().height();
+}
+
 TEST_F(Placement, CenterWindowOnOwnerUsesTheSavedPlacement) {
   QWidget form;
   form.setGeometry(50, 60, 200, 100);
@@ -144,6 +201,18 @@ TEST_F(Placement, CenterWindowOnOwnerWithoutPlacement) {
   lone.resize(200, 100);
   EXPECT_FALSE(centerWindowOnOwner(placementText(""), &lone));
   EXPECT_EQ(lone.geometry(), QRect(1100, 350, 200, 100));
+
+  // Centred on an owner near the screen's corner, or larger than the screen: on the screen whole.
+  QWidget corner;
+  corner.setGeometry(1700, 900, 400, 300);
+  QWidget beside(&corner, Qt::Window);
+  beside.resize(600, 400);
+  EXPECT_FALSE(centerWindowOnOwner(placementText(""), &beside));
+  EXPECT_EQ(beside.geometry(), QRect(1320, 640, 600, 400));
+  QWidget large(&owner, Qt::Window);
+  large.resize(2400, 1300);
+  EXPECT_FALSE(centerWindowOnOwner(placementText(""), &large));
+  EXPECT_EQ(large.geometry(), QRect(0, 0, 1920, 1040));
 
   // The main window itself, or none: the primary screen's work area.
   EXPECT_FALSE(centerWindowOnOwner(placementText(""), &mainWindowInstance));
@@ -256,7 +325,7 @@ TEST_F(Placement, BoundsOntoScreen) {
   const int width = 500;
   const int negative = -1;
   setWindowBoundsOnScreen(&form, nullptr, &top, &width, &negative);
-  EXPECT_EQ(form.geometry(), QRect(100, 880, 500, 200));
+  EXPECT_EQ(form.geometry(), QRect(100, 840, 500, 200));
   setWindowBoundsOnScreen(nullptr, nullptr, nullptr, nullptr, nullptr);
 
   form.setGeometry(-50, 300, 300, 200);

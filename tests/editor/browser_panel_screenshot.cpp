@@ -272,6 +272,40 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   window->browserPreview().dockBrowserPanel(MainWindow::BrowserSite::Right, 500);
 }
 
+// A document brought forward while the browser loads a page (one the server holds back) asks for
+// its preview then: the browser shows it once that page is in.
+TEST_F(BrowserPanelReal, APreviewAskedWhileAPageLoadsIsShownOnceThePageIsIn) {
+  settings()->Flags5 &= ~0xC00u;
+  settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode;
+  settings()->Flags40 |= kShown;
+  window->browserPreview().dockBrowserPanel(MainWindow::BrowserSite::Right, 500);
+  window->browserPreview().updateWebBrowserPanel(0x8);
+  QPointer<WebBrowserControl> browser(window->browserPreview().webBrowser);
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(window->WBMainPanel->isVisible());
+  // The browser goes to a page the server holds back.
+  const std::u16string held = http("/held.html").toStdU16String();
+  window->updatePreview(held.c_str(), 0);
+  ASSERT_TRUE(waitFor("the held page's request", [&] { return served("/held.html") > 0; }));
+  ASSERT_TRUE(browser && browser->isBusy());
+  // Meanwhile a document opens in a new tab, which comes forward and asks for its preview.
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"<!DOCTYPE html>\n<html><head><title>Previewed After The Held Page</title></head>\n"
+                 u"<body><h1>Asked for while a page loaded</h1><p>Shown once that page was in.</p></body></html>\n";
+  ASSERT_EQ(window->windowTabs().addNewFileTab(&request), 0);
+  ASSERT_EQ(window->currentDocument(), request.newDocument);
+  // The server lets the page go: once it is in, the browser shows the document's preview copy.
+  writeFileBytes(folder->path() / "release", "");
+  ASSERT_TRUE(waitFor("the document's preview after the held page", [&] {
+    return !browser || (!browser->isBusy() && browser->title() == QLatin1String("Previewed After The Held Page"));
+  }));
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->location().toLocalFile().toStdU16String(), request.newDocument->previewCopyPath.toU16String());
+  EXPECT_TRUE(window->browserPreview().browserNavigated);
+  EXPECT_FALSE(saveScreenshot(window, "browser-preview-after-held-page").empty());
+}
+
 TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {
   // A page's window.close() reaches the control.
   QWidget holder;

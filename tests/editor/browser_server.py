@@ -13,6 +13,7 @@ prints "PORTS <http> <https>" once both listen. Paths:
   /fileimage.html?<file address>   a page that shows an image from that file: address and puts
                     "loaded" or "blocked" in its title
   /alert.html       a page that alerts "<b>x</b>" when it loads
+  /held.html        a page held back until the file FOLDER/release exists, as a slow server holds one
   anything else     404
 """
 import http.server
@@ -65,6 +66,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(200, CP1252, "text/html; charset=windows-1252")
         elif path == "/alert.html":
             self.send(200, ALERT)
+        elif path == "/held.html":
+            release = os.path.join(FOLDER, "release")
+            while not os.path.exists(release):
+                time.sleep(0.05)
+            self.send(200, b"<!DOCTYPE html><title>Held page</title><p>held until released")
         elif path == "/fileimage.html":
             address = urllib.parse.unquote(query)
             body = ("<!DOCTYPE html><html><head><title>waiting</title></head><body><img src=\"%s\" "

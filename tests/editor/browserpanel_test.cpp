@@ -162,6 +162,7 @@ class BrowserPanelTest : public ::testing::Test {
     window->browserPreview().lastAutoRefreshValid = false;
     window->browserPreview().sourcePending = false;
     window->browserPreview().sourceWanted = 0;
+    window->browserPreview().previewPending = false;
   }
   static EditorSettings* settings() { return appSettings(); }
   // The browser shown (and made) in the mode asked for.
@@ -585,6 +586,48 @@ TEST_F(BrowserPanelTest, PageSourceIsTakenOnceTheBrowserIsDoneHoweverLongItTakes
   emit browser->commandStateChanged();
   emit browser->documentComplete(true);
   ASSERT_TRUE(waitForEvent("the source of the page loaded after", [&] { return sourceText() == u"<p>after"; }));
+}
+
+// A preview asked for while the browser is not ready for it (its page not complete, or busy loading
+// another) is kept, not dropped: the browser goes there once it is ready, and only then counts as
+// navigated. Of several asked for meanwhile the last one is shown.
+TEST_F(BrowserPanelTest, APreviewAskedBeforeTheBrowserIsReadyIsShownOnceItIs) {
+  BrowserPreview& preview = window->browserPreview();
+  // The browser is made with its page not complete: the preview the panel asks for waits.
+  BrowserPreview::setWebBrowserFactory([this](QWidget*) {
+    browser = new FakeBrowser;
+    browser->complete = false;
+    return browser;
+  });
+  Document* first = openText(u"<p>first</p>");
+  showBrowser(true);
+  EXPECT_TRUE(browser->navigations.empty());
+  EXPECT_FALSE(preview.browserNavigated);
+  auto copyOf = [](Document* document) { return QString::fromStdU16String(document->previewCopyPath.toU16String()); };
+  browser->complete = true;
+  emit browser->documentComplete(true);
+  ASSERT_TRUE(waitForEvent("the first document's preview", [&] { return !browser->navigations.empty(); }));
+  EXPECT_EQ(browser->navigations, std::vector<QString>{copyOf(first)});
+  EXPECT_TRUE(preview.browserNavigated);
+
+  // Busy loading a page while the user opens two documents: each tab that comes forward asks for
+  // its preview; once the browser is idle it shows the last one.
+  browser->navigations.clear();
+  browser->busy = true;
+  openText(u"<p>second</p>");
+  Document* third = openText(u"<p>third</p>");
+  ASSERT_EQ(window->currentDocument(), third);
+  EXPECT_TRUE(browser->navigations.empty());
+  browser->busy = false;
+  emit browser->commandStateChanged();
+  ASSERT_TRUE(waitForEvent("the third document's preview", [&] { return !browser->navigations.empty(); }));
+  EXPECT_EQ(browser->navigations, std::vector<QString>{copyOf(third)});
+  // Nothing else waits: later events of the browser go nowhere.
+  emit browser->commandStateChanged();
+  emit browser->documentComplete(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(browser->navigations.size(), 1u);
+  EXPECT_FALSE(preview.previewPending);
 }
 
 TEST_F(BrowserPanelTest, FindAsksForTheTextAndSearchesThePage) {

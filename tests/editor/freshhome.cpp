@@ -1,7 +1,8 @@
 // The real program in a fresh home (no settings, no data folder, no "Documents" folder), as a new
 // user meets it: Edit Configuration of an inserter not yet shown opens the inserter's file, copied
-// from the one shipped beside the program; the save dialog starts in a folder that exists; and a
-// save that fails says why in words, without an internal function name or error number.
+// from the one shipped beside the program; the window at rest after start-up no longer says it is
+// finishing up; the save dialog starts in a folder that exists; and a save that fails says why in
+// words, without an internal function name or error number.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTimer>
 #include <filesystem>
 #include <string>
@@ -22,9 +24,12 @@
 #include "document/editview.h"
 #include "document/inserters.h"
 #include "editor/files/filecommands.h"
+#include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "editor/statusbar/statustext.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
@@ -89,6 +94,31 @@ TEST(FreshHome, EditConfigurationOfAHiddenInserterOpensItsShippedFile) {
       EXPECT_GT(document->editDocument->linesCount(), 3);
     }
   }, {}, [](EntryServices& services) { installInserters(services.factories); });
+}
+
+// The start-up's progress text ("Finishing up...", which the status bar shows from the first idle
+// pass) goes once the start-up stages are over: the window at rest does not say it is still
+// starting.
+TEST(FreshHome, TheWindowAtRestNoLongerSaysItIsFinishingUp) {
+  ScopedHome home;
+  ScopedXdgHome xdg;
+  runRealProgram({}, [&](MainWindow* window, RecordingPresenter&) {
+    QElapsedTimer waited;
+    waited.start();
+    while (window->idleTasks->idlePassCount < 10 && waited.elapsed() < 300000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GE(window->idleTasks->idlePassCount, 10u) << "the start-up stages never ended";
+    const QString shown = window->StatusTextStatusBarLabel->text();
+    EXPECT_NE(shown, QStringLiteral("Finishing up..."));
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+    // Plain, not the start-up's green.
+    EXPECT_FALSE(window->StatusTextStatusBarLabel->font().bold());
+    // A plain text shows at once: no hold of the start-up's text keeps it back.
+    EXPECT_EQ(window->setStatusBarText(u"Ready for work.", 0), 1);
+    EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Ready for work."));
+    window->statusText().setLabelText(u"");
+    EXPECT_FALSE(saveScreenshot(window, "fresh-home-window-at-rest").empty());
+  });
 }
 
 TEST(FreshHome, TheSaveDialogStartsInAFolderThatExists) {

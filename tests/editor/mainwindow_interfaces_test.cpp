@@ -147,6 +147,7 @@ const std::vector<SeamMember>& seamMembers() {
     SEAM_MEMBER(IdleTaskHost, editView2),
     SEAM_MEMBER(IdleTaskHost, masterEditDocument),
     SEAM_MEMBER(IdleTaskHost, setFirstPassHints),
+    SEAM_MEMBER(IdleTaskHost, endProgressText),
     SEAM_MEMBER(IdleTaskHost, goQuickUpdateCheck),
     SEAM_MEMBER(IdleTaskHost, releaseIdleQuickUpdateCheckClient),
     SEAM_MEMBER(IdleTaskHost, startWelcomeTimer),

@@ -2,18 +2,23 @@
 // X server of the test's own), at scale 1 and 2, on a first start and with bounds kept from a larger
 // screen: once the window manager has framed the window, the whole frame (title bar included) lies
 // on the screen's available area, and the status bar and the results window's lower edge are drawn
-// on the screen.
+// on the screen. The same for a dialog whose kept placement is larger than the screen.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <fcntl.h>
@@ -36,6 +41,7 @@
 #include "app/runtimestate.h"
 #include "document/inserters.h"
 #include "editor/documenttabbar.h"
+#include "editor/idletasks.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
@@ -239,6 +245,18 @@ QRect uncutByParents(QWidget* widget) {
   return shown;
 }
 
+// What the screen shows of a title bar: the frame's part above the client area, in device pixels,
+// holds more than two colours (openbox's shaded bar and its caption).
+int titleBarColours(const QImage& shot, const QRect& frame, const QRect& client, double scale) {
+  const QRect title(QPoint(frame.left(), frame.top()), QPoint(frame.right(), client.top() - 1));
+  const QRect drawn(title.topLeft() * scale, title.size() * scale);
+  QSet<QRgb> colours;
+  for (int y = std::max(0, drawn.top()); y <= std::min(shot.height() - 1, drawn.bottom()); ++y)
+    for (int x = std::max(0, drawn.left()); x <= std::min(shot.width() - 1, drawn.right()); ++x)
+      colours.insert(shot.pixel(x, y));
+  return int(colours.size());
+}
+
 struct Case {
   const char* name;
   double scale;
@@ -270,8 +288,10 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
     registry.writeInteger(u"MainFormHeight", 1040);
   }
   runRealProgram({}, [&](MainWindow* window, RecordingPresenter&) {
-    // The start-up's idle passes finish the window (the inserters' toolbar among its rows).
-    ASSERT_TRUE(waitUntil([] { return appEngineState()->startupFinished.load(); }, 300000));
+    // The start-up's idle passes finish the window (the inserters' toolbar among its rows); once
+    // their stages are over the window is at rest.
+    ASSERT_TRUE(waitUntil([&] { return window->idleTasks->idlePassCount >= 10; }, 300000));
+    EXPECT_NE(window->StatusTextStatusBarLabel->text(), QStringLiteral("Finishing up..."));
     QWindow* handle = window->windowHandle();
     ASSERT_NE(handle, nullptr);
     QScreen* screen = window->screen();
@@ -325,11 +345,7 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
     const QRect title = QRect(QPoint(frame().left(), frame().top()), QPoint(frame().right(), client.top() - 1));
     const QRect titleDrawn(title.topLeft() * c.scale, title.size() * c.scale);
     EXPECT_TRUE(shot.rect().contains(titleDrawn)) << text(titleDrawn);
-    QSet<QRgb> titleColours;
-    for (int y = std::max(0, titleDrawn.top()); y <= std::min(shot.height() - 1, titleDrawn.bottom()); ++y)
-      for (int x = std::max(0, titleDrawn.left()); x <= std::min(shot.width() - 1, titleDrawn.right()); ++x)
-        titleColours.insert(shot.pixel(x, y));
-    EXPECT_GT(titleColours.size(), 2);
+    EXPECT_GT(titleBarColours(shot, frame(), client, c.scale), 2);
     // The status bar and the results window lie inside the client area, on the screen, not cut by
     // a parent, and the screen shows what they draw.
     ASSERT_TRUE(bar->isVisible());
@@ -346,6 +362,79 @@ TEST_P(ScreenFit, TheWholeWindowLiesOnTheScreen) {
     EXPECT_LT(globalRect(results).bottom(), globalRect(bar).top());
   }, {}, [](EntryServices& services) { installInserters(services.factories); });
 }
+
+class DialogFit : public ::testing::TestWithParam<double> {};
+
+// A dialog whose placement was kept on a larger screen (the Editor Options, larger than this screen
+// and hanging off its bottom right), opened from the started window's Options menu on a 1024x768
+// screen with openbox: once framed, the dialog's whole frame, title bar included, lies on the
+// screen's available area, and the screen shows the dialog's drawing where it stands.
+TEST_P(DialogFit, ADialogKeptFromALargerScreenOpensOnTheScreen) {
+  const double scale = GetParam();
+  ManagedScreen managed("1024x768x24");
+  if (!managed.ready()) GTEST_SKIP() << "no window manager could be started: " << managed.why();
+  ScopedEnv display("DISPLAY", managed.display());
+  ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+  ScopedEnv scaleVar("QT_SCALE_FACTOR", std::to_string(scale));
+  TempDir home;
+  ScopedEnv homeVar("HOME", home.path().string());
+  ScopedXdgHome xdg;
+  {
+    // The bounds a run on a 1920x1200 screen kept: 1500x1100 from 400,300.
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(std::u16string(kSettingsRootKey) + u"\\Editor\\Interface", true));
+    registry.writeString(u"EditorOptionsFormPosition", u"1,6,400,300,1500,1100,0,96,");
+  }
+  const std::string name = std::string("screenfit_dialog_scale") + (scale == 1 ? "1" : "2");
+  runRealProgram({}, [&](MainWindow* window, RecordingPresenter&) {
+    ASSERT_TRUE(waitUntil([] { return appEngineState()->startupFinished.load(); }, 300000));
+    QAction* item = window->findChild<QAction*>(QStringLiteral("OptionsEditorOptions"));
+    ASSERT_NE(item, nullptr);
+    // The dialog runs its own event loop: it is looked at from there, once it is the modal window.
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || looked) return;
+      looked = true;
+      poll.stop();
+      QWindow* handle = dialog->windowHandle();
+      QScreen* screen = dialog->screen();
+      if (!handle || !screen) {
+        ADD_FAILURE() << "the dialog has no window or screen";
+        dialog->reject();
+        return;
+      }
+      const QRect area = screen->availableGeometry();
+      auto frame = [&] { return handle->frameGeometry(); };
+      const bool onScreen = waitUntil(
+          [&] { return handle->isExposed() && !handle->frameMargins().isNull() && area.contains(frame()); }, 60000);
+      QImage shot;
+      auto drawn = [&] {
+        shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        return shareDrawnOnScreen(dialog, shot, scale) > 0.9;
+      };
+      EXPECT_TRUE(onScreen && waitUntil(drawn, 60000));
+      if (shot.isNull()) shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+      saveScreenshotImage(shot, name);
+      EXPECT_FALSE(handle->frameMargins().isNull()) << "openbox framed no dialog";
+      EXPECT_TRUE(onScreen) << "frame " << text(frame()) << " (client " << text(dialog->geometry())
+                            << ") on the available area " << text(area);
+      const QRect client = dialog->geometry();
+      EXPECT_GT(client.top(), frame().top());
+      EXPECT_GE(frame().top(), area.top());
+      EXPECT_GT(titleBarColours(shot, frame(), client, scale), 2);
+      dialog->reject();
+    });
+    poll.start();
+    item->trigger();
+    EXPECT_TRUE(looked) << "the Editor Options dialog never came up";
+  }, {}, [](EntryServices& services) { installInserters(services.factories); });
+}
+
+INSTANTIATE_TEST_SUITE_P(, DialogFit, ::testing::Values(1.0, 2.0),
+                         [](const auto& info) { return std::string(info.param == 1.0 ? "scale1" : "scale2"); });
 
 INSTANTIATE_TEST_SUITE_P(, ScreenFit,
                          ::testing::Values(Case{"first_start_scale1", 1, false}, Case{"first_start_scale2", 2, false},

@@ -159,6 +159,7 @@ class RecordingIdleTaskHost : public RecordingWindowServicesT<WithCallLog<IdleTa
   EditView* editView2() override { return nullptr; }
   EditDocument* masterEditDocument() override { return nullptr; }
   void setFirstPassHints() override { noteCall("setFirstPassHints"); }
+  void endProgressText(const char16_t*) override { noteCall("endProgressText"); }
   void goQuickUpdateCheck(int) override { noteCall("goQuickUpdateCheck"); }
   void releaseIdleQuickUpdateCheckClient() override { noteCall("releaseIdleQuickUpdateCheckClient"); }
   void startWelcomeTimer() override { noteCall("startWelcomeTimer"); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -284,7 +285,9 @@ TEST_F(WebDownload, AResizedProgressWindowKeepsItsPlacementForTheNextOne) {
   ASSERT_NE(form, nullptr);
   const QSize wanted = form->size() + QSize(120, 80);
   form->resize(wanted);
-  form->move(form->pos() + QPoint(30, 20));
+  // Moved to a place of its own where it still lies on the screen (a placement hanging off the
+  // screen is fitted onto it when restored).
+  form->move(form->screen()->availableGeometry().topLeft() + QPoint(30, 20));
   QCoreApplication::processEvents();
   const QRect placed = form->geometry();
   form->CloseBtnClick();
