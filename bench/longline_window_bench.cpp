@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QSplitter>
 #include <cstdio>
@@ -135,6 +136,14 @@ void profiler(const char* command) {
   std::fflush(control);
 }
 
+// With ORVANE_BENCH_SHOTS naming a folder, the window as drawn is saved there as <name>.png.
+void saveShot(QWidget* window, const std::string& name) {
+  const char* folder = std::getenv("ORVANE_BENCH_SHOTS");
+  if (!folder || !*folder) return;
+  const std::string path = std::string(folder) + "/" + name + ".png";
+  if (!window->grab().save(QString::fromStdString(path))) std::fprintf(stderr, "could not save %s\n", path.c_str());
+}
+
 // Runs the loop until done() or kGiveUp seconds from the stopwatch; false when it gave up.
 template <class Done>
 bool waitFor(const Stopwatch& from, Done done) {
@@ -213,6 +222,7 @@ void BM_LongLineTool(benchmark::State& state, const Row* row) {
     const bool rested = untilRest(fromClick);
     const Times rest = fromClick.elapsed();
     profiler("disable");
+    saveShot(window, std::string("longline-") + row->name);
     if (document->text() == before) std::abort();
     const Stopwatch fromUndo;
     postKey(view, Qt::Key_Z, Qt::ControlModifier);
@@ -292,6 +302,7 @@ void BM_LongLineNarrowPane(benchmark::State& state) {
     postKey(narrow, Qt::Key_End, Qt::ControlModifier);
     untilKeysDrawn();
     const Times key = fromKey.elapsed();
+    saveShot(window, "longline-narrow-pane");
     report(state, "drawn", "narrow pane drawn", drawn, true);
     report(state, "rest", "window rests", rest, rested);
     report(state, "key", "a key (Ctrl+End) drawn in the pane, from the key", key, true);
