@@ -7,7 +7,8 @@
 // until a menu pressed open on the menu bar right after the result is drawn is painted, until a key
 // typed then is drawn, and until the window rests (the loop idle, nothing left to wrap); then Undo
 // until drawn, which must give back the page. A wait longer than kGiveUp is cut there and reported
-// as that bound.
+// as that bound. A last row shows such a line in a narrow pane of the split view and times it until
+// the window rests.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -15,7 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
+#include <QSplitter>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +29,7 @@
 #include "bench/mainwindow_bench_support.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "app/editorsettings.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -73,6 +77,26 @@ EditView* openAsProgram(MainWindow* window, const fs::path& page) {
     second->setEditDocument(view->editDocument());
   untilIdle();
   return view;
+}
+
+// With ORVANE_PERF_CTL naming perf's control fifo (perf record -D -1 --control fifo:<it>), the
+// profile holds the tool's run from the item until the window rests, nothing else.
+void profiler(const char* command) {
+  static std::FILE* control = [] {
+    const char* fifo = std::getenv("ORVANE_PERF_CTL");
+    return fifo && *fifo ? std::fopen(fifo, "w") : nullptr;
+  }();
+  if (!control) return;
+  std::fprintf(control, "%s\n", command);
+  std::fflush(control);
+}
+
+// With ORVANE_BENCH_SHOTS naming a folder, the window as drawn is saved there as <name>.png.
+void saveShot(QWidget* window, const std::string& name) {
+  const char* folder = std::getenv("ORVANE_BENCH_SHOTS");
+  if (!folder || !*folder) return;
+  const std::string path = std::string(folder) + "/" + name + ".png";
+  if (!window->grab().save(QString::fromStdString(path))) std::fprintf(stderr, "could not save %s\n", path.c_str());
 }
 
 // Runs the loop until done() or kGiveUp seconds from the stopwatch; false when it gave up.
@@ -132,6 +156,7 @@ void BM_LongLineTool(benchmark::State& state, const Row* row) {
                 int(document->linesCount()), before.size(), window->width(), window->height(),
                 view->wrapMode() == QsciScintilla::WrapNone ? "off" : "on", views);
     MenuWatch menu(window);
+    profiler("enable");
     const Stopwatch fromClick;
     item->trigger();
     const Times handler = fromClick.elapsed();
@@ -151,6 +176,8 @@ void BM_LongLineTool(benchmark::State& state, const Row* row) {
     const Times key = fromKey.elapsed();
     const bool rested = untilRest(fromClick);
     const Times rest = fromClick.elapsed();
+    profiler("disable");
+    saveShot(window, std::string("longline-") + row->name);
     if (document->text() == before) std::abort();
     const Stopwatch fromUndo;
     postKey(view, Qt::Key_Z, Qt::ControlModifier);
@@ -175,11 +202,79 @@ void BM_LongLineTool(benchmark::State& state, const Row* row) {
   }
 }
 
+// A page whose text is one line of about 3.5 million characters: the generated page's lines
+// joined by blanks, three times over.
+fs::path oneLinePage() {
+  static fs::path path = [] {
+    std::ifstream in(generatedPage(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    const fs::path out = tempFolder() / "page-one-line.html";
+    std::ofstream file(out, std::ios::binary);
+    for (int i = 0; i < 3; ++i) file << text;
+    file << '\n';
+    return out;
+  }();
+  return path;
+}
+
+// The split view on, its second pane narrow (kNarrowPane pixels); the page of one long line open in
+// the first, then shown in the narrow pane too: the time from giving it to the pane until the
+// window rests (the pane's wrap of the line into rows of a few characters each done), and a key
+// then.
+constexpr int kNarrowPane = 160;
+
+void BM_LongLineNarrowPane(benchmark::State& state) {
+  MainWindow* window = userMainWindow();
+  for (auto _ : state) {
+    // The split view on, its panes side by side.
+    const uint32_t flags = appSettings()->Flags40;
+    appSettings()->Flags40 = (flags | 0x8000) & ~0x400000u;
+    window->applySplitViewSetting();
+    untilIdle();
+    const int total = window->viewsSplitter->width();
+    window->viewsSplitter->setSizes({total - kNarrowPane, kNarrowPane});
+    untilIdle();
+    openInWindow(window, oneLinePage());
+    untilIdle();
+    EditView* view = window->activeEditView();
+    EditView* narrow = window->editView2();
+    if (!view || !view->editDocument() || !narrow || narrow == view || !narrow->isVisible()) std::abort();
+    EditDocument* document = view->editDocument();
+    std::printf("one line of %d units, window %dx%d, narrow pane %dx%d, wrap %s:\n", document->charsCount(),
+                window->width(), window->height(), narrow->viewport()->width(), narrow->viewport()->height(),
+                narrow->wrapMode() == QsciScintilla::WrapNone ? "off" : "on");
+    profiler("enable");
+    const Stopwatch fromShown;
+    narrow->setEditDocument(document);
+    untilKeysDrawn();
+    const Times drawn = fromShown.elapsed();
+    const bool rested = untilRest(fromShown);
+    const Times rest = fromShown.elapsed();
+    profiler("disable");
+    const Stopwatch fromKey;
+    postKey(narrow, Qt::Key_End, Qt::ControlModifier);
+    untilKeysDrawn();
+    const Times key = fromKey.elapsed();
+    saveShot(window, "longline-narrow-pane");
+    report(state, "drawn", "narrow pane drawn", drawn, true);
+    report(state, "rest", "window rests", rest, rested);
+    report(state, "key", "a key (Ctrl+End) drawn in the pane, from the key", key, true);
+    narrow->setEditDocument(nullptr);
+    window->CloseALLFiles(0x2 | 0x8);
+    appSettings()->Flags40 = flags;
+    window->applySplitViewSetting();
+    untilIdle();
+  }
+}
+
 const bool kRowsRegistered = [] {
   for (const Row& row : kRows)
     benchmark::RegisterBenchmark((std::string("BM_LongLineTool/") + row.name).c_str(), BM_LongLineTool, &row)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
+  benchmark::RegisterBenchmark("BM_LongLineNarrowPane", BM_LongLineNarrowPane)->Unit(benchmark::kMillisecond)->Iterations(1);
   return true;
 }();
 

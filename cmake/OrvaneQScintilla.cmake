@@ -26,8 +26,9 @@ if(NOT EXISTS ${_qsci_lib} OR NOT EXISTS ${_qsci_prefix}/include/Qsci/qsciscinti
   message(FATAL_ERROR "No QScintilla library and headers under ${_qsci_prefix}")
 endif()
 message(STATUS "QScintilla: ${_qsci_prefix}")
-# The build script's sources and patches decide the folder: a change to them configures again.
-file(GLOB _qsci_inputs ${CMAKE_SOURCE_DIR}/tools/qscintilla/*)
+# The build script's sources and patches decide the folder: a change to them configures again, and
+# so does a patch added or taken away (the list is checked at each build).
+file(GLOB _qsci_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/qscintilla/*)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_qsci_inputs})
 
 find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)

@@ -333,6 +333,14 @@ int64_t EditDocument::bytePosFromOffset(int offset) const {
       send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, offset, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
   const long lineStart16 =
       send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+  // Counted from the nearer end of the line: the control counts unit by unit, and a caret at the
+  // end of a line of millions of characters would have it count them all.
+  const long nextStart16 =
+      send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line + 1, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+  if (offset - lineStart16 > nextStart16 - offset) {
+    const long nextStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
+    return send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, nextStart, -(nextStart16 - offset));
+  }
   const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
   return send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - lineStart16);
 }
@@ -343,6 +351,13 @@ int EditDocument::offsetFromBytePos(int64_t pos) const {
   if (pos > length) pos = length;
   const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
   const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  // Counted from the nearer end of the line, as above.
+  const long nextStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
+  if (pos - lineStart > nextStart - pos) {
+    const long nextStart16 =
+        send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line + 1, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    return static_cast<int>(nextStart16 - send(QsciScintillaBase::SCI_COUNTCODEUNITS, pos, nextStart));
+  }
   const long lineStart16 =
       send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
   return static_cast<int>(lineStart16 + send(QsciScintillaBase::SCI_COUNTCODEUNITS, lineStart, pos));
@@ -494,6 +509,8 @@ void EditDocument::appendLine(std::u16string_view text) {
 void EditDocument::insert(int offset, std::u16string_view text) {
   insertBytes(bytePosFromOffset(offset), utf16ToUtf8(text));
 }
+
+void EditDocument::insertUtf8(int offset, std::string_view utf8) { insertBytes(bytePosFromOffset(offset), utf8); }
 
 void EditDocument::deleteRange(int offset, int count) {
   if (count <= 0) return;

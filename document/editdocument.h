@@ -159,6 +159,8 @@ class EditDocument : public QObject, public DocumentLineSource {
   void clear();
   void appendLine(std::u16string_view text);
   void insert(int offset, std::u16string_view text);
+  // The same with the text given as UTF-8 (valid), the form the control keeps: no conversion.
+  void insertUtf8(int offset, std::string_view utf8);
   void deleteRange(int offset, int count);
   // Update brackets: changed() is emitted when the outermost bracket closes, and when the modified
   // state flips outside them.

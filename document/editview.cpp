@@ -13,11 +13,13 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QUrl>
+#include <QVariant>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "app/dropcopy.h"
 #include "document/linepainting.h"
@@ -557,6 +559,40 @@ void EditView::dropEvent(QDropEvent* event) {
   }
   UserEditGuard guard(this);
   QsciScintilla::dropEvent(event);
+}
+
+namespace {
+
+// Plain text kept as UTF-8 and made a QString only when read. The control hands every new selection
+// over as the selection a middle click pastes; converting a selection of millions of characters at
+// each change took longer than the change.
+class Utf8TextMimeData : public QMimeData {
+ public:
+  explicit Utf8TextMimeData(QByteArray utf8) : utf8_(std::move(utf8)) {}
+  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+  bool hasFormat(const QString& type) const override { return isText(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType wanted) const override {
+    if (!isText(type)) return {};
+    if (wanted.id() == QMetaType::QByteArray) return utf8_;
+    return QString::fromUtf8(utf8_);
+  }
+
+ private:
+  static bool isText(const QString& type) {
+    return type == QLatin1String("text/plain") || type == QLatin1String("text/plain;charset=utf-8");
+  }
+  QByteArray utf8_;
+};
+
+}  // namespace
+
+QMimeData* EditView::toMimeData(const QByteArray& text, bool rectangular) const {
+  // A block keeps the control's own marker; a view not in UTF-8 its own conversion.
+  if (rectangular || SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8)
+    return QsciScintilla::toMimeData(text, rectangular);
+  return new Utf8TextMimeData(text);
 }
 
 // ---- Search ----

@@ -164,6 +164,9 @@ class EditView : public QsciScintilla {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The text handed to the clipboard, to the selection a middle click pastes and to a drag: kept as
+  // the control's bytes and converted only when a reader asks for it.
+  QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
  signals:
   // Local files were dropped on the view: they are opened, not inserted as text.

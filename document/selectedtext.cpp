@@ -9,6 +9,7 @@
 #include "core/exceptions.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "platform/utf8text.h"
 
 namespace {
 
@@ -83,16 +84,45 @@ bool replaceBlock(EditView* view, EditDocument* document, std::u16string_view te
   return true;
 }
 
+// A selection's new text, as UTF-16 or as UTF-8 (valid), and its length in UTF-16 units.
+struct NewText {
+  std::u16string_view utf16;
+  std::string_view utf8;
+  bool inUtf8 = false;
+  int units = 0;
+
+  std::u16string toUtf16() const {
+    return inUtf8 ? orvane::platform::utf8ToUtf16(utf8) : std::u16string(utf16);
+  }
+  QString toQString() const {
+    return inUtf8 ? QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())) : qs(utf16);
+  }
+};
+
+// The UTF-16 units of valid UTF-8: one a lead byte, two a four-byte character's.
+int utf16Units(std::string_view utf8) {
+  size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    units += (byte & 0xC0) != 0x80;
+    units += byte >= 0xF0;
+  }
+  return static_cast<int>(units);
+}
+
 // The range's new text written through the document as one undo step. The control's own
 // replacement of a selection places the caret and scrolls to it at once, which makes it lay out the
 // caret's whole line before the new text is even coloured; on a line of a million units that alone
 // takes seconds, and the first paint lays it out again once coloured.
-void replaceStreamSelection(EditView* view, EditDocument* document, int from, int to, std::u16string_view text) {
+void replaceStreamSelection(EditView* view, EditDocument* document, int from, int to, const NewText& text) {
   view->SendScintilla(Base::SCI_SETEMPTYSELECTION, view->SendScintilla(Base::SCI_GETCURRENTPOS));
   document->beginCompoundEdit();
   try {
     document->deleteRange(from, to - from);
-    document->insert(from, text);
+    if (text.inUtf8)
+      document->insertUtf8(from, text.utf8);
+    else
+      document->insert(from, text.utf16);
   } catch (...) {
     document->endCompoundEdit();
     throw;
@@ -116,14 +146,12 @@ void selectAndShowCaret(EditView* view, EditDocument* document, int anchor, int 
   view->setSelectionRange(anchor, caret);
 }
 
-}  // namespace
-
-void setSelectedText(EditView* view, std::u16string_view text) {
+void replaceSelection(EditView* view, const NewText& text) {
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
   if (view->viewReadOnly() || document->readOnly()) throw Exception(kSelectionReadOnlyError);
   const bool rectangle = view->SendScintilla(Base::SCI_SELECTIONISRECTANGLE) != 0;
-  if (rectangle && replaceBlock(view, document, text)) return;
+  if (rectangle && replaceBlock(view, document, text.toUtf16())) return;
   const long anchorPos = view->SendScintilla(Base::SCI_GETANCHOR);
   const long caretPos = view->SendScintilla(Base::SCI_GETCURRENTPOS);
   const int start = document->offsetFromBytePos(std::min(anchorPos, caretPos));
@@ -132,7 +160,7 @@ void setSelectedText(EditView* view, std::u16string_view text) {
     // A block that does not match the text line for line, or several selections: the control's
     // own replacement, which knows how to clear them.
     view->beginUndoAction();
-    view->replaceSelectedText(qs(text));
+    view->replaceSelectedText(text.toQString());
     view->endUndoAction();
   } else {
     replaceStreamSelection(view, document, start, document->offsetFromBytePos(std::max(anchorPos, caretPos)), text);
@@ -141,9 +169,26 @@ void setSelectedText(EditView* view, std::u16string_view text) {
   // number of lines makes narrower or wider changes the width the lines wrap to, and sized after
   // the first paint it would make the control lay out the long line a second time.
   view->flushTextChange();
-  const int end = start + static_cast<int>(text.size());
+  const int end = start + text.units;
   if (caretAtEnd)
     selectAndShowCaret(view, document, start, end);
   else
     selectAndShowCaret(view, document, end, start);
+}
+
+}  // namespace
+
+void setSelectedText(EditView* view, std::u16string_view text) {
+  NewText newText;
+  newText.utf16 = text;
+  newText.units = static_cast<int>(text.size());
+  replaceSelection(view, newText);
+}
+
+void setSelectedUtf8(EditView* view, std::string_view utf8) {
+  NewText newText;
+  newText.utf8 = utf8;
+  newText.inUtf8 = true;
+  newText.units = utf16Units(utf8);
+  replaceSelection(view, newText);
 }

@@ -14,3 +14,6 @@ inline constexpr const char16_t* kSelectionReadOnlyError = u"Cannot change the t
 // it). Throws Exception(kSelectionReadOnlyError) when the view or its document is read-only and
 // does nothing without a view or a document.
 void setSelectedText(EditView* view, std::u16string_view text);
+// The same with the text given as UTF-8 (valid): a long text goes to the control without a
+// conversion.
+void setSelectedUtf8(EditView* view, std::string_view utf8);

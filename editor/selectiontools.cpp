@@ -68,9 +68,10 @@ int removeDuplicateLines(StrStoreW& copy) {
 
 // Each UTF-16 unit of the text as a decimal character reference "&#n;" (a surrogate pair gives
 // two); with nonAsciiOnly, units below U+0080 stay as they are, except NUL, which is dropped. The
-// text is written in one pass into a string sized beforehand: over a selection of megabytes the
-// result is several times its size, and building it from small pieces took most of the tool's time.
-std::u16string numericReferences(std::u16string_view text, bool nonAsciiOnly, int* count) {
+// result is ASCII, written in one pass as bytes into a string sized beforehand: over a selection of
+// megabytes it is several times its size, and building it from small pieces, or as UTF-16 to be
+// converted for the editor afterwards, took most of the tool's time.
+std::string numericReferences(std::u16string_view text, bool nonAsciiOnly, int* count) {
   auto digits = [](char16_t c) -> size_t { return c < 10 ? 1 : c < 100 ? 2 : c < 1000 ? 3 : c < 10000 ? 4 : 5; };
   size_t size = 0;
   int references = 0;
@@ -82,20 +83,20 @@ std::u16string numericReferences(std::u16string_view text, bool nonAsciiOnly, in
     size += 3 + digits(c);
     ++references;
   }
-  std::u16string out(size, u'\0');
-  char16_t* to = out.data();
+  std::string out(size, '\0');
+  char* to = out.data();
   for (const char16_t c : text) {
     if (nonAsciiOnly && c < 0x80) {
-      if (c != 0) *to++ = c;
+      if (c != 0) *to++ = static_cast<char>(c);
       continue;
     }
-    *to++ = u'&';
-    *to++ = u'#';
+    *to++ = '&';
+    *to++ = '#';
     const size_t n = digits(c);
     unsigned value = c;
-    for (size_t k = n; k-- > 0; value /= 10) to[k] = static_cast<char16_t>(u'0' + value % 10);
+    for (size_t k = n; k-- > 0; value /= 10) to[k] = static_cast<char>('0' + value % 10);
     to += n;
-    *to++ = u';';
+    *to++ = ';';
   }
   *count = references;
   return out;
@@ -105,13 +106,14 @@ std::u16string numericReferences(std::u16string_view text, bool nonAsciiOnly, in
 SelectionToolResult referencesResult(std::u16string_view selected, bool nonAsciiOnly) {
   SelectionToolResult result;
   int n = 0;
-  std::u16string text = numericReferences(selected, nonAsciiOnly, &n);
+  std::string text = numericReferences(selected, nonAsciiOnly, &n);
   if (n == 0) {
     result.status = u"No characters were changed to character references.";
     return result;
   }
   result.write = true;
-  result.text = std::move(text);
+  result.inAscii = true;
+  result.ascii = std::move(text);
   result.status = n == 1 ? u"1 character was changed to a character reference."
                          : decimal(static_cast<uint32_t>(n)) + u" characters were changed to character references.";
   return result;

@@ -32,9 +32,14 @@ enum class SelectionTool {
 
 struct SelectionToolResult {
   bool write = false;        // put text in place of the selection
-  std::u16string text;       // the new text (when write)
+  std::u16string text;       // the new text (when write), unless it is in ascii
+  bool inAscii = false;      // the new text is ascii's: the reference tools write only ASCII, and
+  std::string ascii;         // give it so, in the bytes the editor keeps, at half the size of UTF-16
   std::u16string status;     // the status text
   int statusFlags = 4;       // its status-bar flags: 4 a result, 2 a failure
+
+  // The new text as UTF-16, whichever way it was given.
+  std::u16string newText() const { return inAscii ? std::u16string(ascii.begin(), ascii.end()) : text; }
 };
 
 // Runs a tool over a non-empty selected text.

@@ -260,7 +260,12 @@ void SelectionCommands::runTool(QObject* sender, SelectionTool tool) {
   }
   frame_.rememberItemForRepeatLast(sender);
   const SelectionToolResult result = runSelectionTool(tool, selected);
-  if (result.write) setSelectedText(view, result.text);
+  if (result.write) {
+    if (result.inAscii)
+      setSelectedUtf8(view, result.ascii);
+    else
+      setSelectedText(view, result.text);
+  }
   frame_.setStatusBarText(result.status.c_str(), result.statusFlags);
 }
 

@@ -63,6 +63,30 @@ TEST(EditDocument, OffsetsLinesAndColumnsAgreeWithQStringIndexing) {
   EXPECT_EQ(document.text(), kFixture);
 }
 
+// Offsets and byte positions agree with the text's UTF-8 encoding at every character boundary of
+// lines whose two- three- and four-byte characters stand at their starts, middles and ends (each
+// offset is counted from the nearer end of its line, so each half of each line is met), over the
+// three kinds of line break.
+TEST(EditDocument, ByteOffsetsMatchTheUtf8EncodingFromEitherEndOfALine) {
+  const std::u16string text = u"\U0001F600a\u00e9\u4e2d\u00e9\u00e9bb\U0001F600\r\n\u4e2d\u4e2dx\u00e9\U0001F600\U0001F600\n"
+                              u"plain ascii line\r\U0001F600\U0001F600\u00e9";
+  EditDocument document;
+  document.setText(text);
+  ASSERT_EQ(document.charsCount(), int(text.size()));
+  int64_t bytes = 0;
+  for (int offset = 0; offset <= int(text.size()); ++offset) {
+    const bool midPair = offset > 0 && offset < int(text.size()) && text[size_t(offset)] >= 0xDC00 &&
+                         text[size_t(offset)] <= 0xDFFF;
+    if (!midPair) {
+      EXPECT_EQ(document.bytePosFromOffset(offset), bytes) << offset;
+      EXPECT_EQ(document.offsetFromBytePos(bytes), offset) << offset;
+    }
+    if (offset == int(text.size())) break;
+    const char16_t c = text[size_t(offset)];
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDBFF) ? 4 : (c >= 0xDC00 && c <= 0xDFFF) ? 0 : 3;
+  }
+}
+
 // The longest line agrees with getLine's lengths: line breaks of every kind left out, a character
 // beyond the first plane counted as its two units, the first of equal lines kept.
 TEST(EditDocument, LongestLineCountsUnitsWithoutLineBreaks) {

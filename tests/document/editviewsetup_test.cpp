@@ -11,6 +11,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -29,6 +30,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
+#include "document/selectedtext.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/recordingwindows.h"
 #include "tests/support/testsupport.h"
@@ -285,6 +287,36 @@ TEST_F(ViewSetup, PreciseScrollBarsFollowTheDocumentsSize) {
   EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTHTRACKING), 1);
   editSetViewDocument(&view, nullptr);
   EXPECT_EQ(view.editDocument(), &small);
+}
+
+// A selection's new text given as UTF-8 (characters of two, three and four bytes among ASCII) takes
+// its place as one undo step and stays selected, the caret at the end it stood at; the selection then
+// copied reaches the clipboard whole and pastes back as it was.
+TEST_F(ViewSetup, ASelectionWrittenAsUtf8StaysSelectedAndCopiesWhole) {
+  const std::u16string written = u"x\u00e9\u4e2d\U0001F600y";
+  const std::string utf8 = "x\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80y";
+  for (const bool backward : {false, true}) {
+    EditView view;
+    EditDocument document;
+    const std::u16string page = u"head \u00e9\U0001F600 middle tail";
+    document.setText(page);
+    view.setEditDocument(&document);
+    const int from = 5, to = 5 + 3 + 7;
+    view.setSelectionRange(backward ? to : from, backward ? from : to);
+    setSelectedUtf8(&view, utf8);
+    EXPECT_EQ(document.text(), u"head " + written + u" tail") << backward;
+    EXPECT_EQ(view.selectedText16(), written) << backward;
+    EXPECT_EQ(view.cursorOffset(), backward ? from : from + int(written.size())) << backward;
+    view.copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), written) << backward;
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).toStdString(), utf8);
+    view.setSelectionRange(0, 0);
+    view.paste();
+    EXPECT_EQ(document.text(), written + u"head " + written + u" tail") << backward;
+    document.undo();
+    document.undo();
+    EXPECT_EQ(document.text(), page) << backward;
+  }
 }
 
 TEST_F(ViewSetup, ABackwardSelectionRunsForward) {

@@ -27,7 +27,7 @@ void check(const ToolRow& row) {
   const std::string where = "tool " + std::to_string(static_cast<int>(row.tool)) + " on row with status " +
                             std::string(row.status.begin(), row.status.end());
   EXPECT_EQ(result.write, row.write) << where;
-  if (row.write) EXPECT_EQ(result.text, row.out) << where;
+  if (row.write) EXPECT_EQ(result.newText(), row.out) << where;
   EXPECT_EQ(result.status, row.status) << where;
   EXPECT_EQ(result.statusFlags, row.flags) << where;
 }
@@ -218,7 +218,7 @@ std::u16string randomText(std::mt19937& rng) {
 
 std::u16string applied(SelectionTool tool, const std::u16string& text) {
   const SelectionToolResult result = runSelectionTool(tool, text);
-  return result.write ? result.text : text;
+  return result.write ? result.newText() : text;
 }
 
 TEST(SelectionTools, RoundTripsGiveTheTextBack) {
@@ -259,7 +259,7 @@ TEST(SelectionTools, TheReferenceToolsWriteWhatTheStoresEncoderWrites) {
         EXPECT_EQ(result.status, u"No characters were changed to character references.");
         continue;
       }
-      EXPECT_TRUE(result.text == expected.view()) << "options " << options << ", text of " << text.size();
+      EXPECT_TRUE(result.newText() == expected.view()) << "options " << options << ", text of " << text.size();
       const std::string count = std::to_string(n);
       EXPECT_EQ(result.status, n == 1 ? u"1 character was changed to a character reference."
                                       : std::u16string(count.begin(), count.end()) +
