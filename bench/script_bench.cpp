@@ -19,13 +19,14 @@
 // The machine being shared, times alone are noisy: with SCRIPT_BENCH_SIDE set to "script" or "lua"
 // each benchmark runs only that side, once, so that an instruction count taken around the whole
 // process (valgrind --tool=cachegrind --cache-sim=no) counts that side's work and little else.
-// The BM_Resources_ rows run every program again, each side in a process of its own, for user +
-// system time and peak memory; one more runs 2000 small functions, 200 times each, for the memory a
-// loaded program takes for its size.
+// The BM_Resources_ rows run every program again, each side in a new process of its own (this
+// program started again with "--side"), for user + system time and peak memory, loading included;
+// one more runs 2000 small functions, 200 times each, for the memory a loaded program takes for its
+// size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -425,9 +427,7 @@ WordText makeWordText(bool wide) {
       if (wide && i % 50 == 0) w.insert(w.size() / 2, kWide[i / 50 % 3]);
       vocabulary.push_back(w);
     }
-    // Written line by line: a 5 MB buffer freed here would raise the heap's threshold for
-    // mapping blocks of their own in this process, and every child forked from it would place
-    // its large blocks otherwise than a process of its own does (the resource rows below).
+    // Written line by line, with no 5 MB buffer held at once.
     char path[] = "/tmp/script_bench_wordsXXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return t;
@@ -546,86 +546,40 @@ BENCHMARK(BM_Script_vs_Lua_TextAssignments)->Iterations(1)->Unit(benchmark::kMil
 // ---- User + system time and peak memory, each side in a process of its own ----
 // Processor time of the thread leaves out the system time a program causes (growing its heap by
 // many small steps, giving pages back) and says nothing of memory. Here each side runs once in a
-// child process forked for it; the parent reads the child's user + system time and its peak
-// resident memory (wait4), and the child's resident memory when it began is taken off, so that
-// what is left is the program's own (see warmUpSides for the code both sides read in). Each side runs kResourceRounds times in turn and keeps its
-// smallest figures.
-//
-// A forked child does not inherit the parent's page table entries of a file mapped read-only (code,
-// read-only data): the kernel leaves them to be filled by faults, and every page of code the child
-// runs is then counted in its resident memory again, a megabyte or more for the script side. So the
-// pages of mapped files resident in the parent after the warm-up are listed once, and each child
-// reads one byte of each before its resident memory is taken as its start.
-
-// The resident pages of the files this process maps readably (its code, its libraries' code and
-// read-only data), one address a page, read from /proc/self/maps and /proc/self/pagemap (present
-// bit only, which a process may read of itself). Empty where those cannot be read.
-std::vector<const char*> residentFilePages() {
-  std::vector<const char*> pages;
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-  if (pagemap < 0 || pageSize <= 0) {
-    if (pagemap >= 0) close(pagemap);
-    return pages;
-  }
-  // The list is read whole before any page is looked up, so that its own reading changes no mapping
-  // being walked.
-  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
-  {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-      std::istringstream fields(line);
-      std::string range, perms, offset, device;
-      unsigned long inode = 0;
-      fields >> range >> perms >> offset >> device >> inode;
-      const size_t dash = range.find('-');
-      if (inode == 0 || perms.empty() || perms[0] != 'r' || dash == std::string::npos) continue;
-      ranges.emplace_back(std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16));
-    }
-  }
-  std::vector<uint64_t> entries;
-  for (const auto& [begin, end] : ranges) {
-    const size_t count = (end - begin) / static_cast<uintptr_t>(pageSize);
-    entries.resize(count);
-    const off_t at = static_cast<off_t>(begin / static_cast<uintptr_t>(pageSize) * sizeof(uint64_t));
-    const ssize_t want = static_cast<ssize_t>(count * sizeof(uint64_t));
-    if (pread(pagemap, entries.data(), static_cast<size_t>(want), at) != want) continue;
-    for (size_t i = 0; i < count; ++i) {
-      if (entries[i] >> 63) pages.push_back(reinterpret_cast<const char*>(begin + i * static_cast<uintptr_t>(pageSize)));
-    }
-  }
-  close(pagemap);
-  return pages;
-}
-
-// The parent's resident file pages after the warm-up (set by warmUpSides).
-std::vector<const char*>& parentFilePages() {
-  static std::vector<const char*> pages;
-  return pages;
-}
-
-// Reads one byte of each page, so that this process maps them before its start is taken.
-void mapParentFilePages() {
-  unsigned sum = 0;
-  for (const char* page : parentFilePages()) sum += static_cast<unsigned char>(*static_cast<const volatile char*>(page));
-  static volatile unsigned sink;
-  sink = sink + sum;
-}
+// new process of its own: this program started again with "--side SIDE ROW" (the word rows add the
+// text's file and its count of words), which runs that one side of that one row and ends. A forked
+// child would share the parent's heap, and the heap left by the rows before it (free blocks already
+// resident, a threshold for mapping large blocks raised by earlier frees) changed its peak from run
+// to run; a process of its own starts from the heap a script or a Lua program is given in use.
+// The new process first maps every page of the files it has mapped (its code, its libraries' code
+// and read-only data), so that the code a side runs is not counted as its memory, then takes its
+// user + system time and its resident memory as its start; the parent takes the process's figures
+// when it ends (wait4) and the start off them. What is left is the side's own: loading its program
+// and running it. Each side runs kResourceRounds times in turn and keeps its smallest figures.
 
 struct Resources {
   double cpuSeconds = -1;  // user + system
-  double peakMb = -1;      // peak resident memory above the child's start
+  double peakMb = -1;      // peak resident memory above the process's start
 };
 
 constexpr int kResourceRounds = 3;
+constexpr int kSideReportFd = 3;  // where a side's process writes its start figures
 
-Resources inChild(const std::function<double()>& side) {
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Runs one side of the named row in a new process of this program; text is the word text for the
+// rows that read it.
+Resources inProcess(const char* side, const std::string& row, const WordText* text = nullptr) {
   int fds[2];
-  if (pipe(fds) != 0) return {};
-  // The heap the earlier in-process rows freed is given back first: a child reusing those resident
-  // free pages would grow no further, and its peak would read as 0.
-  malloc_trim(0);
+  if (pipe2(fds, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> args = {"script_bench", "--side", side, row};
+  if (text) {
+    args.push_back(text->path);
+    args.push_back(std::to_string(text->words));
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -633,52 +587,37 @@ Resources inChild(const std::function<double()>& side) {
     return {};
   }
   if (pid == 0) {
-    close(fds[0]);
-    mapParentFilePages();
-    rusage start{};
-    getrusage(RUSAGE_SELF, &start);
-    const long startKb = start.ru_maxrss;
-    const bool ok = side() >= 0;
-    if (write(fds[1], &startKb, sizeof startKb) != static_cast<ssize_t>(sizeof startKb)) _exit(2);
-    _exit(ok ? 0 : 1);
+    if (dup2(fds[1], kSideReportFd) < 0) _exit(126);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
   }
   close(fds[1]);
-  long startKb = 0;
-  const bool got = read(fds[0], &startKb, sizeof startKb) == static_cast<ssize_t>(sizeof startKb);
+  std::string report;
+  char buffer[128];
+  ssize_t got = 0;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(got));
   close(fds[0]);
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), static_cast<double>(usage.ru_maxrss - startKb) / 1024.0};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  long startKb = 0;
+  double startCpu = 0;
+  if (std::sscanf(report.c_str(), "%ld %lf", &startKb, &startCpu) != 2) return {};
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime) - startCpu, static_cast<double>(usage.ru_maxrss - startKb) / 1024.0};
 }
 
-// Runs a small program on each side once in this process, before the first child is forked: the
-// code of both interpreters is then resident here, and every child maps those pages before its start
-// is taken (mapParentFilePages), so that a child's peak counts the memory its program takes, not the
-// pages of code it reads in (some 1-2 MB for the script side, more than a small program's data).
-void warmUpSides() {
-  static const bool done = [] {
-    const Program small{
-        u"function main() { $s = \"\"; for ($i = 0; $i < 100; $i++) { $a[$i] = $i; $k[\"k\" + $i] = $i; $s += \"ab\"; }\n"
-        u"  $t = json_encode($a); $b = json_decode($t); $d = dissect(2, \"a b c\"); $n = strlen($s); }",
-        "local a, k = {}, {} for i = 0, 99 do a[i] = i k['k' .. i] = i end return #a"};
-    runScript(small, {});
-    runLua(small, {});
-    parentFilePages() = residentFilePages();
-    return true;
-  }();
-  (void)done;
-}
-
-void compareResources(benchmark::State& state, const std::function<double()>& scriptSide,
-                      const std::function<double()>& luaSide) {
-  warmUpSides();
+void compareResources(benchmark::State& state, const std::string& row, const WordText* text = nullptr) {
+  if (text && (text->path.empty() || text->words < 0)) {
+    state.SkipWithError("the text could not be written");
+    return;
+  }
   for (auto _ : state) {
     Resources script, lua;
     for (int round = 0; round < kResourceRounds; ++round) {
-      const Resources s = inChild(scriptSide);
-      const Resources l = inChild(luaSide);
+      const Resources s = inProcess("script", row, text);
+      const Resources l = inProcess("lua", row, text);
       if (s.cpuSeconds < 0 || l.cpuSeconds < 0) {
         state.SkipWithError(s.cpuSeconds < 0 ? "the script failed or gave another result" : "Lua failed or gave another result");
         return;
@@ -697,52 +636,25 @@ void compareResources(benchmark::State& state, const std::function<double()>& sc
   }
 }
 
-void resources(benchmark::State& state, const Program& p, const Check& check = {}) {
-  compareResources(state, [&] { return runScript(p, check); }, [&] { return runLua(p, check); });
-}
-
-void BM_Resources_Additions(benchmark::State& s) { resources(s, kAdditions); }
-void BM_Resources_StringAppends(benchmark::State& s) { resources(s, kStrings, {u"len", 2000000}); }
-void BM_Resources_MillionKeys(benchmark::State& s) { resources(s, kKeys); }
-void BM_Resources_Recursion(benchmark::State& s) { resources(s, kRecursion, {u"calls", 1000000}); }
-void BM_Resources_ManyFunctions(benchmark::State& s) { resources(s, kManyFunctions, {u"n", 249500000}); }
-void BM_Resources_ManyFunctions2000(benchmark::State& s) { resources(s, kManyFunctions2000, {u"n", 399800000}); }
-void BM_Resources_ShellSort(benchmark::State& s) { resources(s, kShellSort, {u"bad", 0}); }
-void BM_Resources_NestedArray(benchmark::State& s) { resources(s, kNestedArray, {u"sum", 999000000}); }
-void BM_Resources_JsonRoundTrip(benchmark::State& s) { resources(s, kJsonRoundTrip, {u"sum", 299995}); }
-void BM_Resources_RecordSort(benchmark::State& s) { resources(s, kRecordSort, {u"bad", 0}); }
-void BM_Resources_TextByCharacters(benchmark::State& s) { resources(s, kTextByCharacters, {u"ok", 200000}); }
-void BM_Resources_TextLoopByCharacters(benchmark::State& s) {
-  resources(s, kTextLoopByCharacters, {u"n", 40000});
-}
-void BM_Resources_ArrayAsNumber(benchmark::State& s) { resources(s, kArrayAsNumber, {u"c", 20000}); }
-void BM_Resources_Sieve(benchmark::State& s) { resources(s, kSieve, {u"c", kSievePrimes}); }
-void BM_Resources_BreadthFirst(benchmark::State& s) { resources(s, kBreadthFirst, {u"reached", kBreadthFirstReached}); }
-void BM_Resources_ShortTexts(benchmark::State& s) { resources(s, kShortTexts, {u"len", 6888890}); }
-void BM_Resources_WordCount(benchmark::State& state) {
-  const WordText& text = wordText();
-  if (text.path.empty() || text.words < 0) {
-    state.SkipWithError("the text could not be written");
-    return;
-  }
-  compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
-}
-void BM_Resources_TextAssignments(benchmark::State& state) {
-  const WordText& text = wordText();
-  if (text.path.empty() || text.words < 0) {
-    state.SkipWithError("the text could not be written");
-    return;
-  }
-  compareResources(state, [&] { return runTextAssignmentsScript(text); }, [&] { return runTextAssignmentsLua(text); });
-}
-void BM_Resources_WordCountWide(benchmark::State& state) {
-  const WordText& text = wideWordText();
-  if (text.path.empty() || text.words < 0) {
-    state.SkipWithError("the text could not be written");
-    return;
-  }
-  compareResources(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
-}
+void BM_Resources_Additions(benchmark::State& s) { compareResources(s, "Additions"); }
+void BM_Resources_StringAppends(benchmark::State& s) { compareResources(s, "StringAppends"); }
+void BM_Resources_MillionKeys(benchmark::State& s) { compareResources(s, "MillionKeys"); }
+void BM_Resources_Recursion(benchmark::State& s) { compareResources(s, "Recursion"); }
+void BM_Resources_ManyFunctions(benchmark::State& s) { compareResources(s, "ManyFunctions"); }
+void BM_Resources_ManyFunctions2000(benchmark::State& s) { compareResources(s, "ManyFunctions2000"); }
+void BM_Resources_ShellSort(benchmark::State& s) { compareResources(s, "ShellSort"); }
+void BM_Resources_NestedArray(benchmark::State& s) { compareResources(s, "NestedArray"); }
+void BM_Resources_JsonRoundTrip(benchmark::State& s) { compareResources(s, "JsonRoundTrip"); }
+void BM_Resources_RecordSort(benchmark::State& s) { compareResources(s, "RecordSort"); }
+void BM_Resources_TextByCharacters(benchmark::State& s) { compareResources(s, "TextByCharacters"); }
+void BM_Resources_TextLoopByCharacters(benchmark::State& s) { compareResources(s, "TextLoopByCharacters"); }
+void BM_Resources_ArrayAsNumber(benchmark::State& s) { compareResources(s, "ArrayAsNumber"); }
+void BM_Resources_Sieve(benchmark::State& s) { compareResources(s, "Sieve"); }
+void BM_Resources_BreadthFirst(benchmark::State& s) { compareResources(s, "BreadthFirst"); }
+void BM_Resources_ShortTexts(benchmark::State& s) { compareResources(s, "ShortTexts"); }
+void BM_Resources_WordCount(benchmark::State& s) { compareResources(s, "WordCount", &wordText()); }
+void BM_Resources_WordCountWide(benchmark::State& s) { compareResources(s, "WordCount", &wideWordText()); }
+void BM_Resources_TextAssignments(benchmark::State& s) { compareResources(s, "TextAssignments", &wordText()); }
 BENCHMARK(BM_Resources_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resources_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -769,12 +681,11 @@ BENCHMARK(BM_Resources_TextAssignments)->Iterations(1)->Unit(benchmark::kMillise
 // function whose body nests 1,500 ifs (Lua refuses so deep a nest): user + system time and peak
 // memory of the child, as the rows beside Lua report them.
 
-void scriptAlone(benchmark::State& state, const std::function<double()>& side) {
-  warmUpSides();
+void scriptAlone(benchmark::State& state, const std::string& row, const WordText* file = nullptr) {
   for (auto _ : state) {
     Resources best;
     for (int round = 0; round < kResourceRounds; ++round) {
-      const Resources r = inChild(side);
+      const Resources r = inProcess("script", row, file);
       if (r.cpuSeconds < 0) {
         state.SkipWithError("the script failed or gave another result");
         return;
@@ -804,17 +715,19 @@ void BM_ScriptAlone_ReadFileSparse1GiB(benchmark::State& state) {
   const bool made = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size()) &&
                     ftruncate(fd, off_t(1) << 30) == 0;
   if (fd >= 0) close(fd);
+  WordText file;  // removes the file at the end
+  file.path = path;
+  file.words = 5;
   if (!made) {
     state.SkipWithError("no file");
   } else {
-    scriptAlone(state, [&] { return readFileLength(path, 5); });
+    scriptAlone(state, "ReadFileSparse1GiB", &file);
   }
-  unlink(path);
 }
 BENCHMARK(BM_ScriptAlone_ReadFileSparse1GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptAlone_ReadFilePagemap(benchmark::State& state) {
-  scriptAlone(state, [] { return readFileLength("/proc/self/pagemap", 0); });
+  scriptAlone(state, "ReadFilePagemap");
 }
 BENCHMARK(BM_ScriptAlone_ReadFilePagemap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -828,10 +741,9 @@ Program nestedIfs(int depth) {
   return p;
 }
 
-void BM_ScriptAlone_NestedIfs1500(benchmark::State& state) {
-  const Program p = nestedIfs(1500);
-  scriptAlone(state, [&] { return runScript(p, {u"r", 1500}); });
-}
+const Program kNestedIfs1500 = nestedIfs(1500);
+
+void BM_ScriptAlone_NestedIfs1500(benchmark::State& state) { scriptAlone(state, "NestedIfs1500"); }
 BENCHMARK(BM_ScriptAlone_NestedIfs1500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Texts split and read whole ----
@@ -876,4 +788,103 @@ void BM_Script_ReadFile60MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Script_ReadFile60MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- One side of one resource row, in a process of its own ----
+
+// What the named side of the named row runs; text is the file the word rows read (and the sparse
+// file's row). Empty for an unknown row.
+std::function<double()> sideRun(const std::string& side, const std::string& row, const WordText& text) {
+  struct Row {
+    const char* name;
+    const Program* program;
+    Check check;
+  };
+  static const Row rows[] = {
+      {"Additions", &kAdditions, {}},
+      {"StringAppends", &kStrings, {u"len", 2000000}},
+      {"MillionKeys", &kKeys, {}},
+      {"Recursion", &kRecursion, {u"calls", 1000000}},
+      {"ManyFunctions", &kManyFunctions, {u"n", 249500000}},
+      {"ManyFunctions2000", &kManyFunctions2000, {u"n", 399800000}},
+      {"ShellSort", &kShellSort, {u"bad", 0}},
+      {"NestedArray", &kNestedArray, {u"sum", 999000000}},
+      {"JsonRoundTrip", &kJsonRoundTrip, {u"sum", 299995}},
+      {"RecordSort", &kRecordSort, {u"bad", 0}},
+      {"TextByCharacters", &kTextByCharacters, {u"ok", 200000}},
+      {"TextLoopByCharacters", &kTextLoopByCharacters, {u"n", 40000}},
+      {"ArrayAsNumber", &kArrayAsNumber, {u"c", 20000}},
+      {"Sieve", &kSieve, {u"c", kSievePrimes}},
+      {"BreadthFirst", &kBreadthFirst, {u"reached", kBreadthFirstReached}},
+      {"ShortTexts", &kShortTexts, {u"len", 6888890}},
+      {"NestedIfs1500", &kNestedIfs1500, {u"r", 1500}},
+  };
+  const bool script = side == "script";
+  for (const Row& r : rows) {
+    if (row != r.name) continue;
+    if (script) return [&r] { return runScript(*r.program, r.check); };
+    return [&r] { return runLua(*r.program, r.check); };
+  }
+  if (row == "WordCount") {
+    if (script) return [&text] { return runWordCountScript(text); };
+    return [&text] { return runWordCountLua(text); };
+  }
+  if (row == "TextAssignments") {
+    if (script) return [&text] { return runTextAssignmentsScript(text); };
+    return [&text] { return runTextAssignmentsLua(text); };
+  }
+  if (script && row == "ReadFileSparse1GiB") return [&text] { return readFileLength(text.path, text.words); };
+  if (script && row == "ReadFilePagemap") return [] { return readFileLength("/proc/self/pagemap", 0); };
+  return {};
+}
+
+// Maps every page of every file this process maps readably (its code, its libraries' code and
+// read-only data), so that the code a side goes on to run is resident before its start is taken.
+void mapFilePages() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, perms, offset, device;
+    unsigned long inode = 0;
+    fields >> range >> perms >> offset >> device >> inode;
+    const size_t dash = range.find('-');
+    if (inode == 0 || perms.empty() || perms[0] != 'r' || dash == std::string::npos) continue;
+    ranges.emplace_back(std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16));
+  }
+  // MADV_POPULATE_READ fills the page table as reads would, and answers with an error, not a
+  // signal, for a page past the end of its file.
+  for (const auto& [begin, end] : ranges) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+}
+
+// "--side SIDE ROW [FILE WORDS]": runs that side of that row once and ends, after writing its
+// resident memory (kB) and its user + system time (s) at the start to kSideReportFd; the exit
+// status says whether the side gave the row's result.
+int runOneSide(int argc, char** argv) {
+  static WordText text;  // the parent's file: never destroyed here, as the process ends by _exit
+  if (argc >= 6) {
+    text.path = argv[4];
+    text.words = std::atoll(argv[5]);
+  }
+  const std::function<double()> run = sideRun(argv[2], argv[3], text);
+  if (!run) _exit(2);
+  mapFilePages();
+  rusage start{};
+  getrusage(RUSAGE_SELF, &start);
+  const bool ok = run() >= 0;
+  char report[96];
+  const int length = std::snprintf(report, sizeof report, "%ld %.6f\n", start.ru_maxrss,
+                                   seconds(start.ru_utime) + seconds(start.ru_stime));
+  if (write(kSideReportFd, report, static_cast<size_t>(length)) != length) _exit(3);
+  _exit(ok ? 0 : 1);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--side") == 0) return runOneSide(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1115,393 +1115,408 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
     ++at;
     return true;
   };
-  for (;;) {
-    switch (s->op) {
-      case LoopCode::lit: stack[sp++].i = s->a; ++s; continue;
-      case LoopCode::var:
-        if (!intOf(s->p1, stack[sp].i)) break;
-        ++sp;
-        ++s;
-        continue;
-      case LoopCode::ref: {
-        SymbolEntry* e = entryOf(s->p1);
-        if (!e) break;
-        stack[sp++].v = &e->value;
-        ++s;
-        continue;
+  // Each step goes straight to the next step's handler (one indirect jump at the end of every
+  // handler, which the processor predicts from the handler it leaves), in the order of LoopCode::Op.
+  static const void* const handlers[] = {
+      &&op_lit, &&op_var, &&op_ref, &&op_index, &&op_key, &&op_load, &&op_indexLoad, &&op_elemVar, &&op_loadElemVar,
+      &&op_binary, &&op_binaryLit, &&op_binaryVar, &&op_setVar, &&op_stepVar, &&op_addVar, &&op_addVarVar,
+      &&op_setIndex, &&op_setElemVarVar, &&op_setElemVarLit, &&op_setKey, &&op_stepElem, &&op_addElem, &&op_general,
+      &&op_call, &&op_jumpIf, &&op_compareVarLit, &&op_compareVarVar, &&op_stepCompareVarLit, &&op_stepCompareVarVar,
+      &&op_jump, &&op_abortCheck, &&op_done, &&op_keyLoadElemVar, &&op_jumpIfBinary, &&op_indexLoadComputed,
+      &&op_setVarLit, &&op_elemVarVar, &&op_loadElemVarVar, &&op_varBinary, &&op_textLength, &&op_setVarMid,
+      &&op_compareVarText, &&op_addVarLit
+  };
+  static_assert(sizeof handlers / sizeof handlers[0] == LoopCode::addVarLit + 1, "a handler for every step");
+#define LOOP_NEXT goto* handlers[s->op]
+  LOOP_NEXT;
+  {
+    op_lit: stack[sp++].i = s->a; ++s; LOOP_NEXT;
+    op_var:
+      if (!intOf(s->p1, stack[sp].i)) goto fallback;
+      ++sp;
+      ++s;
+      LOOP_NEXT;
+    op_ref: {
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e) goto fallback;
+      stack[sp++].v = &e->value;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_index:
+    op_indexLoad: {
+      const VariableStore* a = stack[sp - 2].v;
+      const int32_t i = stack[sp - 1].i;
+      if (a->type != VariableStore::typeArray || i < 0) goto fallback;
+      VariableStore* element = a->array->storedElementAt(uint32_t(i));
+      if (!element) goto fallback;
+      if (s->op == LoopCode::indexLoad) {
+        if (element->type != VariableStore::typeInteger) goto fallback;
+        stack[--sp - 1].i = element->intValue;
+      } else {
+        stack[--sp - 1].v = element;
       }
-      case LoopCode::index:
-      case LoopCode::indexLoad: {
-        const VariableStore* a = stack[sp - 2].v;
-        const int32_t i = stack[sp - 1].i;
-        if (a->type != VariableStore::typeArray || i < 0) break;
-        VariableStore* element = a->array->storedElementAt(uint32_t(i));
-        if (!element) break;
-        if (s->op == LoopCode::indexLoad) {
-          if (element->type != VariableStore::typeInteger) break;
-          stack[--sp - 1].i = element->intValue;
-        } else {
-          stack[--sp - 1].v = element;
-        }
-        ++s;
-        continue;
-      }
-      case LoopCode::elemVar:
-      case LoopCode::loadElemVar: {
-        const SymbolEntry* e = entryOf(s->p1);
-        int32_t i;
-        if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) break;
-        VariableStore* element = e->value.array->storedElementAt(uint32_t(i));
-        if (!element) break;
-        if (s->op == LoopCode::loadElemVar) {
-          if (element->type != VariableStore::typeInteger) break;
-          stack[sp++].i = element->intValue;
-        } else {
-          stack[sp++].v = element;
-        }
-        ++s;
-        continue;
-      }
-      case LoopCode::keyLoadElemVar: {
-        // elemVar, key and load in one: the integer field of a record held in an array.
-        const SymbolEntry* e = entryOf(s->p1);
-        int32_t i;
-        if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) break;
-        const VariableStore* record = e->value.array->storedElementAt(uint32_t(i));
-        if (!record || record->type != VariableStore::typeArray) break;
-        const LoopCode::Step& k = s[1];
-        const VariableStore* field = record->array->keyedElementOf(
-            *static_cast<const ArrayKeyProbe*>(k.p2),
-            [&k] { return static_cast<const QZScriptToken*>(k.p1)->text().view(); });
-        if (!field || field->type != VariableStore::typeInteger) break;
-        stack[sp++].i = field->intValue;
-        s += 3;
-        continue;
-      }
-      case LoopCode::indexLoadComputed: {
-        // ref, var, binaryVar or binaryLit, indexLoad: the integer element of an array at an index
-        // computed from a variable.
-        const SymbolEntry* e = entryOf(s->p1);
-        int32_t j, b, i;
-        if (!e || !intOf(s[1].p1, j)) break;
-        const LoopCode::Step& op = s[2];
-        if (s->delta) {
-          if (!intOf(op.p1, b)) break;
-        } else {
-          b = op.a;
-        }
-        if (!integerOperation(op.sub, j, b, i)) break;
-        if (e->value.type != VariableStore::typeArray || i < 0) break;
-        const VariableStore* element = e->value.array->storedElementAt(uint32_t(i));
-        if (!element || element->type != VariableStore::typeInteger) break;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_elemVar:
+    op_loadElemVar: {
+      const SymbolEntry* e = entryOf(s->p1);
+      int32_t i;
+      if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) goto fallback;
+      VariableStore* element = e->value.array->storedElementAt(uint32_t(i));
+      if (!element) goto fallback;
+      if (s->op == LoopCode::loadElemVar) {
+        if (element->type != VariableStore::typeInteger) goto fallback;
         stack[sp++].i = element->intValue;
-        s += 4;
-        continue;
+      } else {
+        stack[sp++].v = element;
       }
-      case LoopCode::elemVarVar:
-      case LoopCode::loadElemVarVar: {
-        // elemVar, var and index (or indexLoad) in one: "$m[$i][$j]", the element at the index in
-        // the next step's slot of the array held in the array of slot p1 at the index in slot p2.
-        const SymbolEntry* e = entryOf(s->p1);
-        int32_t i, j;
-        if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0 || !intOf(s[1].p1, j) ||
-            j < 0)
-          break;
-        const VariableStore* inner = e->value.array->storedElementAt(uint32_t(i));
-        if (!inner || inner->type != VariableStore::typeArray) break;
-        VariableStore* element = inner->array->storedElementAt(uint32_t(j));
-        if (!element) break;
-        if (s->op == LoopCode::loadElemVarVar) {
-          if (element->type != VariableStore::typeInteger) break;
-          stack[sp++].i = element->intValue;
-        } else {
-          stack[sp++].v = element;
-        }
-        s += 3;
-        continue;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_keyLoadElemVar: {
+      // elemVar, key and load in one: the integer field of a record held in an array.
+      const SymbolEntry* e = entryOf(s->p1);
+      int32_t i;
+      if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) goto fallback;
+      const VariableStore* record = e->value.array->storedElementAt(uint32_t(i));
+      if (!record || record->type != VariableStore::typeArray) goto fallback;
+      const LoopCode::Step& k = s[1];
+      const VariableStore* field = record->array->keyedElementOf(
+          *static_cast<const ArrayKeyProbe*>(k.p2),
+          [&k] { return static_cast<const QZScriptToken*>(k.p1)->text().view(); });
+      if (!field || field->type != VariableStore::typeInteger) goto fallback;
+      stack[sp++].i = field->intValue;
+      s += 3;
+      LOOP_NEXT;
+    }
+    op_indexLoadComputed: {
+      // ref, var, binaryVar or binaryLit, indexLoad: the integer element of an array at an index
+      // computed from a variable.
+      const SymbolEntry* e = entryOf(s->p1);
+      int32_t j, b, i;
+      if (!e || !intOf(s[1].p1, j)) goto fallback;
+      const LoopCode::Step& op = s[2];
+      if (s->delta) {
+        if (!intOf(op.p1, b)) goto fallback;
+      } else {
+        b = op.a;
       }
-      case LoopCode::varBinary: {
-        // var, then the binaryVar or binaryLit after it (delta says which).
-        int32_t a, b;
-        if (!intOf(s->p1, a)) break;
-        const LoopCode::Step& op = s[1];
-        if (s->delta) {
-          if (!intOf(op.p1, b)) break;
-        } else {
-          b = op.a;
-        }
-        if (!integerOperation(op.sub, a, b, stack[sp].i)) break;
-        ++sp;
-        s += 2;
-        continue;
+      if (!integerOperation(op.sub, j, b, i)) goto fallback;
+      if (e->value.type != VariableStore::typeArray || i < 0) goto fallback;
+      const VariableStore* element = e->value.array->storedElementAt(uint32_t(i));
+      if (!element || element->type != VariableStore::typeInteger) goto fallback;
+      stack[sp++].i = element->intValue;
+      s += 4;
+      LOOP_NEXT;
+    }
+    op_elemVarVar:
+    op_loadElemVarVar: {
+      // elemVar, var and index (or indexLoad) in one: "$m[$i][$j]", the element at the index in
+      // the next step's slot of the array held in the array of slot p1 at the index in slot p2.
+      const SymbolEntry* e = entryOf(s->p1);
+      int32_t i, j;
+      if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0 || !intOf(s[1].p1, j) ||
+          j < 0)
+        goto fallback;
+      const VariableStore* inner = e->value.array->storedElementAt(uint32_t(i));
+      if (!inner || inner->type != VariableStore::typeArray) goto fallback;
+      VariableStore* element = inner->array->storedElementAt(uint32_t(j));
+      if (!element) goto fallback;
+      if (s->op == LoopCode::loadElemVarVar) {
+        if (element->type != VariableStore::typeInteger) goto fallback;
+        stack[sp++].i = element->intValue;
+      } else {
+        stack[sp++].v = element;
       }
-      case LoopCode::setVarLit: {
-        // The literal a into slot p1.
+      s += 3;
+      LOOP_NEXT;
+    }
+    op_varBinary: {
+      // var, then the binaryVar or binaryLit after it (delta says which).
+      int32_t a, b;
+      if (!intOf(s->p1, a)) goto fallback;
+      const LoopCode::Step& op = s[1];
+      if (s->delta) {
+        if (!intOf(op.p1, b)) goto fallback;
+      } else {
+        b = op.a;
+      }
+      if (!integerOperation(op.sub, a, b, stack[sp].i)) goto fallback;
+      ++sp;
+      s += 2;
+      LOOP_NEXT;
+    }
+    op_setVarLit: {
+      // The literal a into slot p1.
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e) goto fallback;
+      VariableStore& v = e->value;
+      if (v.type == VariableStore::typeInteger) {
+        v.intValue = s->a;
+      } else if (v.type == VariableStore::typeUndefined) {
+        v.setInteger(s->a);
+      } else {
+        goto fallback;
+      }
+      ++s;
+      LOOP_NEXT;
+    }
+    op_jumpIfBinary: {
+      // binaryVar or binaryLit, then the jumpIf after it.
+      int32_t b, r;
+      if (s->delta) {
+        if (!intOf(s->p1, b)) goto fallback;
+      } else {
+        b = s->a;
+      }
+      if (!integerOperation(s->sub, stack[sp - 1].i, b, r)) goto fallback;
+      --sp;
+      s = (r != 0) == (s[1].b != 0) ? steps + s[1].a : s + 2;
+      LOOP_NEXT;
+    }
+    op_key: {
+      const VariableStore* a = stack[sp - 1].v;
+      if (a->type != VariableStore::typeArray) goto fallback;
+      VariableStore* element = a->array->keyedElementOf(
+          *static_cast<const ArrayKeyProbe*>(s->p2),
+          [s] { return static_cast<const QZScriptToken*>(s->p1)->text().view(); });
+      if (!element) goto fallback;
+      stack[sp - 1].v = element;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_load: {
+      const VariableStore* v = stack[sp - 1].v;
+      if (v->type != VariableStore::typeInteger) goto fallback;
+      stack[sp - 1].i = v->intValue;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_binary:
+      if (!integerOperation(s->sub, stack[sp - 2].i, stack[sp - 1].i, stack[sp - 2].i)) goto fallback;
+      --sp;
+      ++s;
+      LOOP_NEXT;
+    op_binaryLit:
+      if (!integerOperation(s->sub, stack[sp - 1].i, s->a, stack[sp - 1].i)) goto fallback;
+      ++s;
+      LOOP_NEXT;
+    op_binaryVar: {
+      int32_t b;
+      if (!intOf(s->p1, b) || !integerOperation(s->sub, stack[sp - 1].i, b, stack[sp - 1].i)) goto fallback;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_setVar: {
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e) goto fallback;
+      VariableStore& v = e->value;
+      if (v.type == VariableStore::typeInteger) {
+        v.intValue = stack[--sp].i;
+      } else if (v.type == VariableStore::typeUndefined) {
+        v.setInteger(stack[--sp].i);
+      } else {
+        goto fallback;
+      }
+      ++s;
+      LOOP_NEXT;
+    }
+    op_stepVar: {
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e || e->value.type != VariableStore::typeInteger) goto fallback;
+      e->value.intValue = wrap(uint32_t(e->value.intValue) + uint32_t(int32_t(int8_t(s->sub))));
+      ++s;
+      LOOP_NEXT;
+    }
+    op_addVar:
+    op_addVarVar: {
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e || e->value.type != VariableStore::typeInteger) goto fallback;
+      int32_t right;
+      if (s->op == LoopCode::addVarVar) {
+        if (!intOf(s->p2, right)) goto fallback;
+      } else {
+        right = stack[--sp].i;
+      }
+      const auto v = uint32_t(e->value.intValue);
+      e->value.intValue = wrap(s->sub ? v + uint32_t(right) : v - uint32_t(right));
+      ++s;
+      LOOP_NEXT;
+    }
+    op_addVarLit: {
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e || e->value.type != VariableStore::typeInteger) goto fallback;
+      const auto v = uint32_t(e->value.intValue);
+      e->value.intValue = wrap(s->sub ? v + uint32_t(s->a) : v - uint32_t(s->a));
+      ++s;
+      LOOP_NEXT;
+    }
+    op_setIndex:
+    op_setElemVarVar:
+    op_setElemVarLit: {
+      VariableStore* a;
+      int32_t i, value;
+      if (s->op == LoopCode::setElemVarVar) {
         SymbolEntry* e = entryOf(s->p1);
-        if (!e) break;
-        VariableStore& v = e->value;
-        if (v.type == VariableStore::typeInteger) {
-          v.intValue = s->a;
-        } else if (v.type == VariableStore::typeUndefined) {
-          v.setInteger(s->a);
-        } else {
-          break;
-        }
-        ++s;
-        continue;
-      }
-      case LoopCode::jumpIfBinary: {
-        // binaryVar or binaryLit, then the jumpIf after it.
-        int32_t b, r;
-        if (s->delta) {
-          if (!intOf(s->p1, b)) break;
-        } else {
-          b = s->a;
-        }
-        if (!integerOperation(s->sub, stack[sp - 1].i, b, r)) break;
-        --sp;
-        s = (r != 0) == (s[1].b != 0) ? steps + s[1].a : s + 2;
-        continue;
-      }
-      case LoopCode::key: {
-        const VariableStore* a = stack[sp - 1].v;
-        if (a->type != VariableStore::typeArray) break;
-        VariableStore* element = a->array->keyedElementOf(
-            *static_cast<const ArrayKeyProbe*>(s->p2),
-            [s] { return static_cast<const QZScriptToken*>(s->p1)->text().view(); });
-        if (!element) break;
-        stack[sp - 1].v = element;
-        ++s;
-        continue;
-      }
-      case LoopCode::load: {
-        const VariableStore* v = stack[sp - 1].v;
-        if (v->type != VariableStore::typeInteger) break;
-        stack[sp - 1].i = v->intValue;
-        ++s;
-        continue;
-      }
-      case LoopCode::binary:
-        if (!integerOperation(s->sub, stack[sp - 2].i, stack[sp - 1].i, stack[sp - 2].i)) break;
-        --sp;
-        ++s;
-        continue;
-      case LoopCode::binaryLit:
-        if (!integerOperation(s->sub, stack[sp - 1].i, s->a, stack[sp - 1].i)) break;
-        ++s;
-        continue;
-      case LoopCode::binaryVar: {
-        int32_t b;
-        if (!intOf(s->p1, b) || !integerOperation(s->sub, stack[sp - 1].i, b, stack[sp - 1].i)) break;
-        ++s;
-        continue;
-      }
-      case LoopCode::setVar: {
+        if (!e || !intOf(s->p2, i) || !intOf(s[1].p1, value)) goto fallback;
+        a = &e->value;
+        ++s;  // past the var step of the value, which belongs to the same fallback
+      } else if (s->op == LoopCode::setElemVarLit) {
         SymbolEntry* e = entryOf(s->p1);
-        if (!e) break;
-        VariableStore& v = e->value;
-        if (v.type == VariableStore::typeInteger) {
-          v.intValue = stack[--sp].i;
-        } else if (v.type == VariableStore::typeUndefined) {
-          v.setInteger(stack[--sp].i);
-        } else {
-          break;
-        }
-        ++s;
-        continue;
+        if (!e || !intOf(s->p2, i)) goto fallback;
+        a = &e->value;
+        value = s->c;
+      } else {
+        a = stack[sp - 3].v;
+        i = stack[sp - 2].i;
+        value = stack[sp - 1].i;
       }
-      case LoopCode::stepVar: {
-        SymbolEntry* e = entryOf(s->p1);
-        if (!e || e->value.type != VariableStore::typeInteger) break;
-        e->value.intValue = wrap(uint32_t(e->value.intValue) + uint32_t(int32_t(int8_t(s->sub))));
-        ++s;
-        continue;
-      }
-      case LoopCode::addVar:
-      case LoopCode::addVarVar: {
-        SymbolEntry* e = entryOf(s->p1);
-        if (!e || e->value.type != VariableStore::typeInteger) break;
-        int32_t right;
-        if (s->op == LoopCode::addVarVar) {
-          if (!intOf(s->p2, right)) break;
-        } else {
-          right = stack[--sp].i;
-        }
-        const auto v = uint32_t(e->value.intValue);
-        e->value.intValue = wrap(s->sub ? v + uint32_t(right) : v - uint32_t(right));
-        ++s;
-        continue;
-      }
-      case LoopCode::addVarLit: {
-        SymbolEntry* e = entryOf(s->p1);
-        if (!e || e->value.type != VariableStore::typeInteger) break;
-        const auto v = uint32_t(e->value.intValue);
-        e->value.intValue = wrap(s->sub ? v + uint32_t(s->a) : v - uint32_t(s->a));
-        ++s;
-        continue;
-      }
-      case LoopCode::setIndex:
-      case LoopCode::setElemVarVar:
-      case LoopCode::setElemVarLit: {
-        VariableStore* a;
-        int32_t i, value;
-        if (s->op == LoopCode::setElemVarVar) {
-          SymbolEntry* e = entryOf(s->p1);
-          if (!e || !intOf(s->p2, i) || !intOf(s[1].p1, value)) break;
-          a = &e->value;
-          ++s;  // past the var step of the value, which belongs to the same fallback
-        } else if (s->op == LoopCode::setElemVarLit) {
-          SymbolEntry* e = entryOf(s->p1);
-          if (!e || !intOf(s->p2, i)) break;
-          a = &e->value;
-          value = s->c;
-        } else {
-          a = stack[sp - 3].v;
-          i = stack[sp - 2].i;
-          value = stack[sp - 1].i;
-        }
-        if (a->type != VariableStore::typeArray || i < 0 || uint32_t(i) > kMaxArrayIndex) break;
-        VariableStore* element = a->array->storedElementAt(uint32_t(i));
-        if (!element) element = a->array->newElementInPlace(uint32_t(i));
-        if (!element) {
-          // A new element; where it cannot be made the general way says so.
-          try {
-            element = a->getElementAt(i);
-          } catch (...) {
-            element = nullptr;
-          }
-          if (!element) break;
-        }
-        element->setInteger(value);
-        if (s->op == LoopCode::setIndex) sp -= 3;
-        ++s;
-        continue;
-      }
-      case LoopCode::setKey: {
-        VariableStore* a = stack[sp - 2].v;
-        if (a->type != VariableStore::typeArray) break;
-        VariableStore* element = nullptr;
+      if (a->type != VariableStore::typeArray || i < 0 || uint32_t(i) > kMaxArrayIndex) goto fallback;
+      VariableStore* element = a->array->storedElementAt(uint32_t(i));
+      if (!element) element = a->array->newElementInPlace(uint32_t(i));
+      if (!element) {
+        // A new element; where it cannot be made the general way says so.
         try {
-          element = a->array->elementAt(a->array->getOrAddKeyText(static_cast<const QZScriptToken*>(s->p1)->text().view()));
+          element = a->getElementAt(i);
         } catch (...) {
           element = nullptr;
         }
-        if (!element) break;
-        element->setInteger(stack[sp - 1].i);
-        sp -= 2;
-        ++s;
-        continue;
+        if (!element) goto fallback;
       }
-      case LoopCode::stepElem: {
-        VariableStore* v = stack[sp - 1].v;
-        if (v->type != VariableStore::typeInteger) break;
-        v->intValue = wrap(uint32_t(v->intValue) + uint32_t(int32_t(int8_t(s->sub))));
-        --sp;
-        ++s;
-        continue;
-      }
-      case LoopCode::addElem: {
-        VariableStore* v = stack[sp - 2].v;
-        if (v->type != VariableStore::typeInteger) break;
-        const uint32_t change = uint32_t(stack[sp - 1].i);
-        v->intValue = wrap(s->sub ? uint32_t(v->intValue) + change : uint32_t(v->intValue) - change);
-        sp -= 2;
-        ++s;
-        continue;
-      }
-      case LoopCode::general: break;
-      case LoopCode::call: {
-        const int called = callFromLoopCode(*code, code->fallbacks()[s->fallback], scratch, p);
-        if (called == 0) break;  // the general way
-        if (called == 2) {
-          p.cursor = code->after;
-          return;
-        }
-        ++s;
-        continue;
-      }
-      case LoopCode::jumpIf:
-        s = (stack[--sp].i != 0) == (s->b != 0) ? steps + s->a : s + 1;
-        continue;
-      case LoopCode::compareVarLit:
-      case LoopCode::compareVarVar: {
-        int32_t a, b, r;
-        if (!intOf(s->p1, a)) break;
-        if (s->op == LoopCode::compareVarVar) {
-          if (!intOf(s->p2, b)) break;
-        } else {
-          b = s->c;
-        }
-        if (!integerOperation(s->sub, a, b, r)) break;
-        if ((r != 0) != (s->b != 0)) {
-          ++s;
-          continue;
-        }
-        if (!jumpFrom(s)) return;
-        continue;
-      }
-      case LoopCode::stepCompareVarLit:
-      case LoopCode::stepCompareVarVar: {
-        SymbolEntry* e = entryOf(s->p1);
-        if (!e || e->value.type != VariableStore::typeInteger || entryOf(s[1].p1) != e) break;
-        const SymbolEntry* other = nullptr;
-        if (s->op == LoopCode::stepCompareVarVar) {
-          other = entryOf(s->p2);
-          if (!other || other->value.type != VariableStore::typeInteger) break;
-        }
-        const int32_t a = wrap(uint32_t(e->value.intValue) + uint32_t(int32_t(s->delta)));
-        e->value.intValue = a;
-        const int32_t b = other ? other->value.intValue : s->c;  // read after the step, as the comparison does
-        // The commonest loop condition without the operator table.
-        int32_t r = 0;
-        if (s->sub == qzcode::less)
-          r = a < b;
-        else
-          integerOperation(s->sub, a, b, r);
-        if ((r != 0) != (s->b != 0)) {
-          s += 2;
-          continue;
-        }
-        if (!jumpFrom(s)) return;
-        continue;
-      }
-      case LoopCode::textLength: {
-        const VariableStore* v = stack[sp - 1].v;
-        if (v->type != VariableStore::typeString) break;  // a number's text: the general way
-        stack[sp - 1].i = static_cast<int32_t>(v->text ? v->text->length : 0);
-        ++s;
-        continue;
-      }
-      case LoopCode::setVarMid: {
-        SymbolEntry* e = entryOf(s->p1);
-        if (!e || !putPiece(e->value, *stack[sp - 3].v, stack[sp - 2].i, stack[sp - 1].i)) break;
-        sp -= 3;
-        ++s;
-        continue;
-      }
-      case LoopCode::compareVarText: {
-        const SymbolEntry* e = entryOf(s->p1);
-        const int r = e ? comparedWithLiteral(e->value, *s) : -1;
-        if (r < 0) break;
-        if ((r != 0) != (s->b != 0)) {
-          ++s;
-          continue;
-        }
-        if (!jumpFrom(s)) return;
-        continue;
-      }
-      case LoopCode::jump: s = steps + s->a; continue;
-      case LoopCode::abortCheck:
-        if (owner && owner->abortRequested()) {
-          // Where the general way asks: before the body, the cursor at its beginning.
-          p.cursor = static_cast<uint32_t>(s->a);
-          reportAborted(p);
-          return;
-        }
-        ++s;
-        continue;
-      case LoopCode::done: p.cursor = code->after; return;
+      element->setInteger(value);
+      if (s->op == LoopCode::setIndex) sp -= 3;
+      ++s;
+      LOOP_NEXT;
     }
+    op_setKey: {
+      VariableStore* a = stack[sp - 2].v;
+      if (a->type != VariableStore::typeArray) goto fallback;
+      VariableStore* element = nullptr;
+      try {
+        element = a->array->elementAt(a->array->getOrAddKeyText(static_cast<const QZScriptToken*>(s->p1)->text().view()));
+      } catch (...) {
+        element = nullptr;
+      }
+      if (!element) goto fallback;
+      element->setInteger(stack[sp - 1].i);
+      sp -= 2;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_stepElem: {
+      VariableStore* v = stack[sp - 1].v;
+      if (v->type != VariableStore::typeInteger) goto fallback;
+      v->intValue = wrap(uint32_t(v->intValue) + uint32_t(int32_t(int8_t(s->sub))));
+      --sp;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_addElem: {
+      VariableStore* v = stack[sp - 2].v;
+      if (v->type != VariableStore::typeInteger) goto fallback;
+      const uint32_t change = uint32_t(stack[sp - 1].i);
+      v->intValue = wrap(s->sub ? uint32_t(v->intValue) + change : uint32_t(v->intValue) - change);
+      sp -= 2;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_general: goto fallback;
+    op_call: {
+      const int called = callFromLoopCode(*code, code->fallbacks()[s->fallback], scratch, p);
+      if (called == 0) goto fallback;  // the general way
+      if (called == 2) {
+        p.cursor = code->after;
+        return;
+      }
+      ++s;
+      LOOP_NEXT;
+    }
+    op_jumpIf:
+      s = (stack[--sp].i != 0) == (s->b != 0) ? steps + s->a : s + 1;
+      LOOP_NEXT;
+    op_compareVarLit:
+    op_compareVarVar: {
+      int32_t a, b, r;
+      if (!intOf(s->p1, a)) goto fallback;
+      if (s->op == LoopCode::compareVarVar) {
+        if (!intOf(s->p2, b)) goto fallback;
+      } else {
+        b = s->c;
+      }
+      if (!integerOperation(s->sub, a, b, r)) goto fallback;
+      if ((r != 0) != (s->b != 0)) {
+        ++s;
+        LOOP_NEXT;
+      }
+      if (!jumpFrom(s)) return;
+      LOOP_NEXT;
+    }
+    op_stepCompareVarLit:
+    op_stepCompareVarVar: {
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e || e->value.type != VariableStore::typeInteger || entryOf(s[1].p1) != e) goto fallback;
+      const SymbolEntry* other = nullptr;
+      if (s->op == LoopCode::stepCompareVarVar) {
+        other = entryOf(s->p2);
+        if (!other || other->value.type != VariableStore::typeInteger) goto fallback;
+      }
+      const int32_t a = wrap(uint32_t(e->value.intValue) + uint32_t(int32_t(s->delta)));
+      e->value.intValue = a;
+      const int32_t b = other ? other->value.intValue : s->c;  // read after the step, as the comparison does
+      // The commonest loop condition without the operator table.
+      int32_t r = 0;
+      if (s->sub == qzcode::less)
+        r = a < b;
+      else
+        integerOperation(s->sub, a, b, r);
+      if ((r != 0) != (s->b != 0)) {
+        s += 2;
+        LOOP_NEXT;
+      }
+      if (!jumpFrom(s)) return;
+      LOOP_NEXT;
+    }
+    op_textLength: {
+      const VariableStore* v = stack[sp - 1].v;
+      if (v->type != VariableStore::typeString) goto fallback;  // a number's text: the general way
+      stack[sp - 1].i = static_cast<int32_t>(v->text ? v->text->length : 0);
+      ++s;
+      LOOP_NEXT;
+    }
+    op_setVarMid: {
+      SymbolEntry* e = entryOf(s->p1);
+      if (!e || !putPiece(e->value, *stack[sp - 3].v, stack[sp - 2].i, stack[sp - 1].i)) goto fallback;
+      sp -= 3;
+      ++s;
+      LOOP_NEXT;
+    }
+    op_compareVarText: {
+      const SymbolEntry* e = entryOf(s->p1);
+      const int r = e ? comparedWithLiteral(e->value, *s) : -1;
+      if (r < 0) goto fallback;
+      if ((r != 0) != (s->b != 0)) {
+        ++s;
+        LOOP_NEXT;
+      }
+      if (!jumpFrom(s)) return;
+      LOOP_NEXT;
+    }
+    op_jump: s = steps + s->a; LOOP_NEXT;
+    op_abortCheck:
+      if (owner && owner->abortRequested()) {
+        // Where the general way asks: before the body, the cursor at its beginning.
+        p.cursor = static_cast<uint32_t>(s->a);
+        reportAborted(p);
+        return;
+      }
+      ++s;
+      LOOP_NEXT;
+    op_done: p.cursor = code->after; return;
+  }
+fallback:
+  {
     // A check failed (or the statement has no integer form): the statement or condition runs the
     // general way from its beginning, nothing of it having been done.
     const LoopCode::Fallback& f = code->fallbacks()[s->fallback];
@@ -1513,4 +1528,6 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
     sp = 0;
     s = steps + (f.condition && (value != 0) == f.when ? f.target : f.resume);
   }
+  LOOP_NEXT;
+#undef LOOP_NEXT
 }
