@@ -18,11 +18,13 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "app/dropcopy.h"
 #include "document/linepainting.h"
+#include "platform/utf8text.h"
 
 // While the view's own read-only flag is set, a user edit meets a read-only document.
 class EditView::UserEditGuard {
@@ -77,6 +79,12 @@ EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
     SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kFirstCaretLineMarker + i), SC_MARK_EMPTY);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int, int type, const char*, int, int, int, int, int, int, int) { noteModification(type); });
+  // The caret's moves are announced by noteCaretMove in place of QScintilla's own handler, which
+  // counts the caret's column from the start of its line at every move: on a line of millions of
+  // characters a count over all of them at each edit and click. (That handler's other duty, brace
+  // highlighting, is never switched on for these views.)
+  disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { noteCaretMove(); });
   // Text is styled as it is drawn, from the last styled place up to the shown lines. Idle-time
   // styling of the rest stays off: its zero-interval timer never rests while a view is not shown
   // in full, and every tick would wake the window's idle pass.
@@ -376,6 +384,17 @@ void EditView::cancelSelection() {
 
 std::u16string EditView::selectedText16() const {
   if (!document_) return {};
+  // One range (the common case): its bytes are read in place and converted once, whole even where
+  // they hold a NUL. QScintilla's own answer copies them three times and cuts them at a NUL.
+  if (SendScintilla(SCI_GETSELECTIONS) == 1 && !SendScintilla(SCI_SELECTIONISRECTANGLE)) {
+    const long from = SendScintilla(SCI_GETSELECTIONSTART);
+    const long to = SendScintilla(SCI_GETSELECTIONEND);
+    if (to <= from) return {};
+    const auto* bytes = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    return bytes ? orvane::platform::utf8ToUtf16(std::string_view(bytes, static_cast<size_t>(to - from)))
+                 : std::u16string();
+  }
   QString text = selectedText();
   // QScintilla answers from a flag it keeps by its own notices, which a selection set by messages
   // (a block selection, a place given back on a tab change) may not have reached yet: Scintilla
@@ -391,6 +410,23 @@ std::u16string EditView::selectedText16() const {
     }
   }
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+void EditView::noteCaretMove() {
+  const long pos = SendScintilla(SCI_GETCURRENTPOS);
+  if (pos == announcedCaret_) return;
+  announcedCaret_ = pos;
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+  // The control's column (tabs expanded) near the line's start; further along a line, where the
+  // control would count every character before the caret, its offset in the line in UTF-16 units,
+  // counted from the nearer end of the line.
+  long column = 0;
+  if (pos - lineStart <= kCountedColumnBytes || !document_)
+    column = SendScintilla(SCI_GETCOLUMN, pos);
+  else
+    column = document_->offsetFromBytePos(pos) - document_->offsetFromBytePos(lineStart);
+  emit cursorPositionChanged(static_cast<int>(line), static_cast<int>(column));
 }
 
 void EditView::addHighlight(int offset, int count) {

@@ -184,6 +184,11 @@ class EditView : public QsciScintilla {
   WrapMode wrapWanted_ = WrapNone;
   bool shownOnce_ = false;
   void noteModification(int type);
+  // Announces a moved caret (cursorPositionChanged) from the control's after-change notice.
+  void noteCaretMove();
+  long announcedCaret_ = -1;
+  // Up to this many bytes before the caret on its line the announced column is the control's own.
+  static constexpr long kCountedColumnBytes = 1 << 16;
   // Takes the after-edit notices and QScintilla's accessible interface while assistive technology
   // is active, and leaves both out again once it is not; checked at each edit's first notice
   // and whenever Qt reports that assistive technology starts or stops listening.

@@ -319,6 +319,50 @@ TEST_F(ViewSetup, ASelectionWrittenAsUtf8StaysSelectedAndCopiesWhole) {
   }
 }
 
+// A moved caret is announced with its line and column: the control's column (a tab expanded) on a
+// short line, and on a line longer than the control is asked to count, the caret's place in the
+// line in UTF-16 units, wherever on the line it stands. A selection holding a NUL is read whole.
+TEST_F(ViewSetup, CaretMovesAreAnnouncedWithLineAndColumn) {
+  EditView view;
+  EditDocument document;
+  const std::u16string longLine = u"\u00e9" + std::u16string(100000, u'a') + u"\U0001F600b";
+  document.setText(u"one\n\tx\n" + longLine + std::u16string(u"\nz\0y", 4));
+  view.setEditDocument(&document);
+  view.setTabWidth(4);
+  std::vector<std::pair<int, int>> announced;
+  QObject::connect(&view, &QsciScintilla::cursorPositionChanged,
+                   [&](int line, int column) { announced.emplace_back(line, column); });
+  view.resize(400, 200);
+  view.show();
+  // The first paint announces the caret at the start.
+  for (int pass = 0; pass < 1000 && announced.empty(); ++pass) QApplication::processEvents();
+  ASSERT_EQ(announced, (std::vector<std::pair<int, int>>{{0, 0}}));
+  const int longStart = 4 + 3;
+  const int lastLine = longStart + int(longLine.size()) + 1;
+  const struct {
+    int offset;
+    std::pair<int, int> expected;
+  } cases[] = {
+      {2, {0, 2}},
+      {6, {1, 5}},                                                    // after the tab
+      {longStart + 1000, {2, 1000}},                                  // counted by the control
+      {longStart + 90000, {2, 90000}},                                // nearer the line's end
+      {longStart + 100, {2, 100}},                                    // back near its start
+      {longStart + int(longLine.size()), {2, int(longLine.size())}},  // its end, after the emoji
+      {lastLine + 3, {3, 3}},
+  };
+  for (const auto& c : cases) {
+    announced.clear();
+    view.setCursorOffset(c.offset);
+    // The control announces a moved caret when it paints.
+    view.viewport()->repaint();
+    ASSERT_FALSE(announced.empty()) << c.offset;
+    EXPECT_EQ(announced.back(), c.expected) << c.offset;
+  }
+  view.setSelectionRange(lastLine, lastLine + 3);
+  EXPECT_EQ(view.selectedText16(), std::u16string(u"z\0y", 3));
+}
+
 TEST_F(ViewSetup, ABackwardSelectionRunsForward) {
   EditView view;
   EditDocument document;
