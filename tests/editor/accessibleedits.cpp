@@ -24,12 +24,17 @@ using Sci = QsciScintillaBase;
 
 // Records whether a view was handed an after-insert or after-delete notice.
 struct AfterEditNotices {
-  explicit AfterEditNotices(EditView* view) {
-    QObject::connect(view, &QsciScintillaBase::SCN_MODIFIED, view,
-                     [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                       if (type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)) ++count;
-                     });
-  }
+  // The view outlives the recorder (the window is shared by the suite's tests): the recorder's
+  // connection goes with it.
+  explicit AfterEditNotices(EditView* view)
+      : connection(QObject::connect(view, &QsciScintillaBase::SCN_MODIFIED, view,
+                                    [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                                      if (type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)) ++count;
+                                    })) {}
+  ~AfterEditNotices() { QObject::disconnect(connection); }
+  AfterEditNotices(const AfterEditNotices&) = delete;
+  AfterEditNotices& operator=(const AfterEditNotices&) = delete;
+  QMetaObject::Connection connection;
   int count = 0;
 };
 
