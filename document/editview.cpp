@@ -675,18 +675,13 @@ bool EditView::searchFrom(int from) {
   searchStoppedAt_ = -1;
   if (background_) {
     // The same search asked again (F3 held down) goes on; any other calls it off.
-    const KeptSearch& running = background_->kept;
-    if (!background_->cancel.load() && document_ && running.document == document_.data() &&
-        running.textChanges == document_->textChanges() && running.what == lastSearch_.text &&
-        running.options == lastSearch_.options && background_->backward == lastSearch_.backward &&
-        background_->from == from)
+    if (!background_->cancel.load() && servesLastSearch(background_->kept) &&
+        background_->backward == lastSearch_.backward && background_->from == from)
       return false;
     dropBackgroundSearch();
   }
   KeptSearch& kept = keptSearch_;
-  const bool same = kept.matcher && kept.document && kept.document == document_.data() &&
-                    kept.textChanges == document_->textChanges() && kept.what == lastSearch_.text &&
-                    kept.options == lastSearch_.options;
+  const bool same = kept.matcher && servesLastSearch(kept);
   if (!same) {
     kept.matcher.reset();
     kept.text.reset();
@@ -725,6 +720,11 @@ bool EditView::searchFrom(int from) {
   return true;
 }
 
+bool EditView::servesLastSearch(const KeptSearch& kept) const {
+  return document_ && kept.document == document_.data() && kept.textChanges == document_->textChanges() &&
+         kept.what == lastSearch_.text && kept.options == lastSearch_.options;
+}
+
 void EditView::searchInBackground(int from) {
   auto job = std::make_unique<BackgroundSearch>();
   job->serial = ++backgroundSerial_;
@@ -761,9 +761,7 @@ void EditView::finishBackgroundSearch(uint64_t serial) {
   job->kept.matcher->setCancelFlag(nullptr);
   const KeptSearch& kept = job->kept;
   // The answer holds only for the text, document and search it was asked for.
-  const bool current = !job->cancel.load() && document_ && kept.document == document_.data() &&
-                       kept.textChanges == document_->textChanges() && kept.what == lastSearch_.text &&
-                       kept.options == lastSearch_.options && job->backward == lastSearch_.backward &&
+  const bool current = !job->cancel.load() && servesLastSearch(kept) && job->backward == lastSearch_.backward &&
                        searchState_ == SearchState::InSearch;
   if (!current) {
     emit searchEnded(SearchEnd::Dropped);

@@ -226,6 +226,9 @@ class EditView : public QsciScintilla {
     std::unique_ptr<TextMatcher> matcher;
   };
   KeptSearch keptSearch_;
+  // Whether a kept search was made for the view's document as its text stands now, and for the
+  // last search's text and options.
+  bool servesLastSearch(const KeptSearch& kept) const;
   // The search that goes on in the background (null when none): it owns the kept matcher and its
   // text until it ends.
   struct BackgroundSearch;
